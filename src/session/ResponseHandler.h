@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "session/SessionState.h"
+
+namespace halyard {
+
+// Receives every POST body that carries something and is not an Inform, after
+// the listener has set the reply flags for it. The real one is the CWMP
+// response parser; tests may record instead.
+class ResponseHandler {
+public:
+    virtual ~ResponseHandler() = default;
+    virtual void parseResponse(const std::string& body, SessionState& state) = 0;
+};
+
+}  // namespace halyard

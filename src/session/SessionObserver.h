@@ -1,0 +1,59 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace halyard {
+
+struct Credentials {
+    std::string username;
+    std::string password;
+};
+
+// The engine's only way to the operator: the wait dialog's status line and
+// close, the result message box, the credential prompt, and the results
+// list's column fitting. The GUI implements it with queued or blocking-queued
+// calls into the UI thread, halyard-cli on the terminal, tests with a recorder.
+// Every call may come from a worker thread and blocks until handled.
+class SessionObserver {
+public:
+    virtual ~SessionObserver() = default;
+    virtual void setStatusLine(const std::string& text) = 0;
+    virtual void closeWaitDialog() = 0;
+    // A message box titled "Halyard" with the information icon.
+    virtual void showMessage(const std::string& text) = 0;
+    // The credential prompt; nullopt when the operator cancels.
+    virtual std::optional<Credentials> askCredentials(const std::string& message) = 0;
+    // Fit the results list's columns once a session ended.
+    virtual void fitResultColumns() {}
+};
+
+// The waitDialog link a worker holds. Stop clears it from any thread; a worker
+// that finds it cleared touches the operator no more. A worker keeps the
+// observer alive for the length of one call only, so clearing never races
+// with a call that has already begun.
+class ObserverLink {
+public:
+    ObserverLink() = default;
+    explicit ObserverLink(std::shared_ptr<SessionObserver> observer)
+        : observer_(std::move(observer)) {}
+
+    std::shared_ptr<SessionObserver> get() const {
+        std::lock_guard lock(mutex_);
+        return observer_;
+    }
+    bool isSet() const { return get() != nullptr; }
+    void clear() {
+        std::shared_ptr<SessionObserver> gone;
+        std::lock_guard lock(mutex_);
+        gone.swap(observer_);
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::shared_ptr<SessionObserver> observer_;
+};
+
+}  // namespace halyard
