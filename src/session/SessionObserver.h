@@ -28,6 +28,10 @@ public:
     virtual std::optional<Credentials> askCredentials(const std::string& message) = 0;
     // Fit the results list's columns once a session ended.
     virtual void fitResultColumns() {}
+    // The very last call of a run, made without waiting: nothing more will
+    // reach the observer, so a front end may now join the run without
+    // blocking a worker that waits for it.
+    virtual void runFinished() {}
 };
 
 // The waitDialog link a worker holds. Stop clears it from any thread; a worker
