@@ -49,6 +49,10 @@ public:
         return observer_;
     }
     bool isSet() const { return get() != nullptr; }
+    void set(std::shared_ptr<SessionObserver> observer) {
+        std::lock_guard lock(mutex_);
+        observer_ = std::move(observer);
+    }
     void clear() {
         std::shared_ptr<SessionObserver> gone;
         std::lock_guard lock(mutex_);
