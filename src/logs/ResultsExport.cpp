@@ -66,7 +66,8 @@ bool WriteExport(const std::filesystem::path& file, const std::string& content,
         if (!ec) target = resolved;
     }
     struct stat existing {};
-    if (::stat(target.c_str(), &existing) != 0) return ReplaceFile(target, content, std::nullopt, error);
+    if (::stat(target.c_str(), &existing) != 0)
+        return ReplaceFile(target, content, std::nullopt, error);
     if (!S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode)) {
         return WriteInPlace(target, content, error);
     }

@@ -27,7 +27,6 @@ std::string FormatExport(const std::vector<std::string>& headers,
 // missing, a full disk) it returns false with a reason naming the file, and
 // the file that was there is left unchanged. A symbolic link is followed, so
 // the file it names is the one replaced; a device or pipe is written in place.
-bool WriteExport(const std::filesystem::path& file, const std::string& content,
-                 std::string* error);
+bool WriteExport(const std::filesystem::path& file, const std::string& content, std::string* error);
 
 }  // namespace halyard

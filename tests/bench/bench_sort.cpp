@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "controls/ResultsTable.h"
@@ -23,7 +24,8 @@ struct Texts {
 };
 
 // Names and values of the shape a gateway reports: deep instance paths, MAC
-// and IP addresses, counters, flags and free text in mixed case.
+// and IP addresses, counters, flags and free text in mixed case. Names are
+// unique, as the parameters of one device are.
 Texts MakeTexts(std::size_t count) {
     static const char* const kBranches[] = {
         "InternetGatewayDevice.LANDevice.%u.WLANConfiguration.%u.AssociatedDevice.%u.",
@@ -34,20 +36,35 @@ Texts MakeTexts(std::size_t count) {
         "InternetGatewayDevice.DeviceInfo.VendorConfigFile.%u.",
     };
     static const char* const kLeaves[] = {
-        "AssociatedDeviceMACAddress", "IPAddress", "HostName", "BytesSent", "BytesReceived",
-        "Enable", "Status", "ExternalIPAddress", "DNSServers", "MACAddress", "Name",
-        "X_Vendor_SignalStrength", "LeaseTimeRemaining", "ConnectionType", "Description",
+        "AssociatedDeviceMACAddress",
+        "IPAddress",
+        "HostName",
+        "BytesSent",
+        "BytesReceived",
+        "Enable",
+        "Status",
+        "ExternalIPAddress",
+        "DNSServers",
+        "MACAddress",
+        "Name",
+        "X_Vendor_SignalStrength",
+        "LeaseTimeRemaining",
+        "ConnectionType",
+        "Description",
     };
     std::mt19937 random(20240611);
     auto pick = [&random](std::size_t n) { return static_cast<unsigned>(random() % n); };
     Texts texts;
     texts.names.reserve(count);
     texts.values.reserve(count);
+    std::unordered_set<std::string> seen;
     char buffer[256];
-    for (std::size_t i = 0; i < count; ++i) {
+    while (texts.names.size() < count) {
         std::snprintf(buffer, sizeof buffer, kBranches[pick(std::size(kBranches))], pick(4) + 1,
                       pick(300) + 1, pick(2000) + 1);
-        texts.names.push_back(std::string(buffer) + kLeaves[pick(std::size(kLeaves))]);
+        std::string name = std::string(buffer) + kLeaves[pick(std::size(kLeaves))];
+        if (!seen.insert(name).second) continue;
+        texts.names.push_back(std::move(name));
         switch (pick(6)) {
             case 0:
                 std::snprintf(buffer, sizeof buffer, "%02X:%02x:%02X:%02x:%02X:%02x", pick(256),
@@ -56,10 +73,17 @@ Texts MakeTexts(std::size_t count) {
             case 1:
                 std::snprintf(buffer, sizeof buffer, "192.168.%u.%u", pick(256), pick(256));
                 break;
-            case 2: std::snprintf(buffer, sizeof buffer, "%u", pick(4000000000u)); break;
-            case 3: std::snprintf(buffer, sizeof buffer, "%s", pick(2) ? "true" : "False"); break;
-            case 4: std::snprintf(buffer, sizeof buffer, "Up"); break;
-            default: std::snprintf(buffer, sizeof buffer, "Android-%08x Living Room", pick(1u << 31));
+            case 2:
+                std::snprintf(buffer, sizeof buffer, "%u", pick(4000000000u));
+                break;
+            case 3:
+                std::snprintf(buffer, sizeof buffer, "%s", pick(2) ? "true" : "False");
+                break;
+            case 4:
+                std::snprintf(buffer, sizeof buffer, "Up");
+                break;
+            default:
+                std::snprintf(buffer, sizeof buffer, "Android-%08x Living Room", pick(1u << 31));
         }
         texts.values.emplace_back(buffer);
     }

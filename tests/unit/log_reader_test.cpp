@@ -14,7 +14,7 @@ namespace {
 const std::filesystem::path kLogs = std::filesystem::path(HALYARD_FIXTURES) / "logs";
 
 class LogReaderFolder : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder_ = std::filesystem::temp_directory_path() /
                   ("halyard-logreader-" + std::to_string(::getpid()));
@@ -43,9 +43,11 @@ TEST(ConnectionLogReader, SplitsAtFirstSeparatorAndSkipsOtherLines) {
 
 TEST(OperationLogReader, DetailLinesBecomeChildrenOfTheLastMainLine) {
     const std::vector<OperationLogItem> expected = {
-        {"12/11/2024 7:35:00 PM - Waiting for CPE session request", true,
+        {"12/11/2024 7:35:00 PM - Waiting for CPE session request",
+         true,
          {"7:35:01 PM Listening on http://*:7547/acs/"}},
-        {"12/11/2024 7:35:02 PM - Receiving CPE Inform message", true,
+        {"12/11/2024 7:35:02 PM - Receiving CPE Inform message",
+         true,
          {"7:35:02 PM From 192.168.1.1", "7:35:02 PM <soap:Envelope>\tinner tab</soap:Envelope>"}},
         {"12/11/2024 7:35:03 PM - Session finished", true, {}},
     };
