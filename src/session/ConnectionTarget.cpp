@@ -83,7 +83,9 @@ std::string RealmOf(const std::string& wwwAuthenticate) {
     const auto equals = wwwAuthenticate.find('=');
     if (equals == std::string::npos) return {};
     std::string realm = wwwAuthenticate.substr(equals + 1);
-    realm = realm.substr(0, realm.find(", "));
+    // Cut at the first "," rather than ", " alone: many challenges put no blank
+    // after the comma, and the realm would run on into the nonce.
+    realm = realm.substr(0, realm.find(','));
     std::erase_if(realm, [](char c) { return c == '"' || c == ' '; });
     return realm;
 }

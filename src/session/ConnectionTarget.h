@@ -24,7 +24,7 @@ std::string DisplayUrl(const ConnectionTarget& target, const std::string& cpePor
 std::string RequestUrl(const ConnectionTarget& target, const std::string& cpePort);
 
 // The realm of a WWW-Authenticate header as the prompt shows it: the text
-// after the first "=", cut before the first ", ", without quotes or blanks.
+// after the first "=", cut before the first ",", without quotes or blanks.
 std::string RealmOf(const std::string& wwwAuthenticate);
 
 std::string CredentialPromptMessage(const std::string& host, const std::string& realm);
