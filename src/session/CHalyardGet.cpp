@@ -113,9 +113,13 @@ void CHalyardGet::attempt(CURL* easy, const std::string& host) {
             if (stopped()) return;
             log(proxy ? "Setting user credentials to proxy" : "Setting user credentials to server");
             const std::string user = UpToNul(typed.username), password = UpToNul(typed.password);
-            curl_easy_setopt(easy, proxy ? CURLOPT_PROXYUSERNAME : CURLOPT_USERNAME, user.c_str());
+            // Nothing typed (or a cancelled prompt) sends the request again with no
+            // credentials at all, rather than an empty user name and password.
+            const bool none = user.empty() && password.empty();
+            curl_easy_setopt(easy, proxy ? CURLOPT_PROXYUSERNAME : CURLOPT_USERNAME,
+                             none ? nullptr : user.c_str());
             curl_easy_setopt(easy, proxy ? CURLOPT_PROXYPASSWORD : CURLOPT_PASSWORD,
-                             password.c_str());
+                             none ? nullptr : password.c_str());
         }
     }
 }
