@@ -13,7 +13,7 @@ namespace halyard {
 // name holding the ten settings as string values. Store failures surface as
 // SettingsError.
 class DeviceProfileStore {
-public:
+  public:
     explicit DeviceProfileStore(SettingsRegistry& registry) : registry_(registry) {}
 
     // Sorted ignoring case; empty when nothing is stored.
@@ -25,7 +25,7 @@ public:
     // no "Devices" key.
     void SaveDeviceProfiles(const std::vector<std::pair<std::string, DeviceProfile>>& devices);
 
-private:
+  private:
     SettingsRegistry& registry_;
 };
 

@@ -39,7 +39,7 @@ std::pair<std::string, std::string> SubtreeRange(const std::string& folded) {
 // One prepared statement; texts are bound as BLOBs with their length so any
 // byte (NUL included) is stored and read back unchanged.
 class Statement {
-public:
+  public:
     Statement(sqlite3* db, const char* sql, std::string context)
         : db_(db), context_(std::move(context)) {
         if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) raise();
@@ -69,7 +69,7 @@ public:
         return bytes ? std::string(bytes, static_cast<std::size_t>(size)) : std::string();
     }
 
-private:
+  private:
     [[noreturn]] void raise() const {
         throw SettingsError(context_ + ": " + sqlite3_errmsg(db_) + ".");
     }
@@ -168,8 +168,10 @@ void SettingsRegistry::verify() {
     hasTable_ = exists || !sqlite3_db_readonly(db_, "main");
     if (hasTable_) {
         // Fails at once if the table is not ours.
-        Statement probe(db_, "SELECT ordinal, key_path, key_fold, name, name_fold, data "
-                             "FROM registry_values LIMIT 0", context);
+        Statement probe(db_,
+                        "SELECT ordinal, key_path, key_fold, name, name_fold, data "
+                        "FROM registry_values LIMIT 0",
+                        context);
         probe.step();
     }
 }
@@ -206,8 +208,7 @@ std::vector<std::string> SettingsRegistry::subkeyNames(const std::string& keyPat
 std::optional<std::string> SettingsRegistry::value(const std::string& keyPath,
                                                    const std::string& name) const {
     if (!hasTable_) return std::nullopt;
-    Statement query(db_,
-                    "SELECT data FROM registry_values WHERE key_fold = ?1 AND name_fold = ?2",
+    Statement query(db_, "SELECT data FROM registry_values WHERE key_fold = ?1 AND name_fold = ?2",
                     readContext());
     query.bind(1, Fold(keyPath)).bind(2, Fold(name));
     if (!query.step()) return std::nullopt;

@@ -26,7 +26,7 @@ class RegistryWriter;
 // the spelling they were first written with. A key exists while any value
 // lives in it or below it, so a missing key simply reads as empty.
 class SettingsRegistry {
-public:
+  public:
     // $XDG_CONFIG_HOME/Corvane/Halyard/settings.sqlite (~/.config when unset).
     static std::filesystem::path DefaultPath();
 
@@ -49,7 +49,7 @@ public:
     // exception, a failure or a killed process) none of it. Throws SettingsError.
     void write(const std::function<void(RegistryWriter&)>& change);
 
-private:
+  private:
     friend class RegistryWriter;
     void open();
     void verify();
@@ -65,14 +65,14 @@ private:
 
 // Handed to SettingsRegistry::write's callback; valid only inside it.
 class RegistryWriter {
-public:
+  public:
     // Removes the key with all its subkeys and values; a missing key is fine.
     void deleteKeyTree(const std::string& keyPath);
     // Creates the key as needed; an existing value keeps its name and position.
     void setValue(const std::string& keyPath, const std::string& name, const std::string& data);
     void deleteValue(const std::string& keyPath, const std::string& name);
 
-private:
+  private:
     friend class SettingsRegistry;
     explicit RegistryWriter(SettingsRegistry& registry) : registry_(registry) {}
     SettingsRegistry& registry_;

@@ -27,7 +27,7 @@ struct ConnectionRequestSettings {
 // the operator types. Neither the looked-up address nor typed credentials are
 // kept anywhere.
 class CHalyardGet {
-public:
+  public:
     CHalyardGet(ConnectionRequestSettings settings, ObserverLink& waitDialog, SessionLogs& logs);
     ~CHalyardGet();
     CHalyardGet(const CHalyardGet&) = delete;
@@ -43,7 +43,7 @@ public:
     void abort();
     int lastStatus() const { return lastStatus_; }
 
-private:
+  private:
     using EasyHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 
     bool stopped() const;

@@ -11,7 +11,7 @@ namespace halyard {
 // abort them at once: abort() wakes the wait for network events instead of
 // leaving the transfer to notice on its next progress tick.
 class CurlSession {
-public:
+  public:
     // `stopRequested` is asked between network events and from the progress
     // callback; true ends the running transfer (an ObserverLink cleared by Stop).
     explicit CurlSession(std::function<bool()> stopRequested = {});
@@ -30,7 +30,7 @@ public:
     // and the progress callback that notices Stop.
     void applyCommonOptions(CURL* easy);
 
-private:
+  private:
     static int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
     CURLM* multi_ = nullptr;

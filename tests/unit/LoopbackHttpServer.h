@@ -60,7 +60,7 @@ inline int FreeLoopbackPort() {
 // one thread per connection so a handler may block. The handler answers each
 // request; every request is recorded.
 class LoopbackHttpServer {
-public:
+  public:
     using Handler = std::function<MHD_Result(MHD_Connection*, const SeenRequest&)>;
 
     explicit LoopbackHttpServer(Handler handler) : handler_(std::move(handler)) {
@@ -68,11 +68,11 @@ public:
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         static unsigned char random[32] = "halyard test digest randomness";
-        daemon_ = MHD_start_daemon(
-            MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD, 0, nullptr, nullptr,
-            &LoopbackHttpServer::OnRequest, this, MHD_OPTION_SOCK_ADDR, &address,
-            MHD_OPTION_DIGEST_AUTH_RANDOM, sizeof random, random, MHD_OPTION_NONCE_NC_SIZE, 300,
-            MHD_OPTION_END);
+        daemon_ =
+            MHD_start_daemon(MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD, 0,
+                             nullptr, nullptr, &LoopbackHttpServer::OnRequest, this,
+                             MHD_OPTION_SOCK_ADDR, &address, MHD_OPTION_DIGEST_AUTH_RANDOM,
+                             sizeof random, random, MHD_OPTION_NONCE_NC_SIZE, 300, MHD_OPTION_END);
         if (!daemon_) throw std::runtime_error("cannot start the loopback server");
         port_ = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT)->port;
     }
@@ -116,7 +116,8 @@ public:
         MHD_free(name);
         MHD_free(pass);
         if (good) return Reply(connection, 200, "ok");
-        MHD_Response* response = MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
+        MHD_Response* response =
+            MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
         const MHD_Result result = MHD_queue_basic_auth_fail_response(connection, realm, response);
         MHD_destroy_response(response);
         return result;
@@ -132,15 +133,16 @@ public:
         }
         MHD_free(name);
         if (check == MHD_YES) return Reply(connection, 200, "ok");
-        MHD_Response* response = MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
+        MHD_Response* response =
+            MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
         const MHD_Result result = MHD_queue_auth_fail_response2(
-            connection, realm, "opaque-text", response, check == MHD_INVALID_NONCE ? MHD_YES : MHD_NO,
-            MHD_DIGEST_ALG_MD5);
+            connection, realm, "opaque-text", response,
+            check == MHD_INVALID_NONCE ? MHD_YES : MHD_NO, MHD_DIGEST_ALG_MD5);
         MHD_destroy_response(response);
         return result;
     }
 
-private:
+  private:
     static MHD_Result OnRequest(void* self, MHD_Connection* connection, const char* url,
                                 const char* method, const char* version, const char*,
                                 size_t* uploadSize, void** state) {
@@ -153,7 +155,7 @@ private:
             const char* value = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
             return std::string(value ? value : "");
         };
-        SeenRequest seen{method, url, version, header("Authorization"), header("X-Injected"),
+        SeenRequest seen{method,        url, version, header("Authorization"), header("X-Injected"),
                          NextSequence()};
         auto* server = static_cast<LoopbackHttpServer*>(self);
         {

@@ -28,7 +28,7 @@ using Lines = std::vector<std::string>;
 // Stands in for the wait dialog: records what the operator would see and
 // answers credential prompts from a queue (nothing queued = cancel).
 class RecordingObserver : public SessionObserver {
-public:
+  public:
     void setStatusLine(const std::string& text) override { record(statusLines_, text); }
     void closeWaitDialog() override { record(closes_, "close"); }
     void showMessage(const std::string& text) override { record(messages_, text); }
@@ -49,7 +49,7 @@ public:
     Lines prompts() const { return copy(prompts_); }
     std::size_t closes() const { return copy(closes_).size(); }
 
-private:
+  private:
     void record(Lines& into, const std::string& text) {
         std::lock_guard lock(mutex_);
         into.push_back(text);
@@ -69,7 +69,7 @@ const std::string kInsecureWarning =
     "secure connection).";
 
 class ConnectionRequestTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         // The system's proxy settings apply when the profile names none;
         // these tests talk to loopback servers directly.
@@ -162,14 +162,14 @@ TEST_F(ConnectionRequestTest, UnauthorizedThenAcceptedAfterOnePrompt) {
 
     EXPECT_TRUE(run(settings));
     EXPECT_EQ(handOvers_, 1);
-    EXPECT_EQ(logLines(),
-              (Lines{"Connecting to http://127.0.0.1:" + settings.cpePort + "/cr",
-                     "Openning request", "Sending connection request",
-                     "Waiting for connection response", "Unauthorized server response (401)",
-                     "Requesting server credentials from user",
-                     "Setting user credentials to server", "Sending connection request",
-                     "Waiting for connection response", "Successful response (200)",
-                     "Connection established."}));
+    EXPECT_EQ(
+        logLines(),
+        (Lines{"Connecting to http://127.0.0.1:" + settings.cpePort + "/cr", "Openning request",
+               "Sending connection request", "Waiting for connection response",
+               "Unauthorized server response (401)", "Requesting server credentials from user",
+               "Setting user credentials to server", "Sending connection request",
+               "Waiting for connection response", "Successful response (200)",
+               "Connection established."}));
     EXPECT_EQ(observer_->prompts(),
               Lines{"The server 127.0.0.1 at cpe@gateway" + kInsecureWarning});
     // Every attempt, on the reused handle too, is the same HTTP/1.0 GET.
@@ -191,13 +191,13 @@ TEST_F(ConnectionRequestTest, RefusedCredentialsEndAfterOnePrompt) {
     EXPECT_EQ(observer_->prompts(), Lines{"The server 127.0.0.1 at gateway" + kInsecureWarning});
     EXPECT_EQ(observer_->closes(), 1u);
     EXPECT_EQ(observer_->messages(), Lines{"Error: Unauthorized (401)"});
-    EXPECT_EQ(logLines(),
-              (Lines{"Connecting to http://127.0.0.1:" + settings.cpePort + "/cr",
-                     "Openning request", "Sending connection request",
-                     "Waiting for connection response", "Unauthorized server response (401)",
-                     "Requesting server credentials from user",
-                     "Setting user credentials to server", "Sending connection request",
-                     "Waiting for connection response", "Connection failed, Unauthorized (401)."}));
+    EXPECT_EQ(
+        logLines(),
+        (Lines{"Connecting to http://127.0.0.1:" + settings.cpePort + "/cr", "Openning request",
+               "Sending connection request", "Waiting for connection response",
+               "Unauthorized server response (401)", "Requesting server credentials from user",
+               "Setting user credentials to server", "Sending connection request",
+               "Waiting for connection response", "Connection failed, Unauthorized (401)."}));
 }
 
 TEST_F(ConnectionRequestTest, CancelledPromptSendsOnceMoreWithoutCredentials) {
@@ -211,13 +211,13 @@ TEST_F(ConnectionRequestTest, CancelledPromptSendsOnceMoreWithoutCredentials) {
     const auto seen = gateway.requests();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1].authorization, "");
-    EXPECT_EQ(logLines(),
-              (Lines{"Connecting to http://127.0.0.1:" + settings.cpePort + "/cr",
-                     "Openning request", "Sending connection request",
-                     "Waiting for connection response", "Unauthorized server response (401)",
-                     "Requesting server credentials from user",
-                     "Setting user credentials to server", "Sending connection request",
-                     "Waiting for connection response", "Connection failed, Unauthorized (401)."}));
+    EXPECT_EQ(
+        logLines(),
+        (Lines{"Connecting to http://127.0.0.1:" + settings.cpePort + "/cr", "Openning request",
+               "Sending connection request", "Waiting for connection response",
+               "Unauthorized server response (401)", "Requesting server credentials from user",
+               "Setting user credentials to server", "Sending connection request",
+               "Waiting for connection response", "Connection failed, Unauthorized (401)."}));
 }
 
 TEST_F(ConnectionRequestTest, SameStatusTwiceEndsWithItsText) {
@@ -258,15 +258,15 @@ TEST_F(ConnectionRequestTest, NoAnswerEndsWithNoReply) {
     EXPECT_FALSE(run(settings));
     EXPECT_EQ(lastStatus_, 0);
     EXPECT_EQ(observer_->messages(), Lines{"Error: No Reply From CPE"});
-    EXPECT_EQ(logLines(),
-              (Lines{"Connecting to http://127.0.0.1:" + settings.cpePort + "/cr",
-                     "Openning request", "Sending connection request",
-                     "Connection failed, No Reply From CPE."}));
+    EXPECT_EQ(logLines(), (Lines{"Connecting to http://127.0.0.1:" + settings.cpePort + "/cr",
+                                 "Openning request", "Sending connection request",
+                                 "Connection failed, No Reply From CPE."}));
 }
 
 TEST_F(ConnectionRequestTest, AddressFormsGiveHostAndRequestPath) {
-    LoopbackHttpServer gateway(
-        [](MHD_Connection* connection, const SeenRequest&) { return LoopbackHttpServer::Reply(connection, 200); });
+    LoopbackHttpServer gateway([](MHD_Connection* connection, const SeenRequest&) {
+        return LoopbackHttpServer::Reply(connection, 200);
+    });
     const std::string port = std::to_string(gateway.port());
     const struct {
         const char* address;
@@ -292,8 +292,9 @@ TEST_F(ConnectionRequestTest, AddressFormsGiveHostAndRequestPath) {
 }
 
 TEST_F(ConnectionRequestTest, UnsafeAddressesAndPathsNeverReachTheWire) {
-    LoopbackHttpServer gateway(
-        [](MHD_Connection* connection, const SeenRequest&) { return LoopbackHttpServer::Reply(connection, 200); });
+    LoopbackHttpServer gateway([](MHD_Connection* connection, const SeenRequest&) {
+        return LoopbackHttpServer::Reply(connection, 200);
+    });
     const std::string port = std::to_string(gateway.port());
 
     // A path cannot add header lines to the request.
@@ -316,8 +317,9 @@ TEST_F(ConnectionRequestTest, EmptyAddressAsksTheAddressServiceOnceFirst) {
     LoopbackHttpServer service([](MHD_Connection* connection, const SeenRequest&) {
         return LoopbackHttpServer::Reply(connection, 200, " 127.0.0.1\r\n");
     });
-    LoopbackHttpServer gateway(
-        [](MHD_Connection* connection, const SeenRequest&) { return LoopbackHttpServer::Reply(connection, 200); });
+    LoopbackHttpServer gateway([](MHD_Connection* connection, const SeenRequest&) {
+        return LoopbackHttpServer::Reply(connection, 200);
+    });
     auto settings = settingsFor(gateway);
     settings.cpeAddress.clear();
     settings.publicAddressUrl = "http://127.0.0.1:" + std::to_string(service.port()) + "/";
@@ -421,7 +423,7 @@ TEST_F(ConnectionRequestTest, StopDuringAnAttemptEndsAtOnceAndSilently) {
 
 // tinyproxy from the system, demanding Basic credentials of its own.
 class Tinyproxy {
-public:
+  public:
     static constexpr const char* kProgram = "/usr/bin/tinyproxy";
 
     explicit Tinyproxy(const std::filesystem::path& folder) {
@@ -456,7 +458,7 @@ public:
     }
     int port() const { return port_; }
 
-private:
+  private:
     pid_t pid_ = -1;
     int port_ = 0;
 };
@@ -478,17 +480,17 @@ TEST_F(ConnectionRequestTest, ProxyThenServerCredentialsThroughTinyproxy) {
     // A proxy's challenge carries no WWW-Authenticate, so its prompt names no realm.
     EXPECT_EQ(observer_->prompts(), (Lines{"The server 127.0.0.1 at " + kInsecureWarning,
                                            "The server 127.0.0.1 at gateway" + kInsecureWarning}));
-    EXPECT_EQ(logLines(),
-              (Lines{"Connecting to http://127.0.0.1:" + settings.cpePort + "/cr",
-                     "Openning request using proxy " + settings.cpeProxy,
-                     "Sending connection request", "Waiting for connection response",
-                     "Unauthorized proxy response (407)", "Requesting proxy credentials from user",
-                     "Setting user credentials to proxy", "Sending connection request",
-                     "Waiting for connection response", "Unauthorized server response (401)",
-                     "Requesting server credentials from user",
-                     "Setting user credentials to server", "Sending connection request",
-                     "Waiting for connection response", "Successful response (200)",
-                     "Connection established."}));
+    EXPECT_EQ(
+        logLines(),
+        (Lines{"Connecting to http://127.0.0.1:" + settings.cpePort + "/cr",
+               "Openning request using proxy " + settings.cpeProxy, "Sending connection request",
+               "Waiting for connection response", "Unauthorized proxy response (407)",
+               "Requesting proxy credentials from user", "Setting user credentials to proxy",
+               "Sending connection request", "Waiting for connection response",
+               "Unauthorized server response (401)", "Requesting server credentials from user",
+               "Setting user credentials to server", "Sending connection request",
+               "Waiting for connection response", "Successful response (200)",
+               "Connection established."}));
     EXPECT_EQ(gateway.requests().back().authorization, "Basic YWNzOnMzY3JldA==");
 }
 

@@ -36,7 +36,7 @@ std::vector<std::string> NamesOf(const DeviceList& devices) {
 }
 
 class DeviceProfileStoreTest : public ::testing::Test {
-protected:
+  protected:
     std::filesystem::path file() const { return folder_.path() / "settings.sqlite"; }
 
     TempFolder folder_;
@@ -52,8 +52,8 @@ TEST_F(DeviceProfileStoreTest, NothingStoredReadsAsEmpty) {
 TEST_F(DeviceProfileStoreTest, AllTenFieldsRoundTripExactly) {
     const std::string longText(100000, 'x');
     const std::string bytes("caf\xc3\xa9 \xff\xfe\x01 with\0nul", 19);
-    const DeviceProfile profile{"8080",  "/acs",   "7547",     "/cr\xe2\x82\xac",   "proxy:3128",
-                                longText, "user", bytes,      std::string(300, 'p'), ""};
+    const DeviceProfile profile{"8080",   "/acs", "7547", "/cr\xe2\x82\xac",     "proxy:3128",
+                                longText, "user", bytes,  std::string(300, 'p'), ""};
     const std::string name = "Living room \xc3\xbc " + std::string(400, 'n');
     {
         SettingsRegistry registry(file());
@@ -300,7 +300,8 @@ TEST(SettingsRegistryTest, FailedChangeWritesNothing) {
         throw std::runtime_error("interrupted");
     }),
                  std::runtime_error);
-    EXPECT_EQ(registry.values("K"), (std::vector<std::pair<std::string, std::string>>{{"a", "old"}}));
+    EXPECT_EQ(registry.values("K"),
+              (std::vector<std::pair<std::string, std::string>>{{"a", "old"}}));
 }
 
 }  // namespace
