@@ -57,8 +57,7 @@ bool CHalyardGet::run(const std::function<void()>& handOver) {
     log("Connecting to " + DisplayUrl(target, settings_.cpePort));
     log(settings_.cpeProxy.empty() ? "Openning request"
                                    : "Openning request using proxy " + settings_.cpeProxy);
-    const std::string url = RequestUrl(target, settings_.cpePort);
-    if (EasyHandle easy = url.empty() ? EasyHandle(nullptr, curl_easy_cleanup) : openRequest(url)) {
+    if (EasyHandle easy = openRequest(RequestUrl(target, settings_.cpePort))) {
         if (!settings_.cpeUsername.empty() || !settings_.cpePassword.empty()) {
             log("Setting connection credentials");
             curl_easy_setopt(easy.get(), CURLOPT_USERNAME, settings_.cpeUsername.c_str());
@@ -69,8 +68,9 @@ bool CHalyardGet::run(const std::function<void()>& handOver) {
     return outcome(handOver);
 }
 
+// No handle when the address makes no URL: the request then ends as no reply.
 CHalyardGet::EasyHandle CHalyardGet::openRequest(const std::string& url) {
-    EasyHandle easy(curl_easy_init(), curl_easy_cleanup);
+    EasyHandle easy(url.empty() ? nullptr : curl_easy_init(), curl_easy_cleanup);
     if (!easy) return easy;
     CURL* h = easy.get();
     session_.applyCommonOptions(h);
@@ -82,7 +82,11 @@ CHalyardGet::EasyHandle CHalyardGet::openRequest(const std::string& url) {
     curl_easy_setopt(h, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_ANY));
     // Without a proxy of the profile's own, libcurl follows the system's
     // proxy settings (http_proxy, no_proxy).
-    if (!settings_.cpeProxy.empty()) curl_easy_setopt(h, CURLOPT_PROXY, settings_.cpeProxy.c_str());
+    if (!settings_.cpeProxy.empty()) {
+        // The profile's proxy is used for every host: no_proxy does not bypass it.
+        curl_easy_setopt(h, CURLOPT_PROXY, settings_.cpeProxy.c_str());
+        curl_easy_setopt(h, CURLOPT_NOPROXY, "");
+    }
     return easy;
 }
 

@@ -68,16 +68,18 @@ const std::string kInsecureWarning =
     "username and password be sent in an insecure manner (basic authentication without a "
     "secure connection).";
 
+// The system's proxy settings apply when the profile names none; these
+// tests talk to loopback servers directly.
+void ClearProxyEnvironment() {
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
+                             "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
+        ::unsetenv(name);
+    }
+}
+
 class ConnectionRequestTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        // The system's proxy settings apply when the profile names none;
-        // these tests talk to loopback servers directly.
-        for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
-                                 "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
-            ::unsetenv(name);
-        }
-    }
+    void SetUp() override { ClearProxyEnvironment(); }
 
     ConnectionRequestSettings settingsFor(const LoopbackHttpServer& server) const {
         ConnectionRequestSettings settings;
@@ -349,6 +351,7 @@ TEST_F(ConnectionRequestTest, UnusableAddressAnswerEndsWithNoReply) {
 }
 
 TEST(PublicAddressLookupTest, OnlyAnAddressCounts) {
+    ClearProxyEnvironment();
     const struct {
         const char* what;
         unsigned status;
@@ -474,8 +477,11 @@ TEST_F(ConnectionRequestTest, ProxyThenServerCredentialsThroughTinyproxy) {
     settings.cpeProxy = "127.0.0.1:" + std::to_string(proxy.port());
     observer_->answer(Credentials{"proxyuser", "proxypass"});
     observer_->answer(Credentials{"acs", "s3cret"});
+    // The profile's proxy is meant for every host; the system's bypass list does not apply.
+    ::setenv("no_proxy", "127.0.0.1,localhost", 1);
 
     EXPECT_TRUE(run(settings));
+    ::unsetenv("no_proxy");
     EXPECT_EQ(handOvers_, 1);
     // A proxy's challenge carries no WWW-Authenticate, so its prompt names no realm.
     EXPECT_EQ(observer_->prompts(), (Lines{"The server 127.0.0.1 at " + kInsecureWarning,
