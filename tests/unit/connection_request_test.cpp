@@ -424,6 +424,28 @@ TEST_F(ConnectionRequestTest, StopDuringAnAttemptEndsAtOnceAndSilently) {
     }
 }
 
+TEST_F(ConnectionRequestTest, StopDuringTheAddressLookupLogsNothing) {
+    LoopbackHttpServer* servicePointer = nullptr;
+    LoopbackHttpServer service([&](MHD_Connection* connection, const SeenRequest&) {
+        servicePointer->waitAtGate();
+        return LoopbackHttpServer::Reply(connection, 200, "127.0.0.1");
+    });
+    servicePointer = &service;
+    ConnectionRequestSettings settings;
+    settings.cpePort = "7547";
+    settings.publicAddressUrl = "http://127.0.0.1:" + std::to_string(service.port()) + "/";
+    CHalyardGet request(settings, link_, logs_);
+    auto running = std::async(std::launch::async, [&] { return request.run([] {}); });
+    ASSERT_TRUE(WaitFor([&] { return service.requestCount() == 1; }));
+
+    link_.clear();
+    request.abort();
+    ASSERT_EQ(running.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_FALSE(running.get());
+    EXPECT_TRUE(logLines().empty());
+    EXPECT_TRUE(observer_->messages().empty());
+}
+
 // tinyproxy from the system, demanding Basic credentials of its own.
 class Tinyproxy {
   public:
