@@ -135,11 +135,13 @@ std::string MaskSecrets(std::string_view xml) {
     std::string out;
     out.reserve(xml.size());
     std::size_t copied = 0;
+    std::size_t maskedEnd = std::string_view::npos;
     for (const auto& [begin, end] : ranges) {
-        if (begin < copied) continue;  // already inside a masked stretch
+        // Already inside a masked stretch, or an empty text right at its end.
+        if (begin < copied || (begin == end && begin == maskedEnd)) continue;
         out.append(xml.substr(copied, begin - copied));
         out.append(kMask);
-        copied = end;
+        copied = maskedEnd = end;
     }
     out.append(xml.substr(copied));
     return out;
