@@ -44,7 +44,7 @@ bool IsNameEnd(char c) {
 }
 
 class Scanner {
-public:
+  public:
     explicit Scanner(std::string_view xml) : xml_(xml) {}
 
     std::vector<Range> secretRanges() {
@@ -54,7 +54,7 @@ public:
         return std::move(ranges_);
     }
 
-private:
+  private:
     // Handles the markup that starts at `pos`; returns where to go on.
     std::size_t step(std::size_t pos) {
         const std::string_view rest = xml_.substr(pos);

@@ -34,8 +34,8 @@ bool Contains(const std::string& body, std::string_view text) {
 
 int HttpVerbNumber(std::string_view method) {
     static constexpr std::array<std::string_view, 17> kVerbs = {
-        "OPTIONS", "GET",      "HEAD",      "POST",  "PUT",  "DELETE", "TRACE",  "CONNECT", "TRACK",
-        "MOVE",    "COPY",     "PROPFIND",  "PROPPATCH", "MKCOL", "LOCK", "UNLOCK", "SEARCH"};
+        "OPTIONS", "GET",  "HEAD",     "POST",      "PUT",   "DELETE", "TRACE",  "CONNECT", "TRACK",
+        "MOVE",    "COPY", "PROPFIND", "PROPPATCH", "MKCOL", "LOCK",   "UNLOCK", "SEARCH"};
     for (std::size_t i = 0; i < kVerbs.size(); ++i) {
         if (kVerbs[i] == method) return static_cast<int>(i) + 3;
     }
@@ -43,8 +43,7 @@ int HttpVerbNumber(std::string_view method) {
 }
 
 CHalyardHttp::CHalyardHttp(SessionState state, ObserverLink& waitDialog, SessionLogs& logs,
-                           HttpRequestQueue& queue, ResponseHandler& parser,
-                           ResultsTable& results)
+                           HttpRequestQueue& queue, ResponseHandler& parser, ResultsTable& results)
     : state_(std::move(state)),
       waitDialog_(waitDialog),
       logs_(logs),
@@ -109,8 +108,7 @@ bool CHalyardHttp::CheckBasicAuthorization(const HttpRequest& request) {
     }
     const auto colon = decoded->find(':');
     const std::string username = decoded->substr(0, colon);
-    const std::string password =
-        colon == std::string::npos ? *decoded : decoded->substr(colon + 1);
+    const std::string password = colon == std::string::npos ? *decoded : decoded->substr(colon + 1);
     // The user name ignores letter case as it always has; the password is a
     // secret and must match exactly.
     if (FoldAsciiCase(username) != FoldAsciiCase(state_.acsUsername) ||
@@ -194,9 +192,8 @@ bool CHalyardHttp::decideAfterPost(const HttpRequest& request) {
     if (state_.faultReceived) return closeSession(request);
     if (state_.informReceived || state_.transferCompleteReceived ||
         FindPendingRpc(state_) != PendingRpc::None) {
-        ComposeAndSend(state_, logs_, [&](std::string envelope) {
-            SendResponse(request, 200, "OK", &envelope);
-        });
+        ComposeAndSend(state_, logs_,
+                       [&](std::string envelope) { SendResponse(request, 200, "OK", &envelope); });
         return true;
     }
     return closeSession(request);
@@ -221,11 +218,15 @@ bool CHalyardHttp::handleOtherVerb(const HttpRequest& request) {
 void CHalyardHttp::finish() {
     log("Session finished");
     // Each step re-reads the link: after Stop nothing more reaches the operator.
-    if (auto observer = waitDialog_.get()) observer->closeWaitDialog();
-    else return;
+    if (auto observer = waitDialog_.get())
+        observer->closeWaitDialog();
+    else
+        return;
     log("\tSession display information results");
-    if (auto observer = waitDialog_.get()) observer->fitResultColumns();
-    else return;
+    if (auto observer = waitDialog_.get())
+        observer->fitResultColumns();
+    else
+        return;
     if (!state_.setName.empty() && state_.resultMessage.empty()) {
         if (const auto row = results_.findRowExact(state_.setName)) {
             results_.setValue(*row, state_.setValue);

@@ -23,14 +23,14 @@ int HttpVerbNumber(std::string_view method);
 // GET or an unsupported verb, or Stop (the queue shut down and the link
 // cleared). Runs on the calling thread.
 class CHalyardHttp {
-public:
+  public:
     CHalyardHttp(SessionState state, ObserverLink& waitDialog, SessionLogs& logs,
                  HttpRequestQueue& queue, ResponseHandler& parser, ResultsTable& results);
 
     void run();
     const SessionState& state() const;
 
-private:
+  private:
     // One request; false when the run ends with it.
     bool handleRequest(const HttpRequest& request);
     bool CheckBasicAuthorization(const HttpRequest& request);

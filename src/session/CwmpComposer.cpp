@@ -32,14 +32,14 @@ std::string EnvelopeOpeningTag() {
 
 std::string Envelope(std::string_view id, std::string_view body) {
     return Join({EnvelopeOpeningTag(), "<SOAP-ENV:Header>",
-                 "<cwmp:ID SOAP-ENV:mustUnderstand=\"1\">", id, "</cwmp:ID>",
-                 "</SOAP-ENV:Header>", "<SOAP-ENV:Body>", body, "</SOAP-ENV:Body>",
-                 "</SOAP-ENV:Envelope>"});
+                 "<cwmp:ID SOAP-ENV:mustUnderstand=\"1\">", id, "</cwmp:ID>", "</SOAP-ENV:Header>",
+                 "<SOAP-ENV:Body>", body, "</SOAP-ENV:Body>", "</SOAP-ENV:Envelope>"});
 }
 
 std::string InformResponse(std::string_view cwmpId) {
-    return Envelope(cwmpId, "<cwmp:InformResponse><MaxEnvelopes>1</MaxEnvelopes>"
-                            "</cwmp:InformResponse>");
+    return Envelope(cwmpId,
+                    "<cwmp:InformResponse><MaxEnvelopes>1</MaxEnvelopes>"
+                    "</cwmp:InformResponse>");
 }
 
 std::string TransferCompleteResponse(std::string_view cwmpId) {
@@ -53,24 +53,22 @@ std::string GetParameterNames(std::string_view parameterPath) {
 }
 
 std::string GetParameterValues(std::string_view parameterPath) {
-    return Envelope(kGetValuesId,
-                    Join({"<cwmp:GetParameterValues>"
-                          "<ParameterNames soap:arrayType=\"xsd:string[1]\"><string>",
-                          XmlEscape(parameterPath),
-                          "</string></ParameterNames></cwmp:GetParameterValues>"}));
+    return Envelope(kGetValuesId, Join({"<cwmp:GetParameterValues>"
+                                        "<ParameterNames soap:arrayType=\"xsd:string[1]\"><string>",
+                                        XmlEscape(parameterPath),
+                                        "</string></ParameterNames></cwmp:GetParameterValues>"}));
 }
 
 std::string SetParameterValues(std::string_view name, std::string_view type,
                                std::string_view value) {
-    return Envelope(
-        kSetParameterId,
-        Join({"<cwmp:SetParameterValues>"
-              "<ParameterList soap:arrayType=\"cwmp:ParameterValueStruct[1]\">"
-              "<ParameterValueStruct><Name>",
-              XmlEscape(name), "</Name><Value xsi:type=\"", XmlEscapeAttribute(type), "\">",
-              XmlEscape(value),
-              "</Value></ParameterValueStruct></ParameterList>"
-              "<ParameterKey>null</ParameterKey></cwmp:SetParameterValues>"}));
+    return Envelope(kSetParameterId,
+                    Join({"<cwmp:SetParameterValues>"
+                          "<ParameterList soap:arrayType=\"cwmp:ParameterValueStruct[1]\">"
+                          "<ParameterValueStruct><Name>",
+                          XmlEscape(name), "</Name><Value xsi:type=\"", XmlEscapeAttribute(type),
+                          "\">", XmlEscape(value),
+                          "</Value></ParameterValueStruct></ParameterList>"
+                          "<ParameterKey>null</ParameterKey></cwmp:SetParameterValues>"}));
 }
 
 std::string SetPing(std::string_view pingRequest) { return Envelope(kSetPingId, pingRequest); }
@@ -83,9 +81,7 @@ std::string Upload(std::string_view uploadRequest) { return Envelope(kUploadId, 
 
 std::string FactoryReset() { return Envelope(kFactoryResetId, "<cwmp:FactoryReset />"); }
 
-std::string Reboot() {
-    return Envelope(kRebootId, "<cwmp:Reboot><CommandKey /></cwmp:Reboot>");
-}
+std::string Reboot() { return Envelope(kRebootId, "<cwmp:Reboot><CommandKey /></cwmp:Reboot>"); }
 
 std::string CommandKeyOf(std::string_view request, std::string_view previousKey) {
     constexpr std::string_view kTag = "<CommandKey>";
@@ -107,24 +103,27 @@ ComposedMessage ChooseMessage(const SessionState& s) {
                 cwmp::TransferCompleteResponse(s.cwmpId)};
     }
     switch (FindPendingRpc(s)) {
-    case PendingRpc::GetParameterNames:
-        return {"Sending ACS Get Parameter Names request", cwmp::GetParameterNames(s.parameterPath)};
-    case PendingRpc::GetParameterValues:
-        return {"Sending ACS Get Parameter Values request",
-                cwmp::GetParameterValues(s.parameterPath)};
-    case PendingRpc::SetParameterValues:
-        return {"Sending ACS Set Parameter Values request",
-                cwmp::SetParameterValues(s.setName, s.setType, s.setValue)};
-    case PendingRpc::SetPing:
-        return {"Sending ACS Set Ping Parameters request", cwmp::SetPing(s.pingRequest)};
-    case PendingRpc::Download:
-        return {"Sending ACS Download File request", cwmp::Download(s.downloadRequest)};
-    case PendingRpc::Upload:
-        return {"Sending ACS Upload File request", cwmp::Upload(s.uploadRequest)};
-    case PendingRpc::FactoryReset:
-        return {"Sending ACS Factory Reset request", cwmp::FactoryReset()};
-    case PendingRpc::Reboot: return {"Sending ACS Reboot request", cwmp::Reboot()};
-    case PendingRpc::None: break;
+        case PendingRpc::GetParameterNames:
+            return {"Sending ACS Get Parameter Names request",
+                    cwmp::GetParameterNames(s.parameterPath)};
+        case PendingRpc::GetParameterValues:
+            return {"Sending ACS Get Parameter Values request",
+                    cwmp::GetParameterValues(s.parameterPath)};
+        case PendingRpc::SetParameterValues:
+            return {"Sending ACS Set Parameter Values request",
+                    cwmp::SetParameterValues(s.setName, s.setType, s.setValue)};
+        case PendingRpc::SetPing:
+            return {"Sending ACS Set Ping Parameters request", cwmp::SetPing(s.pingRequest)};
+        case PendingRpc::Download:
+            return {"Sending ACS Download File request", cwmp::Download(s.downloadRequest)};
+        case PendingRpc::Upload:
+            return {"Sending ACS Upload File request", cwmp::Upload(s.uploadRequest)};
+        case PendingRpc::FactoryReset:
+            return {"Sending ACS Factory Reset request", cwmp::FactoryReset()};
+        case PendingRpc::Reboot:
+            return {"Sending ACS Reboot request", cwmp::Reboot()};
+        case PendingRpc::None:
+            break;
     }
     return {};
 }

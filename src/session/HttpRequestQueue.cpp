@@ -152,9 +152,8 @@ struct HttpRequestQueue::Pending {
 // The daemon's callbacks; they run on the daemon's polling thread only.
 struct QueueCallbacks {
     static MHD_Result onRequest(void* cls, MHD_Connection* connection, const char* url,
-                                const char* method, const char* /*version*/,
-                                const char* uploadData, std::size_t* uploadSize,
-                                void** context) {
+                                const char* method, const char* /*version*/, const char* uploadData,
+                                std::size_t* uploadSize, void** context) {
         auto* queue = static_cast<HttpRequestQueue*>(cls);
         auto* pending = static_cast<HttpRequestQueue::Pending*>(*context);
         if (!pending) return start(queue, connection, url, method, context);
@@ -168,8 +167,8 @@ struct QueueCallbacks {
         return handOver(queue, pending);
     }
 
-    static MHD_Result start(HttpRequestQueue* queue, MHD_Connection* connection,
-                            const char* url, const char* method, void** context) {
+    static MHD_Result start(HttpRequestQueue* queue, MHD_Connection* connection, const char* url,
+                            const char* method, void** context) {
         if (!queue->pathAccepted(url)) return QueueStatus(connection, 404);
         // Refused before any 100 Continue, so the body is never sent.
         if (DeclaredLengthTooLarge(connection)) return QueueStatus(connection, 413);
@@ -257,8 +256,8 @@ bool HttpRequestQueue::bind(std::uint16_t port, const std::string& acsPath, std:
     }
     port_ = BoundPort(fd);
     daemon_ = MHD_start_daemon(
-        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_AUTO | MHD_ALLOW_SUSPEND_RESUME, port_,
-        nullptr, nullptr, &QueueCallbacks::onRequest, this, MHD_OPTION_LISTEN_SOCKET, fd,
+        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_AUTO | MHD_ALLOW_SUSPEND_RESUME, port_, nullptr,
+        nullptr, &QueueCallbacks::onRequest, this, MHD_OPTION_LISTEN_SOCKET, fd,
         MHD_OPTION_CONNECTION_LIMIT, kConnectionLimit, MHD_OPTION_PER_IP_CONNECTION_LIMIT,
         kPerIpConnectionLimit, MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemoryLimit,
         MHD_OPTION_CONNECTION_TIMEOUT, kIdleTimeoutSeconds, MHD_OPTION_NOTIFY_COMPLETED,

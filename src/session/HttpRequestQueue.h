@@ -17,8 +17,8 @@ namespace halyard {
 
 struct HttpRequest {
     std::uint64_t id = 0;
-    std::string method;         // "GET", "POST", ...
-    std::string path;           // URL path as received
+    std::string method;  // "GET", "POST", ...
+    std::string path;    // URL path as received
     bool hasAuthorization = false;
     std::string authorization;  // raw Authorization header value
     std::string remoteAddress;  // inet_ntop form, no port; "" for other families
@@ -42,7 +42,7 @@ struct HttpReply {
 // Content-Length it computes from the body (which equals the one the caller
 // names; the caller's copy is not sent twice). It sends nothing for 204.
 class HttpRequestQueue {
-public:
+  public:
     static constexpr std::size_t kMaxBodyBytes = 32u * 1024u * 1024u;
 
     HttpRequestQueue();
@@ -57,13 +57,13 @@ public:
     // get 404 at once. False with a readable reason in *error.
     bool bind(std::uint16_t port, const std::string& acsPath, std::string* error);
     std::uint16_t port() const;
-    std::optional<HttpRequest> receive();  // blocks; nullopt once shut down
+    std::optional<HttpRequest> receive();           // blocks; nullopt once shut down
     void reply(std::uint64_t id, HttpReply reply);  // exactly one reply per request
-    void shutdown();  // any thread, idempotent; wakes receive()
+    void shutdown();                                // any thread, idempotent; wakes receive()
 
     struct Pending;  // one request between its first header and its reply
 
-private:
+  private:
     friend struct QueueCallbacks;
 
     bool pathAccepted(const char* path) const;

@@ -20,7 +20,7 @@ namespace halyard::test {
 
 // Records every observer call as one text ("closeWaitDialog", "showMessage:<text>", ...).
 class RecordingObserver : public SessionObserver {
-public:
+  public:
     void setStatusLine(const std::string& text) override { record("setStatusLine:" + text); }
     void closeWaitDialog() override { record("closeWaitDialog"); }
     void showMessage(const std::string& text) override { record("showMessage:" + text); }
@@ -36,7 +36,7 @@ public:
         return calls_;
     }
 
-private:
+  private:
     void record(std::string call) {
         std::lock_guard lock(mutex_);
         calls_.push_back(std::move(call));
@@ -48,7 +48,7 @@ private:
 // Records the bodies handed to the parser and the flags they came with. Like
 // the real parser, it turns a SOAP fault into a result message.
 class RecordingParser : public ResponseHandler {
-public:
+  public:
     void parseResponse(const std::string& body, SessionState& state) override {
         std::lock_guard lock(mutex_);
         bodies_.push_back(body);
@@ -59,7 +59,7 @@ public:
         return bodies_;
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<std::string> bodies_;
 };
@@ -67,7 +67,7 @@ private:
 // A bound loopback queue, the logs in a fresh folder, and CHalyardHttp on its
 // own thread.
 class ListenerHarness {
-public:
+  public:
     ListenerHarness();
     ~ListenerHarness();
 
@@ -92,7 +92,7 @@ public:
     const SessionState& state() const { return http_->state(); }
     SessionLogs& logs() { return logs_; }
 
-private:
+  private:
     std::filesystem::path folder_;
     SessionLogs logs_;
     HttpRequestQueue queue_;

@@ -13,7 +13,7 @@ namespace halyard::test {
 // What the device saw of one reply.
 struct WireReply {
     long status = 0;
-    std::string statusLine;                   // e.g. "HTTP/1.1 200 OK"
+    std::string statusLine;                           // e.g. "HTTP/1.1 200 OK"
     std::multimap<std::string, std::string> headers;  // names lower-cased
     std::string body;
     bool failed = false;  // transport error (connection closed, refused)
@@ -25,7 +25,7 @@ struct WireReply {
 // A small CPE stand-in: one libcurl handle, so consecutive requests reuse one
 // keep-alive connection as a device's CWMP session does.
 class ScriptedDevice {
-public:
+  public:
     explicit ScriptedDevice(std::string url);
     ~ScriptedDevice();
     ScriptedDevice(const ScriptedDevice&) = delete;
@@ -43,7 +43,7 @@ public:
     // TCP connections libcurl opened for this device so far.
     long connectionsOpened() const { return connections_; }
 
-private:
+  private:
     WireReply perform(std::vector<std::string> headers);
 
     CURL* curl_;

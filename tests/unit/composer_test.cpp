@@ -23,8 +23,9 @@ TEST(Composer, OperatorTextsAreEscapedRequestElementsAndIdAreNot) {
     EXPECT_NE(set.find("<Name>N&amp;</Name><Value xsi:type=\"xsd:&quot;x&quot;\">v&lt;</Value>"),
               std::string::npos);
     const std::string download = cwmp::Download("<cwmp:Download>a&amp;b</cwmp:Download>");
-    EXPECT_NE(download.find("<SOAP-ENV:Body><cwmp:Download>a&amp;b</cwmp:Download></SOAP-ENV:Body>"),
-              std::string::npos);
+    EXPECT_NE(
+        download.find("<SOAP-ENV:Body><cwmp:Download>a&amp;b</cwmp:Download></SOAP-ENV:Body>"),
+        std::string::npos);
     EXPECT_NE(cwmp::InformResponse("id&1").find(">id&1</cwmp:ID>"), std::string::npos);
 }
 
@@ -49,7 +50,7 @@ TEST(Composer, CommandKeyOfTheRequestSent) {
 }
 
 class ComposeAndSendTest : public ::testing::Test {
-protected:
+  protected:
     ComposeAndSendTest()
         : folder_(std::filesystem::temp_directory_path() /
                   ("halyard-composer-" + std::to_string(std::random_device()()))),

@@ -88,12 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
         AuthCase{"not base64", "acs", "pw", "Basic !!!!", false, ""},
         AuthCase{"no colon compares the whole text with both", "same", "same",
                  BasicAuthorization("same"), true, ""},
-        AuthCase{"user name differs in case", "ACS", "pw", BasicAuthorization("acs:pw"), true,
-                 ""},
+        AuthCase{"user name differs in case", "ACS", "pw", BasicAuthorization("acs:pw"), true, ""},
         AuthCase{"scheme in small letters", "acs", "pw",
                  "basic " + BasicAuthorization("acs:pw").substr(6), true, ""},
-        AuthCase{"password holds a colon", "acs", "p:w", BasicAuthorization("acs:p:w"), true,
-                 ""}),
+        AuthCase{"password holds a colon", "acs", "p:w", BasicAuthorization("acs:p:w"), true, ""}),
     [](const ::testing::TestParamInfo<AuthCase>& info) {
         std::string name = info.param.what;
         for (char& ch : name) {
@@ -114,8 +112,10 @@ TEST(Listener, CorrectCredentialsHoldForTheRestOfTheRun) {
     EXPECT_EQ(device.post(kInform).status, 200);
     device.setAuthorization("");
     EXPECT_EQ(device.post("").status, 200);  // the Download
-    EXPECT_EQ(device.post(Reply("acs:Download", "<cwmp:DownloadResponse><Status>1</Status>"
-                                                "</cwmp:DownloadResponse>"))
+    EXPECT_EQ(device
+                  .post(Reply("acs:Download",
+                              "<cwmp:DownloadResponse><Status>1</Status>"
+                              "</cwmp:DownloadResponse>"))
                   .status,
               204);
     // A later CWMP session of the same run is not examined again.
@@ -150,20 +150,19 @@ TEST(Listener, OtherVerbGets501AndEndsTheRun) {
     EXPECT_EQ(reply.body, "");
     ASSERT_TRUE(harness.waitFinished());
     const auto log = harness.operationLogMessages();
-    const std::vector<std::string> expected = {"Receiving Unknown request", "\tReceiving 7 request",
-                                               "Sending Unknown Verb message",
-                                               "\tSending Not Implemented message",
-                                               "Session finished"};
+    const std::vector<std::string> expected = {
+        "Receiving Unknown request", "\tReceiving 7 request", "Sending Unknown Verb message",
+        "\tSending Not Implemented message", "Session finished"};
     ASSERT_GE(log.size(), expected.size() + 1);
     EXPECT_EQ(std::vector<std::string>(log.end() - 6, log.end() - 1), expected);
 }
 
 TEST(Listener, VerbNumbersFollowThePlatformEnumeration) {
     const std::pair<const char*, int> cases[] = {
-        {"OPTIONS", 3}, {"GET", 4},      {"HEAD", 5},   {"POST", 6},       {"PUT", 7},
-        {"DELETE", 8},  {"TRACE", 9},    {"CONNECT", 10}, {"TRACK", 11},   {"MOVE", 12},
+        {"OPTIONS", 3}, {"GET", 4},       {"HEAD", 5},       {"POST", 6},   {"PUT", 7},
+        {"DELETE", 8},  {"TRACE", 9},     {"CONNECT", 10},   {"TRACK", 11}, {"MOVE", 12},
         {"COPY", 13},   {"PROPFIND", 14}, {"PROPPATCH", 15}, {"MKCOL", 16}, {"LOCK", 17},
-        {"UNLOCK", 18}, {"SEARCH", 19},  {"PATCH", 1},  {"get", 1},        {"", 1}};
+        {"UNLOCK", 18}, {"SEARCH", 19},   {"PATCH", 1},      {"get", 1},    {"", 1}};
     for (const auto& [verb, number] : cases) EXPECT_EQ(HttpVerbNumber(verb), number) << verb;
 }
 
@@ -218,20 +217,22 @@ TEST(Listener, KeepAliveExpectContinueAndChunkedBodiesWork) {
     EXPECT_EQ(reply.body, cwmp::InformResponse("42"));
     reply = device.postChunked("");
     EXPECT_EQ(reply.body, cwmp::GetParameterNames("InternetGatewayDevice.DeviceInfo."));
-    reply = device.postChunked(Reply("acs:GetNames", "<cwmp:GetParameterNamesResponse>"
-                                                     "</cwmp:GetParameterNamesResponse>"));
+    reply = device.postChunked(Reply("acs:GetNames",
+                                     "<cwmp:GetParameterNamesResponse>"
+                                     "</cwmp:GetParameterNamesResponse>"));
     EXPECT_EQ(reply.body, cwmp::GetParameterValues("InternetGatewayDevice.DeviceInfo."));
-    reply = device.post(Reply("acs:GetValues", "<cwmp:GetParameterValuesResponse>"
-                                               "</cwmp:GetParameterValuesResponse>"),
+    reply = device.post(Reply("acs:GetValues",
+                              "<cwmp:GetParameterValuesResponse>"
+                              "</cwmp:GetParameterValuesResponse>"),
                         {"Expect: 100-continue"});
     EXPECT_EQ(reply.status, 204);
     EXPECT_EQ(reply.body, "");
     EXPECT_EQ(device.connectionsOpened(), 1);
     ASSERT_TRUE(harness.waitFinished());
     ASSERT_EQ(harness.parser().bodies().size(), 2u);
-    EXPECT_EQ(harness.parser().bodies()[0],
-              Reply("acs:GetNames",
-                    "<cwmp:GetParameterNamesResponse></cwmp:GetParameterNamesResponse>"));
+    EXPECT_EQ(
+        harness.parser().bodies()[0],
+        Reply("acs:GetNames", "<cwmp:GetParameterNamesResponse></cwmp:GetParameterNamesResponse>"));
 }
 
 TEST(Listener, RepliesCarryOnlyTheExpectedHeaders) {
@@ -277,9 +278,8 @@ TEST(Listener, BodyEndsAtItsFirstZeroByte) {
 TEST(Listener, StopWhileWaitingEndsTheRunWithoutTouchingTheDialog) {
     ListenerHarness harness;
     harness.start(ReadRequest());
-    ASSERT_TRUE(WaitFor([&] {
-        return Contains(harness.operationLogMessages(), "\tListening to requests");
-    }));
+    ASSERT_TRUE(WaitFor(
+        [&] { return Contains(harness.operationLogMessages(), "\tListening to requests"); }));
     harness.stop();
     EXPECT_TRUE(harness.finished());
     EXPECT_TRUE(harness.observer().calls().empty());
@@ -334,9 +334,11 @@ TEST(Listener, SetValueIsWrittenIntoItsRowAtTheEnd) {
     ScriptedDevice device(harness.url());
     device.post(kInform);
     device.post("");
-    EXPECT_EQ(device.post(Reply("acs:SetParameter", "<cwmp:SetParameterValuesResponse>"
-                                                    "<Status>0</Status>"
-                                                    "</cwmp:SetParameterValuesResponse>"))
+    EXPECT_EQ(device
+                  .post(Reply("acs:SetParameter",
+                              "<cwmp:SetParameterValuesResponse>"
+                              "<Status>0</Status>"
+                              "</cwmp:SetParameterValuesResponse>"))
                   .status,
               204);
     ASSERT_TRUE(harness.waitFinished());
@@ -351,10 +353,12 @@ TEST(Listener, OneReadIsLoggedLineByLine) {
     const std::string path = "InternetGatewayDevice.DeviceInfo.";
     harness.start(ReadRequest(path));
     ScriptedDevice device(harness.url());
-    const std::string names = Reply("acs:GetNames", "<cwmp:GetParameterNamesResponse>"
-                                                    "</cwmp:GetParameterNamesResponse>");
-    const std::string values = Reply("acs:GetValues", "<cwmp:GetParameterValuesResponse>"
-                                                      "</cwmp:GetParameterValuesResponse>");
+    const std::string names = Reply("acs:GetNames",
+                                    "<cwmp:GetParameterNamesResponse>"
+                                    "</cwmp:GetParameterNamesResponse>");
+    const std::string values = Reply("acs:GetValues",
+                                     "<cwmp:GetParameterValuesResponse>"
+                                     "</cwmp:GetParameterValuesResponse>");
     device.post("\r\n" + kInform + "\r\n");
     device.post("");
     device.post(names);
@@ -399,15 +403,17 @@ TEST(Listener, OneReadIsLoggedLineByLine) {
 TEST(Listener, LoggedMessagesHideSecretsButTheWireDoesNot) {
     ListenerHarness harness;
     OperationRequest request;
-    request.uploadRequest = "<cwmp:Upload><CommandKey>u1</CommandKey><URL>http://x/</URL>"
-                            "<Username>me</Username><Password>hunter2</Password></cwmp:Upload>";
+    request.uploadRequest =
+        "<cwmp:Upload><CommandKey>u1</CommandKey><URL>http://x/</URL>"
+        "<Username>me</Username><Password>hunter2</Password></cwmp:Upload>";
     harness.start(request);
     ScriptedDevice device(harness.url());
     device.post(kInform);
     const WireReply upload = device.post("");
     EXPECT_NE(upload.body.find("<Password>hunter2</Password>"), std::string::npos);
-    device.post(Reply("acs:Upload", "<cwmp:UploadResponse><Status>0</Status>"
-                                    "</cwmp:UploadResponse>"));
+    device.post(Reply("acs:Upload",
+                      "<cwmp:UploadResponse><Status>0</Status>"
+                      "</cwmp:UploadResponse>"));
     ASSERT_TRUE(harness.waitFinished());
     bool sawMasked = false;
     for (const std::string& line : harness.operationLogLines()) {

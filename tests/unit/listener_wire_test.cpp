@@ -23,23 +23,35 @@ struct WireCase {
     std::string name;
     OperationRequest request;
     std::vector<WireStep> steps;
-    std::string message;  // result message expected at the end, if any
+    std::string message;   // result message expected at the end, if any
     bool running = false;  // the run still listens after the last reply
 };
 
 void SetField(OperationRequest& r, const std::string& name, const std::string& value) {
-    if (name == "caption") r.caption = value;
-    else if (name == "parameterPath") r.parameterPath = value;
-    else if (name == "resultFilter") r.resultFilter = value;
-    else if (name == "setName") r.setName = value;
-    else if (name == "setType") r.setType = value;
-    else if (name == "setValue") r.setValue = value;
-    else if (name == "pingRequest") r.pingRequest = value;
-    else if (name == "downloadRequest") r.downloadRequest = value;
-    else if (name == "uploadRequest") r.uploadRequest = value;
-    else if (name == "factoryReset") r.factoryReset = std::stoi(value);
-    else if (name == "reboot") r.reboot = std::stoi(value);
-    else ADD_FAILURE() << "unknown field " << name;
+    if (name == "caption")
+        r.caption = value;
+    else if (name == "parameterPath")
+        r.parameterPath = value;
+    else if (name == "resultFilter")
+        r.resultFilter = value;
+    else if (name == "setName")
+        r.setName = value;
+    else if (name == "setType")
+        r.setType = value;
+    else if (name == "setValue")
+        r.setValue = value;
+    else if (name == "pingRequest")
+        r.pingRequest = value;
+    else if (name == "downloadRequest")
+        r.downloadRequest = value;
+    else if (name == "uploadRequest")
+        r.uploadRequest = value;
+    else if (name == "factoryReset")
+        r.factoryReset = std::stoi(value);
+    else if (name == "reboot")
+        r.reboot = std::stoi(value);
+    else
+        ADD_FAILURE() << "unknown field " << name;
 }
 
 WireCase ReadCase(const std::filesystem::path& file) {

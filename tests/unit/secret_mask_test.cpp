@@ -28,7 +28,8 @@ TEST(SecretMask, HidesPasswordsAndSecretParameterValues) {
         "InternetGatewayDevice.LANDevice.1.WLANConfiguration.1.PreSharedKey.1.PreSharedKey";
     const std::string phrase =
         "InternetGatewayDevice.LANDevice.1.WLANConfiguration.1.PreSharedKey.1.KeyPassphrase";
-    const std::string crPassword = "InternetGatewayDevice.ManagementServer.ConnectionRequestPassword";
+    const std::string crPassword =
+        "InternetGatewayDevice.ManagementServer.ConnectionRequestPassword";
     const std::string ssid = "InternetGatewayDevice.LANDevice.1.WLANConfiguration.1.SSID";
     const Case cases[] = {
         {"nothing secret", "<a><b>text</b></a>", "<a><b>text</b></a>"},
