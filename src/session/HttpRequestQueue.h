@@ -39,8 +39,11 @@ struct HttpReply {
 //
 // On the wire, libmicrohttpd adds to each reply only its own Date header, a
 // Connection header where it closes or answers HTTP/1.0 keep-alive, and the
-// Content-Length it computes from the body (which equals the one the caller
-// names; the caller's copy is not sent twice). It sends nothing for 204.
+// Content-Length it computes from the body (equal to the one the caller names,
+// which is therefore not sent twice; none on 204, where HTTP forbids it). The
+// status line carries libmicrohttpd's standard reason phrase, not
+// HttpReply::reason: the same texts for 200, 204 and 501, "Unauthorized" for
+// 401. Devices act on the status code only.
 class HttpRequestQueue {
   public:
     static constexpr std::size_t kMaxBodyBytes = 32u * 1024u * 1024u;

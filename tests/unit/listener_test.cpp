@@ -61,6 +61,8 @@ TEST_P(AuthenticationTest, GatesTheFirstRequest) {
         return;
     }
     EXPECT_EQ(reply.status, 401);
+    // libmicrohttpd writes its own reason phrase for every status.
+    EXPECT_EQ(reply.statusLine, "HTTP/1.1 401 Unauthorized");
     EXPECT_EQ(reply.header("www-authenticate"), "Basic realm=\"Halyard\"");
     EXPECT_FALSE(reply.hasHeader("content-type"));
     EXPECT_EQ(reply.body, "");
