@@ -6,27 +6,39 @@ namespace halyard {
 
 namespace {
 constexpr std::size_t kSortCompareLength = 259;
-
-unsigned char FoldByte(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 }  // namespace
-
-std::string FoldAsciiCase(std::string_view text) {
-    std::string folded(text);
-    for (char& c : folded) c = static_cast<char>(FoldByte(static_cast<unsigned char>(c)));
-    return folded;
-}
 
 int SortCompare(std::string_view a, std::string_view b) {
     a = a.substr(0, std::min(a.size(), kSortCompareLength));
     b = b.substr(0, std::min(b.size(), kSortCompareLength));
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
-        const int ca = FoldByte(static_cast<unsigned char>(a[i]));
-        const int cb = FoldByte(static_cast<unsigned char>(b[i]));
+        const int ca = FoldAsciiByte(static_cast<unsigned char>(a[i]));
+        const int cb = FoldAsciiByte(static_cast<unsigned char>(b[i]));
         if (ca != cb) return ca - cb;
     }
     if (a.size() == b.size()) return 0;
     return a.size() < b.size() ? -1 : 1;
+}
+
+std::size_t ResultsTable::NameHash::operator()(std::size_t row) const {
+    return HashIgnoreAsciiCase((*rows)[row].name);
+}
+
+std::size_t ResultsTable::NameHash::operator()(std::string_view name) const {
+    return HashIgnoreAsciiCase(name);
+}
+
+bool ResultsTable::NameEqual::operator()(std::size_t a, std::size_t b) const {
+    return EqualsIgnoreAsciiCase((*rows)[a].name, (*rows)[b].name);
+}
+
+bool ResultsTable::NameEqual::operator()(std::string_view a, std::size_t b) const {
+    return EqualsIgnoreAsciiCase(a, (*rows)[b].name);
+}
+
+bool ResultsTable::NameEqual::operator()(std::size_t a, std::string_view b) const {
+    return EqualsIgnoreAsciiCase((*rows)[a].name, b);
 }
 
 std::size_t ResultsTable::rowCount() const {
@@ -45,52 +57,40 @@ std::vector<ResultRow> ResultsTable::rows() const {
 }
 
 std::optional<std::size_t> ResultsTable::findRow(std::string_view name) const {
-    const std::string key = FoldAsciiCase(name);
     std::lock_guard lock(mutex_);
-    auto it = firstRowByFoldedName_.find(key);
-    if (it == firstRowByFoldedName_.end()) return std::nullopt;
-    return it->second;
+    return findRowLocked(name);
 }
 
 std::optional<std::size_t> ResultsTable::findRowExact(std::string_view name) const {
     std::lock_guard lock(mutex_);
     // Exact matches are folded matches, so the index narrows the scan's start.
-    auto it = firstRowByFoldedName_.find(FoldAsciiCase(name));
-    if (it == firstRowByFoldedName_.end()) return std::nullopt;
-    for (std::size_t i = it->second; i < rows_.size(); ++i) {
+    const auto first = findRowLocked(name);
+    if (!first) return std::nullopt;
+    for (std::size_t i = *first; i < rows_.size(); ++i) {
         if (rows_[i].name == name) return i;
     }
     return std::nullopt;
 }
 
 std::size_t ResultsTable::appendRow(std::string name, std::string value) {
-    std::string key = FoldAsciiCase(name);
     std::lock_guard lock(mutex_);
-    const std::size_t index = rows_.size();
-    rows_.push_back(ResultRow{std::move(name), std::move(value), false});
-    firstRowByFoldedName_.try_emplace(std::move(key), index);
-    ++version_;
-    return index;
+    return appendRowLocked(std::move(name), std::move(value));
 }
 
 void ResultsTable::setValue(std::size_t index, std::string value) {
     std::lock_guard lock(mutex_);
-    if (index >= rows_.size()) return;
-    rows_[index].value = std::move(value);
-    ++version_;
+    setValueLocked(index, std::move(value));
 }
 
 void ResultsTable::setWritable(std::size_t index) {
     std::lock_guard lock(mutex_);
-    if (index >= rows_.size()) return;
-    rows_[index].writable = true;
-    ++version_;
+    setWritableLocked(index);
 }
 
 void ResultsTable::clear() {
     std::lock_guard lock(mutex_);
+    firstRowByName_.clear();
     rows_.clear();
-    firstRowByFoldedName_.clear();
     ++version_;
 }
 
@@ -99,6 +99,8 @@ void ResultsTable::sort(int column, bool ascending) {
     auto text = [column](const ResultRow& r) -> const std::string& {
         return column == 1 ? r.value : r.name;
     };
+    // The index hashes rows by position, so it is emptied before rows move.
+    firstRowByName_.clear();
     std::stable_sort(rows_.begin(), rows_.end(), [&](const ResultRow& a, const ResultRow& b) {
         const int c = SortCompare(text(a), text(b));
         return ascending ? c < 0 : c > 0;
@@ -112,12 +114,43 @@ std::uint64_t ResultsTable::version() const {
     return version_;
 }
 
-void ResultsTable::rebuildIndexLocked() {
-    firstRowByFoldedName_.clear();
-    firstRowByFoldedName_.reserve(rows_.size());
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        firstRowByFoldedName_.try_emplace(FoldAsciiCase(rows_[i].name), i);
+std::optional<std::size_t> ResultsTable::findRowLocked(std::string_view name) const {
+    auto it = firstRowByName_.find(name);
+    if (it == firstRowByName_.end()) return std::nullopt;
+    return *it;
+}
+
+std::size_t ResultsTable::appendRowLocked(std::string name, std::string value) {
+    const std::size_t index = rows_.size();
+    rows_.push_back(ResultRow{std::move(name), std::move(value), false});
+    // Inserting does nothing when an earlier row has the same folded name,
+    // which keeps the earliest row, as a scan from the top would find it.
+    try {
+        firstRowByName_.insert(index);
+    } catch (...) {
+        rows_.pop_back();  // a row the index cannot find would break lookups
+        throw;
     }
+    ++version_;
+    return index;
+}
+
+void ResultsTable::setValueLocked(std::size_t index, std::string value) {
+    if (index >= rows_.size()) return;
+    rows_[index].value = std::move(value);
+    ++version_;
+}
+
+void ResultsTable::setWritableLocked(std::size_t index) {
+    if (index >= rows_.size()) return;
+    rows_[index].writable = true;
+    ++version_;
+}
+
+void ResultsTable::rebuildIndexLocked() {
+    firstRowByName_.clear();
+    firstRowByName_.reserve(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i) firstRowByName_.insert(i);
 }
 
 }  // namespace halyard

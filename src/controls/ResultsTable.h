@@ -6,8 +6,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
+
+#include "controls/AsciiCase.h"
 
 namespace halyard {
 
@@ -25,6 +28,8 @@ struct ResultRow {
 // this, ignoring case" without a scan, giving the row a top-down scan would.
 class ResultsTable {
 public:
+    class Editor;
+
     std::size_t rowCount() const;
     ResultRow row(std::size_t index) const;
     std::vector<ResultRow> rows() const;
@@ -46,21 +51,78 @@ public:
     // Grows with every change, so a view can tell cheaply whether to refresh.
     std::uint64_t version() const;
 
+    // Runs change(Editor&) with the table locked once. A lookup and the change
+    // that uses its row index then see no sort or clear from another thread in
+    // between, and a writer filling many rows pays for one lock, not one per field.
+    template <class Change>
+    void edit(Change&& change);
+
 private:
+    // The index holds row numbers and hashes the rows' own names, so a row
+    // costs no second copy of its name; lookups take a string_view.
+    struct NameHash {
+        using is_transparent = void;
+        const std::vector<ResultRow>* rows;
+        std::size_t operator()(std::size_t row) const;
+        std::size_t operator()(std::string_view name) const;
+    };
+    struct NameEqual {
+        using is_transparent = void;
+        const std::vector<ResultRow>* rows;
+        bool operator()(std::size_t a, std::size_t b) const;
+        bool operator()(std::string_view a, std::size_t b) const;
+        bool operator()(std::size_t a, std::string_view b) const;
+    };
+
+    std::optional<std::size_t> findRowLocked(std::string_view name) const;
+    std::size_t appendRowLocked(std::string name, std::string value);
+    void setValueLocked(std::size_t index, std::string value);
+    void setWritableLocked(std::size_t index);
     void rebuildIndexLocked();
 
     mutable std::mutex mutex_;
     std::vector<ResultRow> rows_;
-    std::unordered_map<std::string, std::size_t> firstRowByFoldedName_;
+    // Holds the first row of every distinct (case-folded) name.
+    std::unordered_set<std::size_t, NameHash, NameEqual> firstRowByName_{
+        0, NameHash{&rows_}, NameEqual{&rows_}};
     std::uint64_t version_ = 0;
 };
+
+// The table as seen from inside ResultsTable::edit; valid only there.
+class ResultsTable::Editor {
+public:
+    std::size_t rowCount() const { return table_.rows_.size(); }
+    const ResultRow& row(std::size_t index) const { return table_.rows_.at(index); }
+    std::optional<std::size_t> findRow(std::string_view name) const {
+        return table_.findRowLocked(name);
+    }
+    std::size_t appendRow(std::string name, std::string value = {}) {
+        return table_.appendRowLocked(std::move(name), std::move(value));
+    }
+    void setValue(std::size_t index, std::string value) {
+        table_.setValueLocked(index, std::move(value));
+    }
+    void setWritable(std::size_t index) { table_.setWritableLocked(index); }
+
+private:
+    friend class ResultsTable;
+    explicit Editor(ResultsTable& table) : table_(table) {}
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
+
+    ResultsTable& table_;
+};
+
+template <class Change>
+void ResultsTable::edit(Change&& change) {
+    std::lock_guard lock(mutex_);
+    Editor editor(*this);
+    std::forward<Change>(change)(editor);
+}
 
 // Case-insensitive comparison of the first 259 bytes, as the C library's
 // strcasecmp does: ASCII capitals taken as small letters, other bytes by their
 // unsigned value, a prefix before the longer text. <0, 0 or >0.
 int SortCompare(std::string_view a, std::string_view b);
-
-// ASCII lower-casing, the fold used by the name index.
-std::string FoldAsciiCase(std::string_view text);
 
 }  // namespace halyard

@@ -1,0 +1,228 @@
+#include "session/CwmpResponseParser.h"
+
+#include <pugixml.hpp>
+#include <optional>
+#include <string_view>
+
+#include "controls/AsciiCase.h"
+#include "session/NameFilter.h"
+#include "session/XmlQueries.h"
+
+namespace halyard {
+
+namespace {
+
+// No namespace processing, no DTD: names are matched as written. Bytes are
+// taken as they come (no decoding), so any 8-bit text reaches the rows as
+// sent. A text child that is only white space is kept, so a value of " "
+// shows as such.
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
+
+// Rows are written under one table lock per run of elements: cheap for a
+// large reply, and the window still gets in between runs.
+constexpr std::size_t kElementsPerEdit = 512;
+
+constexpr std::string_view kFaultStructCodeRow = "InternetGatewayDevice.FaultStruct.FaultCode";
+constexpr std::string_view kFaultStructStringRow = "InternetGatewayDevice.FaultStruct.FaultString";
+
+bool Contains(std::string_view text, std::string_view piece) {
+    return text.find(piece) != std::string_view::npos;
+}
+
+// The element list of a reply; when several apply the last one wins, so a
+// values reply after a names reply reads as values, and a fault beats all.
+const char* ChooseElementList(std::string_view body, const SessionState& state) {
+    const char* list = nullptr;
+    if (state.namesReplied) list = "ParameterInfoStruct";
+    if (state.valuesReplied) list = "ParameterValueStruct";
+    if (state.transferCompleted && Contains(body, "<cwmp:TransferComplete>")) {
+        list = "cwmp:TransferComplete";
+    }
+    if (state.uploadCompleted && Contains(body, "<cwmp:UploadResponse>")) {
+        list = "cwmp:UploadResponse";
+    }
+    if (state.faultReceived) list = "cwmp:Fault";
+    return list;
+}
+
+bool IsCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether the text's leading decimal integer (after optional white space and
+// sign) is 1, as atoi would read it, but without overflow: "1", "01" and
+// " +1x" are, "true", "-1" and "" are not.
+bool ReadsAsOne(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && IsCSpace(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    while (i < text.size() && text[i] == '0') ++i;
+    const std::size_t start = i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    return !negative && text.substr(start, i - start) == "1";
+}
+
+// The bytes after the first `openTag` of the raw body, up to the next "<";
+// empty when the body has no such tag.
+std::string_view CutFromBody(std::string_view body, std::string_view openTag) {
+    const std::size_t at = body.find(openTag);
+    if (at == std::string_view::npos) return {};
+    const std::size_t start = at + openTag.size();
+    return body.substr(start, body.find('<', start) - start);
+}
+
+enum class Child {
+    Other,
+    Name,
+    Writable,
+    Value,
+    FaultStruct,
+    StartTime,
+    CompleteTime,
+    FaultCode,
+    FaultString
+};
+
+Child ClassifyChild(std::string_view name) {
+    static constexpr std::pair<std::string_view, Child> kRules[] = {
+        {"Name", Child::Name},
+        {"Writable", Child::Writable},
+        {"Value", Child::Value},
+        {"FaultStruct", Child::FaultStruct},
+        {"StartTime", Child::StartTime},
+        {"CompleteTime", Child::CompleteTime},
+        {"FaultCode", Child::FaultCode},
+        {"FaultString", Child::FaultString},
+    };
+    for (const auto& [ruleName, child] : kRules) {
+        if (EqualsIgnoreAsciiCase(name, ruleName)) return child;
+    }
+    return Child::Other;
+}
+
+// The working state of one parseResponse call and the rules for each child.
+class ReplyReader {
+public:
+    ReplyReader(std::string_view body, SessionState& state, ParameterTypes& types)
+        : body_(body), state_(state), types_(types), filter_(state.resultFilter) {}
+
+    void readElement(pugi::xml_node element, ResultsTable::Editor& rows) {
+        hasName_ = false;
+        for (pugi::xml_node child : element.children()) {
+            if (child.type() != pugi::node_element) continue;
+            readChild(ClassifyChild(child.name()), child, rows);
+        }
+    }
+
+private:
+    bool transferRowsApply() const { return state_.transferCompleted || state_.uploadCompleted; }
+
+    void readChild(Child kind, pugi::xml_node child, ResultsTable::Editor& rows) {
+        switch (kind) {
+            case Child::Name: return readName(text(child), rows);
+            case Child::Writable: return readWritable(text(child), rows);
+            case Child::Value: return readValue(child, rows);
+            case Child::FaultStruct:
+                if (transferRowsApply()) appendFaultStructRows(rows);
+                return;
+            case Child::StartTime:
+            case Child::CompleteTime:
+                if (transferRowsApply()) appendTimeRows(kind, text(child), rows);
+                return;
+            case Child::FaultCode: faultCode_.assign(text(child)); return;
+            case Child::FaultString: return readFaultString(text(child));
+            case Child::Other: return;
+        }
+    }
+
+    std::string_view text(pugi::xml_node node) { return TextContent(node, scratch_); }
+
+    void readName(std::string_view name, ResultsTable::Editor& rows) {
+        if (EqualsIgnoreAsciiCase(name, state_.parameterPath)) return;
+        if (!filter_.accepts(name)) return;
+        if (!rows.findRow(name)) rows.appendRow(std::string(name));
+        currentName_.assign(name);
+        hasName_ = true;
+    }
+
+    // A Writable or Value before the element's accepted Name has no row to
+    // change; testing for a name (not for an empty one) keeps it from
+    // reaching a row whose reported name was empty.
+    std::optional<std::size_t> currentRow(const ResultsTable::Editor& rows) const {
+        if (!hasName_) return std::nullopt;
+        return rows.findRow(currentName_);
+    }
+
+    void readWritable(std::string_view text, ResultsTable::Editor& rows) {
+        if (!ReadsAsOne(text)) return;
+        if (const auto row = currentRow(rows)) rows.setWritable(*row);
+    }
+
+    void readValue(pugi::xml_node value, ResultsTable::Editor& rows) {
+        const auto row = currentRow(rows);
+        if (!row) return;
+        rows.setValue(*row, std::string(text(value)));
+        types_.set(currentName_, value.attribute("xsi:type").value());
+    }
+
+    void appendFaultStructRows(ResultsTable::Editor& rows) {
+        rows.appendRow(std::string(kFaultStructCodeRow),
+                       std::string(CutFromBody(body_, "<FaultCode>")));
+        rows.appendRow(std::string(kFaultStructStringRow),
+                       std::string(CutFromBody(body_, "<FaultString>")));
+    }
+
+    void appendTimeRows(Child kind, std::string_view time, ResultsTable::Editor& rows) {
+        const std::string_view field = kind == Child::StartTime ? "StartTime" : "CompleteTime";
+        std::optional<std::size_t> last;
+        if (state_.transferCompleted) {
+            last = rows.appendRow("InternetGatewayDevice.TransferComplete." + std::string(field));
+        }
+        if (state_.uploadCompleted) {
+            last = rows.appendRow("InternetGatewayDevice.UploadResponse." + std::string(field));
+        }
+        if (last) rows.setValue(*last, std::string(time));
+    }
+
+    void readFaultString(std::string_view faultString) {
+        std::string message = "Fault: ";
+        message += faultString;
+        if (!faultCode_.empty()) message += " (" + faultCode_ + ")";
+        state_.resultMessage = std::move(message);
+    }
+
+    std::string_view body_;
+    SessionState& state_;
+    ParameterTypes& types_;
+    const NameFilter filter_;
+    std::string faultCode_;  // kept across all elements of the reply
+    bool hasName_ = false;
+    std::string currentName_;
+    std::string scratch_;
+};
+
+}  // namespace
+
+CwmpResponseParser::CwmpResponseParser(ResultsTable& results, ParameterTypes& types)
+    : results_(results), types_(types) {}
+
+void CwmpResponseParser::parseResponse(const std::string& body, SessionState& state) {
+    pugi::xml_document document;
+    if (!LoadDocument(document, body, kParseOptions)) return;
+    const char* tagName = ChooseElementList(body, state);
+    if (tagName == nullptr) return;
+
+    ReplyReader reader(body, state, types_);
+    ElementsByTagName elements(document, tagName);
+    pugi::xml_node element = elements.next();
+    while (element) {
+        results_.edit([&](ResultsTable::Editor& rows) {
+            for (std::size_t n = 0; element && n < kElementsPerEdit; ++n) {
+                reader.readElement(element, rows);
+                element = elements.next();
+            }
+        });
+    }
+}
+
+}  // namespace halyard
