@@ -1,10 +1,45 @@
 #include "controls/AsciiCase.h"
 
-#include <algorithm>
-#include <array>
-#include <functional>
+#include <cstdint>
+#include <cstring>
 
 namespace halyard {
+
+namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// FoldAsciiByte on eight bytes at once: a byte whose low seven bits lie in
+// 'A'..'Z' and whose high bit is clear gets 0x20 added. No sum carries into
+// the next byte, since every addend keeps below 0x100.
+std::uint64_t FoldWord(std::uint64_t w) {
+    const std::uint64_t low7 = w & ~kHighBits;
+    const std::uint64_t atLeastA = low7 + kOnes * (0x80 - 'A');
+    const std::uint64_t aboveZ = low7 + kOnes * (0x80 - 'Z' - 1);
+    const std::uint64_t capitals = atLeastA & ~aboveZ & ~w & kHighBits;
+    return w | (capitals >> 2);
+}
+
+std::uint64_t LoadWord(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+// The last n < 8 bytes of a text, padded with zeros.
+std::uint64_t LoadTail(const char* p, std::size_t n) {
+    std::uint64_t w = 0;
+    for (std::size_t i = 0; i < n; ++i) w |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+    return w;
+}
+
+std::uint64_t Mix(std::uint64_t h, std::uint64_t word) {
+    h = (h ^ word) * 0x9E3779B97F4A7C15ULL;
+    return h ^ (h >> 32);
+}
+
+}  // namespace
 
 std::string FoldAsciiCase(std::string_view text) {
     std::string folded(text);
@@ -13,27 +48,27 @@ std::string FoldAsciiCase(std::string_view text) {
 }
 
 bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return FoldAsciiByte(static_cast<unsigned char>(x)) ==
-                      FoldAsciiByte(static_cast<unsigned char>(y));
-           });
+    if (a.size() != b.size()) return false;
+    std::size_t i = 0;
+    for (; i + 8 <= a.size(); i += 8) {
+        if (FoldWord(LoadWord(a.data() + i)) != FoldWord(LoadWord(b.data() + i))) return false;
+    }
+    const std::size_t n = a.size() - i;
+    return FoldWord(LoadTail(a.data() + i, n)) == FoldWord(LoadTail(b.data() + i, n));
 }
 
 std::size_t HashIgnoreAsciiCase(std::string_view text) {
-    // Folds through a stack buffer so a lookup allocates nothing; long texts
-    // are hashed a chunk at a time and the chunk hashes combined.
-    constexpr std::size_t kChunk = 256;
-    std::array<char, kChunk> folded;
-    std::size_t hash = text.size();
-    while (!text.empty()) {
-        const std::size_t n = std::min(text.size(), kChunk);
-        for (std::size_t i = 0; i < n; ++i) {
-            folded[i] = static_cast<char>(FoldAsciiByte(static_cast<unsigned char>(text[i])));
-        }
-        hash = hash * 1099511628211ULL ^ std::hash<std::string_view>{}({folded.data(), n});
-        text.remove_prefix(n);
-    }
-    return hash;
+    // Parameter names are long and share long prefixes, so the hash takes
+    // eight folded bytes per step and mixes well into the low bits, which the
+    // name index uses to pick a slot.
+    std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ text.size();
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) h = Mix(h, FoldWord(LoadWord(text.data() + i)));
+    h = Mix(h, FoldWord(LoadTail(text.data() + i, text.size() - i)));
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ULL;
+    h ^= h >> 32;
+    return static_cast<std::size_t>(h);
 }
 
 }  // namespace halyard

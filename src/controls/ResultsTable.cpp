@@ -21,26 +21,6 @@ int SortCompare(std::string_view a, std::string_view b) {
     return a.size() < b.size() ? -1 : 1;
 }
 
-std::size_t ResultsTable::NameHash::operator()(std::size_t row) const {
-    return HashIgnoreAsciiCase((*rows)[row].name);
-}
-
-std::size_t ResultsTable::NameHash::operator()(std::string_view name) const {
-    return HashIgnoreAsciiCase(name);
-}
-
-bool ResultsTable::NameEqual::operator()(std::size_t a, std::size_t b) const {
-    return EqualsIgnoreAsciiCase((*rows)[a].name, (*rows)[b].name);
-}
-
-bool ResultsTable::NameEqual::operator()(std::string_view a, std::size_t b) const {
-    return EqualsIgnoreAsciiCase(a, (*rows)[b].name);
-}
-
-bool ResultsTable::NameEqual::operator()(std::size_t a, std::string_view b) const {
-    return EqualsIgnoreAsciiCase((*rows)[a].name, b);
-}
-
 std::size_t ResultsTable::rowCount() const {
     std::lock_guard lock(mutex_);
     return rows_.size();
@@ -99,8 +79,6 @@ void ResultsTable::sort(int column, bool ascending) {
     auto text = [column](const ResultRow& r) -> const std::string& {
         return column == 1 ? r.value : r.name;
     };
-    // The index hashes rows by position, so it is emptied before rows move.
-    firstRowByName_.clear();
     std::stable_sort(rows_.begin(), rows_.end(), [&](const ResultRow& a, const ResultRow& b) {
         const int c = SortCompare(text(a), text(b));
         return ascending ? c < 0 : c > 0;
@@ -115,24 +93,36 @@ std::uint64_t ResultsTable::version() const {
 }
 
 std::optional<std::size_t> ResultsTable::findRowLocked(std::string_view name) const {
-    auto it = firstRowByName_.find(name);
-    if (it == firstRowByName_.end()) return std::nullopt;
-    return *it;
+    return firstRowByName_.lookup(name, rows_).row;
 }
 
 std::size_t ResultsTable::appendRowLocked(std::string name, std::string value) {
+    const NameIndex::Probe probe = firstRowByName_.lookup(name, rows_);
     const std::size_t index = rows_.size();
     rows_.push_back(ResultRow{std::move(name), std::move(value), false});
-    // Inserting does nothing when an earlier row has the same folded name,
-    // which keeps the earliest row, as a scan from the top would find it.
+    // A name an earlier row already has stays indexed at that earlier row,
+    // the one a scan from the top would find.
+    if (!probe.row) indexLastRowLocked(probe);
+    ++version_;
+    return index;
+}
+
+std::size_t ResultsTable::findOrAppendRowLocked(std::string_view name) {
+    const NameIndex::Probe probe = firstRowByName_.lookup(name, rows_);
+    if (probe.row) return *probe.row;
+    rows_.push_back(ResultRow{std::string(name), {}, false});
+    indexLastRowLocked(probe);
+    ++version_;
+    return rows_.size() - 1;
+}
+
+void ResultsTable::indexLastRowLocked(const NameIndex::Probe& probe) {
     try {
-        firstRowByName_.insert(index);
+        firstRowByName_.insert(probe, rows_.size() - 1);
     } catch (...) {
         rows_.pop_back();  // a row the index cannot find would break lookups
         throw;
     }
-    ++version_;
-    return index;
 }
 
 void ResultsTable::setValueLocked(std::size_t index, std::string value) {
@@ -147,10 +137,6 @@ void ResultsTable::setWritableLocked(std::size_t index) {
     ++version_;
 }
 
-void ResultsTable::rebuildIndexLocked() {
-    firstRowByName_.clear();
-    firstRowByName_.reserve(rows_.size());
-    for (std::size_t i = 0; i < rows_.size(); ++i) firstRowByName_.insert(i);
-}
+void ResultsTable::rebuildIndexLocked() { firstRowByName_.rebuild(rows_); }
 
 }  // namespace halyard

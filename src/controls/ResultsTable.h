@@ -6,21 +6,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "controls/AsciiCase.h"
+#include "controls/NameIndex.h"
+#include "controls/ResultRow.h"
 
 namespace halyard {
-
-struct ResultRow {
-    std::string name;
-    std::string value;
-    bool writable = false;  // the writable mark
-
-    bool operator==(const ResultRow&) const = default;
-};
 
 // The results list's data: rows of (name, value, writable mark). Filled by the
 // listener thread while the window reads it, so every member locks. A
@@ -58,33 +51,17 @@ public:
     void edit(Change&& change);
 
 private:
-    // The index holds row numbers and hashes the rows' own names, so a row
-    // costs no second copy of its name; lookups take a string_view.
-    struct NameHash {
-        using is_transparent = void;
-        const std::vector<ResultRow>* rows;
-        std::size_t operator()(std::size_t row) const;
-        std::size_t operator()(std::string_view name) const;
-    };
-    struct NameEqual {
-        using is_transparent = void;
-        const std::vector<ResultRow>* rows;
-        bool operator()(std::size_t a, std::size_t b) const;
-        bool operator()(std::string_view a, std::size_t b) const;
-        bool operator()(std::size_t a, std::string_view b) const;
-    };
-
     std::optional<std::size_t> findRowLocked(std::string_view name) const;
     std::size_t appendRowLocked(std::string name, std::string value);
+    std::size_t findOrAppendRowLocked(std::string_view name);
+    void indexLastRowLocked(const NameIndex::Probe& probe);
     void setValueLocked(std::size_t index, std::string value);
     void setWritableLocked(std::size_t index);
     void rebuildIndexLocked();
 
     mutable std::mutex mutex_;
     std::vector<ResultRow> rows_;
-    // Holds the first row of every distinct (case-folded) name.
-    std::unordered_set<std::size_t, NameHash, NameEqual> firstRowByName_{
-        0, NameHash{&rows_}, NameEqual{&rows_}};
+    NameIndex firstRowByName_;
     std::uint64_t version_ = 0;
 };
 
@@ -98,6 +75,11 @@ public:
     }
     std::size_t appendRow(std::string name, std::string value = {}) {
         return table_.appendRowLocked(std::move(name), std::move(value));
+    }
+    // The first row named `name` (ignoring ASCII case); a new row with that
+    // name and an empty value when there is none. One hash, one probe.
+    std::size_t findOrAppendRow(std::string_view name) {
+        return table_.findOrAppendRowLocked(name);
     }
     void setValue(std::size_t index, std::string value) {
         table_.setValueLocked(index, std::move(value));

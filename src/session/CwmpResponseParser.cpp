@@ -1,8 +1,10 @@
 #include "session/CwmpResponseParser.h"
 
 #include <pugixml.hpp>
+#include <algorithm>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "controls/AsciiCase.h"
 #include "session/NameFilter.h"
@@ -11,12 +13,6 @@
 namespace halyard {
 
 namespace {
-
-// No namespace processing, no DTD: names are matched as written. Bytes are
-// taken as they come (no decoding), so any 8-bit text reaches the rows as
-// sent. A text child that is only white space is kept, so a value of " "
-// shows as such.
-constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
 
 // Rows are written under one table lock per run of elements: cheap for a
 // large reply, and the window still gets in between runs.
@@ -31,8 +27,8 @@ bool Contains(std::string_view text, std::string_view piece) {
 
 // The element list of a reply; when several apply the last one wins, so a
 // values reply after a names reply reads as values, and a fault beats all.
-const char* ChooseElementList(std::string_view body, const SessionState& state) {
-    const char* list = nullptr;
+std::string ChooseElementList(std::string_view body, const SessionState& state) {
+    std::string list;
     if (state.namesReplied) list = "ParameterInfoStruct";
     if (state.valuesReplied) list = "ParameterValueStruct";
     if (state.transferCompleted && Contains(body, "<cwmp:TransferComplete>")) {
@@ -107,9 +103,9 @@ public:
         : body_(body), state_(state), types_(types), filter_(state.resultFilter) {}
 
     void readElement(pugi::xml_node element, ResultsTable::Editor& rows) {
-        hasName_ = false;
-        for (pugi::xml_node child : element.children()) {
-            if (child.type() != pugi::node_element) continue;
+        currentRow_.reset();
+        // Text between children has an empty name and matches no rule.
+        for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
             readChild(ClassifyChild(child.name()), child, rows);
         }
     }
@@ -140,28 +136,22 @@ private:
     void readName(std::string_view name, ResultsTable::Editor& rows) {
         if (EqualsIgnoreAsciiCase(name, state_.parameterPath)) return;
         if (!filter_.accepts(name)) return;
-        if (!rows.findRow(name)) rows.appendRow(std::string(name));
+        // Within one edit rows are only appended, so this stays the first row
+        // with this name for the rest of the element: Writable and Value reuse it.
+        currentRow_ = rows.findOrAppendRow(name);
         currentName_.assign(name);
-        hasName_ = true;
     }
 
     // A Writable or Value before the element's accepted Name has no row to
-    // change; testing for a name (not for an empty one) keeps it from
-    // reaching a row whose reported name was empty.
-    std::optional<std::size_t> currentRow(const ResultsTable::Editor& rows) const {
-        if (!hasName_) return std::nullopt;
-        return rows.findRow(currentName_);
-    }
-
+    // change (testing for a name, not for an empty one, keeps it from reaching
+    // a row whose reported name was empty).
     void readWritable(std::string_view text, ResultsTable::Editor& rows) {
-        if (!ReadsAsOne(text)) return;
-        if (const auto row = currentRow(rows)) rows.setWritable(*row);
+        if (currentRow_ && ReadsAsOne(text)) rows.setWritable(*currentRow_);
     }
 
     void readValue(pugi::xml_node value, ResultsTable::Editor& rows) {
-        const auto row = currentRow(rows);
-        if (!row) return;
-        rows.setValue(*row, std::string(text(value)));
+        if (!currentRow_) return;
+        rows.setValue(*currentRow_, std::string(text(value)));
         types_.set(currentName_, value.attribute("xsi:type").value());
     }
 
@@ -196,7 +186,7 @@ private:
     ParameterTypes& types_;
     const NameFilter filter_;
     std::string faultCode_;  // kept across all elements of the reply
-    bool hasName_ = false;
+    std::optional<std::size_t> currentRow_;  // the row of the element's accepted Name
     std::string currentName_;
     std::string scratch_;
 };
@@ -209,18 +199,15 @@ CwmpResponseParser::CwmpResponseParser(ResultsTable& results, ParameterTypes& ty
 void CwmpResponseParser::parseResponse(const std::string& body, SessionState& state) {
     pugi::xml_document document;
     if (!LoadDocument(document, body, kParseOptions)) return;
-    const char* tagName = ChooseElementList(body, state);
-    if (tagName == nullptr) return;
+    const std::string tagName = ChooseElementList(body, state);
+    if (tagName.empty()) return;
 
     ReplyReader reader(body, state, types_);
-    ElementsByTagName elements(document, tagName);
-    pugi::xml_node element = elements.next();
-    while (element) {
+    const std::vector<pugi::xml_node> elements = ElementsByTagName(document, tagName);
+    for (std::size_t next = 0; next < elements.size();) {
         results_.edit([&](ResultsTable::Editor& rows) {
-            for (std::size_t n = 0; element && n < kElementsPerEdit; ++n) {
-                reader.readElement(element, rows);
-                element = elements.next();
-            }
+            const std::size_t end = std::min(elements.size(), next + kElementsPerEdit);
+            for (; next < end; ++next) reader.readElement(elements[next], rows);
         });
     }
 }

@@ -1,9 +1,11 @@
 #pragma once
 
-#include <map>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace halyard {
 
@@ -11,11 +13,16 @@ namespace halyard {
 // reported for it. Lives for the whole program run; nothing removes entries.
 class ParameterTypes {
 public:
-    void set(const std::string& name, const std::string& type) {
+    void set(std::string_view name, std::string_view type) {
         std::lock_guard lock(mutex_);
-        types_[name] = type;
+        // Looked up by view first: a name seen before costs no allocation.
+        if (auto it = types_.find(name); it != types_.end()) {
+            it->second.assign(type);
+        } else {
+            types_.emplace(std::string(name), std::string(type));
+        }
     }
-    std::optional<std::string> find(const std::string& name) const {
+    std::optional<std::string> find(std::string_view name) const {
         std::lock_guard lock(mutex_);
         auto it = types_.find(name);
         if (it == types_.end()) return std::nullopt;
@@ -27,8 +34,15 @@ public:
     }
 
 private:
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
+
     mutable std::mutex mutex_;
-    std::map<std::string, std::string> types_;
+    std::unordered_map<std::string, std::string, NameHash, std::equal_to<>> types_;
 };
 
 }  // namespace halyard

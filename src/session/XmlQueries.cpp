@@ -45,25 +45,41 @@ bool LoadDocument(pugi::xml_document& document, std::string_view body, unsigned 
     return result && HasOneTopLevelElement(document);
 }
 
-ElementsByTagName::ElementsByTagName(pugi::xml_node root, std::string_view tagName)
-    : root_(root), at_(root), tagName_(tagName) {}
+namespace {
 
-pugi::xml_node ElementsByTagName::next() {
-    while (at_) {
-        at_ = NextInTree(at_, root_);
-        if (at_ && at_.type() == pugi::node_element && tagName_ == at_.name()) return at_;
+// pugixml walks the tree itself and calls back once per node, which costs far
+// less than stepping through it node by node from outside the library.
+class TagCollector : public pugi::xml_tree_walker {
+public:
+    TagCollector(const std::string& tagName, std::vector<pugi::xml_node>& found)
+        : tagName_(tagName), found_(found) {}
+
+    bool for_each(pugi::xml_node& node) override {
+        if (tagName_ == node.name()) found_.push_back(node);  // text nodes have no name
+        return true;
     }
-    return {};
+
+private:
+    const std::string& tagName_;
+    std::vector<pugi::xml_node>& found_;
+};
+
+}  // namespace
+
+std::vector<pugi::xml_node> ElementsByTagName(pugi::xml_node root, const std::string& tagName) {
+    std::vector<pugi::xml_node> found;
+    TagCollector collector(tagName, found);
+    root.traverse(collector);
+    return found;
 }
 
 std::string_view TextContent(pugi::xml_node node, std::string& scratch) {
+    // Parsed with parse_embed_pcdata, an element keeps its first text as its
+    // own value; later text, CDATA and deeper text are nodes below it.
     const pugi::xml_node first = node.first_child();
-    if (!first) return {};
-    if (!first.next_sibling() && IsText(first)) return first.value();
-    scratch.clear();
-    for (pugi::xml_node at = first; at; at = NextInTree(at, node)) {
-        if (IsText(at)) scratch += at.value();
-    }
+    if (!first) return node.value();
+    scratch = node.value();
+    for (pugi::xml_node at = first; at; at = NextInTree(at, node)) scratch += at.value();
     return scratch;
 }
 

@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace halyard {
 
@@ -12,24 +13,15 @@ namespace halyard {
 // one top-level element, and text outside the top-level element.
 bool LoadDocument(pugi::xml_document& document, std::string_view body, unsigned options);
 
-// The elements below `root` with one qualified name (prefix included, as
-// written), in document order, nested ones included: the DOM's
-// getElementsByTagName, walked lazily instead of collected into a list.
-class ElementsByTagName {
-public:
-    ElementsByTagName(pugi::xml_node root, std::string_view tagName);
-    // The next matching element, or an empty node when there is none.
-    pugi::xml_node next();
-
-private:
-    pugi::xml_node root_;
-    pugi::xml_node at_;
-    std::string_view tagName_;
-};
+// The DOM's getElementsByTagName: the elements below `root` with this
+// qualified name (prefix included, as written), nested ones included, in
+// document order.
+std::vector<pugi::xml_node> ElementsByTagName(pugi::xml_node root, const std::string& tagName);
 
 // All text below `node` (character data and CDATA sections), concatenated in
-// document order. The common single-text-child case returns a view into the
-// document; otherwise the text is built in `scratch` and the view points there.
+// document order, for a document loaded with pugi::parse_embed_pcdata. The
+// common text-only case returns a view into the document; otherwise the text
+// is built in `scratch` and the view points there.
 std::string_view TextContent(pugi::xml_node node, std::string& scratch);
 
 }  // namespace halyard
