@@ -27,10 +27,23 @@ std::uint64_t LoadWord(const char* p) {
     return w;
 }
 
-// The last n < 8 bytes of a text, padded with zeros.
-std::uint64_t LoadTail(const char* p, std::size_t n) {
+// The bytes of a text after its whole words (`done` bytes), as one word: for a
+// text of eight bytes or more, its last eight bytes (overlapping the word
+// before; texts compared or hashed here have equal lengths, so they overlap
+// alike); for a shorter one, its bytes padded with zeros.
+std::uint64_t LoadTail(const char* text, std::size_t size, std::size_t done) {
+    if (done == size) return 0;
+    if (size >= 8) return LoadWord(text + size - 8);
+    if (size >= 4) {
+        std::uint32_t low, high;  // two fixed-size loads, overlapping for 4..7 bytes
+        std::memcpy(&low, text, 4);
+        std::memcpy(&high, text + size - 4, 4);
+        return low | std::uint64_t{high} << 32;
+    }
     std::uint64_t w = 0;
-    for (std::size_t i = 0; i < n; ++i) w |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+    for (std::size_t i = 0; i < size; ++i) {
+        w |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+    }
     return w;
 }
 
@@ -47,14 +60,12 @@ std::string FoldAsciiCase(std::string_view text) {
     return folded;
 }
 
-bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+bool EqualsIgnoreAsciiCase(const char* a, const char* b, std::size_t n) {
     std::size_t i = 0;
-    for (; i + 8 <= a.size(); i += 8) {
-        if (FoldWord(LoadWord(a.data() + i)) != FoldWord(LoadWord(b.data() + i))) return false;
+    for (; i + 8 <= n; i += 8) {
+        if (FoldWord(LoadWord(a + i)) != FoldWord(LoadWord(b + i))) return false;
     }
-    const std::size_t n = a.size() - i;
-    return FoldWord(LoadTail(a.data() + i, n)) == FoldWord(LoadTail(b.data() + i, n));
+    return FoldWord(LoadTail(a, n, i)) == FoldWord(LoadTail(b, n, i));
 }
 
 std::size_t HashIgnoreAsciiCase(std::string_view text) {
@@ -64,7 +75,7 @@ std::size_t HashIgnoreAsciiCase(std::string_view text) {
     std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ text.size();
     std::size_t i = 0;
     for (; i + 8 <= text.size(); i += 8) h = Mix(h, FoldWord(LoadWord(text.data() + i)));
-    h = Mix(h, FoldWord(LoadTail(text.data() + i, text.size() - i)));
+    h = Mix(h, FoldWord(LoadTail(text.data(), text.size(), i)));
     h ^= h >> 29;
     h *= 0xBF58476D1CE4E5B9ULL;
     h ^= h >> 32;

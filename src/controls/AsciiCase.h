@@ -16,7 +16,13 @@ constexpr unsigned char FoldAsciiByte(unsigned char c) {
 // ASCII lower-casing, the fold used by the name index.
 std::string FoldAsciiCase(std::string_view text);
 
-bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b);
+// Compares n bytes at a and b, ignoring ASCII letter case.
+bool EqualsIgnoreAsciiCase(const char* a, const char* b, std::size_t n);
+
+// Inline, so that the common quick answer (different lengths) costs no call.
+inline bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && EqualsIgnoreAsciiCase(a.data(), b.data(), a.size());
+}
 
 // A hash that agrees with EqualsIgnoreAsciiCase: equal texts hash equal.
 std::size_t HashIgnoreAsciiCase(std::string_view text);

@@ -1,5 +1,7 @@
 #include "session/XmlQueries.h"
 
+#include <cstring>
+
 namespace halyard {
 
 namespace {
@@ -55,7 +57,8 @@ public:
         : tagName_(tagName), found_(found) {}
 
     bool for_each(pugi::xml_node& node) override {
-        if (tagName_ == node.name()) found_.push_back(node);  // text nodes have no name
+        // strcmp: most names differ in their first byte; text nodes have no name.
+        if (std::strcmp(node.name(), tagName_.c_str()) == 0) found_.push_back(node);
         return true;
     }
 
