@@ -6,6 +6,13 @@ namespace halyard {
 
 namespace {
 constexpr std::size_t kMinSlots = 16;
+
+// Slots for `names` names with at most half the slots used.
+std::size_t SlotsFor(std::size_t names) {
+    std::size_t slotCount = kMinSlots;
+    while (slotCount < names * 2) slotCount *= 2;
+    return slotCount;
+}
 }  // namespace
 
 NameIndex::Probe NameIndex::lookup(std::string_view name, const Rows& rows) const {
@@ -41,13 +48,16 @@ void NameIndex::clear() {
     used_ = 0;
 }
 
+void NameIndex::reserve(std::size_t names) {
+    const std::size_t slotCount = SlotsFor(names);
+    if (slotCount > slots_.size()) growTo(slotCount);
+}
+
 void NameIndex::rebuild(const Rows& rows) {
     // Sized up front, so only that allocation can fail, and it fails before
     // the old index is given up.
     NameIndex fresh;
-    std::size_t slotCount = kMinSlots;
-    while (slotCount < rows.size() * 2) slotCount *= 2;
-    fresh.growTo(slotCount);
+    fresh.growTo(SlotsFor(rows.size()));
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Probe probe = fresh.lookup(rows[i].name, rows);
         if (!probe.row) fresh.insert(probe, i);

@@ -33,6 +33,8 @@ public:
     // since) did not find.
     void insert(const Probe& probe, std::size_t row);
     void clear();
+    // Makes room for `names` distinct names without growing again.
+    void reserve(std::size_t names);
     // Indexes all rows anew, after they were reordered.
     void rebuild(const Rows& rows);
 

@@ -137,6 +137,11 @@ void ResultsTable::setWritableLocked(std::size_t index) {
     ++version_;
 }
 
+void ResultsTable::reserveLocked(std::size_t more) {
+    rows_.reserve(rows_.size() + more);
+    firstRowByName_.reserve(rows_.size() + more);
+}
+
 void ResultsTable::rebuildIndexLocked() { firstRowByName_.rebuild(rows_); }
 
 }  // namespace halyard

@@ -58,6 +58,7 @@ private:
     void setValueLocked(std::size_t index, std::string value);
     void setWritableLocked(std::size_t index);
     void rebuildIndexLocked();
+    void reserveLocked(std::size_t more);
 
     mutable std::mutex mutex_;
     std::vector<ResultRow> rows_;
@@ -85,6 +86,9 @@ public:
         table_.setValueLocked(index, std::move(value));
     }
     void setWritable(std::size_t index) { table_.setWritableLocked(index); }
+    // Makes room for `more` new rows at once (a hint; rows may still be added
+    // beyond it), so a large reply does not regrow rows and index step by step.
+    void reserve(std::size_t more) { table_.reserveLocked(more); }
 
 private:
     friend class ResultsTable;

@@ -18,6 +18,8 @@ namespace {
 // large reply, and the window still gets in between runs.
 constexpr std::size_t kElementsPerEdit = 512;
 
+constexpr const char* kNamesList = "ParameterInfoStruct";
+constexpr const char* kValuesList = "ParameterValueStruct";
 constexpr std::string_view kFaultStructCodeRow = "InternetGatewayDevice.FaultStruct.FaultCode";
 constexpr std::string_view kFaultStructStringRow = "InternetGatewayDevice.FaultStruct.FaultString";
 
@@ -29,8 +31,8 @@ bool Contains(std::string_view text, std::string_view piece) {
 // values reply after a names reply reads as values, and a fault beats all.
 std::string ChooseElementList(std::string_view body, const SessionState& state) {
     std::string list;
-    if (state.namesReplied) list = "ParameterInfoStruct";
-    if (state.valuesReplied) list = "ParameterValueStruct";
+    if (state.namesReplied) list = kNamesList;
+    if (state.valuesReplied) list = kValuesList;
     if (state.transferCompleted && Contains(body, "<cwmp:TransferComplete>")) {
         list = "cwmp:TransferComplete";
     }
@@ -206,6 +208,14 @@ void CwmpResponseParser::parseResponse(const std::string& body, SessionState& st
 
     ReplyReader reader(body, state, types_);
     const std::vector<pugi::xml_node> elements = ElementsByTagName(document, tagName);
+    // A names reply (or any reply into an empty table) adds about a row per
+    // element, a values reply a type per element; making room at once spares
+    // a large reply repeated regrowth of the table and the map.
+    const bool namesList = tagName == kNamesList;
+    results_.edit([&](ResultsTable::Editor& rows) {
+        if (namesList || rows.rowCount() == 0) rows.reserve(elements.size());
+    });
+    if (tagName == kValuesList) types_.reserve(elements.size());
     for (std::size_t next = 0; next < elements.size();) {
         results_.edit([&](ResultsTable::Editor& rows) {
             const std::size_t end = std::min(elements.size(), next + kElementsPerEdit);

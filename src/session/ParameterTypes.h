@@ -28,6 +28,12 @@ public:
         if (it == types_.end()) return std::nullopt;
         return it->second;
     }
+    // Makes room for `more` new names at once, so a large reply does not
+    // rehash the map again and again while it fills.
+    void reserve(std::size_t more) {
+        std::lock_guard lock(mutex_);
+        types_.reserve(types_.size() + more);
+    }
     std::size_t size() const {
         std::lock_guard lock(mutex_);
         return types_.size();

@@ -5,15 +5,15 @@
 //   params=N ns_per_param=X bare_ns_per_param=Y ratio=R      (one line per size)
 //   scaling_100k_over_10k=S peak_over_body_bytes=M
 //
-// Times are the best of several runs. Peak is the high-water mark of live heap
+// Times are the best of several runs, in thread CPU time. Peak is the high-water mark of live heap
 // bytes (operator new and pugixml's allocations, by usable size) above what
 // was live before the 100k parse, over the two bodies' size.
 
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -186,14 +186,21 @@ void LoadBare(const std::string& body) {
                          CwmpResponseParser::kParseOptions, pugi::encoding_utf8);
 }
 
+// CPU time of this thread: on a machine shared with other work, wall time
+// would count the time the bench was not running at all.
+double ThreadNanos() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
 template <class Run>
 double BestNanos(int repeats, Run&& run) {
     double best = 1e300;
     for (int r = 0; r < repeats; ++r) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadNanos();
         run();
-        const auto stop = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double, std::nano>(stop - start).count());
+        best = std::min(best, ThreadNanos() - start);
     }
     return best;
 }
