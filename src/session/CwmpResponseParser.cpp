@@ -1,8 +1,8 @@
 #include "session/CwmpResponseParser.h"
 
-#include <pugixml.hpp>
 #include <algorithm>
 #include <optional>
+#include <pugixml.hpp>
 #include <string_view>
 #include <vector>
 
@@ -86,23 +86,28 @@ enum class Child {
 Child ClassifyChild(std::string_view name) {
     auto is = [name](std::string_view rule) { return EqualsIgnoreAsciiCase(name, rule); };
     switch (name.size()) {
-        case 4: return is("Name") ? Child::Name : Child::Other;
-        case 5: return is("Value") ? Child::Value : Child::Other;
-        case 8: return is("Writable") ? Child::Writable : Child::Other;
+        case 4:
+            return is("Name") ? Child::Name : Child::Other;
+        case 5:
+            return is("Value") ? Child::Value : Child::Other;
+        case 8:
+            return is("Writable") ? Child::Writable : Child::Other;
         case 9:
             if (is("StartTime")) return Child::StartTime;
             return is("FaultCode") ? Child::FaultCode : Child::Other;
         case 11:
             if (is("FaultStruct")) return Child::FaultStruct;
             return is("FaultString") ? Child::FaultString : Child::Other;
-        case 12: return is("CompleteTime") ? Child::CompleteTime : Child::Other;
-        default: return Child::Other;
+        case 12:
+            return is("CompleteTime") ? Child::CompleteTime : Child::Other;
+        default:
+            return Child::Other;
     }
 }
 
 // The working state of one parseResponse call and the rules for each child.
 class ReplyReader {
-public:
+  public:
     ReplyReader(std::string_view body, SessionState& state, ParameterTypes& types)
         : body_(body), state_(state), types_(types), filter_(state.resultFilter) {}
 
@@ -114,14 +119,17 @@ public:
         }
     }
 
-private:
+  private:
     bool transferRowsApply() const { return state_.transferCompleted || state_.uploadCompleted; }
 
     void readChild(Child kind, pugi::xml_node child, ResultsTable::Editor& rows) {
         switch (kind) {
-            case Child::Name: return readName(text(child), rows);
-            case Child::Writable: return readWritable(text(child), rows);
-            case Child::Value: return readValue(child, rows);
+            case Child::Name:
+                return readName(text(child), rows);
+            case Child::Writable:
+                return readWritable(text(child), rows);
+            case Child::Value:
+                return readValue(child, rows);
             case Child::FaultStruct:
                 if (transferRowsApply()) appendFaultStructRows(rows);
                 return;
@@ -129,9 +137,13 @@ private:
             case Child::CompleteTime:
                 if (transferRowsApply()) appendTimeRows(kind, text(child), rows);
                 return;
-            case Child::FaultCode: faultCode_.assign(text(child)); return;
-            case Child::FaultString: return readFaultString(text(child));
-            case Child::Other: return;
+            case Child::FaultCode:
+                faultCode_.assign(text(child));
+                return;
+            case Child::FaultString:
+                return readFaultString(text(child));
+            case Child::Other:
+                return;
         }
     }
 
@@ -189,7 +201,7 @@ private:
     SessionState& state_;
     ParameterTypes& types_;
     const NameFilter filter_;
-    std::string faultCode_;  // kept across all elements of the reply
+    std::string faultCode_;                  // kept across all elements of the reply
     std::optional<std::size_t> currentRow_;  // the row of the element's accepted Name
     std::string currentName_;
     std::string scratch_;
@@ -201,10 +213,11 @@ CwmpResponseParser::CwmpResponseParser(ResultsTable& results, ParameterTypes& ty
     : results_(results), types_(types) {}
 
 void CwmpResponseParser::parseResponse(const std::string& body, SessionState& state) {
-    pugi::xml_document document;
-    if (!LoadDocument(document, body, kParseOptions)) return;
+    // Choosing first spares parsing a body that could give nothing anyway.
     const std::string tagName = ChooseElementList(body, state);
     if (tagName.empty()) return;
+    pugi::xml_document document;
+    if (!LoadDocument(document, body, kParseOptions)) return;
 
     ReplyReader reader(body, state, types_);
     const std::vector<pugi::xml_node> elements = ElementsByTagName(document, tagName);

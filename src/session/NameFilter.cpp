@@ -16,8 +16,10 @@ NameFilter::NameFilter(std::string_view filter) {
             if (!piece.empty()) pieces_.emplace_back(piece);
             return;
         }
-        if (piece.empty()) acceptsAll_ = true;
-        else pieces_.emplace_back(piece);
+        if (piece.empty())
+            acceptsAll_ = true;
+        else
+            pieces_.emplace_back(piece);
         filter.remove_prefix(bar + 1);
     }
 }

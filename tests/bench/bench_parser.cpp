@@ -91,36 +91,39 @@ struct Field {
 
 // One LAN host's parameters, as a gateway lists them.
 constexpr Field kHostFields[] = {
-    {"IPAddress", "xsd:string", false},
-    {"AddressSource", "xsd:string", false},
-    {"LeaseTimeRemaining", "xsd:int", false},
-    {"MACAddress", "xsd:string", false},
-    {"HostName", "xsd:string", true},
-    {"InterfaceType", "xsd:string", false},
+    {"IPAddress", "xsd:string", false},       {"AddressSource", "xsd:string", false},
+    {"LeaseTimeRemaining", "xsd:int", false}, {"MACAddress", "xsd:string", false},
+    {"HostName", "xsd:string", true},         {"InterfaceType", "xsd:string", false},
     {"Active", "xsd:boolean", false},
 };
 constexpr std::size_t kFieldsPerHost = std::size(kHostFields);
 
 std::string ParamName(std::size_t i) {
-    return "InternetGatewayDevice.LANDevice.1.Hosts.Host." + std::to_string(i / kFieldsPerHost + 1) +
-           "." + kHostFields[i % kFieldsPerHost].name;
+    return "InternetGatewayDevice.LANDevice.1.Hosts.Host." +
+           std::to_string(i / kFieldsPerHost + 1) + "." + kHostFields[i % kFieldsPerHost].name;
 }
 
 std::string ParamValue(std::size_t i) {
     const std::size_t host = i / kFieldsPerHost + 1;
     switch (i % kFieldsPerHost) {
-        case 0: return "192.168." + std::to_string(host / 250 % 250) + "." + std::to_string(host % 250);
-        case 1: return "DHCP";
-        case 2: return std::to_string(86400 - host % 86400);
+        case 0:
+            return "192.168." + std::to_string(host / 250 % 250) + "." + std::to_string(host % 250);
+        case 1:
+            return "DHCP";
+        case 2:
+            return std::to_string(86400 - host % 86400);
         case 3: {
             char mac[18];
             std::snprintf(mac, sizeof mac, "00:1A:2B:%02zX:%02zX:%02zX", host >> 16 & 0xff,
                           host >> 8 & 0xff, host & 0xff);
             return mac;
         }
-        case 4: return "host-" + std::to_string(host);
-        case 5: return "Ethernet";
-        default: return host % 3 ? "1" : "0";
+        case 4:
+            return "host-" + std::to_string(host);
+        case 5:
+            return "Ethernet";
+        default:
+            return host % 3 ? "1" : "0";
     }
 }
 
@@ -182,8 +185,8 @@ void ParseBoth(const std::string& names, const std::string& values, ResultsTable
 
 void LoadBare(const std::string& body) {
     pugi::xml_document document;
-    document.load_buffer(body.data(), body.size(),
-                         CwmpResponseParser::kParseOptions, pugi::encoding_utf8);
+    document.load_buffer(body.data(), body.size(), CwmpResponseParser::kParseOptions,
+                         pugi::encoding_utf8);
 }
 
 // CPU time of this thread: on a machine shared with other work, wall time
@@ -240,7 +243,8 @@ double PeakOverBodies(const Bodies& b) {
     }
     gCounting = false;
     pugi::set_memory_management_functions(std::malloc, std::free);
-    return static_cast<double>(gPeak.load()) / static_cast<double>(b.names.size() + b.values.size());
+    return static_cast<double>(gPeak.load()) /
+           static_cast<double>(b.names.size() + b.values.size());
 }
 
 }  // namespace
@@ -265,6 +269,7 @@ int main() {
             peak = PeakOverBodies(bodies);
         }
     }
-    std::printf("scaling_100k_over_10k=%.2f peak_over_body_bytes=%.2f\n", total100k / total10k, peak);
+    std::printf("scaling_100k_over_10k=%.2f peak_over_body_bytes=%.2f\n", total100k / total10k,
+                peak);
     return 0;
 }

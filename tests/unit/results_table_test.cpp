@@ -55,8 +55,10 @@ TEST(ResultsTable, IndexAgreesWithATopDownScan) {
                 const std::string name = pick();
                 const auto before = rows.findRow(name);
                 const std::size_t row = rows.findOrAppendRow(name);
-                if (before) EXPECT_EQ(row, *before);
-                else EXPECT_EQ(row, rows.rowCount() - 1);
+                if (before)
+                    EXPECT_EQ(row, *before);
+                else
+                    EXPECT_EQ(row, rows.rowCount() - 1);
                 rows.setValue(row, "edited");
             });
         } else if (op < 80 && table.rowCount() > 0) {
@@ -69,7 +71,8 @@ TEST(ResultsTable, IndexAgreesWithATopDownScan) {
         const std::vector<ResultRow> rows = table.rows();
         for (int probe = 0; probe < 8; ++probe) {
             const std::string name = pick();
-            ASSERT_EQ(table.findRow(name), ScanFirst(rows, name, false)) << name << " step " << step;
+            ASSERT_EQ(table.findRow(name), ScanFirst(rows, name, false))
+                << name << " step " << step;
             ASSERT_EQ(table.findRowExact(name), ScanFirst(rows, name, true)) << name;
         }
     }
@@ -122,11 +125,12 @@ TEST(SortCompare, Table) {
         int sign;
     };
     const Case cases[] = {
-        {"abc", "ABC", 0},      {"a", "b", -1},         {"B", "a", 1},
-        {"_", "a", -1},         {"_", "A", -1},         {"ab", "abc", -1},
-        {"", "", 0},            {"", "a", -1},          {"10", "9", -1},
-        {"\xe9", "\xc9", 1},    {"\x80", "z", 1},       {std::string(300, 'a') + "x",
-                                                         std::string(300, 'A') + "y", 0},
+        {"abc", "ABC", 0}, {"a", "b", -1},
+        {"B", "a", 1},     {"_", "a", -1},
+        {"_", "A", -1},    {"ab", "abc", -1},
+        {"", "", 0},       {"", "a", -1},
+        {"10", "9", -1},   {"\xe9", "\xc9", 1},
+        {"\x80", "z", 1},  {std::string(300, 'a') + "x", std::string(300, 'A') + "y", 0},
     };
     for (const Case& c : cases) {
         const int r = SortCompare(c.a, c.b);
@@ -197,7 +201,8 @@ TEST(ResultsTable, FilledByOneThreadWhileAnotherReads) {
     const std::vector<ResultRow> rows = table.rows();
     ASSERT_EQ(rows.size(), static_cast<std::size_t>(kRows));
     for (int i = 0; i < kRows; ++i) {
-        EXPECT_EQ(rows[i], (ResultRow{"p." + std::to_string(i), "v" + std::to_string(i), i % 7 == 0}));
+        EXPECT_EQ(rows[i],
+                  (ResultRow{"p." + std::to_string(i), "v" + std::to_string(i), i % 7 == 0}));
     }
 }
 
