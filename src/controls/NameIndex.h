@@ -18,7 +18,7 @@ namespace halyard {
 // costs 32 bytes of index and no allocation of its own. (std::unordered_set
 // measured several times slower here: a node per row, a division per probe.)
 class NameIndex {
-  public:
+public:
     using Rows = std::vector<ResultRow>;
 
     // Where a lookup ended: the row found, or the free slot for the name.
@@ -38,7 +38,7 @@ class NameIndex {
     // Indexes all rows anew, after they were reordered.
     void rebuild(const Rows& rows);
 
-  private:
+private:
     static constexpr std::size_t kEmpty = static_cast<std::size_t>(-1);
     struct Slot {
         std::size_t hash = 0;

@@ -20,7 +20,7 @@ namespace halyard {
 // case-insensitive (ASCII) name index answers "the first row whose name equals
 // this, ignoring case" without a scan, giving the row a top-down scan would.
 class ResultsTable {
-  public:
+public:
     class Editor;
 
     std::size_t rowCount() const;
@@ -50,7 +50,7 @@ class ResultsTable {
     template <class Change>
     void edit(Change&& change);
 
-  private:
+private:
     std::optional<std::size_t> findRowLocked(std::string_view name) const;
     std::size_t appendRowLocked(std::string name, std::string value);
     std::size_t findOrAppendRowLocked(std::string_view name);
@@ -68,7 +68,7 @@ class ResultsTable {
 
 // The table as seen from inside ResultsTable::edit; valid only there.
 class ResultsTable::Editor {
-  public:
+public:
     std::size_t rowCount() const { return table_.rows_.size(); }
     const ResultRow& row(std::size_t index) const { return table_.rows_.at(index); }
     std::optional<std::size_t> findRow(std::string_view name) const {
@@ -90,7 +90,7 @@ class ResultsTable::Editor {
     // beyond it), so a large reply does not regrow rows and index step by step.
     void reserve(std::size_t more) { table_.reserveLocked(more); }
 
-  private:
+private:
     friend class ResultsTable;
     explicit Editor(ResultsTable& table) : table_(table) {}
     Editor(const Editor&) = delete;

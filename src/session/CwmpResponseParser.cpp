@@ -107,7 +107,7 @@ Child ClassifyChild(std::string_view name) {
 
 // The working state of one parseResponse call and the rules for each child.
 class ReplyReader {
-  public:
+public:
     ReplyReader(std::string_view body, SessionState& state, ParameterTypes& types)
         : body_(body), state_(state), types_(types), filter_(state.resultFilter) {}
 
@@ -119,7 +119,7 @@ class ReplyReader {
         }
     }
 
-  private:
+private:
     bool transferRowsApply() const { return state_.transferCompleted || state_.uploadCompleted; }
 
     void readChild(Child kind, pugi::xml_node child, ResultsTable::Editor& rows) {

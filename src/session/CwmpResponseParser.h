@@ -16,7 +16,7 @@ namespace halyard {
 // It only adds and updates rows; it never removes, moves or sorts them.
 // A body that is not well-formed XML changes nothing.
 class CwmpResponseParser : public ResponseHandler {
-  public:
+public:
     // No namespace processing, no DTD: names are matched as written. Bytes are
     // taken as they come (the caller loads with encoding_utf8, which decodes
     // nothing), so any 8-bit text reaches the rows as sent. A text child that
@@ -30,7 +30,7 @@ class CwmpResponseParser : public ResponseHandler {
 
     void parseResponse(const std::string& body, SessionState& state) override;
 
-  private:
+private:
     ResultsTable& results_;
     ParameterTypes& types_;
 };

@@ -12,7 +12,7 @@ namespace halyard {
 // Full parameter name (compared exactly) -> xsi:type of the value last
 // reported for it. Lives for the whole program run; nothing removes entries.
 class ParameterTypes {
-  public:
+public:
     void set(std::string_view name, std::string_view type) {
         std::lock_guard lock(mutex_);
         // Looked up by view first: a name seen before costs no allocation.
@@ -39,7 +39,7 @@ class ParameterTypes {
         return types_.size();
     }
 
-  private:
+private:
     struct NameHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view name) const {

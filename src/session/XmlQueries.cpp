@@ -52,7 +52,7 @@ namespace {
 // pugixml walks the tree itself and calls back once per node, which costs far
 // less than stepping through it node by node from outside the library.
 class TagCollector : public pugi::xml_tree_walker {
-  public:
+public:
     TagCollector(const std::string& tagName, std::vector<pugi::xml_node>& found)
         : tagName_(tagName), found_(found) {}
 
@@ -62,7 +62,7 @@ class TagCollector : public pugi::xml_tree_walker {
         return true;
     }
 
-  private:
+private:
     const std::string& tagName_;
     std::vector<pugi::xml_node>& found_;
 };
