@@ -255,7 +255,7 @@ int main() {
     double peak = 0;
     for (const std::size_t n : {std::size_t{1000}, std::size_t{10000}, std::size_t{100000}}) {
         const Bodies bodies{NamesReply(n), ValuesReply(n)};
-        const int repeats = n >= 100000 ? 5 : n >= 10000 ? 9 : 25;
+        const int repeats = n >= 100000 ? 9 : n >= 10000 ? 15 : 41;
         const double parse = TimeParse(bodies, repeats);
         const double bare = TimeBare(bodies, repeats);
         const double perParam = parse / static_cast<double>(n);
