@@ -13,10 +13,11 @@ namespace halyard {
 // it, so a lookup gives what a scan from the top would give. It keeps row
 // numbers and hashes, never a copy of a name: the rows are passed in.
 //
-// Open addressing with linear probing over a power-of-two slot array: one
+// Open addressing with linear probing over a power-of-two slot array: a
 // lookup in a large reply typically touches one slot and one row, and a row
-// costs 32 bytes of index and no allocation of its own. (std::unordered_set
-// measured several times slower here: a node per row, a division per probe.)
+// costs 32 bytes of index and no allocation of its own. (A std::unordered_set
+// of row numbers, tried first, took a node per row and a division per probe;
+// lookups took about twice as long.)
 class NameIndex {
 public:
     using Rows = std::vector<ResultRow>;
