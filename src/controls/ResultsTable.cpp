@@ -6,23 +6,15 @@ namespace halyard {
 
 namespace {
 constexpr std::size_t kSortCompareLength = 259;
-
-unsigned char FoldByte(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 }  // namespace
-
-std::string FoldAsciiCase(std::string_view text) {
-    std::string folded(text);
-    for (char& c : folded) c = static_cast<char>(FoldByte(static_cast<unsigned char>(c)));
-    return folded;
-}
 
 int SortCompare(std::string_view a, std::string_view b) {
     a = a.substr(0, std::min(a.size(), kSortCompareLength));
     b = b.substr(0, std::min(b.size(), kSortCompareLength));
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
-        const int ca = FoldByte(static_cast<unsigned char>(a[i]));
-        const int cb = FoldByte(static_cast<unsigned char>(b[i]));
+        const int ca = FoldAsciiByte(static_cast<unsigned char>(a[i]));
+        const int cb = FoldAsciiByte(static_cast<unsigned char>(b[i]));
         if (ca != cb) return ca - cb;
     }
     if (a.size() == b.size()) return 0;
@@ -45,52 +37,40 @@ std::vector<ResultRow> ResultsTable::rows() const {
 }
 
 std::optional<std::size_t> ResultsTable::findRow(std::string_view name) const {
-    const std::string key = FoldAsciiCase(name);
     std::lock_guard lock(mutex_);
-    auto it = firstRowByFoldedName_.find(key);
-    if (it == firstRowByFoldedName_.end()) return std::nullopt;
-    return it->second;
+    return findRowLocked(name);
 }
 
 std::optional<std::size_t> ResultsTable::findRowExact(std::string_view name) const {
     std::lock_guard lock(mutex_);
     // Exact matches are folded matches, so the index narrows the scan's start.
-    auto it = firstRowByFoldedName_.find(FoldAsciiCase(name));
-    if (it == firstRowByFoldedName_.end()) return std::nullopt;
-    for (std::size_t i = it->second; i < rows_.size(); ++i) {
+    const auto first = findRowLocked(name);
+    if (!first) return std::nullopt;
+    for (std::size_t i = *first; i < rows_.size(); ++i) {
         if (rows_[i].name == name) return i;
     }
     return std::nullopt;
 }
 
 std::size_t ResultsTable::appendRow(std::string name, std::string value) {
-    std::string key = FoldAsciiCase(name);
     std::lock_guard lock(mutex_);
-    const std::size_t index = rows_.size();
-    rows_.push_back(ResultRow{std::move(name), std::move(value), false});
-    firstRowByFoldedName_.try_emplace(std::move(key), index);
-    ++version_;
-    return index;
+    return appendRowLocked(std::move(name), std::move(value));
 }
 
 void ResultsTable::setValue(std::size_t index, std::string value) {
     std::lock_guard lock(mutex_);
-    if (index >= rows_.size()) return;
-    rows_[index].value = std::move(value);
-    ++version_;
+    setValueLocked(index, std::move(value));
 }
 
 void ResultsTable::setWritable(std::size_t index) {
     std::lock_guard lock(mutex_);
-    if (index >= rows_.size()) return;
-    rows_[index].writable = true;
-    ++version_;
+    setWritableLocked(index);
 }
 
 void ResultsTable::clear() {
     std::lock_guard lock(mutex_);
+    firstRowByName_.clear();
     rows_.clear();
-    firstRowByFoldedName_.clear();
     ++version_;
 }
 
@@ -151,12 +131,56 @@ std::uint64_t ResultsTable::version() const {
     return version_;
 }
 
-void ResultsTable::rebuildIndexLocked() {
-    firstRowByFoldedName_.clear();
-    firstRowByFoldedName_.reserve(rows_.size());
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        firstRowByFoldedName_.try_emplace(FoldAsciiCase(rows_[i].name), i);
+std::optional<std::size_t> ResultsTable::findRowLocked(std::string_view name) const {
+    return firstRowByName_.lookup(name, rows_).row;
+}
+
+std::size_t ResultsTable::appendRowLocked(std::string name, std::string value) {
+    const NameIndex::Probe probe = firstRowByName_.lookup(name, rows_);
+    const std::size_t index = rows_.size();
+    rows_.push_back(ResultRow{std::move(name), std::move(value), false});
+    // A name an earlier row already has stays indexed at that earlier row,
+    // the one a scan from the top would find.
+    if (!probe.row) indexLastRowLocked(probe);
+    ++version_;
+    return index;
+}
+
+std::size_t ResultsTable::findOrAppendRowLocked(std::string_view name) {
+    const NameIndex::Probe probe = firstRowByName_.lookup(name, rows_);
+    if (probe.row) return *probe.row;
+    rows_.push_back(ResultRow{std::string(name), {}, false});
+    indexLastRowLocked(probe);
+    ++version_;
+    return rows_.size() - 1;
+}
+
+void ResultsTable::indexLastRowLocked(const NameIndex::Probe& probe) {
+    try {
+        firstRowByName_.insert(probe, rows_.size() - 1);
+    } catch (...) {
+        rows_.pop_back();  // a row the index cannot find would break lookups
+        throw;
     }
 }
+
+void ResultsTable::setValueLocked(std::size_t index, std::string value) {
+    if (index >= rows_.size()) return;
+    rows_[index].value = std::move(value);
+    ++version_;
+}
+
+void ResultsTable::setWritableLocked(std::size_t index) {
+    if (index >= rows_.size()) return;
+    rows_[index].writable = true;
+    ++version_;
+}
+
+void ResultsTable::reserveLocked(std::size_t more) {
+    rows_.reserve(rows_.size() + more);
+    firstRowByName_.reserve(rows_.size() + more);
+}
+
+void ResultsTable::rebuildIndexLocked() { firstRowByName_.rebuild(rows_); }
 
 }  // namespace halyard

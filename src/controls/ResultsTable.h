@@ -6,18 +6,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "controls/AsciiCase.h"
+#include "controls/NameIndex.h"
+#include "controls/ResultRow.h"
+
 namespace halyard {
-
-struct ResultRow {
-    std::string name;
-    std::string value;
-    bool writable = false;  // the writable mark
-
-    bool operator==(const ResultRow&) const = default;
-};
 
 // The results list's data: rows of (name, value, writable mark). Filled by the
 // listener thread while the window reads it, so every member locks. A
@@ -25,6 +21,8 @@ struct ResultRow {
 // this, ignoring case" without a scan, giving the row a top-down scan would.
 class ResultsTable {
 public:
+    class Editor;
+
     std::size_t rowCount() const;
     ResultRow row(std::size_t index) const;
     std::vector<ResultRow> rows() const;
@@ -46,21 +44,71 @@ public:
     // Grows with every change, so a view can tell cheaply whether to refresh.
     std::uint64_t version() const;
 
+    // Runs change(Editor&) with the table locked once. A lookup and the change
+    // that uses its row index then see no sort or clear from another thread in
+    // between, and a writer filling many rows pays for one lock, not one per field.
+    template <class Change>
+    void edit(Change&& change);
+
 private:
+    std::optional<std::size_t> findRowLocked(std::string_view name) const;
+    std::size_t appendRowLocked(std::string name, std::string value);
+    std::size_t findOrAppendRowLocked(std::string_view name);
+    void indexLastRowLocked(const NameIndex::Probe& probe);
+    void setValueLocked(std::size_t index, std::string value);
+    void setWritableLocked(std::size_t index);
     void rebuildIndexLocked();
+    void reserveLocked(std::size_t more);
 
     mutable std::mutex mutex_;
     std::vector<ResultRow> rows_;
-    std::unordered_map<std::string, std::size_t> firstRowByFoldedName_;
+    NameIndex firstRowByName_;
     std::uint64_t version_ = 0;
 };
+
+// The table as seen from inside ResultsTable::edit; valid only there.
+class ResultsTable::Editor {
+public:
+    std::size_t rowCount() const { return table_.rows_.size(); }
+    const ResultRow& row(std::size_t index) const { return table_.rows_.at(index); }
+    std::optional<std::size_t> findRow(std::string_view name) const {
+        return table_.findRowLocked(name);
+    }
+    std::size_t appendRow(std::string name, std::string value = {}) {
+        return table_.appendRowLocked(std::move(name), std::move(value));
+    }
+    // The first row named `name` (ignoring ASCII case); a new row with that
+    // name and an empty value when there is none. One hash, one probe.
+    std::size_t findOrAppendRow(std::string_view name) {
+        return table_.findOrAppendRowLocked(name);
+    }
+    void setValue(std::size_t index, std::string value) {
+        table_.setValueLocked(index, std::move(value));
+    }
+    void setWritable(std::size_t index) { table_.setWritableLocked(index); }
+    // Makes room for `more` new rows at once (a hint; rows may still be added
+    // beyond it), so a large reply does not regrow rows and index step by step.
+    void reserve(std::size_t more) { table_.reserveLocked(more); }
+
+private:
+    friend class ResultsTable;
+    explicit Editor(ResultsTable& table) : table_(table) {}
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
+
+    ResultsTable& table_;
+};
+
+template <class Change>
+void ResultsTable::edit(Change&& change) {
+    std::lock_guard lock(mutex_);
+    Editor editor(*this);
+    std::forward<Change>(change)(editor);
+}
 
 // Case-insensitive comparison of the first 259 bytes, as the C library's
 // strcasecmp does: ASCII capitals taken as small letters, other bytes by their
 // unsigned value, a prefix before the longer text. <0, 0 or >0.
 int SortCompare(std::string_view a, std::string_view b);
-
-// ASCII lower-casing, the fold used by the name index.
-std::string FoldAsciiCase(std::string_view text);
 
 }  // namespace halyard

@@ -1,0 +1,83 @@
+#include "controls/NameIndex.h"
+
+#include "controls/AsciiCase.h"
+
+namespace halyard {
+
+namespace {
+constexpr std::size_t kMinSlots = 16;
+
+// Slots for `names` names with at most half the slots used.
+std::size_t SlotsFor(std::size_t names) {
+    std::size_t slotCount = kMinSlots;
+    while (slotCount < names * 2) slotCount *= 2;
+    return slotCount;
+}
+}  // namespace
+
+NameIndex::Probe NameIndex::lookup(std::string_view name, const Rows& rows) const {
+    Probe probe{HashIgnoreAsciiCase(name), 0, std::nullopt};
+    if (slots_.empty()) return probe;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = probe.hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (slot.row == kEmpty) {
+            probe.slot = i;
+            return probe;
+        }
+        if (slot.hash == probe.hash && EqualsIgnoreAsciiCase(rows[slot.row].name, name)) {
+            probe.row = slot.row;
+            return probe;
+        }
+    }
+}
+
+void NameIndex::insert(const Probe& probe, std::size_t row) {
+    // At most half the slots are used, so probes stay short and end.
+    if ((used_ + 1) * 2 > slots_.size()) {
+        growTo(slots_.empty() ? kMinSlots : slots_.size() * 2);
+        place(probe.hash, row);
+    } else {
+        slots_[probe.slot] = Slot{probe.hash, row};
+    }
+    ++used_;
+}
+
+void NameIndex::clear() {
+    slots_ = {};
+    used_ = 0;
+}
+
+void NameIndex::reserve(std::size_t names) {
+    const std::size_t slotCount = SlotsFor(names);
+    if (slotCount > slots_.size()) growTo(slotCount);
+}
+
+void NameIndex::rebuild(const Rows& rows) {
+    // Sized up front, so only that allocation can fail, and it fails before
+    // the old index is given up.
+    NameIndex fresh;
+    fresh.growTo(SlotsFor(rows.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Probe probe = fresh.lookup(rows[i].name, rows);
+        if (!probe.row) fresh.insert(probe, i);
+    }
+    *this = std::move(fresh);
+}
+
+void NameIndex::place(std::size_t hash, std::size_t row) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash & mask;
+    while (slots_[i].row != kEmpty) i = (i + 1) & mask;
+    slots_[i] = Slot{hash, row};
+}
+
+void NameIndex::growTo(std::size_t slotCount) {
+    std::vector<Slot> old(slotCount);
+    old.swap(slots_);
+    for (const Slot& slot : old) {
+        if (slot.row != kEmpty) place(slot.hash, slot.row);
+    }
+}
+
+}  // namespace halyard

@@ -1,0 +1,240 @@
+#include "session/CwmpResponseParser.h"
+
+#include <algorithm>
+#include <optional>
+#include <pugixml.hpp>
+#include <string_view>
+#include <vector>
+
+#include "controls/AsciiCase.h"
+#include "session/NameFilter.h"
+#include "session/XmlQueries.h"
+
+namespace halyard {
+
+namespace {
+
+// Rows are written under one table lock per run of elements: cheap for a
+// large reply, and the window still gets in between runs.
+constexpr std::size_t kElementsPerEdit = 512;
+
+constexpr const char* kNamesList = "ParameterInfoStruct";
+constexpr const char* kValuesList = "ParameterValueStruct";
+constexpr std::string_view kFaultStructCodeRow = "InternetGatewayDevice.FaultStruct.FaultCode";
+constexpr std::string_view kFaultStructStringRow = "InternetGatewayDevice.FaultStruct.FaultString";
+
+bool Contains(std::string_view text, std::string_view piece) {
+    return text.find(piece) != std::string_view::npos;
+}
+
+// The element list of a reply; when several apply the last one wins, so a
+// values reply after a names reply reads as values, and a fault beats all.
+std::string ChooseElementList(std::string_view body, const SessionState& state) {
+    std::string list;
+    if (state.namesReplied) list = kNamesList;
+    if (state.valuesReplied) list = kValuesList;
+    if (state.transferCompleted && Contains(body, "<cwmp:TransferComplete>")) {
+        list = "cwmp:TransferComplete";
+    }
+    if (state.uploadCompleted && Contains(body, "<cwmp:UploadResponse>")) {
+        list = "cwmp:UploadResponse";
+    }
+    if (state.faultReceived) list = "cwmp:Fault";
+    return list;
+}
+
+bool IsCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether the text's leading decimal integer (after optional white space and
+// sign) is 1, as atoi would read it, but without overflow: "1", "01" and
+// " +1x" are, "true", "-1" and "" are not.
+bool ReadsAsOne(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && IsCSpace(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    while (i < text.size() && text[i] == '0') ++i;
+    const std::size_t start = i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    return !negative && text.substr(start, i - start) == "1";
+}
+
+// The bytes after the first `openTag` of the raw body, up to the next "<";
+// empty when the body has no such tag.
+std::string_view CutFromBody(std::string_view body, std::string_view openTag) {
+    const std::size_t at = body.find(openTag);
+    if (at == std::string_view::npos) return {};
+    const std::size_t start = at + openTag.size();
+    return body.substr(start, body.find('<', start) - start);
+}
+
+enum class Child {
+    Other,
+    Name,
+    Writable,
+    Value,
+    FaultStruct,
+    StartTime,
+    CompleteTime,
+    FaultCode,
+    FaultString
+};
+
+// The rule for a child, by its name ignoring letter case. Dispatching on the
+// length first keeps this to at most one comparison for every child.
+Child ClassifyChild(std::string_view name) {
+    auto is = [name](std::string_view rule) { return EqualsIgnoreAsciiCase(name, rule); };
+    switch (name.size()) {
+        case 4:
+            return is("Name") ? Child::Name : Child::Other;
+        case 5:
+            return is("Value") ? Child::Value : Child::Other;
+        case 8:
+            return is("Writable") ? Child::Writable : Child::Other;
+        case 9:
+            if (is("StartTime")) return Child::StartTime;
+            return is("FaultCode") ? Child::FaultCode : Child::Other;
+        case 11:
+            if (is("FaultStruct")) return Child::FaultStruct;
+            return is("FaultString") ? Child::FaultString : Child::Other;
+        case 12:
+            return is("CompleteTime") ? Child::CompleteTime : Child::Other;
+        default:
+            return Child::Other;
+    }
+}
+
+// The working state of one parseResponse call and the rules for each child.
+class ReplyReader {
+public:
+    ReplyReader(std::string_view body, SessionState& state, ParameterTypes& types)
+        : body_(body), state_(state), types_(types), filter_(state.resultFilter) {}
+
+    void readElement(pugi::xml_node element, ResultsTable::Editor& rows) {
+        currentRow_.reset();
+        // Text between children has an empty name and matches no rule.
+        for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+            readChild(ClassifyChild(child.name()), child, rows);
+        }
+    }
+
+private:
+    bool transferRowsApply() const { return state_.transferCompleted || state_.uploadCompleted; }
+
+    void readChild(Child kind, pugi::xml_node child, ResultsTable::Editor& rows) {
+        switch (kind) {
+            case Child::Name:
+                return readName(text(child), rows);
+            case Child::Writable:
+                return readWritable(text(child), rows);
+            case Child::Value:
+                return readValue(child, rows);
+            case Child::FaultStruct:
+                if (transferRowsApply()) appendFaultStructRows(rows);
+                return;
+            case Child::StartTime:
+            case Child::CompleteTime:
+                if (transferRowsApply()) appendTimeRows(kind, text(child), rows);
+                return;
+            case Child::FaultCode:
+                faultCode_.assign(text(child));
+                return;
+            case Child::FaultString:
+                return readFaultString(text(child));
+            case Child::Other:
+                return;
+        }
+    }
+
+    std::string_view text(pugi::xml_node node) { return TextContent(node, scratch_); }
+
+    void readName(std::string_view name, ResultsTable::Editor& rows) {
+        if (EqualsIgnoreAsciiCase(name, state_.parameterPath)) return;
+        if (!filter_.accepts(name)) return;
+        // Within one edit rows are only appended, so this stays the first row
+        // with this name for the rest of the element: Writable and Value reuse it.
+        currentRow_ = rows.findOrAppendRow(name);
+        currentName_.assign(name);
+    }
+
+    // A Writable or Value before the element's accepted Name has no row to
+    // change (testing for a name, not for an empty one, keeps it from reaching
+    // a row whose reported name was empty).
+    void readWritable(std::string_view text, ResultsTable::Editor& rows) {
+        if (currentRow_ && ReadsAsOne(text)) rows.setWritable(*currentRow_);
+    }
+
+    void readValue(pugi::xml_node value, ResultsTable::Editor& rows) {
+        if (!currentRow_) return;
+        rows.setValue(*currentRow_, std::string(text(value)));
+        types_.set(currentName_, value.attribute("xsi:type").value());
+    }
+
+    void appendFaultStructRows(ResultsTable::Editor& rows) {
+        rows.appendRow(std::string(kFaultStructCodeRow),
+                       std::string(CutFromBody(body_, "<FaultCode>")));
+        rows.appendRow(std::string(kFaultStructStringRow),
+                       std::string(CutFromBody(body_, "<FaultString>")));
+    }
+
+    void appendTimeRows(Child kind, std::string_view time, ResultsTable::Editor& rows) {
+        const std::string_view field = kind == Child::StartTime ? "StartTime" : "CompleteTime";
+        std::optional<std::size_t> last;
+        if (state_.transferCompleted) {
+            last = rows.appendRow("InternetGatewayDevice.TransferComplete." + std::string(field));
+        }
+        if (state_.uploadCompleted) {
+            last = rows.appendRow("InternetGatewayDevice.UploadResponse." + std::string(field));
+        }
+        if (last) rows.setValue(*last, std::string(time));
+    }
+
+    void readFaultString(std::string_view faultString) {
+        std::string message = "Fault: ";
+        message += faultString;
+        if (!faultCode_.empty()) message += " (" + faultCode_ + ")";
+        state_.resultMessage = std::move(message);
+    }
+
+    std::string_view body_;
+    SessionState& state_;
+    ParameterTypes& types_;
+    const NameFilter filter_;
+    std::string faultCode_;                  // kept across all elements of the reply
+    std::optional<std::size_t> currentRow_;  // the row of the element's accepted Name
+    std::string currentName_;
+    std::string scratch_;
+};
+
+}  // namespace
+
+CwmpResponseParser::CwmpResponseParser(ResultsTable& results, ParameterTypes& types)
+    : results_(results), types_(types) {}
+
+void CwmpResponseParser::parseResponse(const std::string& body, SessionState& state) {
+    // Choosing first spares parsing a body that could give nothing anyway.
+    const std::string tagName = ChooseElementList(body, state);
+    if (tagName.empty()) return;
+    pugi::xml_document document;
+    if (!LoadDocument(document, body, kParseOptions)) return;
+
+    ReplyReader reader(body, state, types_);
+    const std::vector<pugi::xml_node> elements = ElementsByTagName(document, tagName);
+    // A names reply (or any reply into an empty table) adds about a row per
+    // element, a values reply a type per element; making room at once spares
+    // a large reply repeated regrowth of the table and the map.
+    const bool namesList = tagName == kNamesList;
+    results_.edit([&](ResultsTable::Editor& rows) {
+        if (namesList || rows.rowCount() == 0) rows.reserve(elements.size());
+    });
+    if (tagName == kValuesList) types_.reserve(elements.size());
+    for (std::size_t next = 0; next < elements.size();) {
+        results_.edit([&](ResultsTable::Editor& rows) {
+            const std::size_t end = std::min(elements.size(), next + kElementsPerEdit);
+            for (; next < end; ++next) reader.readElement(elements[next], rows);
+        });
+    }
+}
+
+}  // namespace halyard

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <pugixml.hpp>
+#include <string>
+
+#include "controls/ResultsTable.h"
+#include "session/ParameterTypes.h"
+#include "session/ResponseHandler.h"
+#include "session/SessionState.h"
+
+namespace halyard {
+
+// Reads one device reply into what the operator sees: rows of the results
+// table (names, values, writable marks, transfer results), the xsi:type of
+// every value shown into `types`, and a CWMP fault into state.resultMessage.
+// It only adds and updates rows; it never removes, moves or sorts them.
+// A body that is not well-formed XML changes nothing.
+class CwmpResponseParser : public ResponseHandler {
+public:
+    // No namespace processing, no DTD: names are matched as written. Bytes are
+    // taken as they come (the caller loads with encoding_utf8, which decodes
+    // nothing), so any 8-bit text reaches the rows as sent. A text child that
+    // is only white space is kept, so a value of " " shows as such. An
+    // element's first text is kept in the element itself, which saves a node
+    // per name and value and the steps to reach it.
+    static constexpr unsigned kParseOptions =
+        pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata;
+
+    CwmpResponseParser(ResultsTable& results, ParameterTypes& types);
+
+    void parseResponse(const std::string& body, SessionState& state) override;
+
+private:
+    ResultsTable& results_;
+    ParameterTypes& types_;
+};
+
+}  // namespace halyard

@@ -1,0 +1,379 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "controls/ResultsTable.h"
+#include "session/CwmpResponseParser.h"
+#include "session/NameFilter.h"
+#include "session/ParameterTypes.h"
+#include "session/SessionState.h"
+
+namespace halyard {
+
+void PrintTo(const ResultRow& row, std::ostream* out) {
+    *out << "{\"" << row.name << "\", \"" << row.value << "\"" << (row.writable ? ", W}" : "}");
+}
+
+namespace {
+
+std::string Fixture(const std::string& name) {
+    std::ifstream in(std::string(HALYARD_FIXTURES) + "/parser/" + name, std::ios::binary);
+    EXPECT_TRUE(in) << name;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string Envelope(const std::string& body) {
+    return "<soap-env:Envelope xmlns:soap-env=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+           "xmlns:cwmp=\"urn:dslforum-org:cwmp-1-0\"><soap-env:Body>" +
+           body + "</soap-env:Body></soap-env:Envelope>";
+}
+
+std::string Info(const std::string& name, const std::string& writable) {
+    return "<ParameterInfoStruct><Name>" + name + "</Name><Writable>" + writable +
+           "</Writable></ParameterInfoStruct>";
+}
+
+std::string Names(const std::string& structs) {
+    return Envelope("<cwmp:GetParameterNamesResponse><ParameterList>" + structs +
+                    "</ParameterList></cwmp:GetParameterNamesResponse>");
+}
+
+std::string Val(const std::string& name, const std::string& value) {
+    return "<ParameterValueStruct><Name>" + name + "</Name><Value xsi:type=\"xsd:string\">" +
+           value + "</Value></ParameterValueStruct>";
+}
+
+std::string Values(const std::string& structs) {
+    return Envelope("<cwmp:GetParameterValuesResponse><ParameterList>" + structs +
+                    "</ParameterList></cwmp:GetParameterValuesResponse>");
+}
+
+void NamesReply(SessionState& s) { s.namesReplied = true; }
+void ValuesReply(SessionState& s) { s.namesReplied = s.valuesReplied = true; }
+
+ResultRow Row(std::string name, std::string value = {}, bool writable = false) {
+    return ResultRow{std::move(name), std::move(value), writable};
+}
+
+struct Case {
+    const char* what;
+    std::string body;
+    std::function<void(SessionState&)> session;
+    std::vector<ResultRow> expectedRows;
+    std::string expectedMessage = {};
+    std::vector<ResultRow> rowsBefore = {};
+};
+
+constexpr const char* kInfo = "InternetGatewayDevice.DeviceInfo.";
+constexpr const char* kStats = "InternetGatewayDevice.WANDevice.1.WANEthernetInterfaceConfig.";
+
+std::vector<Case> Cases() {
+    const std::string stats = kStats;
+    return {
+        {"names reply: the path itself in other letter case skipped, writable read as an integer",
+         Fixture("names_reply.xml"),
+         [](SessionState& s) {
+             s.parameterPath = kInfo;
+             NamesReply(s);
+         },
+         {Row("InternetGatewayDevice.DeviceInfo.Manufacturer"),
+          Row("InternetGatewayDevice.DeviceInfo.ProvisioningCode", "", true),
+          Row("InternetGatewayDevice.DeviceInfo.X_Padded", "", true),
+          Row("InternetGatewayDevice.DeviceInfo.X_Spaced", "", true),
+          Row("InternetGatewayDevice.DeviceInfo.X_Word"),
+          Row("InternetGatewayDevice.DeviceInfo.X_Negative"),
+          Row("InternetGatewayDevice.DeviceInfo.X_Empty")}},
+        {"values reply fills the rows of the names reply, names matched ignoring case",
+         Fixture("values_reply.xml"),
+         [](SessionState& s) {
+             s.parameterPath = kInfo;
+             ValuesReply(s);
+         },
+         {Row("InternetGatewayDevice.DeviceInfo.Manufacturer", "Corvane & Co"),
+          Row("InternetGatewayDevice.DeviceInfo.ProvisioningCode", "ABC", true),
+          Row("InternetGatewayDevice.DeviceInfo.UpTime", "3600"),
+          Row("InternetGatewayDevice.DeviceInfo.Description", "no type")},
+         "",
+         {Row("InternetGatewayDevice.DeviceInfo.Manufacturer"),
+          Row("InternetGatewayDevice.DeviceInfo.ProvisioningCode", "", true)}},
+        {"filter keeps names containing a piece, letter case counting",
+         Names(Info(stats + "Stats.BytesSent", "0") + Info(stats + "MACAddress", "0") +
+               Info(stats + "Status", "0") + Info(stats + "Stats.bytesReceived", "0") +
+               Info(stats + "Stats.PacketsSent", "0")),
+         [](SessionState& s) {
+             s.parameterPath = kStats;
+             s.resultFilter = ".Status|.Bytes|.Packets";
+             NamesReply(s);
+         },
+         {Row(stats + "Stats.BytesSent"), Row(stats + "Status"), Row(stats + "Stats.PacketsSent")}},
+        {"leading bar accepts every name",
+         Names(Info("A.MACAddress", "0") + Info("A.Status", "0")),
+         [](SessionState& s) {
+             s.resultFilter = "|.Bytes";
+             NamesReply(s);
+         },
+         {Row("A.MACAddress"), Row("A.Status")}},
+        {"two bars in a row accept every name",
+         Names(Info("A.MACAddress", "0")),
+         [](SessionState& s) {
+             s.resultFilter = ".Bytes||.Packets";
+             NamesReply(s);
+         },
+         {Row("A.MACAddress")}},
+        {"a final bar adds no piece",
+         Names(Info("A.MACAddress", "0") + Info("A.BytesSent", "0")),
+         [](SessionState& s) {
+             s.resultFilter = "Bytes|";
+             NamesReply(s);
+         },
+         {Row("A.BytesSent")}},
+        {"a name reported twice keeps one row with the last value",
+         Values(Val("A.B", "first") + Val("a.b", "second") + Val("A.C", "c")),
+         ValuesReply,
+         {Row("A.B", "second"), Row("A.C", "c")}},
+        {"value or writable before the accepted name change nothing",
+         Names("<ParameterInfoStruct><Writable>1</Writable><Name>A.B</Name></ParameterInfoStruct>"),
+         NamesReply,
+         {Row("A.B")}},
+        {"value before the name, or after a skipped name, changes nothing",
+         Values("<ParameterValueStruct><Value>early</Value><Name>A.B</Name></ParameterValueStruct>"
+                "<ParameterValueStruct><Name>A.</Name><Value>path</Value></ParameterValueStruct>"
+                "<ParameterValueStruct><Value>orphan</Value></ParameterValueStruct>"),
+         [](SessionState& s) {
+             s.parameterPath = "A.";
+             ValuesReply(s);
+         },
+         {Row("A.B"), Row("A.C", "kept")},
+         "",
+         {Row("A.B"), Row("A.C", "kept")}},
+        {"an empty reported name never takes a later element's value",
+         Values("<ParameterValueStruct><Name></Name></ParameterValueStruct>"
+                "<ParameterValueStruct><Value>orphan</Value></ParameterValueStruct>"),
+         [](SessionState& s) {
+             s.parameterPath = "A.";
+             ValuesReply(s);
+         },
+         {Row("")}},
+        {"child names ignore letter case; prefixed and deeper children are ignored",
+         Values("<ParameterValueStruct><NAME>A.B</NAME><value>v</value></ParameterValueStruct>"
+                "<ParameterValueStruct><cwmp:Name>A.C</cwmp:Name><x><Name>A.D</Name></x>"
+                "</ParameterValueStruct>"),
+         ValuesReply,
+         {Row("A.B", "v")}},
+        {"text content joins all text below the value, white space kept",
+         Values("<ParameterValueStruct><Name>A.B</Name><Value>a<![CDATA[<b>]]><i>c</i>d</Value>"
+                "</ParameterValueStruct>" +
+                Val("A.C", " ") + Val("A.D", "&lt;&#65;&gt;")),
+         ValuesReply,
+         {Row("A.B", "a<b>cd"), Row("A.C", " "), Row("A.D", "<A>")}},
+        {"TransferComplete with FaultCode 0 and an empty FaultString gives four rows in order",
+         Fixture("transfer_complete.xml"),
+         [](SessionState& s) { s.transferCompleted = true; },
+         {Row("InternetGatewayDevice.FaultStruct.FaultCode", "0"),
+          Row("InternetGatewayDevice.FaultStruct.FaultString", ""),
+          Row("InternetGatewayDevice.TransferComplete.StartTime", "2026-12-12T10:00:00Z"),
+          Row("InternetGatewayDevice.TransferComplete.CompleteTime", "2026-12-12T10:00:05Z")}},
+        {"TransferComplete rows are appended even when rows with those names exist",
+         Fixture("transfer_complete.xml"),
+         [](SessionState& s) { s.transferCompleted = true; },
+         {Row("InternetGatewayDevice.FaultStruct.FaultCode", "7"),
+          Row("InternetGatewayDevice.FaultStruct.FaultCode", "0"),
+          Row("InternetGatewayDevice.FaultStruct.FaultString", ""),
+          Row("InternetGatewayDevice.TransferComplete.StartTime", "2026-12-12T10:00:00Z"),
+          Row("InternetGatewayDevice.TransferComplete.CompleteTime", "2026-12-12T10:00:05Z")},
+         "",
+         {Row("InternetGatewayDevice.FaultStruct.FaultCode", "7")}},
+        {"TransferComplete not expected gives nothing",
+         Fixture("transfer_complete.xml"),
+         [](SessionState&) {},
+         {}},
+        {"UploadResponse with status 0 gives its time rows",
+         Fixture("upload_response.xml"),
+         [](SessionState& s) { s.uploadCompleted = true; },
+         {Row("InternetGatewayDevice.UploadResponse.StartTime", "2026-12-12T11:00:00Z"),
+          Row("InternetGatewayDevice.UploadResponse.CompleteTime", "2026-12-12T11:00:09Z")}},
+        {"fault message with code, and no rows even after a names reply",
+         Fixture("fault.xml"),
+         [](SessionState& s) {
+             NamesReply(s);
+             s.faultReceived = true;
+         },
+         {},
+         "Fault: Invalid parameter name (9005)"},
+        {"fault message without FaultCode",
+         Fixture("fault_without_code.xml"),
+         [](SessionState& s) { s.faultReceived = true; },
+         {},
+         "Fault: Invalid parameter name"},
+        {"another namespace prefix: TransferComplete gives nothing",
+         Fixture("transfer_complete_other_prefix.xml"),
+         [](SessionState& s) { s.transferCompleted = true; },
+         {}},
+        {"another namespace prefix: fault gives no message",
+         Fixture("fault_other_prefix.xml"),
+         [](SessionState& s) { s.faultReceived = true; },
+         {}},
+        {"bytes that are not UTF-8 reach the rows unchanged",
+         Fixture("not_utf8_values.xml"),
+         ValuesReply,
+         {Row("InternetGatewayDevice.LANDevice.1.WLANConfiguration.1.SSID", "Caf\xe9 \xff\xfe"),
+          Row("InternetGatewayDevice.X_\xc0\xc1", "\x80")}},
+        {"a reply no operation asked for gives nothing",
+         Envelope("<cwmp:SetParameterValuesResponse><Status>0</Status>"
+                  "</cwmp:SetParameterValuesResponse>"),
+         NamesReply,
+         {Row("kept")},
+         "",
+         {Row("kept")}},
+    };
+}
+
+TEST(CwmpResponseParser, ReplyShapes) {
+    for (const Case& c : Cases()) {
+        ResultsTable table;
+        for (const ResultRow& row : c.rowsBefore) {
+            const std::size_t i = table.appendRow(row.name, row.value);
+            if (row.writable) table.setWritable(i);
+        }
+        ParameterTypes types;
+        SessionState state;
+        c.session(state);
+        CwmpResponseParser(table, types).parseResponse(c.body, state);
+        EXPECT_EQ(table.rows(), c.expectedRows) << c.what;
+        EXPECT_EQ(state.resultMessage, c.expectedMessage) << c.what;
+    }
+}
+
+TEST(CwmpResponseParser, BrowseFillsRowsAndTypesAcrossBothReplies) {
+    ResultsTable table;
+    ParameterTypes types;
+    CwmpResponseParser parser(table, types);
+    SessionState state;
+    state.parameterPath = kInfo;
+    state.namesReplied = true;
+    parser.parseResponse(Fixture("names_reply.xml"), state);
+    state.valuesReplied = true;
+    parser.parseResponse(Fixture("values_reply.xml"), state);
+
+    ASSERT_EQ(table.rowCount(), 9u);
+    EXPECT_EQ(table.row(1), Row("InternetGatewayDevice.DeviceInfo.ProvisioningCode", "ABC", true));
+    EXPECT_EQ(table.row(7), Row("InternetGatewayDevice.DeviceInfo.UpTime", "3600"));
+    // The map is keyed by the name as the values reply wrote it, compared exactly.
+    EXPECT_EQ(types.find("INTERNETGATEWAYDEVICE.DEVICEINFO.PROVISIONINGCODE"), "xsd:string");
+    EXPECT_EQ(types.find("InternetGatewayDevice.DeviceInfo.ProvisioningCode"), std::nullopt);
+    EXPECT_EQ(types.find("InternetGatewayDevice.DeviceInfo.UpTime"), "xsd:unsignedInt");
+    EXPECT_EQ(types.find("InternetGatewayDevice.DeviceInfo.Description"), "");
+    EXPECT_EQ(types.size(), 4u);
+}
+
+TEST(CwmpResponseParser, LaterValueReplacesTheRecordedType) {
+    ResultsTable table;
+    ParameterTypes types;
+    SessionState state;
+    ValuesReply(state);
+    CwmpResponseParser parser(table, types);
+    parser.parseResponse(Values(Val("A.B", "1")), state);
+    parser.parseResponse(
+        Values("<ParameterValueStruct><Name>A.B</Name><Value xsi:type=\"xsd:int\">2</Value>"
+               "</ParameterValueStruct>"),
+        state);
+    EXPECT_EQ(table.rows(), std::vector<ResultRow>{Row("A.B", "2")});
+    EXPECT_EQ(types.find("A.B"), "xsd:int");
+}
+
+TEST(CwmpResponseParser, BodyThatIsNotXmlChangesNothing) {
+    const std::string bodies[] = {
+        Fixture("truncated.xml"),
+        "",
+        "not xml at all",
+        "<a><b></a>",
+        Values(Val("A.B", "1")) + "trailing text",
+        "leading text" + Values(Val("A.B", "1")),
+        Values(Val("A.B", "1")) + Values(Val("A.C", "1")),
+        "<ParameterValueStruct><Name>A.B</Name><Value>1</Value>",
+    };
+    for (const std::string& body : bodies) {
+        ResultsTable table;
+        table.appendRow("A.B", "old");
+        ParameterTypes types;
+        types.set("A.B", "xsd:old");
+        SessionState state;
+        ValuesReply(state);
+        state.faultReceived = true;
+        state.resultMessage = "before";
+        CwmpResponseParser(table, types).parseResponse(body, state);
+        EXPECT_EQ(table.rows(), std::vector<ResultRow>{Row("A.B", "old")}) << body;
+        EXPECT_EQ(types.find("A.B"), "xsd:old") << body;
+        EXPECT_EQ(types.size(), 1u) << body;
+        EXPECT_EQ(state.resultMessage, "before") << body;
+    }
+}
+
+TEST(CwmpResponseParser, BothTransferFlagsGiveBothTimeRowsWithTheTimeOnTheLast) {
+    ResultsTable table;
+    ParameterTypes types;
+    SessionState state;
+    state.transferCompleted = state.uploadCompleted = true;
+    CwmpResponseParser(table, types).parseResponse(Fixture("transfer_complete.xml"), state);
+    const std::vector<ResultRow> expected = {
+        Row("InternetGatewayDevice.FaultStruct.FaultCode", "0"),
+        Row("InternetGatewayDevice.FaultStruct.FaultString", ""),
+        Row("InternetGatewayDevice.TransferComplete.StartTime"),
+        Row("InternetGatewayDevice.UploadResponse.StartTime", "2026-12-12T10:00:00Z"),
+        Row("InternetGatewayDevice.TransferComplete.CompleteTime"),
+        Row("InternetGatewayDevice.UploadResponse.CompleteTime", "2026-12-12T10:00:05Z"),
+    };
+    EXPECT_EQ(table.rows(), expected);
+}
+
+TEST(CwmpResponseParser, ManyElementsLandInOrder) {
+    // More elements than one locked run of the table takes.
+    std::string structs;
+    std::vector<ResultRow> expected;
+    for (int i = 0; i < 2000; ++i) {
+        const std::string name = "A.Host." + std::to_string(i) + ".IPAddress";
+        structs += Val(name, std::to_string(i));
+        expected.push_back(Row(name, std::to_string(i)));
+    }
+    ResultsTable table;
+    ParameterTypes types;
+    SessionState state;
+    ValuesReply(state);
+    CwmpResponseParser(table, types).parseResponse(Values(structs), state);
+    EXPECT_EQ(table.rows(), expected);
+    EXPECT_EQ(types.size(), 2000u);
+}
+
+TEST(NameFilter, Pieces) {
+    struct Case {
+        const char* filter;
+        const char* name;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"", "anything", true},
+        {".Status|.Bytes|.Packets", "X.Stats.BytesSent", true},
+        {".Status|.Bytes|.Packets", "X.MACAddress", false},
+        {".Status|.Bytes|.Packets", "X.stats.bytesSent", false},
+        {"|.Bytes", "X.MACAddress", true},
+        {".Bytes||.Packets", "X.MACAddress", true},
+        {".Bytes||", "X.MACAddress", true},
+        {".Bytes|", "X.MACAddress", false},
+        {".Bytes|", "X.BytesSent", true},
+        {"|", "X.MACAddress", true},
+        {"MAC", "X.MACAddress", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(NameFilter(c.filter).accepts(c.name), c.accepted) << c.filter << " " << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace halyard

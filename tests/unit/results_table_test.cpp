@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "controls/AsciiCase.h"
+#include "controls/ResultsTable.h"
+
+namespace halyard {
+namespace {
+
+// What the index must agree with: the first row from the top whose name
+// equals, ignoring ASCII letter case.
+std::optional<std::size_t> ScanFirst(const std::vector<ResultRow>& rows, std::string_view name,
+                                     bool exact) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (exact ? rows[i].name == name : FoldAsciiCase(rows[i].name) == FoldAsciiCase(name)) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string RandomCase(std::string name, std::mt19937& rng) {
+    for (char& c : name) {
+        if (rng() % 2) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return name;
+}
+
+TEST(ResultsTable, IndexAgreesWithATopDownScan) {
+    std::mt19937 rng(20261212);
+    // Names of many lengths (tails of 0..7 bytes past whole words), some
+    // differing only in non-ASCII bytes, which do not fold.
+    std::vector<std::string> pool;
+    for (int i = 0; i < 150; ++i) pool.push_back("igd.host." + std::to_string(i) + ".mac");
+    for (int i = 0; i < 20; ++i) pool.push_back(std::string(static_cast<std::size_t>(i), 'x'));
+    pool.push_back("caf\xe9");
+    pool.push_back("caf\xc9");
+    pool.push_back("a_b");
+    pool.push_back("a" + std::string(1, '\x7f') + "b");
+
+    ResultsTable table;
+    auto pick = [&] { return RandomCase(pool[rng() % pool.size()], rng); };
+    for (int step = 0; step < 3000; ++step) {
+        const unsigned op = rng() % 100;
+        if (op < 45) {
+            table.appendRow(pick(), std::to_string(step));
+        } else if (op < 70) {
+            table.edit([&](ResultsTable::Editor& rows) {
+                const std::string name = pick();
+                const auto before = rows.findRow(name);
+                const std::size_t row = rows.findOrAppendRow(name);
+                if (before)
+                    EXPECT_EQ(row, *before);
+                else
+                    EXPECT_EQ(row, rows.rowCount() - 1);
+                rows.setValue(row, "edited");
+            });
+        } else if (op < 80 && table.rowCount() > 0) {
+            table.setValue(rng() % table.rowCount(), std::to_string(rng() % 1000));
+        } else if (op < 97) {
+            table.sort(static_cast<int>(rng() % 2), rng() % 2 == 0);
+        } else {
+            table.clear();
+        }
+        const std::vector<ResultRow> rows = table.rows();
+        for (int probe = 0; probe < 8; ++probe) {
+            const std::string name = pick();
+            ASSERT_EQ(table.findRow(name), ScanFirst(rows, name, false))
+                << name << " step " << step;
+            ASSERT_EQ(table.findRowExact(name), ScanFirst(rows, name, true)) << name;
+        }
+    }
+}
+
+TEST(ResultsTable, SortFollowsTheCaseInsensitiveComparison) {
+    ResultsTable table;
+    for (const char* name : {"b", "_z", "A", "9", "10", "a", "B_"}) table.appendRow(name);
+    table.sort(0, true);
+    std::vector<std::string> names;
+    for (const ResultRow& row : table.rows()) names.push_back(row.name);
+    // Digits as characters; "_" (0x5F) before every letter because capitals
+    // compare as small letters; "A" and "a" tie and keep their order.
+    EXPECT_EQ(names, (std::vector<std::string>{"10", "9", "_z", "A", "a", "b", "B_"}));
+
+    table.sort(0, false);
+    names.clear();
+    for (const ResultRow& row : table.rows()) names.push_back(row.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"B_", "b", "A", "a", "_z", "9", "10"}));
+    EXPECT_EQ(table.findRow("a"), 2u);  // the index follows the rows
+}
+
+TEST(ResultsTable, SortByValueColumn) {
+    ResultsTable table;
+    table.appendRow("n1", "zeta");
+    table.appendRow("n2", "Alpha");
+    table.appendRow("n3", "beta");
+    table.sort(1, true);
+    EXPECT_EQ(table.row(0).name, "n2");
+    EXPECT_EQ(table.row(2).name, "n1");
+    EXPECT_EQ(table.findRow("N1"), 2u);
+}
+
+TEST(ResultsTable, SortComparesTheFirst259BytesOnly) {
+    const std::string prefix(259, 'p');
+    ResultsTable table;
+    table.appendRow(prefix + "z");
+    table.appendRow(prefix + "a");
+    table.appendRow(std::string(258, 'p') + "a");
+    table.sort(0, true);
+    EXPECT_EQ(table.row(0).name, std::string(258, 'p') + "a");
+    EXPECT_EQ(table.row(1).name, prefix + "z");  // ties beyond 259 bytes keep their order
+    EXPECT_EQ(table.row(2).name, prefix + "a");
+}
+
+TEST(SortCompare, Table) {
+    struct Case {
+        std::string a;
+        std::string b;
+        int sign;
+    };
+    const Case cases[] = {
+        {"abc", "ABC", 0}, {"a", "b", -1},
+        {"B", "a", 1},     {"_", "a", -1},
+        {"_", "A", -1},    {"ab", "abc", -1},
+        {"", "", 0},       {"", "a", -1},
+        {"10", "9", -1},   {"\xe9", "\xc9", 1},
+        {"\x80", "z", 1},  {std::string(300, 'a') + "x", std::string(300, 'A') + "y", 0},
+    };
+    for (const Case& c : cases) {
+        const int r = SortCompare(c.a, c.b);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " vs " << c.b;
+    }
+}
+
+TEST(AsciiCase, EqualityAndHashAgreeOnEveryLength) {
+    for (std::size_t n = 0; n < 40; ++n) {
+        std::string lower, upper;
+        for (std::size_t i = 0; i < n; ++i) {
+            lower += static_cast<char>('a' + i % 26);
+            upper += static_cast<char>('A' + i % 26);
+        }
+        EXPECT_TRUE(EqualsIgnoreAsciiCase(lower, upper)) << n;
+        EXPECT_EQ(HashIgnoreAsciiCase(lower), HashIgnoreAsciiCase(upper)) << n;
+        if (n > 0) {
+            std::string other = lower;
+            other[n - 1] = '_';  // differs from any letter by case bit tricks too
+            EXPECT_FALSE(EqualsIgnoreAsciiCase(other, upper)) << n;
+        }
+    }
+    // Only ASCII capitals fold; "@[`{" sit next to the letters and do not.
+    EXPECT_FALSE(EqualsIgnoreAsciiCase("@[", "`{"));
+    EXPECT_FALSE(EqualsIgnoreAsciiCase("\xc9", "\xe9"));
+    EXPECT_EQ(FoldAsciiCase("AbZ_\xc9"), "abz_\xc9");
+}
+
+TEST(ResultsTable, FilledByOneThreadWhileAnotherReads) {
+    constexpr int kRows = 20000;
+    ResultsTable table;
+    std::atomic<bool> done{false};
+
+    std::thread writer([&] {
+        for (int start = 0; start < kRows; start += 100) {
+            table.edit([&](ResultsTable::Editor& rows) {
+                for (int i = start; i < start + 100; ++i) {
+                    const std::size_t row = rows.findOrAppendRow("p." + std::to_string(i));
+                    rows.setValue(row, "v" + std::to_string(i));
+                }
+            });
+        }
+        for (int i = 0; i < kRows; i += 7) {
+            if (auto row = table.findRow("P." + std::to_string(i))) table.setWritable(*row);
+        }
+        done = true;
+    });
+
+    // The reader sees a growing table of whole rows, each with its own value.
+    std::size_t seen = 0;
+    std::uint64_t version = 0;
+    while (!done) {
+        const std::size_t count = table.rowCount();
+        EXPECT_GE(count, seen);
+        seen = count;
+        EXPECT_GE(table.version(), version);
+        version = table.version();
+        if (count > 0) {
+            const std::size_t i = count - 1;
+            const ResultRow row = table.row(i);
+            EXPECT_EQ(row.name, "p." + std::to_string(i));
+            EXPECT_EQ(row.value, "v" + std::to_string(i));
+            EXPECT_EQ(table.findRow(row.name), i);
+        }
+    }
+    writer.join();
+
+    const std::vector<ResultRow> rows = table.rows();
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(kRows));
+    for (int i = 0; i < kRows; ++i) {
+        EXPECT_EQ(rows[i],
+                  (ResultRow{"p." + std::to_string(i), "v" + std::to_string(i), i % 7 == 0}));
+    }
+}
+
+}  // namespace
+}  // namespace halyard
