@@ -99,7 +99,7 @@ void ResultsTable::sort(int column, bool ascending) {
         const std::string_view text = textOf(rows_[i]);
         keys.push_back({offset, text.size(), i});
         for (char c : text)
-            folded[offset++] = static_cast<char>(FoldByte(static_cast<unsigned char>(c)));
+            folded[offset++] = static_cast<char>(FoldAsciiByte(static_cast<unsigned char>(c)));
     }
     const std::string_view all(folded);
     std::sort(keys.begin(), keys.end(), [&all, ascending](const Key& a, const Key& b) {
@@ -109,20 +109,9 @@ void ResultsTable::sort(int column, bool ascending) {
     });
     std::vector<ResultRow> sorted;
     sorted.reserve(rows_.size());
-    std::vector<std::size_t> newPosition(rows_.size());
-    for (const Key& key : keys) {
-        newPosition[key.index] = sorted.size();
-        sorted.push_back(std::move(rows_[key.index]));
-    }
+    for (const Key& key : keys) sorted.push_back(std::move(rows_[key.index]));
     rows_ = std::move(sorted);
-    // The first row of a name moves to its new place without rehashing when
-    // it stays the first: always when sorting by name (equal names keep their
-    // order), and when every name is unique.
-    if (column != 1 || firstRowByFoldedName_.size() == rows_.size()) {
-        for (auto& entry : firstRowByFoldedName_) entry.second = newPosition[entry.second];
-    } else {
-        rebuildIndexLocked();
-    }
+    rebuildIndexLocked();
     ++version_;
 }
 
