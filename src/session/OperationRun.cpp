@@ -113,8 +113,11 @@ bool OperationRun::bindListener(const DeviceProfile& profile, std::string* error
 void OperationRun::failStart(const std::string& error) {
     const std::string text = "Error: " + error;
     env_.logs.WriteConnectionLog(text);
-    std::lock_guard lock(mutex_);
-    resultMessage_ = text;
+    {
+        std::lock_guard lock(mutex_);
+        resultMessage_ = text;
+    }
+    // No lock while the observer runs: Stop on the UI thread takes it.
     if (auto observer = waitDialog_.get()) {
         observer->closeWaitDialog();
         observer->showMessage(text);
