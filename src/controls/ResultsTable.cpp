@@ -96,14 +96,53 @@ void ResultsTable::clear() {
 
 void ResultsTable::sort(int column, bool ascending) {
     std::lock_guard lock(mutex_);
-    auto text = [column](const ResultRow& r) -> const std::string& {
-        return column == 1 ? r.value : r.name;
+    // Each text is folded once, to the length SortCompare looks at, into one
+    // buffer, so every comparison is a plain byte comparison (the order
+    // SortCompare gives) with no allocation; the row index breaks ties, so
+    // equal texts keep their order.
+    struct Key {
+        std::size_t offset;
+        std::size_t length;
+        std::size_t index;
     };
-    std::stable_sort(rows_.begin(), rows_.end(), [&](const ResultRow& a, const ResultRow& b) {
-        const int c = SortCompare(text(a), text(b));
-        return ascending ? c < 0 : c > 0;
+    auto textOf = [column](const ResultRow& r) -> std::string_view {
+        const std::string& text = column == 1 ? r.value : r.name;
+        return std::string_view(text).substr(0, std::min(text.size(), kSortCompareLength));
+    };
+    std::size_t total = 0;
+    for (const ResultRow& r : rows_) total += textOf(r).size();
+    std::string folded(total, '\0');
+    std::vector<Key> keys;
+    keys.reserve(rows_.size());
+    std::size_t offset = 0;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const std::string_view text = textOf(rows_[i]);
+        keys.push_back({offset, text.size(), i});
+        for (char c : text)
+            folded[offset++] = static_cast<char>(FoldByte(static_cast<unsigned char>(c)));
+    }
+    const std::string_view all(folded);
+    std::sort(keys.begin(), keys.end(), [&all, ascending](const Key& a, const Key& b) {
+        const int c = all.substr(a.offset, a.length).compare(all.substr(b.offset, b.length));
+        if (c != 0) return ascending ? c < 0 : c > 0;
+        return a.index < b.index;
     });
-    rebuildIndexLocked();
+    std::vector<ResultRow> sorted;
+    sorted.reserve(rows_.size());
+    std::vector<std::size_t> newPosition(rows_.size());
+    for (const Key& key : keys) {
+        newPosition[key.index] = sorted.size();
+        sorted.push_back(std::move(rows_[key.index]));
+    }
+    rows_ = std::move(sorted);
+    // The first row of a name moves to its new place without rehashing when
+    // it stays the first: always when sorting by name (equal names keep their
+    // order), and when every name is unique.
+    if (column != 1 || firstRowByFoldedName_.size() == rows_.size()) {
+        for (auto& entry : firstRowByFoldedName_) entry.second = newPosition[entry.second];
+    } else {
+        rebuildIndexLocked();
+    }
     ++version_;
 }
 

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "devices/DeviceProfile.h"
+#include "devices/SettingsRegistry.h"
+
+namespace halyard {
+
+// The stored device list: "Software\Halyard\Devices", one subkey per device
+// name holding the ten settings as string values. Store failures surface as
+// SettingsError.
+class DeviceProfileStore {
+  public:
+    explicit DeviceProfileStore(SettingsRegistry& registry) : registry_(registry) {}
+
+    // Sorted ignoring case; empty when nothing is stored.
+    std::vector<std::string> ListDeviceNames() const;
+    // A missing device or value reads as empty text; no defaults.
+    DeviceProfile ReadDeviceProfile(const std::string& name) const;
+    // Replaces the whole list in one transaction. Names differing only in case
+    // end in one device holding the values written last; an empty list leaves
+    // no "Devices" key.
+    void SaveDeviceProfiles(const std::vector<std::pair<std::string, DeviceProfile>>& devices);
+
+  private:
+    SettingsRegistry& registry_;
+};
+
+}  // namespace halyard

@@ -1,0 +1,109 @@
+#include "logs/ResultsReport.h"
+
+#include <cstdlib>
+
+#include "logs/ReplaceFile.h"
+
+namespace halyard {
+
+namespace {
+
+// First on the page, on a line of its own: browsers look for the charset in
+// the first 1024 bytes, and every other line of the page stays as it was.
+constexpr const char* kCharsetLine = "<meta charset=\"utf-8\">\r\n";
+constexpr const char* kStyleLine =
+    "<style type=\"text/css\">body{font-size:70%;font-family:tahoma;}"
+    "h1{font-size:120%;font-family:tahoma;}</style>\r\n";
+constexpr const char* kTitleLine = "<body><h1>Halyard Report</h1>\r\n";
+constexpr const char* kNbsp10 = "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;";
+constexpr const char* kTableStart =
+    "<table cellspacing=\"0\" style=\"border:2px solid black;"
+    "font:normal normal normal 8pt tahoma;\">\r\n";
+constexpr const char* kCellStart = "<td style=\"border:1px solid black\">";
+
+void AppendEscaped(std::string& out, const std::string& text) {
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+}
+
+void AppendHeaderRow(std::string& out, const std::vector<std::string>& headers) {
+    out += "<tr>";
+    for (const auto& header : headers) {
+        out += kCellStart;
+        out += "<b>";
+        AppendEscaped(out, header);
+        out += "</b></td>";
+    }
+    out += "</tr>\r\n";
+}
+
+void AppendRow(std::string& out, const std::vector<std::string>& cells) {
+    out += "<tr>";
+    for (const auto& cell : cells) {
+        out += kCellStart;
+        if (cell.empty()) {
+            out += "&nbsp;";
+        } else {
+            AppendEscaped(out, cell);
+        }
+        out += "</td>";
+    }
+    out += "</tr>\r\n";
+}
+
+}  // namespace
+
+std::filesystem::path ReportPath() {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::filesystem::path folder = (tmp && *tmp) ? tmp : "/tmp";
+    return folder / "HalyardReport.htm";
+}
+
+std::string BuildReportHtml(const std::vector<std::string>& headers,
+                            const std::vector<std::vector<std::string>>& rows,
+                            const std::string& dateText) {
+    std::string out;
+    out += kCharsetLine;
+    out += kStyleLine;
+    out += kTitleLine;
+    out += "<div><b>Report date: ";
+    AppendEscaped(out, dateText);
+    out += kNbsp10;
+    out += "Displayed items: " + std::to_string(rows.size()) + "</b></div>\r\n";
+    out += kTableStart;
+    AppendHeaderRow(out, headers);
+    for (const auto& row : rows) AppendRow(out, row);
+    out += "</table>\r\n";
+    out += "</body>\r\n";
+    return out;
+}
+
+std::string ReportDateText(std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    char buffer[128];
+    const std::size_t n = std::strftime(buffer, sizeof buffer, "%x %X", &local);
+    return std::string(buffer, n);
+}
+
+bool WriteReport(const std::filesystem::path& file, const std::string& html, std::string* error) {
+    return ReplaceFile(file, html, 0600, error);
+}
+
+}  // namespace halyard

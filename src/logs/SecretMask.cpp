@@ -1,0 +1,150 @@
+#include "logs/SecretMask.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace halyard {
+
+namespace {
+
+constexpr std::string_view kMask = "********";
+
+using Range = std::pair<std::size_t, std::size_t>;  // [begin, end)
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() &&
+           EqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+bool NamesSecret(std::string_view name) {
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t' || name.back() == '\r' ||
+                             name.back() == '\n')) {
+        name.remove_suffix(1);
+    }
+    static constexpr std::array<std::string_view, 4> kSuffixes = {"Password", "Passphrase",
+                                                                  "PreSharedKey", "WEPKey"};
+    return std::any_of(kSuffixes.begin(), kSuffixes.end(),
+                       [&](std::string_view s) { return EndsWithNoCase(name, s); });
+}
+
+bool IsNameEnd(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>';
+}
+
+class Scanner {
+  public:
+    explicit Scanner(std::string_view xml) : xml_(xml) {}
+
+    std::vector<Range> secretRanges() {
+        std::size_t pos = 0;
+        while ((pos = xml_.find('<', pos)) != std::string_view::npos) pos = step(pos);
+        std::sort(ranges_.begin(), ranges_.end());
+        return std::move(ranges_);
+    }
+
+  private:
+    // Handles the markup that starts at `pos`; returns where to go on.
+    std::size_t step(std::size_t pos) {
+        const std::string_view rest = xml_.substr(pos);
+        if (rest.starts_with("<!--")) return skipPast(pos, "-->");
+        if (rest.starts_with("<![CDATA[")) return skipPast(pos, "]]>");
+        if (rest.starts_with("<?") || rest.starts_with("<!")) return skipPast(pos, ">");
+        const bool endTag = rest.starts_with("</");
+        std::size_t nameBegin = pos + (endTag ? 2 : 1);
+        std::size_t nameEnd = nameBegin;
+        while (nameEnd < xml_.size() && !IsNameEnd(xml_[nameEnd])) ++nameEnd;
+        const std::size_t close = xml_.find('>', nameEnd);
+        if (close == std::string_view::npos) return xml_.size();
+        std::string_view name = xml_.substr(nameBegin, nameEnd - nameBegin);
+        if (const auto colon = name.rfind(':'); colon != std::string_view::npos) {
+            name.remove_prefix(colon + 1);
+        }
+        if (endTag) {
+            if (EqualsNoCase(name, "ParameterValueStruct")) resetStruct();
+        } else if (xml_[close - 1] != '/') {
+            startElement(name, close + 1);
+        } else if (EqualsNoCase(name, "ParameterValueStruct")) {
+            resetStruct();
+        }
+        return close + 1;
+    }
+
+    void startElement(std::string_view name, std::size_t textBegin) {
+        if (EqualsNoCase(name, "ParameterValueStruct")) {
+            resetStruct();
+        } else if (EqualsNoCase(name, "Password")) {
+            ranges_.push_back(textRange(textBegin));
+        } else if (EqualsNoCase(name, "Name")) {
+            const Range text = textRange(textBegin);
+            secretName_ = NamesSecret(xml_.substr(text.first, text.second - text.first));
+            if (secretName_ && value_) ranges_.push_back(*value_);
+            value_.reset();
+        } else if (EqualsNoCase(name, "Value")) {
+            const Range text = textRange(textBegin);
+            if (secretName_) {
+                ranges_.push_back(text);
+            } else {
+                value_ = text;  // the Name may still follow
+            }
+        }
+    }
+
+    // An element's text runs to the next end tag. The search result is kept,
+    // so a run of start tags without end tags stays linear.
+    Range textRange(std::size_t begin) {
+        if (nextEndTag_ == std::string_view::npos || nextEndTag_ < begin) {
+            nextEndTag_ = xml_.find("</", begin);
+            if (nextEndTag_ == std::string_view::npos) nextEndTag_ = xml_.size();
+        }
+        return {begin, nextEndTag_};
+    }
+
+    std::size_t skipPast(std::size_t pos, std::string_view terminator) {
+        const std::size_t end = xml_.find(terminator, pos + 1);
+        return end == std::string_view::npos ? xml_.size() : end + terminator.size();
+    }
+
+    void resetStruct() {
+        secretName_ = false;
+        value_.reset();
+    }
+
+    std::string_view xml_;
+    std::vector<Range> ranges_;
+    std::size_t nextEndTag_ = std::string_view::npos;
+    bool secretName_ = false;
+    std::optional<Range> value_;
+};
+
+}  // namespace
+
+std::string MaskSecrets(std::string_view xml) {
+    const std::vector<Range> ranges = Scanner(xml).secretRanges();
+    std::string out;
+    out.reserve(xml.size());
+    std::size_t copied = 0;
+    std::size_t maskedEnd = std::string_view::npos;
+    for (const auto& [begin, end] : ranges) {
+        // Already inside a masked stretch, or an empty text right at its end.
+        if (begin < copied || (begin == end && begin == maskedEnd)) continue;
+        out.append(xml.substr(copied, begin - copied));
+        out.append(kMask);
+        copied = maskedEnd = end;
+    }
+    out.append(xml.substr(copied));
+    return out;
+}
+
+}  // namespace halyard

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "session/HttpRequestQueue.h"
+#include "session/SessionState.h"
+
+namespace halyard {
+
+class ObserverLink;
+class ResponseHandler;
+class ResultsTable;
+class SessionLogs;
+
+// The number the platform's verb enumeration gives an HTTP method: the
+// operation log names unsupported verbs by it. Unknown methods give 1.
+int HttpVerbNumber(std::string_view method);
+
+// The ACS listener worker: serves the device's requests from an already bound
+// queue, one at a time, until the run ends by the session rules, the device's
+// GET or an unsupported verb, or Stop (the queue shut down and the link
+// cleared). Runs on the calling thread.
+class CHalyardHttp {
+  public:
+    CHalyardHttp(SessionState state, ObserverLink& waitDialog, SessionLogs& logs,
+                 HttpRequestQueue& queue, ResponseHandler& parser, ResultsTable& results);
+
+    void run();
+    const SessionState& state() const;
+
+  private:
+    // One request; false when the run ends with it.
+    bool handleRequest(const HttpRequest& request);
+    bool CheckBasicAuthorization(const HttpRequest& request);
+    void HandlePost(const HttpRequest& request);
+    void classify(const std::string& body);
+    bool decideAfterPost(const HttpRequest& request);
+    bool closeSession(const HttpRequest& request);
+    bool handleOtherVerb(const HttpRequest& request);
+    void finish();
+
+    void SendResponse(const HttpRequest& request, int status, const std::string& reason,
+                      const std::string* body);
+    void SendAuthenticationChallenge(const HttpRequest& request);
+    void log(std::string_view message);
+
+    SessionState state_;
+    ObserverLink& waitDialog_;
+    SessionLogs& logs_;
+    HttpRequestQueue& queue_;
+    ResponseHandler& parser_;
+    ResultsTable& results_;
+    bool authenticated_ = false;
+};
+
+}  // namespace halyard

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+namespace halyard {
+
+// Where a connection request goes: the CPE address reduced to its host part
+// (anything up to "://" dropped, anything from the first "/" on becoming the
+// request path), then the profile's CPE path appended.
+struct ConnectionTarget {
+    std::string host;
+    std::string requestPath;
+};
+
+ConnectionTarget SplitCpeAddress(const std::string& cpeAddress, const std::string& cpePath);
+
+// "http://" + host + ":" + port text + request path, as the connection log
+// shows it; an IPv6 host is bracketed so the port stays readable.
+std::string DisplayUrl(const ConnectionTarget& target, const std::string& cpePort);
+
+// The URL actually requested, or "" when the host or port cannot make one
+// (which then ends as no reply). Bytes that cannot stand in a request line
+// are percent-encoded; "?" and "%" pass as the operator wrote them.
+std::string RequestUrl(const ConnectionTarget& target, const std::string& cpePort);
+
+// The realm of a WWW-Authenticate header as the prompt shows it: the text
+// after the first "=", cut before the first ",", without quotes or blanks.
+std::string RealmOf(const std::string& wwwAuthenticate);
+
+std::string CredentialPromptMessage(const std::string& host, const std::string& realm);
+
+}  // namespace halyard

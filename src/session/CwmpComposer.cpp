@@ -1,0 +1,155 @@
+#include "session/CwmpComposer.h"
+
+#include "logs/SecretMask.h"
+#include "logs/SessionLogs.h"
+#include "session/XmlEscape.h"
+
+namespace halyard {
+
+namespace cwmp {
+
+namespace {
+
+constexpr const char* kSoapEncoding = "http://schemas.xmlsoap.org/soap/encoding/";
+constexpr const char* kSoapEnvelope = "http://schemas.xmlsoap.org/soap/envelope/";
+constexpr const char* kXmlSchema = "http://www.w3.org/2001/XMLSchema";
+constexpr const char* kXmlSchemaInstance = "http://www.w3.org/2001/XMLSchema-instance";
+
+std::string Join(std::initializer_list<std::string_view> pieces) {
+    std::string text;
+    for (std::string_view piece : pieces) text += piece;
+    return text;
+}
+
+}  // namespace
+
+std::string EnvelopeOpeningTag() {
+    return Join({"<SOAP-ENV:Envelope SOAP-ENV:encodingStyle=\"", kSoapEncoding,
+                 "\"  xmlns:SOAP-ENV=\"", kSoapEnvelope, "\" xmlns:SOAP-ENC=\"", kSoapEncoding,
+                 "\" xmlns:xsd=\"", kXmlSchema, "\" xmlns:xsi=\"", kXmlSchemaInstance,
+                 "\" xmlns:cwmp=\"urn:dslforum-org:cwmp-1-0\">"});
+}
+
+std::string Envelope(std::string_view id, std::string_view body) {
+    return Join({EnvelopeOpeningTag(), "<SOAP-ENV:Header>",
+                 "<cwmp:ID SOAP-ENV:mustUnderstand=\"1\">", id, "</cwmp:ID>", "</SOAP-ENV:Header>",
+                 "<SOAP-ENV:Body>", body, "</SOAP-ENV:Body>", "</SOAP-ENV:Envelope>"});
+}
+
+std::string InformResponse(std::string_view cwmpId) {
+    return Envelope(cwmpId,
+                    "<cwmp:InformResponse><MaxEnvelopes>1</MaxEnvelopes>"
+                    "</cwmp:InformResponse>");
+}
+
+std::string TransferCompleteResponse(std::string_view cwmpId) {
+    return Envelope(cwmpId, "<cwmp:TransferCompleteResponse></cwmp:TransferCompleteResponse>");
+}
+
+std::string GetParameterNames(std::string_view parameterPath) {
+    return Envelope(kGetNamesId,
+                    Join({"<cwmp:GetParameterNames><ParameterPath>", XmlEscape(parameterPath),
+                          "</ParameterPath><NextLevel>0</NextLevel></cwmp:GetParameterNames>"}));
+}
+
+std::string GetParameterValues(std::string_view parameterPath) {
+    return Envelope(kGetValuesId, Join({"<cwmp:GetParameterValues>"
+                                        "<ParameterNames soap:arrayType=\"xsd:string[1]\"><string>",
+                                        XmlEscape(parameterPath),
+                                        "</string></ParameterNames></cwmp:GetParameterValues>"}));
+}
+
+std::string SetParameterValues(std::string_view name, std::string_view type,
+                               std::string_view value) {
+    return Envelope(kSetParameterId,
+                    Join({"<cwmp:SetParameterValues>"
+                          "<ParameterList soap:arrayType=\"cwmp:ParameterValueStruct[1]\">"
+                          "<ParameterValueStruct><Name>",
+                          XmlEscape(name), "</Name><Value xsi:type=\"", XmlEscapeAttribute(type),
+                          "\">", XmlEscape(value),
+                          "</Value></ParameterValueStruct></ParameterList>"
+                          "<ParameterKey>null</ParameterKey></cwmp:SetParameterValues>"}));
+}
+
+std::string SetPing(std::string_view pingRequest) { return Envelope(kSetPingId, pingRequest); }
+
+std::string Download(std::string_view downloadRequest) {
+    return Envelope(kDownloadId, downloadRequest);
+}
+
+std::string Upload(std::string_view uploadRequest) { return Envelope(kUploadId, uploadRequest); }
+
+std::string FactoryReset() { return Envelope(kFactoryResetId, "<cwmp:FactoryReset />"); }
+
+std::string Reboot() { return Envelope(kRebootId, "<cwmp:Reboot><CommandKey /></cwmp:Reboot>"); }
+
+std::string CommandKeyOf(std::string_view request, std::string_view previousKey) {
+    constexpr std::string_view kTag = "<CommandKey>";
+    std::string_view key = previousKey;
+    if (const auto at = request.find(kTag); at != std::string_view::npos) {
+        key = request.substr(at + kTag.size());
+    }
+    return std::string(key.substr(0, key.find('<')));
+}
+
+}  // namespace cwmp
+
+ComposedMessage ChooseMessage(const SessionState& s) {
+    if (s.informReceived) {
+        return {"Sending ACS Inform Response message", cwmp::InformResponse(s.cwmpId)};
+    }
+    if (s.transferCompleteReceived) {
+        return {"Sending ACS Transfer Complete Response message",
+                cwmp::TransferCompleteResponse(s.cwmpId)};
+    }
+    switch (FindPendingRpc(s)) {
+        case PendingRpc::GetParameterNames:
+            return {"Sending ACS Get Parameter Names request",
+                    cwmp::GetParameterNames(s.parameterPath)};
+        case PendingRpc::GetParameterValues:
+            return {"Sending ACS Get Parameter Values request",
+                    cwmp::GetParameterValues(s.parameterPath)};
+        case PendingRpc::SetParameterValues:
+            return {"Sending ACS Set Parameter Values request",
+                    cwmp::SetParameterValues(s.setName, s.setType, s.setValue)};
+        case PendingRpc::SetPing:
+            return {"Sending ACS Set Ping Parameters request", cwmp::SetPing(s.pingRequest)};
+        case PendingRpc::Download:
+            return {"Sending ACS Download File request", cwmp::Download(s.downloadRequest)};
+        case PendingRpc::Upload:
+            return {"Sending ACS Upload File request", cwmp::Upload(s.uploadRequest)};
+        case PendingRpc::FactoryReset:
+            return {"Sending ACS Factory Reset request", cwmp::FactoryReset()};
+        case PendingRpc::Reboot:
+            return {"Sending ACS Reboot request", cwmp::Reboot()};
+        case PendingRpc::None:
+            break;
+    }
+    return {};
+}
+
+void ComposeAndSend(SessionState& state, SessionLogs& logs,
+                    const std::function<void(std::string envelope)>& send) {
+    ComposedMessage message = ChooseMessage(state);
+    logs.WriteOperationLog(message.logLine);
+    if (!state.informReceived && !state.transferCompleteReceived) {
+        const PendingRpc rpc = FindPendingRpc(state);
+        if (rpc == PendingRpc::Download) {
+            state.expectedCommandKey =
+                cwmp::CommandKeyOf(state.downloadRequest, state.expectedCommandKey);
+        } else if (rpc == PendingRpc::Upload) {
+            state.expectedCommandKey =
+                cwmp::CommandKeyOf(state.uploadRequest, state.expectedCommandKey);
+        }
+    }
+    logs.WriteOperationLog("\t" + MaskSecrets(message.envelope));
+    send(std::move(message.envelope));
+
+    if (PingSwitchApplies(state)) {
+        ApplyPingSwitch(state);
+        logs.WriteOperationLog("Sending ACS Get Ping Parameters request");
+        logs.WriteOperationLog("\t" + MaskSecrets(cwmp::GetParameterNames(state.parameterPath)));
+    }
+}
+
+}  // namespace halyard

@@ -1,0 +1,329 @@
+#include "session/HttpRequestQueue.h"
+
+#include <arpa/inet.h>
+#include <microhttpd.h>
+#include <netinet/in.h>
+#include <strings.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace halyard {
+
+namespace {
+
+// Bounds on what peers can make the listener hold (a single device talks to
+// us; these leave ample room for it and little for anyone else).
+constexpr unsigned kConnectionLimit = 32;
+constexpr unsigned kPerIpConnectionLimit = 8;
+constexpr std::size_t kConnectionMemoryLimit = 64 * 1024;  // headers and read buffer
+constexpr unsigned kIdleTimeoutSeconds = 120;
+// A chunked body that has passed the limit is read on (to answer 413) only
+// this far; after that the connection is dropped.
+constexpr std::size_t kMaxDiscardBytes = 2 * HttpRequestQueue::kMaxBodyBytes;
+
+MHD_Result QueueSimple(MHD_Connection* connection, int status, const std::string& body,
+                       const std::vector<std::pair<std::string, std::string>>& headers) {
+    MHD_Response* response = MHD_create_response_from_buffer(
+        body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
+    if (!response) return MHD_NO;
+    for (const auto& [name, value] : headers) {
+        // libmicrohttpd writes Content-Length itself from the body it sends.
+        if (strcasecmp(name.c_str(), MHD_HTTP_HEADER_CONTENT_LENGTH) == 0) continue;
+        MHD_add_response_header(response, name.c_str(), value.c_str());
+    }
+    const MHD_Result queued =
+        MHD_queue_response(connection, static_cast<unsigned>(status), response);
+    MHD_destroy_response(response);
+    return queued;
+}
+
+MHD_Result QueueStatus(MHD_Connection* connection, int status) {
+    return QueueSimple(connection, status, {}, {});
+}
+
+std::string AddressText(const sockaddr* address) {
+    char text[INET6_ADDRSTRLEN] = {};
+    if (!address) return {};
+    if (address->sa_family == AF_INET) {
+        const auto* in = reinterpret_cast<const sockaddr_in*>(address);
+        if (inet_ntop(AF_INET, &in->sin_addr, text, sizeof text)) return text;
+    } else if (address->sa_family == AF_INET6) {
+        const auto* in6 = reinterpret_cast<const sockaddr_in6*>(address);
+        // A dual-stack socket reports IPv4 peers as mapped addresses; show
+        // them as the IPv4 peers they are.
+        if (IN6_IS_ADDR_V4MAPPED(&in6->sin6_addr)) {
+            if (inet_ntop(AF_INET, &in6->sin6_addr.s6_addr[12], text, sizeof text)) return text;
+        } else if (inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof text)) {
+            return text;
+        }
+    }
+    return {};
+}
+
+std::string Header(MHD_Connection* connection, const char* name, bool* present = nullptr) {
+    const char* value = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
+    if (present) *present = value != nullptr;
+    return value ? value : "";
+}
+
+bool DeclaredLengthTooLarge(MHD_Connection* connection) {
+    bool present = false;
+    const std::string text = Header(connection, MHD_HTTP_HEADER_CONTENT_LENGTH, &present);
+    if (!present) return false;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long length = std::strtoull(text.c_str(), &end, 10);
+    return errno == ERANGE || length > HttpRequestQueue::kMaxBodyBytes;
+}
+
+// Creates the listening socket ourselves so that a failure can be told in
+// words (libmicrohttpd only says that it failed).
+int OpenListenSocket(std::uint16_t port, bool loopbackOnly, std::string* error) {
+    int fd = -1;
+    if (!loopbackOnly) {
+        fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd >= 0) {
+            const int off = 0;
+            ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
+            const int on = 1;
+            ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+            sockaddr_in6 address{};
+            address.sin6_family = AF_INET6;
+            address.sin6_addr = in6addr_any;
+            address.sin6_port = htons(port);
+            if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+                if (::listen(fd, 64) == 0) return fd;
+            }
+            const int saved = errno;
+            ::close(fd);
+            fd = -1;
+            // Without IPv6 on the host, fall back to IPv4 below; any other
+            // failure (the port is taken) is the answer.
+            if (saved != EAFNOSUPPORT && saved != EADDRNOTAVAIL) {
+                if (error) *error = std::strerror(saved);
+                return -1;
+            }
+        }
+    }
+    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        if (error) *error = std::strerror(errno);
+        return -1;
+    }
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(loopbackOnly ? INADDR_LOOPBACK : INADDR_ANY);
+    address.sin_port = htons(port);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd, 64) != 0) {
+        if (error) *error = std::strerror(errno);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::uint16_t BoundPort(int fd) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
+    if (address.ss_family == AF_INET6) {
+        return ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
+    }
+    return ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+}
+
+}  // namespace
+
+struct HttpRequestQueue::Pending {
+    MHD_Connection* connection = nullptr;
+    HttpRequest request;
+    std::size_t received = 0;
+    bool tooLarge = false;
+    bool handedOver = false;
+    std::optional<HttpReply> reply;
+};
+
+// The daemon's callbacks; they run on the daemon's polling thread only.
+struct QueueCallbacks {
+    static MHD_Result onRequest(void* cls, MHD_Connection* connection, const char* url,
+                                const char* method, const char* /*version*/, const char* uploadData,
+                                std::size_t* uploadSize, void** context) {
+        auto* queue = static_cast<HttpRequestQueue*>(cls);
+        auto* pending = static_cast<HttpRequestQueue::Pending*>(*context);
+        if (!pending) return start(queue, connection, url, method, context);
+        if (*uploadSize != 0) return collect(pending, uploadData, uploadSize);
+        if (pending->tooLarge) return QueueStatus(connection, 413);
+        if (pending->reply) {
+            const HttpReply& reply = *pending->reply;
+            return QueueSimple(connection, reply.status, reply.body, reply.headers);
+        }
+        if (pending->handedOver) return MHD_YES;
+        return handOver(queue, pending);
+    }
+
+    static MHD_Result start(HttpRequestQueue* queue, MHD_Connection* connection, const char* url,
+                            const char* method, void** context) {
+        if (!queue->pathAccepted(url)) return QueueStatus(connection, 404);
+        // Refused before any 100 Continue, so the body is never sent.
+        if (DeclaredLengthTooLarge(connection)) return QueueStatus(connection, 413);
+        auto* pending = new HttpRequestQueue::Pending;
+        pending->connection = connection;
+        HttpRequest& request = pending->request;
+        request.method = method ? method : "";
+        request.path = url ? url : "";
+        request.authorization =
+            Header(connection, MHD_HTTP_HEADER_AUTHORIZATION, &request.hasAuthorization);
+        const MHD_ConnectionInfo* info =
+            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+        request.remoteAddress = AddressText(info ? info->client_addr : nullptr);
+        *context = pending;
+        return MHD_YES;
+    }
+
+    static MHD_Result collect(HttpRequestQueue::Pending* pending, const char* data,
+                              std::size_t* size) {
+        pending->received += *size;
+        if (!pending->tooLarge && pending->received > HttpRequestQueue::kMaxBodyBytes) {
+            pending->tooLarge = true;
+            std::string().swap(pending->request.body);
+        }
+        if (!pending->tooLarge) pending->request.body.append(data, *size);
+        *size = 0;
+        return pending->received > kMaxDiscardBytes ? MHD_NO : MHD_YES;
+    }
+
+    static MHD_Result handOver(HttpRequestQueue* queue, HttpRequestQueue::Pending* pending) {
+        std::unique_lock lock(queue->mutex_);
+        if (queue->shutdown_) {
+            lock.unlock();
+            return QueueStatus(pending->connection, 503);
+        }
+        // Suspended before it is visible to receive(), so a reply can never
+        // resume a connection that is not yet suspended.
+        MHD_suspend_connection(pending->connection);
+        pending->handedOver = true;
+        pending->request.id = queue->nextId_++;
+        queue->suspended_[pending->request.id] = pending;
+        queue->queued_.push_back(std::move(pending->request));
+        pending->request = HttpRequest{};
+        queue->ready_.notify_one();
+        return MHD_YES;
+    }
+
+    static void onCompleted(void* cls, MHD_Connection* /*connection*/, void** context,
+                            MHD_RequestTerminationCode /*code*/) {
+        auto* queue = static_cast<HttpRequestQueue*>(cls);
+        auto* pending = static_cast<HttpRequestQueue::Pending*>(*context);
+        if (!pending) return;
+        {
+            std::lock_guard lock(queue->mutex_);
+            for (auto it = queue->suspended_.begin(); it != queue->suspended_.end(); ++it) {
+                if (it->second == pending) {
+                    queue->suspended_.erase(it);
+                    break;
+                }
+            }
+        }
+        delete pending;
+        *context = nullptr;
+    }
+};
+
+HttpRequestQueue::HttpRequestQueue() = default;
+
+HttpRequestQueue::~HttpRequestQueue() { shutdown(); }
+
+void HttpRequestQueue::setLoopbackOnly(bool loopbackOnly) { loopbackOnly_ = loopbackOnly; }
+
+bool HttpRequestQueue::bind(std::uint16_t port, const std::string& acsPath, std::string* error) {
+    if (daemon_) {
+        if (error) *error = "already listening";
+        return false;
+    }
+    acsPath_ = acsPath;
+    while (!acsPath_.empty() && acsPath_.back() == '/') acsPath_.pop_back();
+    std::string reason;
+    const int fd = OpenListenSocket(port, loopbackOnly_, &reason);
+    if (fd < 0) {
+        if (error) *error = "cannot listen on port " + std::to_string(port) + ": " + reason;
+        return false;
+    }
+    port_ = BoundPort(fd);
+    daemon_ = MHD_start_daemon(
+        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_AUTO | MHD_ALLOW_SUSPEND_RESUME, port_, nullptr,
+        nullptr, &QueueCallbacks::onRequest, this, MHD_OPTION_LISTEN_SOCKET, fd,
+        MHD_OPTION_CONNECTION_LIMIT, kConnectionLimit, MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+        kPerIpConnectionLimit, MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemoryLimit,
+        MHD_OPTION_CONNECTION_TIMEOUT, kIdleTimeoutSeconds, MHD_OPTION_NOTIFY_COMPLETED,
+        &QueueCallbacks::onCompleted, this, MHD_OPTION_END);
+    if (!daemon_) {
+        ::close(fd);
+        port_ = 0;
+        if (error) *error = "cannot start the HTTP listener on port " + std::to_string(port);
+        return false;
+    }
+    return true;
+}
+
+std::uint16_t HttpRequestQueue::port() const { return port_; }
+
+bool HttpRequestQueue::pathAccepted(const char* path) const {
+    if (!path) return false;
+    const std::string_view text(path);
+    if (acsPath_.empty()) return !text.empty() && text.front() == '/';
+    if (text == acsPath_) return true;
+    return text.size() > acsPath_.size() && text.substr(0, acsPath_.size()) == acsPath_ &&
+           text[acsPath_.size()] == '/';
+}
+
+std::optional<HttpRequest> HttpRequestQueue::receive() {
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [this] { return shutdown_ || !queued_.empty(); });
+    if (shutdown_) return std::nullopt;
+    HttpRequest request = std::move(queued_.front());
+    queued_.pop_front();
+    return request;
+}
+
+void HttpRequestQueue::reply(std::uint64_t id, HttpReply reply) {
+    std::lock_guard lock(mutex_);
+    const auto it = suspended_.find(id);
+    if (it == suspended_.end()) return;
+    Pending* pending = it->second;
+    suspended_.erase(it);
+    pending->reply = std::move(reply);
+    MHD_resume_connection(pending->connection);
+}
+
+void HttpRequestQueue::shutdown() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!shutdown_) {
+            shutdown_ = true;
+            // Release every parked request, so the daemon can stop cleanly.
+            for (auto& [id, pending] : suspended_) {
+                pending->reply = HttpReply{503, "Service Unavailable", {}, {}};
+                MHD_resume_connection(pending->connection);
+            }
+            suspended_.clear();
+            queued_.clear();
+        }
+    }
+    ready_.notify_all();
+    stopDaemon();
+}
+
+void HttpRequestQueue::stopDaemon() {
+    std::lock_guard lock(stopMutex_);
+    if (!daemon_) return;
+    MHD_stop_daemon(daemon_);
+    daemon_ = nullptr;
+}
+
+}  // namespace halyard

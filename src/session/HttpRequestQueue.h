@@ -1,0 +1,90 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+struct MHD_Daemon;
+struct MHD_Connection;
+
+namespace halyard {
+
+struct HttpRequest {
+    std::uint64_t id = 0;
+    std::string method;  // "GET", "POST", ...
+    std::string path;    // URL path as received
+    bool hasAuthorization = false;
+    std::string authorization;  // raw Authorization header value
+    std::string remoteAddress;  // inet_ntop form, no port; "" for other families
+    std::string body;           // whole body (bodies are read into memory)
+};
+
+struct HttpReply {
+    int status = 200;
+    std::string reason;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+};
+
+// libmicrohttpd as a request queue: one request handed over at a time, exactly
+// one reply per request, shutdown to stop. The daemon's own thread collects
+// bodies and parks each complete request (suspended) until reply() is called,
+// so it never waits for the listener.
+//
+// On the wire, libmicrohttpd adds to each reply only its own Date header, a
+// Connection header where it closes or answers HTTP/1.0 keep-alive, and the
+// Content-Length it computes from the body (equal to the one the caller names,
+// which is therefore not sent twice; none on 204, where HTTP forbids it). The
+// status line carries libmicrohttpd's standard reason phrase, not
+// HttpReply::reason: the same texts for 200, 204 and 501, "Unauthorized" for
+// 401. Devices act on the status code only.
+class HttpRequestQueue {
+  public:
+    static constexpr std::size_t kMaxBodyBytes = 32u * 1024u * 1024u;
+
+    HttpRequestQueue();
+    ~HttpRequestQueue();  // shuts down and stops the daemon
+    HttpRequestQueue(const HttpRequestQueue&) = delete;
+    HttpRequestQueue& operator=(const HttpRequestQueue&) = delete;
+
+    // Before bind(): listen on 127.0.0.1 only (tests) instead of every address.
+    void setLoopbackOnly(bool loopbackOnly);
+    // Listens on all IPv4 and IPv6 addresses of `port` (0 = any free port).
+    // Only paths equal to acsPath or below acsPath + "/" are queued; others
+    // get 404 at once. False with a readable reason in *error.
+    bool bind(std::uint16_t port, const std::string& acsPath, std::string* error);
+    std::uint16_t port() const;
+    std::optional<HttpRequest> receive();           // blocks; nullopt once shut down
+    void reply(std::uint64_t id, HttpReply reply);  // exactly one reply per request
+    void shutdown();                                // any thread, idempotent; wakes receive()
+
+    struct Pending;  // one request between its first header and its reply
+
+  private:
+    friend struct QueueCallbacks;
+
+    bool pathAccepted(const char* path) const;
+    void stopDaemon();
+
+    MHD_Daemon* daemon_ = nullptr;
+    std::uint16_t port_ = 0;
+    std::string acsPath_;
+    bool loopbackOnly_ = false;
+
+    std::mutex stopMutex_;  // MHD_stop_daemon once, whichever thread asks
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    bool shutdown_ = false;
+    std::uint64_t nextId_ = 1;
+    std::deque<HttpRequest> queued_;
+    // Suspended requests by id; each is resumed exactly once.
+    std::unordered_map<std::uint64_t, Pending*> suspended_;
+};
+
+}  // namespace halyard

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "controls/ResultsTable.h"
+#include "logs/SessionLogs.h"
+#include "session/CHalyardHttp.h"
+#include "session/HttpRequestQueue.h"
+#include "session/OperationRequest.h"
+#include "session/ResponseHandler.h"
+#include "session/SessionObserver.h"
+
+namespace halyard::test {
+
+// Records every observer call as one text ("closeWaitDialog", "showMessage:<text>", ...).
+class RecordingObserver : public SessionObserver {
+  public:
+    void setStatusLine(const std::string& text) override { record("setStatusLine:" + text); }
+    void closeWaitDialog() override { record("closeWaitDialog"); }
+    void showMessage(const std::string& text) override { record("showMessage:" + text); }
+    std::optional<Credentials> askCredentials(const std::string& message) override {
+        record("askCredentials:" + message);
+        return std::nullopt;
+    }
+    void fitResultColumns() override { record("fitResultColumns"); }
+    void runFinished() override { record("runFinished"); }
+
+    std::vector<std::string> calls() const {
+        std::lock_guard lock(mutex_);
+        return calls_;
+    }
+
+  private:
+    void record(std::string call) {
+        std::lock_guard lock(mutex_);
+        calls_.push_back(std::move(call));
+    }
+    mutable std::mutex mutex_;
+    std::vector<std::string> calls_;
+};
+
+// Records the bodies handed to the parser and the flags they came with. Like
+// the real parser, it turns a SOAP fault into a result message.
+class RecordingParser : public ResponseHandler {
+  public:
+    void parseResponse(const std::string& body, SessionState& state) override {
+        std::lock_guard lock(mutex_);
+        bodies_.push_back(body);
+        if (state.faultReceived) state.resultMessage = "Fault: test fault";
+    }
+    std::vector<std::string> bodies() const {
+        std::lock_guard lock(mutex_);
+        return bodies_;
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> bodies_;
+};
+
+// A bound loopback queue, the logs in a fresh folder, and CHalyardHttp on its
+// own thread.
+class ListenerHarness {
+  public:
+    ListenerHarness();
+    ~ListenerHarness();
+
+    // The device posts here ("http://127.0.0.1:<port>/acs").
+    std::string url() const;
+    void start(const OperationRequest& request, std::string acsUsername = {},
+               std::string acsPassword = {});
+    bool waitFinished();
+    bool finished() const { return finished_; }
+    // Stop as the wait dialog does it.
+    void stop();
+
+    std::vector<std::string> operationLogLines() const;
+    // The operation log's messages with the time stamps taken off: main lines
+    // as the message, detail lines as TAB + message.
+    std::vector<std::string> operationLogMessages() const;
+
+    RecordingObserver& observer() { return *observer_; }
+    RecordingParser& parser() { return parser_; }
+    ResultsTable& results() { return results_; }
+    HttpRequestQueue& queue() { return queue_; }
+    const SessionState& state() const { return http_->state(); }
+    SessionLogs& logs() { return logs_; }
+
+  private:
+    std::filesystem::path folder_;
+    SessionLogs logs_;
+    HttpRequestQueue queue_;
+    std::shared_ptr<RecordingObserver> observer_;
+    ObserverLink link_;
+    RecordingParser parser_;
+    ResultsTable results_;
+    std::unique_ptr<CHalyardHttp> http_;
+    std::thread thread_;
+    std::atomic<bool> finished_{false};
+};
+
+}  // namespace halyard::test

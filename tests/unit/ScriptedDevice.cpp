@@ -1,0 +1,158 @@
+#include "ScriptedDevice.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+namespace halyard::test {
+
+namespace {
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string Trim(std::string text) {
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    std::size_t begin = 0;
+    while (begin < text.size() && text[begin] == ' ') ++begin;
+    return text.substr(begin);
+}
+
+std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
+    static_cast<WireReply*>(user)->body.append(data, size * count);
+    return size * count;
+}
+
+std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* reply = static_cast<WireReply*>(user);
+    const std::string line(data, size * count);
+    if (line.rfind("HTTP/", 0) == 0) {
+        // A new status line (after 100 Continue, say) starts the headers anew.
+        reply->statusLine = Trim(line);
+        reply->headers.clear();
+    } else if (const auto colon = line.find(':'); colon != std::string::npos) {
+        reply->headers.emplace(Lower(line.substr(0, colon)), Trim(line.substr(colon + 1)));
+    }
+    return size * count;
+}
+
+struct ChunkSource {
+    const std::string* body;
+    std::size_t offset = 0;
+};
+
+std::size_t OnRead(char* buffer, std::size_t size, std::size_t count, void* user) {
+    auto* source = static_cast<ChunkSource*>(user);
+    // Small pieces so that the body really travels in several chunks.
+    const std::size_t n =
+        std::min({size * count, source->body->size() - source->offset, std::size_t{1000}});
+    std::memcpy(buffer, source->body->data() + source->offset, n);
+    source->offset += n;
+    return n;
+}
+
+struct GlobalInit {
+    GlobalInit() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+};
+
+}  // namespace
+
+std::string WireReply::header(const std::string& lowerName) const {
+    const auto it = headers.find(lowerName);
+    return it == headers.end() ? std::string() : it->second;
+}
+
+ScriptedDevice::ScriptedDevice(std::string url) : url_(std::move(url)) {
+    static GlobalInit init;
+    curl_ = curl_easy_init();
+}
+
+ScriptedDevice::~ScriptedDevice() { curl_easy_cleanup(curl_); }
+
+WireReply ScriptedDevice::perform(std::vector<std::string> headers) {
+    WireReply reply;
+    if (!authorization_.empty()) headers.push_back("Authorization: " + authorization_);
+    curl_slist* list = nullptr;
+    for (const auto& h : headers) list = curl_slist_append(list, h.c_str());
+    curl_easy_setopt(curl_, CURLOPT_URL, url_.c_str());
+    curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, list);
+    curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &OnBody);
+    curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &reply);
+    curl_easy_setopt(curl_, CURLOPT_HEADERFUNCTION, &OnHeader);
+    curl_easy_setopt(curl_, CURLOPT_HEADERDATA, &reply);
+    curl_easy_setopt(curl_, CURLOPT_TIMEOUT, 30L);
+    curl_easy_setopt(curl_, CURLOPT_NOPROXY, "*");
+    const CURLcode result = curl_easy_perform(curl_);
+    curl_slist_free_all(list);
+    reply.failed = result != CURLE_OK;
+    curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &reply.status);
+    long opened = 0;
+    curl_easy_getinfo(curl_, CURLINFO_NUM_CONNECTS, &opened);
+    connections_ += opened;
+    return reply;
+}
+
+WireReply ScriptedDevice::post(const std::string& body, std::vector<std::string> extraHeaders) {
+    curl_easy_reset(curl_);
+    curl_easy_setopt(curl_, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, body.data());
+    curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    extraHeaders.push_back("Content-Type: text/xml; charset=utf-8");
+    extraHeaders.push_back("SOAPAction:");
+    return perform(std::move(extraHeaders));
+}
+
+WireReply ScriptedDevice::postChunked(const std::string& body) {
+    curl_easy_reset(curl_);
+    ChunkSource source{&body};
+    curl_easy_setopt(curl_, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl_, CURLOPT_READFUNCTION, &OnRead);
+    curl_easy_setopt(curl_, CURLOPT_READDATA, &source);
+    return perform({"Transfer-Encoding: chunked", "Content-Type: text/xml; charset=utf-8"});
+}
+
+WireReply ScriptedDevice::get() {
+    curl_easy_reset(curl_);
+    curl_easy_setopt(curl_, CURLOPT_HTTPGET, 1L);
+    return perform({});
+}
+
+WireReply ScriptedDevice::custom(const std::string& method) {
+    curl_easy_reset(curl_);
+    curl_easy_setopt(curl_, CURLOPT_CUSTOMREQUEST, method.c_str());
+    return perform({});
+}
+
+std::string BasicAuthorization(const std::string& userColonPassword) {
+    static constexpr char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out = "Basic ";
+    const auto& in = userColonPassword;
+    for (std::size_t i = 0; i < in.size(); i += 3) {
+        unsigned n = static_cast<unsigned char>(in[i]) << 16;
+        if (i + 1 < in.size()) n |= static_cast<unsigned char>(in[i + 1]) << 8;
+        if (i + 2 < in.size()) n |= static_cast<unsigned char>(in[i + 2]);
+        out += kAlphabet[(n >> 18) & 63];
+        out += kAlphabet[(n >> 12) & 63];
+        out += i + 1 < in.size() ? kAlphabet[(n >> 6) & 63] : '=';
+        out += i + 2 < in.size() ? kAlphabet[n & 63] : '=';
+    }
+    return out;
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds deadline) {
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+}  // namespace halyard::test

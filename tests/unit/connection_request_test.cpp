@@ -1,0 +1,544 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <deque>
+#include <fstream>
+#include <future>
+#include <sstream>
+
+#include "LoopbackHttpServer.h"
+#include "TempFolder.h"
+#include "devices/SettingsRegistry.h"
+#include "session/CHalyardGet.h"
+#include "session/ConnectionTarget.h"
+
+extern char** environ;
+
+namespace halyard {
+namespace {
+
+using test::LoopbackHttpServer;
+using test::SeenRequest;
+using test::TempFolder;
+using test::WaitFor;
+using Lines = std::vector<std::string>;
+
+// Stands in for the wait dialog: records what the operator would see and
+// answers credential prompts from a queue (nothing queued = cancel).
+class RecordingObserver : public SessionObserver {
+  public:
+    void setStatusLine(const std::string& text) override { record(statusLines_, text); }
+    void closeWaitDialog() override { record(closes_, "close"); }
+    void showMessage(const std::string& text) override { record(messages_, text); }
+    std::optional<Credentials> askCredentials(const std::string& message) override {
+        std::lock_guard lock(mutex_);
+        prompts_.push_back(message);
+        if (answers_.empty()) return std::nullopt;
+        auto answer = answers_.front();
+        answers_.pop_front();
+        return answer;
+    }
+
+    void answer(std::optional<Credentials> credentials) {
+        std::lock_guard lock(mutex_);
+        answers_.push_back(std::move(credentials));
+    }
+    Lines messages() const { return copy(messages_); }
+    Lines prompts() const { return copy(prompts_); }
+    std::size_t closes() const { return copy(closes_).size(); }
+
+  private:
+    void record(Lines& into, const std::string& text) {
+        std::lock_guard lock(mutex_);
+        into.push_back(text);
+    }
+    Lines copy(const Lines& from) const {
+        std::lock_guard lock(mutex_);
+        return from;
+    }
+    mutable std::mutex mutex_;
+    Lines statusLines_, closes_, messages_, prompts_;
+    std::deque<std::optional<Credentials>> answers_;
+};
+
+const std::string kInsecureWarning =
+    " requires a username and password.\r\n\r\nWarning: This server is requesting that your "
+    "username and password be sent in an insecure manner (basic authentication without a "
+    "secure connection).";
+
+// The system's proxy settings apply when the profile names none; these
+// tests talk to loopback servers directly.
+void ClearProxyEnvironment() {
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
+                             "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
+        ::unsetenv(name);
+    }
+}
+
+class ConnectionRequestTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ClearProxyEnvironment(); }
+
+    ConnectionRequestSettings settingsFor(const LoopbackHttpServer& server) const {
+        ConnectionRequestSettings settings;
+        settings.cpeAddress = "127.0.0.1";
+        settings.cpePort = std::to_string(server.port());
+        settings.cpePath = "/cr";
+        return settings;
+    }
+
+    bool run(const ConnectionRequestSettings& settings) {
+        CHalyardGet request(settings, link_, logs_);
+        const bool accepted = request.run([this] { ++handOvers_; });
+        lastStatus_ = request.lastStatus();
+        return accepted;
+    }
+
+    // The connection log's messages, without their time stamps.
+    Lines logLines() const {
+        std::istringstream in(test::ReadFileBytes(logs_.connectionLogPath()));
+        Lines lines;
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            const auto separator = line.find(" - ");
+            lines.push_back(separator == std::string::npos ? line : line.substr(separator + 3));
+        }
+        return lines;
+    }
+
+    Lines failureLines(const ConnectionRequestSettings& settings, int attempts,
+                       const std::string& text) const {
+        Lines lines{"Connecting to http://127.0.0.1:" + settings.cpePort + "/cr",
+                    "Openning request"};
+        for (int i = 0; i < attempts; ++i) {
+            lines.push_back("Sending connection request");
+            lines.push_back("Waiting for connection response");
+        }
+        lines.push_back("Connection failed, " + text + ".");
+        return lines;
+    }
+
+    TempFolder folder_;
+    SessionLogs logs_{folder_.path()};
+    std::shared_ptr<RecordingObserver> observer_ = std::make_shared<RecordingObserver>();
+    ObserverLink link_{observer_};
+    int handOvers_ = 0;
+    int lastStatus_ = -1;
+};
+
+MHD_Result DigestGateway(MHD_Connection* c, const SeenRequest&) {
+    return LoopbackHttpServer::DemandDigest(c, "cpe@gateway", "acs", "s3cret");
+}
+
+MHD_Result BasicGateway(MHD_Connection* c, const SeenRequest&) {
+    return LoopbackHttpServer::DemandBasic(c, "gateway", "acs", "s3cret");
+}
+
+TEST_F(ConnectionRequestTest, ProfileCredentialsPassDigestOnTheFirstAttempt) {
+    LoopbackHttpServer gateway(DigestGateway);
+    auto settings = settingsFor(gateway);
+    settings.cpeUsername = "acs";
+    settings.cpePassword = "s3cret";
+
+    EXPECT_TRUE(run(settings));
+    EXPECT_EQ(handOvers_, 1);
+    EXPECT_EQ(lastStatus_, 200);
+    EXPECT_EQ(logLines(), (Lines{"Connecting to http://127.0.0.1:" + settings.cpePort + "/cr",
+                                 "Openning request", "Setting connection credentials",
+                                 "Sending connection request", "Waiting for connection response",
+                                 "Successful response (200)", "Connection established."}));
+    EXPECT_TRUE(observer_->prompts().empty());
+    EXPECT_TRUE(observer_->messages().empty());
+    EXPECT_EQ(observer_->closes(), 0u);
+    const auto seen = gateway.requests();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().authorization.rfind("Digest ", 0), 0u) << seen.back().authorization;
+}
+
+TEST_F(ConnectionRequestTest, UnauthorizedThenAcceptedAfterOnePrompt) {
+    LoopbackHttpServer gateway(DigestGateway);
+    const auto settings = settingsFor(gateway);
+    observer_->answer(Credentials{"acs", "s3cret"});
+
+    EXPECT_TRUE(run(settings));
+    EXPECT_EQ(handOvers_, 1);
+    EXPECT_EQ(
+        logLines(),
+        (Lines{"Connecting to http://127.0.0.1:" + settings.cpePort + "/cr", "Openning request",
+               "Sending connection request", "Waiting for connection response",
+               "Unauthorized server response (401)", "Requesting server credentials from user",
+               "Setting user credentials to server", "Sending connection request",
+               "Waiting for connection response", "Successful response (200)",
+               "Connection established."}));
+    EXPECT_EQ(observer_->prompts(),
+              Lines{"The server 127.0.0.1 at cpe@gateway" + kInsecureWarning});
+    // Every attempt, on the reused handle too, is the same HTTP/1.0 GET.
+    for (const SeenRequest& seen : gateway.requests()) {
+        EXPECT_EQ(seen.method, "GET");
+        EXPECT_EQ(seen.version, "HTTP/1.0");
+        EXPECT_EQ(seen.url, "/cr");
+    }
+}
+
+TEST_F(ConnectionRequestTest, RefusedCredentialsEndAfterOnePrompt) {
+    LoopbackHttpServer gateway(BasicGateway);
+    const auto settings = settingsFor(gateway);
+    observer_->answer(Credentials{"acs", "wrong"});
+    observer_->answer(Credentials{"acs", "s3cret"});  // must never be asked for
+
+    EXPECT_FALSE(run(settings));
+    EXPECT_EQ(handOvers_, 0);
+    EXPECT_EQ(observer_->prompts(), Lines{"The server 127.0.0.1 at gateway" + kInsecureWarning});
+    EXPECT_EQ(observer_->closes(), 1u);
+    EXPECT_EQ(observer_->messages(), Lines{"Error: Unauthorized (401)"});
+    EXPECT_EQ(
+        logLines(),
+        (Lines{"Connecting to http://127.0.0.1:" + settings.cpePort + "/cr", "Openning request",
+               "Sending connection request", "Waiting for connection response",
+               "Unauthorized server response (401)", "Requesting server credentials from user",
+               "Setting user credentials to server", "Sending connection request",
+               "Waiting for connection response", "Connection failed, Unauthorized (401)."}));
+}
+
+TEST_F(ConnectionRequestTest, CancelledPromptSendsOnceMoreWithoutCredentials) {
+    LoopbackHttpServer gateway(BasicGateway);
+    const auto settings = settingsFor(gateway);
+    observer_->answer(std::nullopt);
+
+    EXPECT_FALSE(run(settings));
+    EXPECT_EQ(observer_->prompts().size(), 1u);
+    EXPECT_EQ(observer_->messages(), Lines{"Error: Unauthorized (401)"});
+    const auto seen = gateway.requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].authorization, "");
+    EXPECT_EQ(
+        logLines(),
+        (Lines{"Connecting to http://127.0.0.1:" + settings.cpePort + "/cr", "Openning request",
+               "Sending connection request", "Waiting for connection response",
+               "Unauthorized server response (401)", "Requesting server credentials from user",
+               "Setting user credentials to server", "Sending connection request",
+               "Waiting for connection response", "Connection failed, Unauthorized (401)."}));
+}
+
+TEST_F(ConnectionRequestTest, SameStatusTwiceEndsWithItsText) {
+    const struct {
+        unsigned status;
+        const char* text;
+    } cases[] = {
+        {204, "No Content (204)"},
+        {404, "Not Found (404)"},
+        {503, "Service Unavailable (503)"},
+        {299, ""},  // unknown to the table: "Error: " alone
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        logs_.DeleteConnectionLog();
+        auto observer = std::make_shared<RecordingObserver>();
+        ObserverLink link(observer);
+        LoopbackHttpServer gateway([&](MHD_Connection* connection, const SeenRequest&) {
+            return LoopbackHttpServer::Reply(connection, c.status, "body to drain");
+        });
+        const auto settings = settingsFor(gateway);
+        CHalyardGet request(settings, link, logs_);
+        EXPECT_FALSE(request.run([] { ADD_FAILURE() << "handed over"; }));
+        EXPECT_EQ(request.lastStatus(), static_cast<int>(c.status));
+        EXPECT_EQ(gateway.requestCount(), 2u);
+        EXPECT_EQ(observer->closes(), 1u);
+        EXPECT_EQ(observer->messages(), Lines{std::string("Error: ") + c.text});
+        EXPECT_EQ(logLines(), failureLines(settings, 2, c.text));
+    }
+}
+
+TEST_F(ConnectionRequestTest, NoAnswerEndsWithNoReply) {
+    ConnectionRequestSettings settings;
+    settings.cpeAddress = "127.0.0.1";
+    settings.cpePort = std::to_string(test::FreeLoopbackPort());
+    settings.cpePath = "/cr";
+
+    EXPECT_FALSE(run(settings));
+    EXPECT_EQ(lastStatus_, 0);
+    EXPECT_EQ(observer_->messages(), Lines{"Error: No Reply From CPE"});
+    EXPECT_EQ(logLines(), (Lines{"Connecting to http://127.0.0.1:" + settings.cpePort + "/cr",
+                                 "Openning request", "Sending connection request",
+                                 "Connection failed, No Reply From CPE."}));
+}
+
+TEST_F(ConnectionRequestTest, AddressFormsGiveHostAndRequestPath) {
+    LoopbackHttpServer gateway([](MHD_Connection* connection, const SeenRequest&) {
+        return LoopbackHttpServer::Reply(connection, 200);
+    });
+    const std::string port = std::to_string(gateway.port());
+    const struct {
+        const char* address;
+        const char* path;
+        std::string logged;
+        const char* onTheWire;
+    } cases[] = {
+        {"http://127.0.0.1", "/cr", "http://127.0.0.1:" + port + "/cr", "/cr"},
+        {"127.0.0.1", "", "http://127.0.0.1:" + port, "/"},
+        {"HTTP://127.0.0.1/base", "/cr", "http://127.0.0.1:" + port + "/base/cr", "/base/cr"},
+        {"localhost", "/a b", "http://localhost:" + port + "/a b", "/a b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        logs_.DeleteConnectionLog();
+        const std::size_t before = gateway.requestCount();
+        ConnectionRequestSettings settings{port, c.path, "", c.address, "", "", ""};
+        EXPECT_TRUE(run(settings));
+        ASSERT_EQ(gateway.requestCount(), before + 1);
+        EXPECT_EQ(gateway.requests().back().url, c.onTheWire);
+        EXPECT_EQ(logLines().front(), "Connecting to " + c.logged);
+    }
+}
+
+TEST_F(ConnectionRequestTest, UnsafeAddressesAndPathsNeverReachTheWire) {
+    LoopbackHttpServer gateway([](MHD_Connection* connection, const SeenRequest&) {
+        return LoopbackHttpServer::Reply(connection, 200);
+    });
+    const std::string port = std::to_string(gateway.port());
+
+    // A path cannot add header lines to the request.
+    ConnectionRequestSettings injected{port, "/cr\r\nX-Injected: yes", "", "127.0.0.1", "", "", ""};
+    EXPECT_TRUE(run(injected));
+    ASSERT_EQ(gateway.requestCount(), 1u);
+    EXPECT_EQ(gateway.requests()[0].injected, "");
+
+    // Neither can a host add credentials or another host, nor can a port be out of range.
+    for (const char* address : {"evil@127.0.0.1", "127.0.0.1:80", "127.0.0.1?x", "bad host"}) {
+        SCOPED_TRACE(address);
+        EXPECT_FALSE(run({port, "/cr", "", address, "", "", ""}));
+        EXPECT_EQ(lastStatus_, 0);
+    }
+    EXPECT_FALSE(run({"70000", "/cr", "", "127.0.0.1", "", "", ""}));
+    EXPECT_EQ(gateway.requestCount(), 1u);
+}
+
+TEST_F(ConnectionRequestTest, EmptyAddressAsksTheAddressServiceOnceFirst) {
+    LoopbackHttpServer service([](MHD_Connection* connection, const SeenRequest&) {
+        return LoopbackHttpServer::Reply(connection, 200, " 127.0.0.1\r\n");
+    });
+    LoopbackHttpServer gateway([](MHD_Connection* connection, const SeenRequest&) {
+        return LoopbackHttpServer::Reply(connection, 200);
+    });
+    auto settings = settingsFor(gateway);
+    settings.cpeAddress.clear();
+    settings.publicAddressUrl = "http://127.0.0.1:" + std::to_string(service.port()) + "/";
+
+    EXPECT_TRUE(run(settings));
+    ASSERT_EQ(service.requestCount(), 1u);
+    ASSERT_EQ(gateway.requestCount(), 1u);
+    EXPECT_LT(service.requests()[0].sequence, gateway.requests()[0].sequence);
+    EXPECT_EQ(service.requests()[0].version, "HTTP/1.0");
+    EXPECT_EQ(logLines().front(), "Connecting to http://127.0.0.1:" + settings.cpePort + "/cr");
+}
+
+TEST_F(ConnectionRequestTest, UnusableAddressAnswerEndsWithNoReply) {
+    LoopbackHttpServer service([](MHD_Connection* connection, const SeenRequest&) {
+        return LoopbackHttpServer::Reply(connection, 200, "<html>your address</html>");
+    });
+    ConnectionRequestSettings settings;
+    settings.cpePort = "7547";
+    settings.cpePath = "/cr";
+    settings.publicAddressUrl = "http://127.0.0.1:" + std::to_string(service.port()) + "/";
+
+    EXPECT_FALSE(run(settings));
+    EXPECT_EQ(service.requestCount(), 1u);
+    EXPECT_EQ(observer_->messages(), Lines{"Error: No Reply From CPE"});
+    EXPECT_EQ(logLines(), (Lines{"Connecting to http://:7547/cr", "Openning request",
+                                 "Connection failed, No Reply From CPE."}));
+}
+
+TEST(PublicAddressLookupTest, OnlyAnAddressCounts) {
+    ClearProxyEnvironment();
+    const struct {
+        const char* what;
+        unsigned status;
+        std::string body;
+        const char* expected;
+    } cases[] = {
+        {"IPv4 with line end", 200, "203.0.113.7\n", "203.0.113.7"},
+        {"IPv6 with blanks", 200, "  2001:db8::1 \r\n", "2001:db8::1"},
+        {"stops at NUL", 200, std::string("198.51.100.2\0junk", 17), "198.51.100.2"},
+        {"HTML page", 200, "<html>203.0.113.7</html>", ""},
+        {"address with a tail", 200, "203.0.113.7.5", ""},
+        {"empty", 200, "", ""},
+        {"beyond 32 bytes", 200, std::string(30, ' ') + "203.0.113.7", ""},
+        {"error page", 404, "203.0.113.7", ""},
+        {"text", 200, "hello", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoopbackHttpServer service([&](MHD_Connection* connection, const SeenRequest&) {
+            return LoopbackHttpServer::Reply(connection, c.status, c.body);
+        });
+        EXPECT_EQ(LookUpPublicAddress("http://127.0.0.1:" + std::to_string(service.port()) + "/"),
+                  c.expected);
+        EXPECT_EQ(service.requestCount(), 1u);
+    }
+    EXPECT_EQ(LookUpPublicAddress("file:///etc/hostname"), "");
+    EXPECT_EQ(LookUpPublicAddress("http://127.0.0.1:" + std::to_string(test::FreeLoopbackPort())),
+              "");
+}
+
+TEST(PublicAddressLookupTest, ServiceUrlComesFromTheStoreOrTheDefault) {
+    TempFolder folder;
+    SettingsRegistry registry(folder.path() / "s.sqlite");
+    EXPECT_EQ(PublicAddressUrlOrDefault(registry), "http://api.ipify.org/");
+    registry.write([](RegistryWriter& w) {
+        w.setValue("Software\\Halyard", "publicaddressurl", "http://127.0.0.1:9/");
+    });
+    EXPECT_EQ(PublicAddressUrlOrDefault(registry), "http://127.0.0.1:9/");
+}
+
+TEST_F(ConnectionRequestTest, StopDuringAnAttemptEndsAtOnceAndSilently) {
+    const struct {
+        const char* how;
+        bool abort;
+    } ways[] = {{"Stop aborts the transfer", true}, {"only the link is cleared", false}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        logs_.DeleteConnectionLog();
+        auto observer = std::make_shared<RecordingObserver>();
+        ObserverLink link(observer);
+        LoopbackHttpServer* gatewayPointer = nullptr;
+        LoopbackHttpServer gateway([&](MHD_Connection* connection, const SeenRequest&) {
+            gatewayPointer->waitAtGate();  // the device takes its time
+            return LoopbackHttpServer::Reply(connection, 200);
+        });
+        gatewayPointer = &gateway;
+        CHalyardGet request(settingsFor(gateway), link, logs_);
+        auto running = std::async(std::launch::async, [&] { return request.run([] {}); });
+        ASSERT_TRUE(WaitFor([&] { return gateway.requestCount() == 1; }));
+
+        link.clear();
+        if (way.abort) request.abort();
+        ASSERT_EQ(running.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+        EXPECT_FALSE(running.get());
+        EXPECT_TRUE(observer->messages().empty());
+        EXPECT_EQ(observer->closes(), 0u);
+        const Lines lines = logLines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "Sending connection request");
+    }
+}
+
+TEST_F(ConnectionRequestTest, StopDuringTheAddressLookupLogsNothing) {
+    LoopbackHttpServer* servicePointer = nullptr;
+    LoopbackHttpServer service([&](MHD_Connection* connection, const SeenRequest&) {
+        servicePointer->waitAtGate();
+        return LoopbackHttpServer::Reply(connection, 200, "127.0.0.1");
+    });
+    servicePointer = &service;
+    ConnectionRequestSettings settings;
+    settings.cpePort = "7547";
+    settings.publicAddressUrl = "http://127.0.0.1:" + std::to_string(service.port()) + "/";
+    CHalyardGet request(settings, link_, logs_);
+    auto running = std::async(std::launch::async, [&] { return request.run([] {}); });
+    ASSERT_TRUE(WaitFor([&] { return service.requestCount() == 1; }));
+
+    link_.clear();
+    request.abort();
+    ASSERT_EQ(running.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_FALSE(running.get());
+    EXPECT_TRUE(logLines().empty());
+    EXPECT_TRUE(observer_->messages().empty());
+}
+
+// tinyproxy from the system, demanding Basic credentials of its own.
+class Tinyproxy {
+  public:
+    static constexpr const char* kProgram = "/usr/bin/tinyproxy";
+
+    explicit Tinyproxy(const std::filesystem::path& folder) {
+        port_ = test::FreeLoopbackPort();
+        const auto config = folder / "tinyproxy.conf";
+        std::ofstream(config) << "Port " << port_ << "\nListen 127.0.0.1\nTimeout 30\n"
+                              << "BasicAuth proxyuser proxypass\nAllow 127.0.0.1\n"
+                              << "LogFile \"" << (folder / "tinyproxy.log").string() << "\"\n"
+                              << "LogLevel Info\nMaxClients 10\n";
+        const std::string configText = config.string();
+        char* argv[] = {const_cast<char*>(kProgram), const_cast<char*>("-d"),
+                        const_cast<char*>("-c"), const_cast<char*>(configText.c_str()), nullptr};
+        if (posix_spawn(&pid_, kProgram, nullptr, nullptr, argv, environ) != 0) pid_ = -1;
+    }
+    ~Tinyproxy() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    bool ready() const {
+        return pid_ > 0 && WaitFor([this] {
+                   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+                   sockaddr_in address{};
+                   address.sin_family = AF_INET;
+                   address.sin_port = htons(static_cast<uint16_t>(port_));
+                   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                   const bool up =
+                       ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+                   ::close(fd);
+                   return up;
+               });
+    }
+    int port() const { return port_; }
+
+  private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+TEST_F(ConnectionRequestTest, ProxyThenServerCredentialsThroughTinyproxy) {
+    if (!std::filesystem::exists(Tinyproxy::kProgram)) {
+        GTEST_SKIP() << Tinyproxy::kProgram << " is not installed (Debian package tinyproxy)";
+    }
+    LoopbackHttpServer gateway(BasicGateway);
+    Tinyproxy proxy(folder_.path());
+    ASSERT_TRUE(proxy.ready()) << "tinyproxy did not start";
+    auto settings = settingsFor(gateway);
+    settings.cpeProxy = "127.0.0.1:" + std::to_string(proxy.port());
+    observer_->answer(Credentials{"proxyuser", "proxypass"});
+    observer_->answer(Credentials{"acs", "s3cret"});
+    // The profile's proxy is meant for every host; the system's bypass list does not apply.
+    ::setenv("no_proxy", "127.0.0.1,localhost", 1);
+
+    EXPECT_TRUE(run(settings));
+    ::unsetenv("no_proxy");
+    EXPECT_EQ(handOvers_, 1);
+    // A proxy's challenge carries no WWW-Authenticate, so its prompt names no realm.
+    EXPECT_EQ(observer_->prompts(), (Lines{"The server 127.0.0.1 at " + kInsecureWarning,
+                                           "The server 127.0.0.1 at gateway" + kInsecureWarning}));
+    EXPECT_EQ(
+        logLines(),
+        (Lines{"Connecting to http://127.0.0.1:" + settings.cpePort + "/cr",
+               "Openning request using proxy " + settings.cpeProxy, "Sending connection request",
+               "Waiting for connection response", "Unauthorized proxy response (407)",
+               "Requesting proxy credentials from user", "Setting user credentials to proxy",
+               "Sending connection request", "Waiting for connection response",
+               "Unauthorized server response (401)", "Requesting server credentials from user",
+               "Setting user credentials to server", "Sending connection request",
+               "Waiting for connection response", "Successful response (200)",
+               "Connection established."}));
+    EXPECT_EQ(gateway.requests().back().authorization, "Basic YWNzOnMzY3JldA==");
+}
+
+TEST(StatusTextTest, TableTexts) {
+    EXPECT_EQ(StatusText(0), "No Reply From CPE");
+    EXPECT_EQ(StatusText(407), "Proxy Authentication Required ( 407)");
+    EXPECT_EQ(StatusText(416), "Requested Range Not Satisfiable (416)");
+    EXPECT_EQ(StatusText(505), "HTTP Version Not Supported (505)");
+    EXPECT_EQ(StatusText(200), "");
+    EXPECT_EQ(StatusText(418), "");
+}
+
+TEST(ConnectionTargetTest, RealmAsThePromptShowsIt) {
+    EXPECT_EQ(RealmOf("Digest realm=\"IGD Authentication\", qop=\"auth\", nonce=\"1\""),
+              "IGDAuthentication");
+    EXPECT_EQ(RealmOf("Digest realm=\"cpe\",qop=\"auth\",nonce=\"abc\""), "cpe");
+    EXPECT_EQ(RealmOf("Basic realm=\"gw\""), "gw");
+    EXPECT_EQ(RealmOf("Basic"), "");
+    EXPECT_EQ(RealmOf(""), "");
+}
+
+}  // namespace
+}  // namespace halyard

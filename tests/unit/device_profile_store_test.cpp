@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <thread>
+
+#include "TempFolder.h"
+#include "devices/DeviceProfileStore.h"
+#include "devices/SettingsRegistry.h"
+
+namespace halyard {
+namespace {
+
+using test::ReadFileBytes;
+using test::TempFolder;
+using test::WriteFileBytes;
+
+using DeviceList = std::vector<std::pair<std::string, DeviceProfile>>;
+
+DeviceProfile NumberedProfile(const std::string& tag) {
+    return {tag + "-acsport", tag + "-acspath", tag + "-cpeport", tag + "-cpepath",
+            tag + "-proxy",   tag + "-address", tag + "-acsuser", tag + "-acspass",
+            tag + "-cpeuser", tag + "-cpepass"};
+}
+
+std::vector<std::string> NamesOf(const DeviceList& devices) {
+    std::vector<std::string> names;
+    for (const auto& device : devices) names.push_back(device.first);
+    return names;
+}
+
+class DeviceProfileStoreTest : public ::testing::Test {
+  protected:
+    std::filesystem::path file() const { return folder_.path() / "settings.sqlite"; }
+
+    TempFolder folder_;
+};
+
+TEST_F(DeviceProfileStoreTest, NothingStoredReadsAsEmpty) {
+    SettingsRegistry registry(file());
+    DeviceProfileStore store(registry);
+    EXPECT_TRUE(store.ListDeviceNames().empty());
+    EXPECT_EQ(store.ReadDeviceProfile("Gateway"), DeviceProfile{});
+}
+
+TEST_F(DeviceProfileStoreTest, AllTenFieldsRoundTripExactly) {
+    const std::string longText(100000, 'x');
+    const std::string bytes("caf\xc3\xa9 \xff\xfe\x01 with\0nul", 19);
+    const DeviceProfile profile{"8080",   "/acs", "7547", "/cr\xe2\x82\xac",     "proxy:3128",
+                                longText, "user", bytes,  std::string(300, 'p'), ""};
+    const std::string name = "Living room \xc3\xbc " + std::string(400, 'n');
+    {
+        SettingsRegistry registry(file());
+        DeviceProfileStore(registry).SaveDeviceProfiles({{name, profile}, {"Other", {}}});
+    }
+    SettingsRegistry reopened(file());
+    DeviceProfileStore store(reopened);
+    EXPECT_EQ(store.ListDeviceNames(), (std::vector<std::string>{name, "Other"}));
+    EXPECT_EQ(store.ReadDeviceProfile(name), profile);
+    EXPECT_EQ(store.ReadDeviceProfile("Other"), DeviceProfile{});
+}
+
+TEST_F(DeviceProfileStoreTest, ValuesAreStoredUnderTheirRegistryNamesInWriteOrder) {
+    SettingsRegistry registry(file());
+    DeviceProfileStore(registry).SaveDeviceProfiles({{"Gw", NumberedProfile("g")}});
+    const auto values = registry.values("Software\\Halyard\\Devices\\Gw");
+    std::vector<std::string> names;
+    for (const auto& [valueName, data] : values) names.push_back(valueName);
+    EXPECT_EQ(names, (std::vector<std::string>{"ACSPort", "ACSPath", "ACSUsername", "ACSPassword",
+                                               "CPEPort", "CPEPath", "CPEProxy", "CPEAddress",
+                                               "CPEUsername", "CPEPassword"}));
+    EXPECT_EQ(registry.value("SOFTWARE\\halyard\\devices\\gW", "cpeaddress"), "g-address");
+}
+
+TEST_F(DeviceProfileStoreTest, NamesDifferingInCaseEndInOneDeviceWrittenLast) {
+    SettingsRegistry registry(file());
+    DeviceProfileStore store(registry);
+    store.SaveDeviceProfiles({{"Gateway", NumberedProfile("first")},
+                              {"beta", NumberedProfile("beta")},
+                              {"GATEWAY", NumberedProfile("last")},
+                              {"Alpha", NumberedProfile("alpha")}});
+    // Sorted ignoring case; the spelling first created stays.
+    EXPECT_EQ(store.ListDeviceNames(), (std::vector<std::string>{"Alpha", "beta", "Gateway"}));
+    EXPECT_EQ(store.ReadDeviceProfile("gateway"), NumberedProfile("last"));
+}
+
+TEST_F(DeviceProfileStoreTest, SavingReplacesTheWholeListAndLeavesSiblingsAlone) {
+    SettingsRegistry registry(file());
+    registry.write([](RegistryWriter& w) {
+        w.setValue("Software\\Halyard\\Parameters", "WAN", "InternetGatewayDevice.WANDevice.");
+        w.setValue("Software\\Halyard\\DevicesOld\\Keep", "ACSPort", "1");
+    });
+    DeviceProfileStore store(registry);
+    store.SaveDeviceProfiles({{"One", NumberedProfile("1")}, {"Two", NumberedProfile("2")}});
+    store.SaveDeviceProfiles({{"Three", NumberedProfile("3")}});
+    EXPECT_EQ(store.ListDeviceNames(), std::vector<std::string>{"Three"});
+    EXPECT_EQ(store.ReadDeviceProfile("One"), DeviceProfile{});
+
+    store.SaveDeviceProfiles({});
+    EXPECT_TRUE(store.ListDeviceNames().empty());
+    EXPECT_EQ(registry.subkeyNames("Software\\Halyard"),
+              (std::vector<std::string>{"DevicesOld", "Parameters"}));
+    EXPECT_EQ(registry.value("Software\\Halyard\\Parameters", "wan"),
+              "InternetGatewayDevice.WANDevice.");
+}
+
+TEST_F(DeviceProfileStoreTest, FileAndFoldersArePrivate) {
+    const auto config = folder_.path() / "config";
+    ASSERT_EQ(::setenv("XDG_CONFIG_HOME", config.c_str(), 1), 0);
+    const auto path = SettingsRegistry::DefaultPath();
+    ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(path, config / "Corvane" / "Halyard" / "settings.sqlite");
+
+    const mode_t oldMask = ::umask(0);  // modes must not depend on a lenient umask
+    {
+        SettingsRegistry registry(path);
+        DeviceProfileStore(registry).SaveDeviceProfiles({{"Gw", NumberedProfile("g")}});
+    }
+    ::umask(oldMask);
+    auto modeOf = [](const std::filesystem::path& p) {
+        struct stat st {};
+        EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+        return st.st_mode & 0777;
+    };
+    EXPECT_EQ(modeOf(path), 0600u);
+    EXPECT_EQ(modeOf(config / "Corvane" / "Halyard"), 0700u);
+    EXPECT_EQ(modeOf(config / "Corvane"), 0700u);
+}
+
+TEST_F(DeviceProfileStoreTest, DamagedStoreIsReportedAndLeftUntouched) {
+    std::string goodStore;
+    {
+        SettingsRegistry registry(file());
+        DeviceProfileStore(registry).SaveDeviceProfiles({{"Gw", NumberedProfile("g")}});
+    }
+    goodStore = ReadFileBytes(file());
+    ASSERT_GT(goodStore.size(), 4096u);
+    std::string damagedPages = goodStore;
+    for (std::size_t i = 100; i < damagedPages.size(); ++i) damagedPages[i] = '\x5a';
+
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"not a database", std::string(8192, 'A') + "plain text, not SQLite"},
+        {"SQLite header, damaged pages", damagedPages},
+        {"truncated", goodStore.substr(0, 50)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(file(), c.bytes);
+        try {
+            SettingsRegistry registry(file());
+            DeviceProfileStore(registry).ListDeviceNames();
+            ADD_FAILURE() << "no error reported";
+        } catch (const SettingsError& error) {
+            EXPECT_NE(std::string(error.what()).find(file().string()), std::string::npos)
+                << error.what();
+        }
+        EXPECT_EQ(ReadFileBytes(file()), c.bytes);
+        EXPECT_FALSE(std::filesystem::exists(file().string() + "-journal"));
+    }
+}
+
+TEST_F(DeviceProfileStoreTest, UnopenableStoreIsReported) {
+    std::filesystem::create_directory(file());  // a folder where the file should be
+    EXPECT_THROW(SettingsRegistry{file()}, SettingsError);
+}
+
+// Runs `check` as an unprivileged user when the tests run as root, since
+// root writes to read-only files anyway. Returns the check's exit code.
+int RunWithoutPrivileges(const std::function<int()>& check) {
+    if (::geteuid() != 0) return check();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(90);
+        ::_exit(check());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+TEST_F(DeviceProfileStoreTest, ReadOnlyStoreReadsButRefusesToWrite) {
+    {
+        SettingsRegistry registry(file());
+        DeviceProfileStore(registry).SaveDeviceProfiles({{"Gw", NumberedProfile("g")}});
+    }
+    const std::string before = ReadFileBytes(file());
+    std::filesystem::permissions(folder_.path(), std::filesystem::perms(0755));
+    std::filesystem::permissions(file(), std::filesystem::perms(0444));
+
+    const int result = RunWithoutPrivileges([this] {
+        try {
+            SettingsRegistry registry(file());
+            DeviceProfileStore store(registry);
+            if (store.ListDeviceNames() != std::vector<std::string>{"Gw"}) return 1;
+            if (store.ReadDeviceProfile("Gw") != NumberedProfile("g")) return 2;
+            try {
+                store.SaveDeviceProfiles({});
+                return 3;
+            } catch (const SettingsError& error) {
+                if (std::string(error.what()).find("read-only") == std::string::npos) return 4;
+            }
+            return store.ListDeviceNames() == std::vector<std::string>{"Gw"} ? 0 : 5;
+        } catch (...) {
+            return 6;
+        }
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ReadFileBytes(file()), before);
+}
+
+TEST_F(DeviceProfileStoreTest, KilledSaveLeavesTheOldListOrTheNewOne) {
+    auto makeList = [](const std::string& prefix, int count) {
+        DeviceList list;
+        for (int i = 0; i < count; ++i) {
+            const std::string name = prefix + std::to_string(1000 + i);
+            list.emplace_back(name, NumberedProfile(name + std::string(200, '.')));
+        }
+        return list;
+    };
+    const DeviceList listA = makeList("a", 400), listB = makeList("b", 250);
+    {
+        SettingsRegistry registry(file());
+        DeviceProfileStore(registry).SaveDeviceProfiles(listA);
+    }
+    std::mt19937 random(12345);
+    int interrupted = 0;
+    for (int round = 0; round < 12; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SettingsRegistry registry(file());
+            DeviceProfileStore store(registry);
+            for (int i = 0;; ++i) store.SaveDeviceProfiles(i % 2 ? listA : listB);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 + random() % 120));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (std::filesystem::exists(file().string() + "-journal")) ++interrupted;
+
+        SettingsRegistry registry(file());
+        DeviceProfileStore store(registry);
+        const auto names = store.ListDeviceNames();
+        const DeviceList& expected = names == NamesOf(listA) ? listA : listB;
+        ASSERT_EQ(names, NamesOf(expected)) << "round " << round;
+        for (const auto& [name, profile] : expected) {
+            ASSERT_EQ(store.ReadDeviceProfile(name), profile) << name;
+        }
+    }
+    // Most kills land inside a transaction; say so, since a timing change
+    // could make them all miss.
+    std::printf("saves interrupted mid-transaction: %d of 12\n", interrupted);
+}
+
+TEST(SettingsRegistryTest, KeysFoldCaseAndKeepTheirFirstSpelling) {
+    TempFolder folder;
+    SettingsRegistry registry(folder.path() / "s.sqlite");
+    registry.write([](RegistryWriter& w) {
+        w.setValue("Root\\Zeta", "v", "1");
+        w.setValue("Root\\alpha", "Second", "2");
+        w.setValue("Root\\alpha", "first", "3");
+        w.setValue("ROOT\\ALPHA", "SECOND", "4");  // same value: keeps name and place
+        w.setValue("Root\\Mid\\Deep\\Er", "x", "5");
+        w.setValue("Root\\100%_", "x", "6");
+        w.setValue("Root]", "x", "7");  // sorts right after "Root\..." in bytes
+    });
+    EXPECT_EQ(registry.subkeyNames("root"),
+              (std::vector<std::string>{"100%_", "alpha", "Mid", "Zeta"}));
+    EXPECT_EQ(registry.values("root\\Alpha"),
+              (std::vector<std::pair<std::string, std::string>>{{"Second", "4"}, {"first", "3"}}));
+    EXPECT_EQ(registry.subkeyNames(""), (std::vector<std::string>{"Root", "Root]"}));
+
+    registry.write([](RegistryWriter& w) {
+        w.deleteKeyTree("root\\MID");
+        w.deleteValue("Root\\Alpha", "SECOND");
+    });
+    EXPECT_EQ(registry.subkeyNames("Root"), (std::vector<std::string>{"100%_", "alpha", "Zeta"}));
+    EXPECT_EQ(registry.values("Root\\alpha"),
+              (std::vector<std::pair<std::string, std::string>>{{"first", "3"}}));
+    EXPECT_EQ(registry.value("Root]", "X"), "7");
+    EXPECT_EQ(registry.value("Root\\alpha", "missing"), std::nullopt);
+}
+
+TEST(SettingsRegistryTest, FailedChangeWritesNothing) {
+    TempFolder folder;
+    SettingsRegistry registry(folder.path() / "s.sqlite");
+    registry.write([](RegistryWriter& w) { w.setValue("K", "a", "old"); });
+    EXPECT_THROW(registry.write([](RegistryWriter& w) {
+        w.deleteKeyTree("K");
+        w.setValue("K", "b", "new");
+        throw std::runtime_error("interrupted");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(registry.values("K"),
+              (std::vector<std::pair<std::string, std::string>>{{"a", "old"}}));
+}
+
+}  // namespace
+}  // namespace halyard

@@ -1,0 +1,206 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "logs/ResultsReport.h"
+
+namespace halyard {
+namespace {
+
+namespace fs = std::filesystem;
+using Rows = std::vector<std::vector<std::string>>;
+const std::vector<std::string> kHeaders = {"Name", "Value"};
+
+std::string ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::size_t Count(const std::string& text, const std::string& piece) {
+    std::size_t n = 0;
+    for (auto pos = text.find(piece); pos != std::string::npos; pos = text.find(piece, pos + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+class ReportFolder : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("halyard-report-" + std::to_string(::getpid()));
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    fs::path folder_;
+};
+
+TEST(ReportHtml, ExactBytesWithAnEmptyCellAndMarkupInAValue) {
+    const Rows rows = {{"IGD.A", ""}, {"IGD.B", "1 < 2 & \"3\" > 0"}};
+    const std::string expected =
+        "<meta charset=\"utf-8\">\r\n"
+        "<style type=\"text/css\">body{font-size:70%;font-family:tahoma;}"
+        "h1{font-size:120%;font-family:tahoma;}</style>\r\n"
+        "<body><h1>Halyard Report</h1>\r\n"
+        "<div><b>Report date: 12/11/24 19:34:56"
+        "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;"
+        "Displayed items: 2</b></div>\r\n"
+        "<table cellspacing=\"0\" style=\"border:2px solid black;"
+        "font:normal normal normal 8pt tahoma;\">\r\n"
+        "<tr><td style=\"border:1px solid black\"><b>Name</b></td>"
+        "<td style=\"border:1px solid black\"><b>Value</b></td></tr>\r\n"
+        "<tr><td style=\"border:1px solid black\">IGD.A</td>"
+        "<td style=\"border:1px solid black\">&nbsp;</td></tr>\r\n"
+        "<tr><td style=\"border:1px solid black\">IGD.B</td>"
+        "<td style=\"border:1px solid black\">1 &lt; 2 &amp; &quot;3&quot; &gt; 0</td></tr>\r\n"
+        "</table>\r\n"
+        "</body>\r\n";
+    EXPECT_EQ(BuildReportHtml(kHeaders, rows, "12/11/24 19:34:56"), expected);
+}
+
+TEST(ReportHtml, EmptyListHasOnlyTheHeaderRow) {
+    const std::string html = BuildReportHtml({"Name", "<Value>"}, {}, "d");
+    EXPECT_NE(html.find("Displayed items: 0</b></div>\r\n"), std::string::npos);
+    EXPECT_EQ(Count(html, "<tr>"), 1u);
+    EXPECT_NE(html.find("<b>&lt;Value&gt;</b>"), std::string::npos);
+}
+
+TEST(ReportDate, LocaleDateAndTimeOfLocalTime) {
+    ScopedEnv tz("TZ", "UTC");
+    ::tzset();
+    EXPECT_EQ(ReportDateText(1733945696), "12/11/24 19:34:56");  // the C locale's %x %X
+    ::setenv("TZ", "EST5", 1);
+    ::tzset();
+    EXPECT_EQ(ReportDateText(1733945696), "12/11/24 14:34:56");
+}
+
+TEST(ReportPath, InTheTemporaryFolder) {
+    {
+        ScopedEnv tmp("TMPDIR", "/var/tmp/op");
+        EXPECT_EQ(ReportPath(), fs::path("/var/tmp/op/HalyardReport.htm"));
+    }
+    ScopedEnv none("TMPDIR", nullptr);
+    EXPECT_EQ(ReportPath(), fs::path("/tmp/HalyardReport.htm"));
+}
+
+TEST_F(ReportFolder, WritingTwiceReplacesTheFileReadableByItsOwnerOnly) {
+    const fs::path file = folder_ / "HalyardReport.htm";
+    std::string error;
+    ASSERT_TRUE(WriteReport(file, "first, and longer", &error)) << error;
+    ASSERT_TRUE(WriteReport(file, "second", &error)) << error;
+    EXPECT_EQ(ReadBytes(file), "second");
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms(0600));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+}
+
+// The report's name in a shared folder is predictable: a link planted there
+// must not redirect the write to another file.
+TEST_F(ReportFolder, APlantedLinkIsReplacedNotFollowed) {
+    const fs::path victim = folder_ / "victim";
+    const fs::path file = folder_ / "HalyardReport.htm";
+    std::ofstream(victim) << "precious";
+    fs::create_symlink(victim, file);
+    std::string error;
+    ASSERT_TRUE(WriteReport(file, "report", &error)) << error;
+    EXPECT_EQ(ReadBytes(victim), "precious");
+    EXPECT_FALSE(fs::is_symlink(file));
+    EXPECT_EQ(ReadBytes(file), "report");
+}
+
+TEST_F(ReportFolder, AFailedWriteIsReported) {
+    const fs::path file = folder_ / "missing" / "HalyardReport.htm";
+    std::string error;
+    EXPECT_FALSE(WriteReport(file, "report", &error));
+    EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+}
+
+// Runs a program with its output in `output`; kills it after `limit`.
+// Returns its exit status, or -1 when it failed to run or timed out.
+int RunWithTimeout(const std::vector<std::string>& argv, const fs::path& output,
+                   std::chrono::seconds limit) {
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(ReportFolder, ABrowserShowsEveryRowAndTheTextsAsText) {
+    const fs::path chromium = "/usr/bin/chromium";
+    if (::access(chromium.c_str(), X_OK) != 0) {
+        GTEST_SKIP() << "chromium is not installed (scripts/install-deps --with-browser)";
+    }
+    const Rows rows = {
+        {"IGD.A", "a<b>bold</b> & more"},
+        {"IGD.B", ""},
+        {"IGD.C", "Café"},
+    };
+    const fs::path file = folder_ / "HalyardReport.htm";
+    std::string error;
+    ASSERT_TRUE(WriteReport(file, BuildReportHtml(kHeaders, rows, "today"), &error)) << error;
+
+    const fs::path dom = folder_ / "dom.html";
+    const int status = RunWithTimeout(
+        {chromium.string(), "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
+         "--no-first-run", "--disable-background-networking", "--disable-component-update",
+         "--disable-sync", "--user-data-dir=" + (folder_ / "profile").string(), "--dump-dom",
+         "file://" + file.string()},
+        dom, std::chrono::seconds(60));
+    ASSERT_EQ(status, 0) << "chromium failed or timed out";
+    const std::string shown = ReadBytes(dom);
+    EXPECT_EQ(Count(shown, "<tr>"), 1 + rows.size()) << shown;
+    EXPECT_NE(shown.find(">a&lt;b&gt;bold&lt;/b&gt; &amp; more</td>"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("<b>bold</b>"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(">Café</td>"), std::string::npos) << shown;  // read as UTF-8
+    EXPECT_NE(shown.find("Displayed items: 3"), std::string::npos) << shown;
+}
+
+}  // namespace
+}  // namespace halyard
