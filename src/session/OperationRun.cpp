@@ -9,6 +9,7 @@
 #include "session/CwmpResponseParser.h"
 #include "session/HttpRequestQueue.h"
 #include "session/ParameterTypes.h"
+#include "session/StatusText.h"
 
 namespace halyard {
 
@@ -102,6 +103,7 @@ bool OperationRun::bindListener(const DeviceProfile& profile, std::string* error
         return false;
     }
     auto queue = std::make_unique<HttpRequestQueue>();
+    queue->setLoopbackOnly(options_.loopbackOnly);
     if (!queue->bind(port, profile.ACSPath, error)) return false;
     std::lock_guard lock(mutex_);
     queue_ = std::move(queue);

@@ -34,6 +34,8 @@ struct OperationRunOptions {
     // Wait for the device's own next session instead of sending a connection
     // request (devices that cannot be reached from here, such as behind NAT).
     bool listenOnly = false;
+    // Listen on 127.0.0.1 only instead of every address (tests, demos).
+    bool loopbackOnly = false;
 };
 
 enum class RunOutcome {
