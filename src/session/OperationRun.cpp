@@ -1,0 +1,179 @@
+#include "session/OperationRun.h"
+
+#include <charconv>
+
+#include "controls/ResultsTable.h"
+#include "logs/SessionLogs.h"
+#include "session/CHalyardGet.h"
+#include "session/CHalyardHttp.h"
+#include "session/CwmpResponseParser.h"
+#include "session/HttpRequestQueue.h"
+#include "session/ParameterTypes.h"
+#include "session/StatusText.h"
+
+namespace halyard {
+
+namespace {
+
+bool ParsePort(const std::string& text, std::uint16_t* port) {
+    unsigned value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || value < 1 || value > 65535) return false;
+    *port = static_cast<std::uint16_t>(value);
+    return true;
+}
+
+}  // namespace
+
+std::string ListenUrl(const DeviceProfile& profile) {
+    return "http://*:" + profile.ACSPort + profile.ACSPath + "/";
+}
+
+OperationRun::OperationRun(OperationEnvironment environment, OperationRunOptions options)
+    : env_(std::move(environment)), options_(options) {}
+
+OperationRun::~OperationRun() {
+    stop();
+    wait();
+}
+
+void OperationRun::start(const OperationRequest& request, const std::string& deviceName,
+                         std::shared_ptr<SessionObserver> observer) {
+    // Both logs describe this session only, even when it fails at once.
+    env_.logs.DeleteOperationLog();
+    env_.logs.DeleteConnectionLog();
+    DeviceProfile profile = env_.readProfile ? env_.readProfile(deviceName) : DeviceProfile{};
+    waitDialog_.set(observer);
+    phase_ = options_.listenOnly ? Phase::InSession : Phase::Connecting;
+    worker_ = std::thread(&OperationRun::work, this, request, std::move(profile),
+                          std::move(observer));
+}
+
+void OperationRun::stop() {
+    if (phase_ == Phase::Idle || phase_ == Phase::Done || stopped_.exchange(true)) return;
+    waitDialog_.clear();
+    std::lock_guard lock(mutex_);
+    if (phase_ == Phase::InSession) {
+        env_.logs.WriteOperationLog("\tSession stopped by user!");
+    } else {
+        if (connection_) connection_->abort();
+        env_.logs.WriteConnectionLog("Connection stopped by user!");
+    }
+    // Shut the queue whatever the phase: the run may be between the two.
+    if (queue_) queue_->shutdown();
+}
+
+bool OperationRun::finished() const { return finished_; }
+
+void OperationRun::wait() {
+    if (worker_.joinable()) worker_.join();
+}
+
+RunOutcome OperationRun::outcome() const {
+    std::lock_guard lock(mutex_);
+    return outcome_;
+}
+
+std::string OperationRun::resultMessage() const {
+    std::lock_guard lock(mutex_);
+    return resultMessage_;
+}
+
+void OperationRun::work(OperationRequest request, DeviceProfile profile,
+                        std::shared_ptr<SessionObserver> observer) {
+    std::string error;
+    if (!bindListener(profile, &error)) {
+        failStart(error);
+        finish(RunOutcome::ListenFailed, observer);
+        return;
+    }
+    if (!options_.listenOnly && !connect(request, profile)) {
+        finish(stopped_ ? RunOutcome::Stopped : RunOutcome::ConnectionFailed, observer);
+        return;
+    }
+    listen(request, profile);
+    finish(stopped_ ? RunOutcome::Stopped : RunOutcome::Completed, observer);
+}
+
+bool OperationRun::bindListener(const DeviceProfile& profile, std::string* error) {
+    std::uint16_t port = 0;
+    if (!ParsePort(profile.ACSPort, &port)) {
+        *error = "Invalid ACS port number.";
+        return false;
+    }
+    auto queue = std::make_unique<HttpRequestQueue>();
+    queue->setLoopbackOnly(options_.loopbackOnly);
+    if (!queue->bind(port, profile.ACSPath, error)) return false;
+    std::lock_guard lock(mutex_);
+    queue_ = std::move(queue);
+    // A Stop that came while binding found no queue to shut.
+    if (stopped_) queue_->shutdown();
+    return true;
+}
+
+void OperationRun::failStart(const std::string& error) {
+    const std::string text = "Error: " + error;
+    env_.logs.WriteConnectionLog(text);
+    {
+        std::lock_guard lock(mutex_);
+        resultMessage_ = text;
+    }
+    // No lock while the observer runs: Stop on the UI thread takes it.
+    if (auto observer = waitDialog_.get()) {
+        observer->closeWaitDialog();
+        observer->showMessage(text);
+    }
+}
+
+bool OperationRun::connect(const OperationRequest& request, const DeviceProfile& profile) {
+    ConnectionRequestSettings settings{profile.CPEPort,     profile.CPEPath,
+                                       profile.CPEProxy,    profile.CPEAddress,
+                                       profile.CPEUsername, profile.CPEPassword,
+                                       env_.publicAddressUrl ? env_.publicAddressUrl() : ""};
+    CHalyardGet connection(std::move(settings), waitDialog_, env_.logs);
+    {
+        std::lock_guard lock(mutex_);
+        connection_ = &connection;
+    }
+    // Stop before the connection was registered found nothing to abort.
+    if (stopped_) connection.abort();
+    const bool accepted = connection.run([&] {
+        if (auto observer = waitDialog_.get()) observer->setStatusLine(request.caption);
+        phase_ = Phase::InSession;
+    });
+    std::lock_guard lock(mutex_);
+    connection_ = nullptr;
+    if (!accepted && !stopped_) {
+        resultMessage_ = "Error: " + StatusText(connection.lastStatus());
+    }
+    return accepted && !stopped_;
+}
+
+void OperationRun::listen(const OperationRequest& request, const DeviceProfile& profile) {
+    SessionState state;
+    state.listenUrl = ListenUrl(profile);
+    state.acsUsername = profile.ACSUsername;
+    state.acsPassword = profile.ACSPassword;
+    state.takeRequest(request);
+    CwmpResponseParser parser(env_.results, env_.types);
+    CHalyardHttp listener(std::move(state), waitDialog_, env_.logs, *queue_, parser,
+                          env_.results);
+    listener.run();
+    std::lock_guard lock(mutex_);
+    resultMessage_ = listener.state().resultMessage;
+}
+
+void OperationRun::finish(RunOutcome outcome, const std::shared_ptr<SessionObserver>& observer) {
+    {
+        std::lock_guard lock(mutex_);
+        if (queue_) queue_->shutdown();
+        outcome_ = outcome;
+    }
+    waitDialog_.clear();
+    phase_ = Phase::Done;
+    finished_ = true;
+    if (observer) observer->runFinished();
+}
+
+}  // namespace halyard

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "devices/DeviceProfile.h"
+#include "session/OperationRunner.h"
+
+namespace halyard {
+
+class SessionLogs;
+class ResultsTable;
+class ParameterTypes;
+class HttpRequestQueue;
+class CHalyardGet;
+
+// What a run needs from the application: the logs, the results list, the
+// parameter types, and the device settings by name.
+struct OperationEnvironment {
+    SessionLogs& logs;
+    ResultsTable& results;
+    ParameterTypes& types;
+    // The stored settings of a device; ten empty texts for a missing device.
+    std::function<DeviceProfile(const std::string& deviceName)> readProfile;
+    // The what-is-my-address service, used when the device has no address.
+    std::function<std::string()> publicAddressUrl;
+};
+
+struct OperationRunOptions {
+    // Wait for the device's own next session instead of sending a connection
+    // request (devices that cannot be reached from here, such as behind NAT).
+    bool listenOnly = false;
+    // Listen on 127.0.0.1 only instead of every address (tests, demos).
+    bool loopbackOnly = false;
+};
+
+enum class RunOutcome {
+    Running,
+    Completed,         // the listener run ended by the session rules
+    Stopped,           // Stop
+    ConnectionFailed,  // the connection request failed
+    ListenFailed,      // the ACS port could not be bound
+};
+
+// One operation for one stored device: empties both logs, reads the device's
+// settings, binds the ACS port before anything is sent to the device, runs
+// the connection request and then the listener on a worker thread of its own.
+class OperationRun : public OperationRunner {
+public:
+    explicit OperationRun(OperationEnvironment environment, OperationRunOptions options = {});
+    ~OperationRun() override;  // stops and joins
+
+    void start(const OperationRequest& request, const std::string& deviceName,
+               std::shared_ptr<SessionObserver> observer) override;
+    void stop() override;
+    bool finished() const override;
+    void wait() override;
+
+    RunOutcome outcome() const;
+    // The listener's result message ("Fault: ...", "Success: ...") or, for a
+    // failed start or connection request, the "Error: ..." text shown.
+    std::string resultMessage() const;
+
+private:
+    enum class Phase { Idle, Connecting, InSession, Done };
+
+    void work(OperationRequest request, DeviceProfile profile,
+              std::shared_ptr<SessionObserver> observer);
+    bool bindListener(const DeviceProfile& profile, std::string* error);
+    bool connect(const OperationRequest& request, const DeviceProfile& profile);
+    void listen(const OperationRequest& request, const DeviceProfile& profile);
+    void failStart(const std::string& error);
+    void finish(RunOutcome outcome, const std::shared_ptr<SessionObserver>& observer);
+
+    OperationEnvironment env_;
+    OperationRunOptions options_;
+    ObserverLink waitDialog_;
+    std::atomic<Phase> phase_{Phase::Idle};
+    std::atomic<bool> stopped_{false};
+    std::atomic<bool> finished_{false};
+    std::unique_ptr<HttpRequestQueue> queue_;
+
+    mutable std::mutex mutex_;  // guards connection_, outcome_, resultMessage_
+    CHalyardGet* connection_ = nullptr;
+    RunOutcome outcome_ = RunOutcome::Running;
+    std::string resultMessage_;
+    std::thread worker_;
+};
+
+// "http://*:" + ACSPort + ACSPath + "/".
+std::string ListenUrl(const DeviceProfile& profile);
+
+}  // namespace halyard

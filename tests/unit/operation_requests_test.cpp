@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include "app/OperationRequests.h"
+
+namespace halyard {
+namespace {
+
+const std::string kPingHead =
+    "<cwmp:SetParameterValues><ParameterList soap:arrayType=\"cwmp:ParameterValueStruct[5]\">"
+    "<ParameterValueStruct><Name>InternetGatewayDevice.IPPingDiagnostics.DiagnosticsState</Name>"
+    "<Value xsi:type=\"xsd:string\">Requested</Value></ParameterValueStruct>";
+
+std::string PingTail(const std::string& host, const std::string& reps, const std::string& timeout,
+                     const std::string& size) {
+    auto s = [](const std::string& name, const std::string& type, const std::string& value) {
+        return "<ParameterValueStruct><Name>InternetGatewayDevice.IPPingDiagnostics." + name +
+               "</Name><Value xsi:type=\"" + type + "\">" + value +
+               "</Value></ParameterValueStruct>";
+    };
+    return s("Host", "xsd:string", host) + s("NumberOfRepetitions", "xsd:unsignedInt", reps) +
+           s("Timeout", "xsd:unsignedInt", timeout) +
+           s("DataBlockSize", "xsd:unsignedInt", size) +
+           "</ParameterList><ParameterKey>null</ParameterKey></cwmp:SetParameterValues>";
+}
+
+TEST(PingElement, ExactBytes) {
+    struct Case {
+        const char* what;
+        PingSettings settings;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"initial values", {"192.168.1.10"}, kPingHead + PingTail("192.168.1.10", "4", "4000", "32")},
+        {"emptied repetitions", {"10.0.0.1", "", "4000", "32"},
+         kPingHead + PingTail("10.0.0.1", "", "4000", "32")},
+        {"escaped host", {"a<b&c", "4", "4000", "32"},
+         kPingHead + PingTail("a&lt;b&amp;c", "4", "4000", "32")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(BuildPingElement(c.settings), c.expected) << c.what;
+    }
+}
+
+TEST(DownloadElement, ExactBytes) {
+    struct Case {
+        const char* what;
+        DownloadSettings settings;
+        std::string expected;
+    };
+    DownloadSettings initial;
+    initial.commandKey = "123";
+    DownloadSettings emptiedTarget = initial;
+    emptiedTarget.targetName = "";
+    DownloadSettings typed = initial;
+    typed.fileType = "X ACME fw";
+    typed.url = "http://h/f?a=1&b=2";
+    typed.targetName = "image.bin";
+    typed.username = "u";
+    typed.password = "p<w>";
+    typed.size = "auto";
+    typed.delay = "5";
+    const Case cases[] = {
+        {"initial state", initial,
+         "<cwmp:Download><CommandKey>123</CommandKey><FileType>1 Firmware Upgrade Image</FileType>"
+         "<URL>http://</URL><Username></Username><Password></Password><FileSize>0</FileSize>"
+         "<DelaySeconds>0</DelaySeconds></cwmp:Download>"},
+        {"emptied target name is sent empty", emptiedTarget,
+         "<cwmp:Download><CommandKey>123</CommandKey><FileType>1 Firmware Upgrade Image</FileType>"
+         "<URL>http://</URL><TargetFileName></TargetFileName><Username></Username>"
+         "<Password></Password><FileSize>0</FileSize><DelaySeconds>0</DelaySeconds>"
+         "</cwmp:Download>"},
+        {"typed values, size in other case sent as typed, escaped", typed,
+         "<cwmp:Download><CommandKey>123</CommandKey><FileType>X ACME fw</FileType>"
+         "<URL>http://h/f?a=1&amp;b=2</URL><TargetFileName>image.bin</TargetFileName>"
+         "<Username>u</Username><Password>p&lt;w&gt;</Password><FileSize>auto</FileSize>"
+         "<DelaySeconds>5</DelaySeconds></cwmp:Download>"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(BuildDownloadElement(c.settings), c.expected) << c.what;
+    }
+}
+
+TEST(UploadElement, InstanceRules) {
+    struct Case {
+        const char* what;
+        std::string fileType;
+        std::string instance;
+        std::string expectedType;
+    };
+    const Case cases[] = {
+        {"type 1", "1 Vendor Configuration File", "", "1 Vendor Configuration File"},
+        {"type 4 with instance", "4 Vendor Log File", "2", "4 Vendor Log File 2"},
+        {"type 3 without instance", "3 Vendor Configuration File", "", "3 Vendor Configuration File"},
+        {"instance left from type 3, back to type 1", "1 Vendor Configuration File", "7",
+         "1 Vendor Configuration File"},
+    };
+    for (const auto& c : cases) {
+        UploadSettings s;
+        s.commandKey = "9";
+        s.fileType = c.fileType;
+        s.instance = c.instance;
+        EXPECT_EQ(BuildUploadElement(s, UploadTypeTakesInstance(c.fileType)),
+                  "<cwmp:Upload><CommandKey>9</CommandKey><FileType>" + c.expectedType +
+                      "</FileType><URL>http://</URL><Username></Username><Password></Password>"
+                      "<DelaySeconds>0</DelaySeconds></cwmp:Upload>")
+            << c.what;
+    }
+}
+
+TEST(Requests, CategoriesAndStatistics) {
+    ASSERT_EQ(DefaultCategories().size(), 12u);
+    EXPECT_EQ(DefaultCategories().front().name, "Device Info");
+    const auto read = MakeCategoryRequest("InternetGatewayDevice.DeviceInfo");
+    EXPECT_EQ(read.parameterPath, "InternetGatewayDevice.DeviceInfo.");
+    EXPECT_EQ(read.caption, "Wait while retrieving CPE Parameters...");
+    const auto hosts = MakeStatisticsRequest("hosts");
+    ASSERT_TRUE(hosts);
+    EXPECT_EQ(hosts->resultFilter, ".IPAddress|.MACAddress|.HostName");
+    EXPECT_EQ(MakeStatisticsRequest("DSL Statistics")->parameterPath,
+              "InternetGatewayDevice.WANDevice.1.WANDSLInterfaceConfig.");
+    EXPECT_FALSE(MakeStatisticsRequest("Ping Statistics"));
+    EXPECT_EQ(MakeRebootRequest().reboot, 1);
+    EXPECT_EQ(MakeFactoryResetRequest().factoryReset, 1);
+}
+
+TEST(Requests, CommandKeyIsMillisecondCounter) {
+    const auto a = std::stoull(NextCommandKey());
+    const auto b = std::stoull(NextCommandKey());
+    EXPECT_LE(b - a, 1000u);
+}
+
+}  // namespace
+}  // namespace halyard
