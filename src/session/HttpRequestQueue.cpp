@@ -146,6 +146,7 @@ struct HttpRequestQueue::Pending {
     std::size_t received = 0;
     bool tooLarge = false;
     bool handedOver = false;
+    bool replied = false;  // resumed with the caller's reply, not yet sent
     std::optional<HttpReply> reply;
 };
 
@@ -223,6 +224,7 @@ struct QueueCallbacks {
         if (!pending) return;
         {
             std::lock_guard lock(queue->mutex_);
+            if (pending->replied && --queue->repliesInFlight_ == 0) queue->drained_.notify_all();
             for (auto it = queue->suspended_.begin(); it != queue->suspended_.end(); ++it) {
                 if (it->second == pending) {
                     queue->suspended_.erase(it);
@@ -298,7 +300,17 @@ void HttpRequestQueue::reply(std::uint64_t id, HttpReply reply) {
     Pending* pending = it->second;
     suspended_.erase(it);
     pending->reply = std::move(reply);
+    pending->replied = true;
+    ++repliesInFlight_;
     MHD_resume_connection(pending->connection);
+}
+
+void HttpRequestQueue::close(std::chrono::milliseconds grace) {
+    {
+        std::unique_lock lock(mutex_);
+        drained_.wait_for(lock, grace, [this] { return repliesInFlight_ == 0; });
+    }
+    shutdown();
 }
 
 void HttpRequestQueue::shutdown() {

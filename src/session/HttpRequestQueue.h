@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -63,6 +64,9 @@ class HttpRequestQueue {
     std::optional<HttpRequest> receive();           // blocks; nullopt once shut down
     void reply(std::uint64_t id, HttpReply reply);  // exactly one reply per request
     void shutdown();                                // any thread, idempotent; wakes receive()
+    // The end of a run: lets replies already given reach the device (waiting
+    // at most `grace`), then shuts down. Stop uses shutdown() and waits for nothing.
+    void close(std::chrono::milliseconds grace);
 
     struct Pending;  // one request between its first header and its reply
 
@@ -80,6 +84,8 @@ class HttpRequestQueue {
     std::mutex stopMutex_;  // MHD_stop_daemon once, whichever thread asks
     std::mutex mutex_;
     std::condition_variable ready_;
+    std::condition_variable drained_;
+    std::size_t repliesInFlight_ = 0;  // replies resumed but not yet sent
     bool shutdown_ = false;
     std::uint64_t nextId_ = 1;
     std::deque<HttpRequest> queued_;

@@ -167,9 +167,11 @@ void OperationRun::listen(const OperationRequest& request, const DeviceProfile& 
 void OperationRun::finish(RunOutcome outcome, const std::shared_ptr<SessionObserver>& observer) {
     {
         std::lock_guard lock(mutex_);
-        if (queue_) queue_->shutdown();
         outcome_ = outcome;
     }
+    // The last reply (the 204 closing the session) must still reach the
+    // device; a Stop has shut the queue already, so this returns at once then.
+    if (queue_) queue_->close(std::chrono::seconds(2));
     waitDialog_.clear();
     phase_ = Phase::Done;
     finished_ = true;

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "controls/ResultsTable.h"
+#include "logs/SessionLogs.h"
+#include "session/OperationRun.h"
+#include "session/ParameterTypes.h"
+#include "ListenerHarness.h"
+#include "ScriptedDevice.h"
+
+namespace halyard {
+namespace {
+
+using test::RecordingObserver;
+using test::ScriptedDevice;
+using test::WaitFor;
+
+int FreePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+std::string Envelope(const std::string& id, const std::string& body) {
+    return "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+           "xmlns:cwmp=\"urn:dslforum-org:cwmp-1-0\"><soap:Header><cwmp:ID "
+           "soap:mustUnderstand=\"1\">" +
+           id + "</cwmp:ID></soap:Header><soap:Body>" + body + "</soap:Body></soap:Envelope>";
+}
+
+std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class OperationRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("halyard-run-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder_);
+        logs_ = std::make_unique<SessionLogs>(folder_);
+        profile_.ACSPort = std::to_string(FreePort());
+        profile_.ACSPath = "/acs";
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    std::unique_ptr<OperationRun> makeRun(bool listenOnly) {
+        OperationEnvironment env{*logs_, results_, types_,
+                                 [this](const std::string&) { return profile_; },
+                                 [] { return std::string("http://127.0.0.1:1/"); }};
+        return std::make_unique<OperationRun>(env, OperationRunOptions{listenOnly, true});
+    }
+    std::string acsUrl() const { return "http://127.0.0.1:" + profile_.ACSPort + "/acs"; }
+
+    std::filesystem::path folder_;
+    std::unique_ptr<SessionLogs> logs_;
+    ResultsTable results_;
+    ParameterTypes types_;
+    DeviceProfile profile_;
+};
+
+TEST_F(OperationRunTest, ListenOnlyReadFillsRowsAndEnds) {
+    auto observer = std::make_shared<RecordingObserver>();
+    auto run = makeRun(true);
+    OperationRequest request;
+    request.caption = captions::kReadParameters;
+    request.parameterPath = "InternetGatewayDevice.DeviceInfo.";
+    run->start(request, "dev", observer);
+
+    ScriptedDevice device(acsUrl());
+    test::WireReply reply;
+    ASSERT_TRUE(WaitFor([&] {
+        reply = device.post(Envelope("1", "<cwmp:Inform></cwmp:Inform>"));
+        return !reply.failed;
+    }));
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_NE(device.post("").body.find("acs:GetNames"), std::string::npos);
+    device.post(Envelope("acs:GetNames",
+                         "<cwmp:GetParameterNamesResponse><ParameterList>"
+                         "<ParameterInfoStruct><Name>InternetGatewayDevice.DeviceInfo.</Name>"
+                         "<Writable>0</Writable></ParameterInfoStruct>"
+                         "<ParameterInfoStruct><Name>InternetGatewayDevice.DeviceInfo.Note</Name>"
+                         "<Writable>1</Writable></ParameterInfoStruct>"
+                         "</ParameterList></cwmp:GetParameterNamesResponse>"));
+    const auto last = device.post(Envelope(
+        "acs:GetValues",
+        "<cwmp:GetParameterValuesResponse><ParameterList><ParameterValueStruct>"
+        "<Name>InternetGatewayDevice.DeviceInfo.Note</Name><Value xsi:type=\"xsd:string\">hi"
+        "</Value></ParameterValueStruct></ParameterList></cwmp:GetParameterValuesResponse>"));
+    EXPECT_EQ(last.status, 204);
+    ASSERT_TRUE(WaitFor([&] { return run->finished(); }));
+    run->wait();
+
+    EXPECT_EQ(run->outcome(), RunOutcome::Completed);
+    ASSERT_EQ(results_.rowCount(), 1u);
+    EXPECT_EQ(results_.row(0), (ResultRow{"InternetGatewayDevice.DeviceInfo.Note", "hi", true}));
+    EXPECT_EQ(types_.find("InternetGatewayDevice.DeviceInfo.Note"), "xsd:string");
+    const auto calls = observer->calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), "closeWaitDialog");
+    EXPECT_EQ(calls.back(), "runFinished");
+}
+
+TEST_F(OperationRunTest, StopWhileWaitingForTheDevice) {
+    auto observer = std::make_shared<RecordingObserver>();
+    auto run = makeRun(true);
+    run->start(OperationRequest{}, "dev", observer);
+    ASSERT_TRUE(WaitFor([&] {
+        return ReadFile(logs_->operationLogPath()).find("Listening to requests") !=
+               std::string::npos;
+    }));
+    run->stop();
+    run->wait();
+    EXPECT_EQ(run->outcome(), RunOutcome::Stopped);
+    EXPECT_EQ(observer->calls(), std::vector<std::string>{"runFinished"});
+    const auto log = ReadFile(logs_->operationLogPath());
+    EXPECT_NE(log.find("Session stopped by user!"), std::string::npos);
+    EXPECT_NE(log.find("Session finished"), std::string::npos);
+}
+
+TEST_F(OperationRunTest, BusyPortIsShownAsError) {
+    auto observer = std::make_shared<RecordingObserver>();
+    auto first = makeRun(true);
+    first->start(OperationRequest{}, "dev", std::make_shared<RecordingObserver>());
+    ASSERT_TRUE(WaitFor([&] {
+        return ReadFile(logs_->operationLogPath()).find("Listening to requests") !=
+               std::string::npos;
+    }));
+    auto second = makeRun(true);
+    second->start(OperationRequest{}, "dev", observer);
+    second->wait();
+    EXPECT_EQ(second->outcome(), RunOutcome::ListenFailed);
+    const auto calls = observer->calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0], "closeWaitDialog");
+    EXPECT_EQ(calls[1].rfind("showMessage:Error: ", 0), 0u) << calls[1];
+    EXPECT_EQ(second->resultMessage(), calls[1].substr(std::string("showMessage:").size()));
+    first->stop();
+}
+
+TEST_F(OperationRunTest, InvalidAcsPortIsShownAsError) {
+    profile_.ACSPort = "";
+    auto observer = std::make_shared<RecordingObserver>();
+    auto run = makeRun(false);
+    run->start(OperationRequest{}, "dev", observer);
+    run->wait();
+    EXPECT_EQ(run->outcome(), RunOutcome::ListenFailed);
+    EXPECT_EQ(run->resultMessage(), "Error: Invalid ACS port number.");
+}
+
+TEST_F(OperationRunTest, RefusedConnectionRequestEndsWithNoReply) {
+    profile_.CPEAddress = "127.0.0.1";
+    profile_.CPEPort = std::to_string(FreePort());
+    auto observer = std::make_shared<RecordingObserver>();
+    auto run = makeRun(false);
+    run->start(OperationRequest{}, "dev", observer);
+    run->wait();
+    EXPECT_EQ(run->outcome(), RunOutcome::ConnectionFailed);
+    EXPECT_EQ(run->resultMessage(), "Error: No Reply From CPE");
+    const auto log = ReadFile(logs_->connectionLogPath());
+    EXPECT_NE(log.find("Connection failed, No Reply From CPE."), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(logs_->connectionLogPath()));
+    EXPECT_FALSE(std::filesystem::exists(logs_->operationLogPath()));
+}
+
+}  // namespace
+}  // namespace halyard
