@@ -137,6 +137,11 @@ bool CpeSimulator::waitForSessions(std::size_t count, std::chrono::milliseconds 
     return changed_.wait_for(lock, timeout, [&] { return sessionsFinished_ >= count; });
 }
 
+bool CpeSimulator::waitIdle(std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return !sessionRunning_ && !sessionWanted_; });
+}
+
 std::string CpeSimulator::lastSessionError() const {
     std::lock_guard lock(mutex_);
     return lastError_;

@@ -46,6 +46,8 @@ public:
                        std::string* error);
 
     std::size_t sessionsFinished() const;
+    // Waits until no session runs and none is due.
+    bool waitIdle(std::chrono::milliseconds timeout) const;
     bool waitForSessions(std::size_t count, std::chrono::milliseconds timeout) const;
     std::string lastSessionError() const;
 
