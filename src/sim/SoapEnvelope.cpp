@@ -2,22 +2,33 @@
 
 namespace halyard {
 
+namespace {
+
+bool NeedsEscape(unsigned char c) {
+    return c == '&' || c == '<' || c == '>' || c == '"' || c == '\'' ||
+           (c < 0x20 && c != '\t' && c != '\n' && c != '\r');
+}
+
+}  // namespace
+
 void AppendXmlEscaped(std::string& out, std::string_view text) {
-    for (char c : text) {
+    // Copies runs of plain characters whole: most names and values have none to escape.
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!NeedsEscape(c)) continue;
+        out.append(text.data() + runStart, i - runStart);
+        runStart = i + 1;
         switch (c) {
             case '&': out += "&amp;"; break;
             case '<': out += "&lt;"; break;
             case '>': out += "&gt;"; break;
             case '"': out += "&quot;"; break;
             case '\'': out += "&apos;"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') {
-                    out += '?';
-                } else {
-                    out += c;
-                }
+            default: out += '?';  // a control character XML 1.0 cannot carry
         }
     }
+    out.append(text.data() + runStart, text.size() - runStart);
 }
 
 SoapEnvelope::SoapEnvelope(std::string cwmpPrefix, std::string_view id, std::size_t reserve)
