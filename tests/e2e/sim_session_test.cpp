@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "SimFixture.h"
+#include "sim/DefaultModel.h"
+#include "sim/RpcHandler.h"
 
 namespace halyard::test {
 namespace {
@@ -205,6 +207,62 @@ TEST_F(SimSession, MalformedAcsMessagesNeverCrashTheDevice) {
             EXPECT_EQ(TextOf(posts.back().body, "FaultCode"), c.expectedFault) << c.body;
         }
     }
+}
+
+TEST_F(SimSession, TheReasonForEndingASessionIsLoggedWhenVerbose) {
+    auto options = baseOptions();
+    options.verbose = true;
+    std::vector<std::string> lines;
+    std::mutex linesMutex;
+    options.logSink = [&](const std::string& line) {
+        std::lock_guard lock(linesMutex);
+        lines.push_back(line);
+    };
+    startSim(options);
+    acs_.script({"<<<garbage"});
+    ASSERT_TRUE(sim_->requestSession("6 CONNECTION REQUEST"));
+    ASSERT_TRUE(sim_->waitForSessions(1, std::chrono::seconds(10)));
+    sim_->stop();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.front().find("(6 CONNECTION REQUEST)"), std::string::npos) << lines.front();
+    EXPECT_EQ(lines.back(), "session failed: the ACS message is not well-formed XML");
+}
+
+TEST_F(SimSession, TheEchoedIdIsEscaped) {
+    startSim();
+    auto posts = runSession({AcsEnvelope("a&amp;b&lt;c", "<cwmp:GetRPCMethods/>")});
+    ASSERT_EQ(posts.size(), 3u);
+    EXPECT_NE(posts[2].body.find(">a&amp;b&lt;c</cwmp:ID>"), std::string::npos);
+}
+
+TEST_F(SimSession, PeriodicSessionsStartByThemselves) {
+    auto options = baseOptions();
+    options.periodicSeconds = 1;
+    startSim(options);
+    ASSERT_TRUE(acs_.waitFor([&] { return acs_.informs().size() >= 1; }));
+    EXPECT_EQ(AllTextsOf(acs_.informs()[0].body, "EventCode"),
+              std::vector<std::string>{"2 PERIODIC"});
+}
+
+TEST(SimRpcHandler, EveryPrefixOfARequestIsAnsweredOrRefusedWithoutCrashing) {
+    DataModel model = BuildDefaultModel();
+    SimOptions options;
+    AfterSession after;
+    RpcContext context{model, options, after, nullptr};
+    const std::string requests[] = {
+        SetRequest("InternetGatewayDevice.Time.NTPServer1", "xsd:string", "a&amp;b"),
+        GetValuesRequest("InternetGatewayDevice.Time."),
+        AcsEnvelope("d", "<cwmp:Download><CommandKey>1</CommandKey><URL>ftp://x</URL>"
+                         "</cwmp:Download>"),
+    };
+    for (const auto& request : requests) {
+        for (std::size_t size = 0; size <= request.size(); ++size) {
+            std::string why;
+            auto reply = AnswerAcsRequest(std::string_view(request).substr(0, size), context, &why);
+            EXPECT_TRUE(reply || !why.empty());
+        }
+    }
+    EXPECT_TRUE(after.transfers.empty());
 }
 
 TEST_F(SimSession, AnswersTheAcsBasicChallengeWithItsCredentials) {
