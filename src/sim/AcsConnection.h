@@ -14,7 +14,7 @@ namespace halyard {
 // the authentication the ACS asked for and the connection are kept from POST
 // to POST (unless the no-keep-alive quirk asks for a new connection each time).
 class AcsConnection {
-public:
+  public:
     struct Reply {
         long status = 0;
         std::string body;
@@ -29,7 +29,7 @@ public:
     // HTTP answer came back.
     bool post(const std::string& body, Reply& reply, std::string* error);
 
-private:
+  private:
     const SimOptions& options_;
     const std::atomic<bool>& stopping_;
     CURL* curl_ = nullptr;

@@ -16,9 +16,8 @@ constexpr const char* kRealm = "HalyardSim";
 constexpr unsigned kNonceTimeoutSeconds = 300;
 
 MHD_Result Reply(MHD_Connection* connection, unsigned status, const char* text) {
-    MHD_Response* response =
-        MHD_create_response_from_buffer(std::strlen(text), const_cast<char*>(text),
-                                        MHD_RESPMEM_PERSISTENT);
+    MHD_Response* response = MHD_create_response_from_buffer(
+        std::strlen(text), const_cast<char*>(text), MHD_RESPMEM_PERSISTENT);
     MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/plain");
     MHD_Result result = MHD_queue_response(connection, status, response);
     MHD_destroy_response(response);
@@ -51,15 +50,13 @@ bool ConnectionRequestServer::start(std::string* error) {
         if (error) *error = "listen address is not an IPv4 address: " + options_.listenAddress;
         return false;
     }
-    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_THREAD_PER_CONNECTION |
-                     MHD_USE_ERROR_LOG;
-    daemon_ = MHD_start_daemon(
-        flags, 0, nullptr, nullptr,
-        &OnAccess, this,
-        MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&address),
-        MHD_OPTION_DIGEST_AUTH_RANDOM, nonceSeed_.size(), nonceSeed_.data(),
-        MHD_OPTION_NONCE_NC_SIZE, 64u, MHD_OPTION_CONNECTION_TIMEOUT, 30u,
-        MHD_OPTION_CONNECTION_LIMIT, 32u, MHD_OPTION_END);
+    unsigned flags =
+        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_THREAD_PER_CONNECTION | MHD_USE_ERROR_LOG;
+    daemon_ = MHD_start_daemon(flags, 0, nullptr, nullptr, &OnAccess, this, MHD_OPTION_SOCK_ADDR,
+                               reinterpret_cast<sockaddr*>(&address), MHD_OPTION_DIGEST_AUTH_RANDOM,
+                               nonceSeed_.size(), nonceSeed_.data(), MHD_OPTION_NONCE_NC_SIZE, 64u,
+                               MHD_OPTION_CONNECTION_TIMEOUT, 30u, MHD_OPTION_CONNECTION_LIMIT, 32u,
+                               MHD_OPTION_END);
     if (!daemon_) {
         if (error) {
             *error = "cannot listen on " + options_.listenAddress + ":" +

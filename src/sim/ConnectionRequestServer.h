@@ -16,7 +16,7 @@ namespace halyard {
 // handed to `onRequest`, whose answer decides between 200 (a session will
 // start) and 503 (a session is already running).
 class ConnectionRequestServer {
-public:
+  public:
     using Handler = std::function<bool()>;
 
     ConnectionRequestServer(const SimOptions& options, Handler onRequest);
@@ -31,7 +31,7 @@ public:
     // Answers one complete request (called from the server's threads).
     int handle(MHD_Connection* connection, const char* url, const char* method);
 
-private:
+  private:
     int checkDigest(MHD_Connection* connection, bool* passed);
     int checkBasic(MHD_Connection* connection, bool* passed);
 

@@ -77,9 +77,7 @@ void CpeSimulator::stop() {
     if (worker_.joinable()) worker_.join();
 }
 
-std::uint16_t CpeSimulator::connectionRequestPort() const {
-    return server_ ? server_->port() : 0;
-}
+std::uint16_t CpeSimulator::connectionRequestPort() const { return server_ ? server_->port() : 0; }
 
 std::string CpeSimulator::connectionRequestUrl() const {
     return "http://" + options_.listenAddress + ":" + std::to_string(connectionRequestPort()) +
@@ -109,7 +107,8 @@ bool CpeSimulator::runOneSession(const std::vector<InformEvent>& events,
     std::size_t before = 0;
     {
         std::unique_lock lock(mutex_);
-        if (!changed_.wait_for(lock, timeout, [&] { return !sessionRunning_ && !sessionWanted_; })) {
+        if (!changed_.wait_for(lock, timeout,
+                               [&] { return !sessionRunning_ && !sessionWanted_; })) {
             if (error) *error = "a session is still running";
             return false;
         }
@@ -248,8 +247,8 @@ bool CpeSimulator::converse(AcsConnection& connection, const std::vector<InformE
     };
     auto expect = [&](const char* method) {
         if (reply.status == 200 && AcsMessageMethod(reply.body) == method) return true;
-        *error = "expected " + std::string(method) + ", got HTTP status " +
-                 std::to_string(reply.status);
+        *error =
+            "expected " + std::string(method) + ", got HTTP status " + std::to_string(reply.status);
         return false;
     };
     std::string inform;
@@ -293,10 +292,10 @@ void CpeSimulator::finishSession(bool ok, const std::vector<InformEvent>& sent,
         return wasSent && (ok || IsOneShot(event.code));
     };
     std::erase_if(pendingEvents_, delivered);
-    pendingTransfers_.erase(pendingTransfers_.begin(),
-                            pendingTransfers_.begin() +
-                                static_cast<std::ptrdiff_t>(
-                                    std::min(acknowledged, pendingTransfers_.size())));
+    pendingTransfers_.erase(
+        pendingTransfers_.begin(),
+        pendingTransfers_.begin() +
+            static_cast<std::ptrdiff_t>(std::min(acknowledged, pendingTransfers_.size())));
     lastError_ = ok ? std::string() : error;
     ++sessionsFinished_;
     changed_.notify_all();

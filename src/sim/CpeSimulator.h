@@ -25,7 +25,7 @@ class ConnectionRequestServer;
 // request that arrives while a session is running (or about to run) is
 // answered 503, as TR-069 lets a busy device do.
 class CpeSimulator {
-public:
+  public:
     explicit CpeSimulator(SimOptions options);
     ~CpeSimulator();
     CpeSimulator(const CpeSimulator&) = delete;
@@ -56,7 +56,7 @@ public:
     DataModel& model() { return model_; }
     std::string lastDownload() const;
 
-private:
+  private:
     void workerLoop();
     void runSession();
     bool converse(AcsConnection& connection, const std::vector<InformEvent>& events,

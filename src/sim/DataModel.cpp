@@ -8,9 +8,9 @@ namespace halyard {
 
 namespace {
 
-constexpr std::array<std::string_view, 9> kKnownTypes = {
-    "string", "int", "unsignedInt", "long", "unsignedLong", "boolean", "dateTime", "base64",
-    "hexBinary"};
+constexpr std::array<std::string_view, 9> kKnownTypes = {"string",   "int",          "unsignedInt",
+                                                         "long",     "unsignedLong", "boolean",
+                                                         "dateTime", "base64",       "hexBinary"};
 
 std::string_view StripXsd(std::string_view type) {
     if (type.starts_with("xsd:")) type.remove_prefix(4);
@@ -102,9 +102,7 @@ bool IsKnownType(std::string_view type) {
     return false;
 }
 
-std::string NormalizedType(std::string_view type) {
-    return "xsd:" + std::string(StripXsd(type));
-}
+std::string NormalizedType(std::string_view type) { return "xsd:" + std::string(StripXsd(type)); }
 
 bool IsValidValueForType(std::string_view type, std::string_view value) {
     if (!IsXmlSafeText(value)) return false;

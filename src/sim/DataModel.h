@@ -21,7 +21,7 @@ struct ModelEntry {
 // The device's parameter tree, kept in insertion order (the order a real
 // device reports) with a name index so lookups stay O(1) at 100,000 entries.
 class DataModel {
-public:
+  public:
     // Adds a parameter and any missing ancestor objects; replaces an existing one.
     void addParameter(const std::string& name, const std::string& value, const std::string& type,
                       bool writable);
@@ -44,7 +44,7 @@ public:
     // The parameters (no objects) a GetParameterValues name stands for.
     bool collectValues(const std::string& name, std::vector<const ModelEntry*>& out) const;
 
-private:
+  private:
     void ensureAncestors(const std::string& name);
 
     std::vector<ModelEntry> entries_;

@@ -232,8 +232,8 @@ constexpr Row kRows[] = {
 };
 // clang-format on
 
-constexpr std::array<const char*, 5> kHostFields = {"IPAddress", "MACAddress", "HostName",
-                                                    "Active", "AddressSource"};
+constexpr std::array<const char*, 5> kHostFields = {"IPAddress", "MACAddress", "HostName", "Active",
+                                                    "AddressSource"};
 
 std::string GeneratedHostValue(std::size_t host, std::size_t field) {
     char text[64];

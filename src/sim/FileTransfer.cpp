@@ -115,8 +115,7 @@ TransferResult RunTransfer(const TransferJob& job, const DataModel& model,
     };
     if (!IsSupportedTransferUrl(job.url)) return finish(9013, "Unsupported protocol");
 
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(),
-                                                            &curl_easy_cleanup);
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
     if (!curl) return finish(failureCode, "Internal error");
     CURL* h = curl.get();
     curl_easy_setopt(h, CURLOPT_URL, job.url.c_str());

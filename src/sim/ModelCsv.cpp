@@ -20,7 +20,7 @@ struct Record {
 // Splits RFC 4180 text into records. Line ends may be CRLF or LF; a quoted
 // field may hold separators, doubled quotes and line breaks.
 class CsvReader {
-public:
+  public:
     explicit CsvReader(std::string_view text) : text_(text) {}
 
     // Returns false at the end of the text or on an error (then `error_` is set).
@@ -48,7 +48,7 @@ public:
 
     const std::string& error() const { return error_; }
 
-private:
+  private:
     bool readField(std::string& field) {
         if (pos_ < text_.size() && text_[pos_] == '"') return readQuoted(field);
         while (pos_ < text_.size()) {
@@ -110,9 +110,7 @@ std::optional<bool> ParseFlag(std::string_view text) {
     return std::nullopt;
 }
 
-bool IsBlank(const Record& record) {
-    return record.fields.size() == 1 && record.fields[0].empty();
-}
+bool IsBlank(const Record& record) { return record.fields.size() == 1 && record.fields[0].empty(); }
 
 // Checks one data record and adds it to the model; returns an error text or "".
 std::string AddRecord(const Record& record, DataModel& model) {
@@ -174,13 +172,15 @@ std::optional<DataModel> ParseModelCsv(std::string_view text, std::string* error
         return failWith(reader.error().empty() ? "line 1: the file is empty" : reader.error());
     }
     if (!IsHeader(record)) {
-        return failWith("line 1: the header must be \"Parameter,Object,Writable,Value,Value type\"");
+        return failWith(
+            "line 1: the header must be \"Parameter,Object,Writable,Value,Value type\"");
     }
     DataModel model;
     while (reader.next(record)) {
         if (IsBlank(record)) continue;
         std::string problem = AddRecord(record, model);
-        if (!problem.empty()) return failWith("line " + std::to_string(record.line) + ": " + problem);
+        if (!problem.empty())
+            return failWith("line " + std::to_string(record.line) + ": " + problem);
     }
     if (!reader.error().empty()) return failWith(reader.error());
     if (model.empty()) return failWith("the file holds no parameters");

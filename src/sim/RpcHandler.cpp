@@ -15,9 +15,14 @@ namespace halyard {
 
 namespace {
 
-const char* const kMethods[] = {"GetRPCMethods",      "GetParameterNames", "GetParameterValues",
-                                "SetParameterValues", "Download",          "Upload",
-                                "Reboot",             "FactoryReset"};
+const char* const kMethods[] = {"GetRPCMethods",
+                                "GetParameterNames",
+                                "GetParameterValues",
+                                "SetParameterValues",
+                                "Download",
+                                "Upload",
+                                "Reboot",
+                                "FactoryReset"};
 
 std::string_view LocalName(const pugi::xml_node& node) {
     std::string_view name = node.name();
@@ -58,7 +63,7 @@ unsigned ReadDelay(const std::string& text) {
 
 // Answers one request; holds the reply envelope while it is built.
 class Responder {
-public:
+  public:
     Responder(RpcContext& context, std::string_view id)
         : context_(context), reply_(context.options.cwmpPrefix, id) {}
 
@@ -68,7 +73,8 @@ public:
         if (method == "GetParameterNames") return getParameterNames(request);
         if (method == "GetParameterValues") return getParameterValues(request);
         if (method == "SetParameterValues") return setParameterValues(request);
-        if (method == "Download" || method == "Upload") return transfer(request, method == "Upload");
+        if (method == "Download" || method == "Upload")
+            return transfer(request, method == "Upload");
         if (method == "Reboot") return reboot(request);
         if (method == "FactoryReset") return factoryReset();
         return fault(9000);
@@ -79,7 +85,7 @@ public:
         return reply_.finish();
     }
 
-private:
+  private:
     bool isFaultPath(const std::string& name) const {
         const auto& paths = context_.options.faultPaths;
         return std::find(paths.begin(), paths.end(), name) != paths.end();
@@ -177,7 +183,8 @@ private:
         if (!faults.empty()) return fault(9003, faults);
         for (const auto& [name, value] : changes) {
             context_.model.setValue(name, value);
-            if (name.ends_with("IPPingDiagnostics.DiagnosticsState")) context_.after.diagnostics = true;
+            if (name.ends_with("IPPingDiagnostics.DiagnosticsState"))
+                context_.after.diagnostics = true;
         }
         context_.model.setValue("InternetGatewayDevice.ManagementServer.ParameterKey",
                                 ChildText(request, "ParameterKey"));

@@ -25,8 +25,8 @@ struct SimOptions {
     std::string dataModelFile;  // CSV; empty: the built-in model
     std::size_t generate = 0;   // synthetic host parameters added
 
-    bool informNow = false;         // a "1 BOOT" session at start-up
-    unsigned periodicSeconds = 0;   // 0: no periodic sessions
+    bool informNow = false;        // a "1 BOOT" session at start-up
+    unsigned periodicSeconds = 0;  // 0: no periodic sessions
     bool verbose = false;
 
     // Quirks, each seen on the wire by a test.

@@ -20,12 +20,23 @@ void AppendXmlEscaped(std::string& out, std::string_view text) {
         out.append(text.data() + runStart, i - runStart);
         runStart = i + 1;
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default: out += '?';  // a control character XML 1.0 cannot carry
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            default:
+                out += '?';  // a control character XML 1.0 cannot carry
         }
     }
     out.append(text.data() + runStart, text.size() - runStart);
@@ -104,8 +115,7 @@ void SoapEnvelope::typedValue(std::string_view type, std::string_view text) {
 }
 
 void SoapEnvelope::fault(int code, std::string_view message, std::string_view extra) {
-    bool serverSide = code == 9002 || code == 9004 || code == 9009 || code == 9010 ||
-                      code == 9011;
+    bool serverSide = code == 9002 || code == 9004 || code == 9009 || code == 9010 || code == 9011;
     out_ += "<SOAP-ENV:Fault><faultcode>";
     out_ += serverSide ? "Server" : "Client";
     out_ += "</faultcode><faultstring>CWMP fault</faultstring><detail>";
@@ -124,19 +134,32 @@ std::string SoapEnvelope::finish() {
 
 std::string_view FaultText(int code) {
     switch (code) {
-        case 9000: return "Method not supported";
-        case 9001: return "Request denied";
-        case 9002: return "Internal error";
-        case 9003: return "Invalid arguments";
-        case 9004: return "Resources exceeded";
-        case 9005: return "Invalid parameter name";
-        case 9006: return "Invalid parameter type";
-        case 9007: return "Invalid parameter value";
-        case 9008: return "Attempt to set a non-writable parameter";
-        case 9010: return "Download failure";
-        case 9011: return "Upload failure";
-        case 9013: return "Unsupported protocol for file transfer";
-        default: return "Fault";
+        case 9000:
+            return "Method not supported";
+        case 9001:
+            return "Request denied";
+        case 9002:
+            return "Internal error";
+        case 9003:
+            return "Invalid arguments";
+        case 9004:
+            return "Resources exceeded";
+        case 9005:
+            return "Invalid parameter name";
+        case 9006:
+            return "Invalid parameter type";
+        case 9007:
+            return "Invalid parameter value";
+        case 9008:
+            return "Attempt to set a non-writable parameter";
+        case 9010:
+            return "Download failure";
+        case 9011:
+            return "Upload failure";
+        case 9013:
+            return "Unsupported protocol for file transfer";
+        default:
+            return "Fault";
     }
 }
 

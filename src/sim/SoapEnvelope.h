@@ -13,7 +13,7 @@ void AppendXmlEscaped(std::string& out, std::string_view text);
 // Builds one SOAP envelope the simulator sends, in one reserved string so a
 // reply of 100,000 parameters is built without quadratic copying.
 class SoapEnvelope {
-public:
+  public:
     SoapEnvelope(std::string cwmpPrefix, std::string_view id, std::size_t reserve = 0);
 
     // "<prefix:Name>" and "</prefix:Name>" for the CWMP method elements.
@@ -34,7 +34,7 @@ public:
     std::string& raw() { return out_; }
     std::string finish();
 
-private:
+  private:
     std::string prefix_;
     std::string out_;
 };

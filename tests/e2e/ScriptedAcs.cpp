@@ -72,9 +72,8 @@ bool ScriptedAcs::start() {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     daemon_ = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_THREAD_PER_CONNECTION, 0,
                                nullptr, nullptr, &OnAccess, this, MHD_OPTION_SOCK_ADDR,
-                               reinterpret_cast<sockaddr*>(&address),
-                               MHD_OPTION_NOTIFY_COMPLETED, &OnCompleted, nullptr,
-                               MHD_OPTION_END);
+                               reinterpret_cast<sockaddr*>(&address), MHD_OPTION_NOTIFY_COMPLETED,
+                               &OnCompleted, nullptr, MHD_OPTION_END);
     if (!daemon_) return false;
     port_ = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT)->port;
     return true;
@@ -165,8 +164,8 @@ int ScriptedAcs::handle(MHD_Connection* connection, const std::string& url,
         if (user) MHD_free(user);
         if (password) MHD_free(password);
         if (!ok) {
-            MHD_Response* response = MHD_create_response_from_buffer(0, nullptr,
-                                                                     MHD_RESPMEM_PERSISTENT);
+            MHD_Response* response =
+                MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
             MHD_Result result = MHD_queue_basic_auth_fail_response(connection, "Halyard", response);
             MHD_destroy_response(response);
             return result;
@@ -193,13 +192,15 @@ int ScriptedAcs::handle(MHD_Connection* connection, const std::string& url,
     std::string id = IdOf(body);
     if (body.find(":Inform>") != std::string::npos) {
         return Send(connection, 200,
-                    AcsEnvelope(id, "<cwmp:InformResponse><MaxEnvelopes>1</MaxEnvelopes>"
-                                    "</cwmp:InformResponse>"));
+                    AcsEnvelope(id,
+                                "<cwmp:InformResponse><MaxEnvelopes>1</MaxEnvelopes>"
+                                "</cwmp:InformResponse>"));
     }
     if (body.find(":TransferComplete>") != std::string::npos) {
         return Send(connection, 200,
-                    AcsEnvelope(id, "<cwmp:TransferCompleteResponse>"
-                                    "</cwmp:TransferCompleteResponse>"));
+                    AcsEnvelope(id,
+                                "<cwmp:TransferCompleteResponse>"
+                                "</cwmp:TransferCompleteResponse>"));
     }
     std::string next;
     if (!script_.empty()) {
@@ -240,8 +241,9 @@ long HttpGet(const std::string& url, const std::string& user, const std::string&
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION,
-                     +[](char*, size_t size, size_t count, void*) { return size * count; });
+    curl_easy_setopt(
+        curl, CURLOPT_WRITEFUNCTION,
+        +[](char*, size_t size, size_t count, void*) { return size * count; });
     if (authMask != 0) {
         curl_easy_setopt(curl, CURLOPT_HTTPAUTH, authMask);
         curl_easy_setopt(curl, CURLOPT_USERNAME, user.c_str());
@@ -287,7 +289,8 @@ std::string SetRequest(const std::string& name, const std::string& type, const s
     return AcsEnvelope(id,
                        "<cwmp:SetParameterValues><ParameterList "
                        "soap:arrayType=\"cwmp:ParameterValueStruct[1]\"><ParameterValueStruct>"
-                       "<Name>" + name + "</Name><Value xsi:type=\"" + type + "\">" + value +
+                       "<Name>" +
+                           name + "</Name><Value xsi:type=\"" + type + "\">" + value +
                            "</Value></ParameterValueStruct></ParameterList>"
                            "<ParameterKey>null</ParameterKey></cwmp:SetParameterValues>");
 }

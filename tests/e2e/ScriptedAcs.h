@@ -34,7 +34,7 @@ struct RecordedRequest {
 // the script is used up. It also serves files for Download and takes PUTs
 // for Upload, and records everything it was sent.
 class ScriptedAcs {
-public:
+  public:
     ScriptedAcs();
     ~ScriptedAcs();
 
@@ -61,7 +61,7 @@ public:
     int handle(MHD_Connection* connection, const std::string& url, const std::string& method,
                std::string& body);
 
-private:
+  private:
     MHD_Daemon* daemon_ = nullptr;
     std::uint16_t port_ = 0;
     mutable std::mutex mutex_;

@@ -13,7 +13,7 @@ namespace halyard::test {
 
 // A scripted ACS and a simulator pointed at it, both on loopback port 0.
 class SimFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(acs_.start()); }
     void TearDown() override {
         if (sim_) sim_->stop();

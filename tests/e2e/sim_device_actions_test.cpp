@@ -42,11 +42,9 @@ using SimDeviceActions = SimFixture;
 TEST_F(SimDeviceActions, RebootComesBackWithMRebootAndBoot) {
     startSim();
     auto posts = runSession(
-        {AcsEnvelope("acs:Reboot", "<cwmp:Reboot><CommandKey>rb-7</CommandKey></cwmp:Reboot>")},
-        2);
+        {AcsEnvelope("acs:Reboot", "<cwmp:Reboot><CommandKey>rb-7</CommandKey></cwmp:Reboot>")}, 2);
     ASSERT_EQ(posts.size(), 5u);
-    EXPECT_NE(posts[2].body.find("<cwmp:RebootResponse></cwmp:RebootResponse>"),
-              std::string::npos);
+    EXPECT_NE(posts[2].body.find("<cwmp:RebootResponse></cwmp:RebootResponse>"), std::string::npos);
     EXPECT_EQ(TextOf(posts[2].body, "cwmp:ID SOAP-ENV:mustUnderstand=\"1\""), "acs:Reboot");
     EXPECT_EQ(AllTextsOf(posts[3].body, "EventCode"),
               (std::vector<std::string>{"M Reboot", "1 BOOT"}));
@@ -55,8 +53,8 @@ TEST_F(SimDeviceActions, RebootComesBackWithMRebootAndBoot) {
 
 TEST_F(SimDeviceActions, HalyardsRebootWithAnEmptyCommandKey) {
     startSim();
-    auto posts = runSession(
-        {AcsEnvelope("acs:Reboot", "<cwmp:Reboot><CommandKey /></cwmp:Reboot>")}, 2);
+    auto posts =
+        runSession({AcsEnvelope("acs:Reboot", "<cwmp:Reboot><CommandKey /></cwmp:Reboot>")}, 2);
     ASSERT_EQ(posts.size(), 5u);
     EXPECT_EQ(AllTextsOf(posts[3].body, "EventCode"),
               (std::vector<std::string>{"M Reboot", "1 BOOT"}));
@@ -80,9 +78,8 @@ TEST_F(SimDeviceActions, FactoryResetRestoresTheInitialModel) {
 TEST_F(SimDeviceActions, PingRunsAfterTheSessionAndReportsDiagnosticsComplete) {
     startSim();
     const std::string base = "InternetGatewayDevice.IPPingDiagnostics.";
-    auto posts = runSession({PingRequest("192.0.2.10"), "", GetNamesRequest(base),
-                             GetValuesRequest(base)},
-                            2);
+    auto posts = runSession(
+        {PingRequest("192.0.2.10"), "", GetNamesRequest(base), GetValuesRequest(base)}, 2);
     ASSERT_EQ(posts.size(), 7u);
     EXPECT_EQ(TextOf(posts[2].body, "cwmp:ID SOAP-ENV:mustUnderstand=\"1\""), "acs:SetPing");
     EXPECT_EQ(TextOf(posts[2].body, "Status"), "0");

@@ -89,8 +89,8 @@ TEST(SimModel, CsvInputs) {
 
 TEST(SimModel, CsvValuesAndObjectsAreKeptAsWritten) {
     std::string error;
-    auto model = ParseModelCsv(kHeader + "Top.Obj.,1,1,,\nTop.Obj.Name,0,1,\"a,\"\"b\"\"\",string\n",
-                               &error);
+    auto model = ParseModelCsv(
+        kHeader + "Top.Obj.,1,1,,\nTop.Obj.Name,0,1,\"a,\"\"b\"\"\",string\n", &error);
     ASSERT_TRUE(model) << error;
     ASSERT_NE(model->find("Top."), nullptr);
     EXPECT_TRUE(model->find("Top.Obj.")->writable);
@@ -142,8 +142,8 @@ TEST(SimModel, ReplyOfAHundredThousandParametersIsBuiltInOnePass) {
         auto started = std::chrono::steady_clock::now();
         std::string why;
         auto reply = AnswerAcsRequest(request, context, &why);
-        auto elapsed = std::chrono::duration<double, std::milli>(
-            std::chrono::steady_clock::now() - started);
+        auto elapsed =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started);
         ASSERT_TRUE(reply) << why;
         EXPECT_GT(reply->size(), 100000u * 100);
         std::printf("[ figures  ] %s reply of %zu bytes built in %.1f ms\n",
@@ -182,8 +182,8 @@ TEST_F(SimModelSession, GeneratedHostsAtScale) {
 
     auto started = std::chrono::steady_clock::now();
     auto posts = runSession({GetNamesRequest(hosts), GetValuesRequest(hosts)});
-    auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                             started);
+    auto elapsed =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started);
     ASSERT_EQ(posts.size(), 4u);
     std::size_t values = AllTextsOf(posts[3].body, "Name").size();
     EXPECT_EQ(values, 100000u + 21u + 1u);  // generated, Host.1-3, HostNumberOfEntries

@@ -19,7 +19,7 @@ namespace {
 
 // A running halyard-cpe-sim with its stdout and stderr on pipes.
 class SimProcess {
-public:
+  public:
     explicit SimProcess(std::vector<std::string> args) {
         args.insert(args.begin(), std::string(HALYARD_BIN_DIR) + "/halyard-cpe-sim");
         int out[2], err[2];
@@ -88,7 +88,7 @@ public:
 
     pid_t pid() const { return pid_; }
 
-private:
+  private:
     pid_t pid_ = -1;
     int out_ = -1;
     int err_ = -1;
@@ -98,8 +98,8 @@ private:
 TEST(SimProgram, InformsAtStartAnswersConnectionRequestsAndStopsOnSigterm) {
     ScriptedAcs acs;
     ASSERT_TRUE(acs.start());
-    SimProcess sim({"--acs-url", acs.url(), "--listen", "127.0.0.1:0", "--inform-now",
-                    "--cr-auth", "basic", "--cr-username", "u", "--cr-password", "p"});
+    SimProcess sim({"--acs-url", acs.url(), "--listen", "127.0.0.1:0", "--inform-now", "--cr-auth",
+                    "basic", "--cr-username", "u", "--cr-password", "p"});
     std::string line = sim.firstLine();
     ASSERT_TRUE(line.starts_with("listening 127.0.0.1:")) << line;
     std::string port = line.substr(std::string("listening 127.0.0.1:").size());

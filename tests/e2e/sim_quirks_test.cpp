@@ -80,8 +80,7 @@ TEST_F(SimQuirks, FaultPathAnswers9005ForThatPathOnly) {
     ASSERT_EQ(posts.size(), 6u);
     EXPECT_EQ(AllTextsOf(posts[2].body, "FaultCode"), std::vector<std::string>{"9005"});
     EXPECT_EQ(AllTextsOf(posts[3].body, "FaultCode"), std::vector<std::string>{"9005"});
-    EXPECT_EQ(AllTextsOf(posts[4].body, "FaultCode"),
-              (std::vector<std::string>{"9003", "9005"}));
+    EXPECT_EQ(AllTextsOf(posts[4].body, "FaultCode"), (std::vector<std::string>{"9003", "9005"}));
     EXPECT_NE(posts[5].body.find("<cwmp:GetParameterNamesResponse>"), std::string::npos);
 }
 

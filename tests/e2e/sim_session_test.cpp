@@ -23,9 +23,9 @@ TEST_F(SimSession, InformCarriesDeviceIdEventAndParameters) {
     auto names = AllTextsOf(inform, "Name");
     EXPECT_NE(std::find(names.begin(), names.end(), "InternetGatewayDevice.DeviceSummary"),
               names.end());
-    EXPECT_NE(std::find(names.begin(), names.end(),
-                        "InternetGatewayDevice.DeviceInfo.SoftwareVersion"),
-              names.end());
+    EXPECT_NE(
+        std::find(names.begin(), names.end(), "InternetGatewayDevice.DeviceInfo.SoftwareVersion"),
+        names.end());
     EXPECT_NE(inform.find(sim_->connectionRequestUrl()), std::string::npos);
     EXPECT_EQ(posts[0].contentType, "text/xml; charset=\"utf-8\"");
     EXPECT_EQ(posts[1].body, "");
@@ -45,7 +45,8 @@ TEST_F(SimSession, ReadSessionListsTheObjectThenEverythingBelowAndEchoesIds) {
     EXPECT_NE(std::find(listed.begin(), listed.end(),
                         "InternetGatewayDevice.DeviceInfo.VendorConfigFile.1."),
               listed.end());
-    for (const auto& name : listed) EXPECT_TRUE(name.starts_with("InternetGatewayDevice.DeviceInfo."));
+    for (const auto& name : listed)
+        EXPECT_TRUE(name.starts_with("InternetGatewayDevice.DeviceInfo."));
 
     const std::string& values = posts[3].body;
     EXPECT_EQ(TextOf(values, "cwmp:ID SOAP-ENV:mustUnderstand=\"1\""), "acs:GetValues");
@@ -68,19 +69,23 @@ TEST_F(SimSession, GetParameterNamesForms) {
         std::string faultCode;
     };
     const std::vector<Case> cases = {
-        {"InternetGatewayDevice.Time.", "1",
+        {"InternetGatewayDevice.Time.",
+         "1",
          {"InternetGatewayDevice.Time.Enable", "InternetGatewayDevice.Time.Status",
           "InternetGatewayDevice.Time.NTPServer1", "InternetGatewayDevice.Time.NTPServer2",
           "InternetGatewayDevice.Time.CurrentLocalTime", "InternetGatewayDevice.Time.LocalTimeZone",
           "InternetGatewayDevice.Time.LocalTimeZoneName",
           "InternetGatewayDevice.Time.DaylightSavingsUsed"},
          ""},
-        {"InternetGatewayDevice.LANDevice.1.Hosts.", "true",
+        {"InternetGatewayDevice.LANDevice.1.Hosts.",
+         "true",
          {"InternetGatewayDevice.LANDevice.1.Hosts.HostNumberOfEntries",
           "InternetGatewayDevice.LANDevice.1.Hosts.Host."},
          ""},
-        {"InternetGatewayDevice.DeviceInfo.SerialNumber", "0",
-         {"InternetGatewayDevice.DeviceInfo.SerialNumber"}, ""},
+        {"InternetGatewayDevice.DeviceInfo.SerialNumber",
+         "0",
+         {"InternetGatewayDevice.DeviceInfo.SerialNumber"},
+         ""},
         {"InternetGatewayDevice.DeviceInfo.SerialNumber", "1", {}, "9003"},
         {"InternetGatewayDevice.NoSuchThing.", "0", {}, "9005"},
         {"InternetGatewayDevice.DeviceInfo.", "maybe", {}, "9003"},
@@ -133,16 +138,14 @@ TEST_F(SimSession, SetParameterValuesSuccessAndFaults) {
             EXPECT_EQ(TextOf(reply, "Status"), "0") << c.name;
             continue;
         }
-        EXPECT_EQ(AllTextsOf(reply, "FaultCode"),
-                  (std::vector<std::string>{"9003", c.innerFault}))
+        EXPECT_EQ(AllTextsOf(reply, "FaultCode"), (std::vector<std::string>{"9003", c.innerFault}))
             << c.name << " = " << c.value;
         EXPECT_EQ(TextOf(reply, "ParameterName"), c.name);
     }
     EXPECT_EQ(sim_->parameterValue("InternetGatewayDevice.LANDevice.1.WLANConfiguration.1.SSID"),
               "Guest & Co");
-    EXPECT_EQ(
-        sim_->parameterValue("InternetGatewayDevice.LANDevice.1.WLANConfiguration.1.Channel"),
-        "11");
+    EXPECT_EQ(sim_->parameterValue("InternetGatewayDevice.LANDevice.1.WLANConfiguration.1.Channel"),
+              "11");
     EXPECT_EQ(sim_->parameterValue("InternetGatewayDevice.ManagementServer.ParameterKey"), "null");
 }
 
@@ -165,8 +168,9 @@ TEST_F(SimSession, AFaultyStructLeavesTheOtherValuesUnchanged) {
 TEST_F(SimSession, GetRpcMethodsAndUnknownMethod) {
     startSim();
     auto posts = runSession({AcsEnvelope("acs:x", "<cwmp:GetRPCMethods></cwmp:GetRPCMethods>"),
-                             AcsEnvelope("acs:y", "<cwmp:ScheduleInform><DelaySeconds>1"
-                                                  "</DelaySeconds></cwmp:ScheduleInform>")});
+                             AcsEnvelope("acs:y",
+                                         "<cwmp:ScheduleInform><DelaySeconds>1"
+                                         "</DelaySeconds></cwmp:ScheduleInform>")});
     ASSERT_EQ(posts.size(), 4u);
     auto methods = AllTextsOf(posts[2].body, "string");
     EXPECT_NE(std::find(methods.begin(), methods.end(), "GetParameterNames"), methods.end());
@@ -252,8 +256,9 @@ TEST(SimRpcHandler, EveryPrefixOfARequestIsAnsweredOrRefusedWithoutCrashing) {
     const std::string requests[] = {
         SetRequest("InternetGatewayDevice.Time.NTPServer1", "xsd:string", "a&amp;b"),
         GetValuesRequest("InternetGatewayDevice.Time."),
-        AcsEnvelope("d", "<cwmp:Download><CommandKey>1</CommandKey><URL>ftp://x</URL>"
-                         "</cwmp:Download>"),
+        AcsEnvelope("d",
+                    "<cwmp:Download><CommandKey>1</CommandKey><URL>ftp://x</URL>"
+                    "</cwmp:Download>"),
     };
     for (const auto& request : requests) {
         for (std::size_t size = 0; size <= request.size(); ++size) {

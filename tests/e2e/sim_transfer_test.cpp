@@ -11,7 +11,8 @@ namespace {
 std::string DownloadRequest(const std::string& key, const std::string& url) {
     return AcsEnvelope("acs:Download", "<cwmp:Download><CommandKey>" + key +
                                            "</CommandKey><FileType>1 Firmware Upgrade Image"
-                                           "</FileType><URL>" + url +
+                                           "</FileType><URL>" +
+                                           url +
                                            "</URL><Username></Username><Password></Password>"
                                            "<FileSize>0</FileSize><DelaySeconds>0</DelaySeconds>"
                                            "</cwmp:Download>");
