@@ -121,6 +121,17 @@ bool IsValidValueForType(std::string_view type, std::string_view value) {
     return false;
 }
 
+bool IsSecretParameter(std::string_view name) {
+    for (std::string_view end : {"Password", "Passphrase", "PreSharedKey", "WEPKey"}) {
+        if (name.ends_with(end)) return true;
+    }
+    return false;
+}
+
+std::string_view ReportedValue(const ModelEntry& entry) {
+    return IsSecretParameter(entry.name) ? std::string_view() : std::string_view(entry.value);
+}
+
 bool IsValidEntryName(std::string_view name) {
     if (name.empty() || name.front() == '.') return false;
     char previous = '.';

@@ -57,6 +57,12 @@ bool IsValidValueForType(std::string_view type, std::string_view value);
 bool IsKnownType(std::string_view type);
 // "unsignedInt" -> "xsd:unsignedInt"; known types only.
 std::string NormalizedType(std::string_view type);
+// Whether reads of this parameter return "" whatever it holds, as TR-098
+// asks of passwords and keys.
+bool IsSecretParameter(std::string_view name);
+// The value a read reports: the stored one, or "" for a secret.
+std::string_view ReportedValue(const ModelEntry& entry);
+
 // A parameter or object name: dot-separated non-empty parts of [A-Za-z0-9_-].
 bool IsValidEntryName(std::string_view name);
 

@@ -56,7 +56,7 @@ std::string BuildInform(const DataModel& model, const std::vector<InformEvent>& 
     for (const ModelEntry* entry : parameters) {
         inform.open("ParameterValueStruct");
         inform.element("Name", entry->name);
-        inform.typedValue(entry->type, entry->value);
+        inform.typedValue(entry->type, ReportedValue(*entry));
         inform.close("ParameterValueStruct");
     }
     inform.close("ParameterList");

@@ -141,7 +141,7 @@ class Responder {
         for (const ModelEntry* entry : found) {
             reply_.open("ParameterValueStruct");
             reply_.element("Name", entry->name);
-            reply_.typedValue(entry->type, entry->value);
+            reply_.typedValue(entry->type, ReportedValue(*entry));
             reply_.close("ParameterValueStruct");
         }
         reply_.close("ParameterList");

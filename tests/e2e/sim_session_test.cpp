@@ -149,6 +149,20 @@ TEST_F(SimSession, SetParameterValuesSuccessAndFaults) {
     EXPECT_EQ(sim_->parameterValue("InternetGatewayDevice.ManagementServer.ParameterKey"), "null");
 }
 
+TEST_F(SimSession, SecretsAreStoredButReadBackEmpty) {
+    startSim();
+    const std::string wlan = "InternetGatewayDevice.LANDevice.1.WLANConfiguration.1.";
+    auto posts =
+        runSession({SetRequest(wlan + "PreSharedKey.1.KeyPassphrase", "xsd:string", "hunter22"),
+                    GetValuesRequest(wlan + "PreSharedKey.1."), GetValuesRequest(wlan + "SSID")});
+    ASSERT_EQ(posts.size(), 5u);
+    EXPECT_EQ(sim_->parameterValue(wlan + "PreSharedKey.1.KeyPassphrase"), "hunter22");
+    EXPECT_EQ(posts[3].body.find("hunter22"), std::string::npos);
+    EXPECT_NE(posts[3].body.find("KeyPassphrase</Name><Value xsi:type=\"xsd:string\"></Value>"),
+              std::string::npos);
+    EXPECT_NE(posts[4].body.find(">Corvane-3456</Value>"), std::string::npos);
+}
+
 TEST_F(SimSession, AFaultyStructLeavesTheOtherValuesUnchanged) {
     startSim();
     std::string request = AcsEnvelope(
