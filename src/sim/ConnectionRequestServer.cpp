@@ -96,7 +96,7 @@ MHD_Result OnAccess(void* self, MHD_Connection* connection, const char* url, con
 int ConnectionRequestServer::handle(MHD_Connection* connection, const char* url,
                                     const char* method) {
     if (options_.crPath != url) return Reply(connection, MHD_HTTP_NOT_FOUND, "Not Found");
-    if (std::strcmp(method, "GET") != 0 && std::strcmp(method, "HEAD") != 0) {
+    if (std::strcmp(method, "GET") != 0) {
         return Reply(connection, MHD_HTTP_METHOD_NOT_ALLOWED, "Method Not Allowed");
     }
     bool passed = true;

@@ -55,6 +55,27 @@ TEST_F(SimConnectionRequest, OnlyTheConfiguredPathAnswers) {
     EXPECT_EQ(sim_->connectionRequestUrl(), base + "/cr/abc");
 }
 
+TEST_F(SimConnectionRequest, OnlyGetAsksForASession) {
+    startSim();
+    for (const char* method : {"POST", "HEAD", "PUT"}) {
+        CURL* curl = curl_easy_init();
+        curl_easy_setopt(curl, CURLOPT_URL, sim_->connectionRequestUrl().c_str());
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method);
+        curl_easy_setopt(curl, CURLOPT_NOBODY, std::string(method) == "HEAD" ? 1L : 0L);
+        curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
+        curl_easy_setopt(curl, CURLOPT_USERNAME, "cpe");
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, "secret");
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
+        long status = 0;
+        ASSERT_EQ(curl_easy_perform(curl), CURLE_OK) << method;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_cleanup(curl);
+        EXPECT_EQ(status, 405) << method;
+    }
+    EXPECT_EQ(sim_->sessionsFinished(), 0u);
+    EXPECT_TRUE(acs_.posts().empty());
+}
+
 TEST_F(SimConnectionRequest, ARequestDuringASessionGets503) {
     auto options = baseOptions();
     options.slowReplyMs = 300;

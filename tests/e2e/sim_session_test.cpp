@@ -253,6 +253,25 @@ TEST_F(SimSession, TheEchoedIdIsEscaped) {
     EXPECT_NE(posts[2].body.find(">a&amp;b&lt;c</cwmp:ID>"), std::string::npos);
 }
 
+TEST_F(SimSession, RunOneSessionWaitsForTheSessionAndReportsItsOutcome) {
+    startSim();
+    std::string error;
+    EXPECT_TRUE(
+        sim_->runOneSession({{"1 BOOT", ""}, {"M Reboot", "k"}}, std::chrono::seconds(10), &error))
+        << error;
+    ASSERT_EQ(acs_.informs().size(), 1u);
+    EXPECT_EQ(AllTextsOf(acs_.informs()[0].body, "EventCode"),
+              (std::vector<std::string>{"1 BOOT", "M Reboot"}));
+
+    acs_.script({"not xml"});
+    EXPECT_FALSE(sim_->runOneSession({{"1 BOOT", ""}}, std::chrono::seconds(10), &error));
+    EXPECT_EQ(error, "the ACS message is not well-formed XML");
+    // A failed session keeps its lasting events for the next one.
+    EXPECT_TRUE(sim_->runOneSession({}, std::chrono::seconds(10), &error)) << error;
+    EXPECT_EQ(AllTextsOf(acs_.informs().back().body, "EventCode"),
+              std::vector<std::string>{"1 BOOT"});
+}
+
 TEST_F(SimSession, PeriodicSessionsStartByThemselves) {
     auto options = baseOptions();
     options.periodicSeconds = 1;
