@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <random>
 
 #include "SimFixture.h"
 #include "sim/DefaultModel.h"
@@ -111,6 +112,40 @@ TEST(SimModel, ArbitraryBytesNeverCrashTheReader) {
             EXPECT_TRUE(model || !error.empty());
         }
     }
+}
+
+TEST(SimModel, RandomlyMutatedFilesNeverCrashTheReader) {
+    const std::string seed =
+        kHeader + "A.B,0,1,\"x,\"\"y\",string\r\nA.C.,1,0,,\nA.C.D,0,1,12,unsignedInt\n";
+    const std::string alphabet = std::string(",\"\r\n.AZaz09:-\0\xff", 17);
+    std::mt19937 random(20261212);
+    std::size_t accepted = 0;
+    for (int round = 0; round < 5000; ++round) {
+        std::string text = seed;
+        int edits = 1 + static_cast<int>(random() % 4);
+        for (int e = 0; e < edits; ++e) {
+            std::size_t at = random() % (text.size() + 1);
+            switch (random() % 3) {
+                case 0:
+                    text.insert(at, 1, alphabet[random() % alphabet.size()]);
+                    break;
+                case 1:
+                    if (at < text.size()) text.erase(at, 1);
+                    break;
+                default:
+                    if (at < text.size()) text[at] = alphabet[random() % alphabet.size()];
+            }
+        }
+        std::string error;
+        auto model = ParseModelCsv(text, &error);
+        if (model) {
+            ++accepted;
+            EXPECT_FALSE(model->empty());
+        } else {
+            EXPECT_FALSE(error.empty()) << text;
+        }
+    }
+    EXPECT_GT(accepted, 0u);
 }
 
 TEST(SimModel, TheProgramRefusesAMalformedFileNamingTheLine) {
