@@ -117,7 +117,8 @@ TEST(SimModel, ArbitraryBytesNeverCrashTheReader) {
 TEST(SimModel, RandomlyMutatedFilesNeverCrashTheReader) {
     const std::string seed =
         kHeader + "A.B,0,1,\"x,\"\"y\",string\r\nA.C.,1,0,,\nA.C.D,0,1,12,unsignedInt\n";
-    const std::string alphabet = std::string(",\"\r\n.AZaz09:-\0\xff", 17);
+    static const char kAlphabet[] = ",\"\r\n.AZaz09:-\0\xff";
+    const std::string alphabet(kAlphabet, sizeof kAlphabet - 1);
     std::mt19937 random(20261212);
     std::size_t accepted = 0;
     for (int round = 0; round < 5000; ++round) {
