@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <map>
 
@@ -28,7 +30,7 @@ std::optional<SimOptions> ParseSimCommandLine(int argc, const char* const* argv,
                                               std::ostream& out, std::ostream& err) {
     SimOptions options;
     std::string listen = "127.0.0.1:7547";
-    CrAuth auth = CrAuth::Digest;
+    std::string auth = "digest";
     const std::map<std::string, CrAuth> authNames = {
         {"digest", CrAuth::Digest}, {"basic", CrAuth::Basic}, {"none", CrAuth::None}};
 
@@ -36,10 +38,12 @@ std::optional<SimOptions> ParseSimCommandLine(int argc, const char* const* argv,
     app.add_option("--acs-url", options.acsUrl, "URL of the ACS")->required();
     app.add_option("--acs-username", options.acsUsername, "user name for the ACS");
     app.add_option("--acs-password", options.acsPassword, "password for the ACS");
-    app.add_option("--listen", listen, "connection request address ADDR:PORT (port 0: any)");
-    app.add_option("--cr-path", options.crPath, "connection request path");
-    app.add_option("--cr-auth", auth, "connection request authentication")
-        ->transform(CLI::CheckedTransformer(authNames, CLI::ignore_case));
+    app.add_option("--listen", listen, "connection request address ADDR:PORT (port 0: any)")
+        ->capture_default_str();
+    app.add_option("--cr-path", options.crPath, "connection request path")->capture_default_str();
+    app.add_option("--cr-auth", auth, "connection request authentication: digest, basic or none")
+        ->check(CLI::IsMember({"digest", "basic", "none"}, CLI::ignore_case))
+        ->capture_default_str();
     app.add_option("--cr-username", options.crUsername, "connection request user name");
     app.add_option("--cr-password", options.crPassword, "connection request password");
     app.add_option("--data-model", options.dataModelFile, "data model CSV file");
@@ -51,7 +55,9 @@ std::optional<SimOptions> ParseSimCommandLine(int argc, const char* const* argv,
     app.add_option("--cwmp-prefix", options.cwmpPrefix, "namespace prefix for CWMP elements");
     app.add_flag("--chunked", options.chunked, "send request bodies chunked");
     app.add_flag("--no-keep-alive", options.noKeepAlive, "a new connection for every POST");
-    app.add_option("--fault-path", options.faultPaths, "answer 9005 for this path (repeatable)");
+    app.add_option("--fault-path", options.faultPaths, "answer 9005 for this path (repeatable)")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_option("--slow-reply", options.slowReplyMs, "wait MS milliseconds before each POST");
     app.add_flag("--transfer-status-0", options.transferStatus0,
                  "finish Download and Upload before replying (Status 0)");
@@ -72,7 +78,9 @@ std::optional<SimOptions> ParseSimCommandLine(int argc, const char* const* argv,
         *exitCode = 2;
         return std::nullopt;
     }
-    options.crAuth = auth;
+    std::transform(auth.begin(), auth.end(), auth.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    options.crAuth = authNames.at(auth);
     *exitCode = 0;
     return options;
 }

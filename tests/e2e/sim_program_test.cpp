@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "ScriptedAcs.h"
+#include "sim/SimCommandLine.h"
 
 extern char** environ;
 
@@ -117,6 +119,51 @@ TEST(SimProgram, InformsAtStartAnswersConnectionRequestsAndStopsOnSigterm) {
 
     kill(sim.pid(), SIGTERM);
     EXPECT_EQ(sim.waitExit(), 0);
+}
+
+TEST(SimProgram, CommandLineFillsTheOptions) {
+    const char* argv[] = {"halyard-cpe-sim",
+                          "--acs-url",
+                          "http://acs/",
+                          "--listen",
+                          "10.0.0.2:0",
+                          "--cr-auth",
+                          "None",
+                          "--fault-path",
+                          "A.",
+                          "--fault-path",
+                          "B.C",
+                          "--slow-reply",
+                          "25",
+                          "--chunked",
+                          "--no-keep-alive",
+                          "--transfer-status-0",
+                          "--cwmp-prefix",
+                          "x",
+                          "--generate",
+                          "10"};
+    std::ostringstream out, err;
+    int code = -1;
+    auto options = ParseSimCommandLine(std::size(argv), argv, &code, out, err);
+    ASSERT_TRUE(options) << err.str();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(options->acsUrl, "http://acs/");
+    EXPECT_EQ(options->listenAddress, "10.0.0.2");
+    EXPECT_EQ(options->listenPort, 0);
+    EXPECT_EQ(options->crAuth, CrAuth::None);
+    EXPECT_EQ(options->crPath, "/");
+    EXPECT_EQ(options->faultPaths, (std::vector<std::string>{"A.", "B.C"}));
+    EXPECT_EQ(options->slowReplyMs, 25u);
+    EXPECT_TRUE(options->chunked && options->noKeepAlive && options->transferStatus0);
+    EXPECT_EQ(options->cwmpPrefix, "x");
+    EXPECT_EQ(options->generate, 10u);
+
+    const char* defaults[] = {"halyard-cpe-sim", "--acs-url", "http://acs/"};
+    options = ParseSimCommandLine(std::size(defaults), defaults, &code, out, err);
+    ASSERT_TRUE(options);
+    EXPECT_EQ(options->listenAddress, "127.0.0.1");
+    EXPECT_EQ(options->listenPort, 7547);
+    EXPECT_EQ(options->crAuth, CrAuth::Digest);
 }
 
 TEST(SimProgram, BadCommandLinesAreRefused) {
