@@ -35,7 +35,10 @@ MHD_Result OnAccess(void* self, MHD_Connection* connection, const char* url, con
 }  // namespace
 
 ConnectionRequestServer::ConnectionRequestServer(const SimOptions& options, Handler onRequest)
-    : options_(options), onRequest_(std::move(onRequest)) {
+    : options_(options),
+      onRequest_(std::move(onRequest)),
+      username_(options.crUsername),
+      password_(options.crPassword) {
     std::random_device random;
     for (int i = 0; i < 32; ++i) nonceSeed_.push_back(static_cast<char>(random() & 0xFF));
 }
@@ -67,6 +70,17 @@ bool ConnectionRequestServer::start(std::string* error) {
     const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
     port_ = info ? info->port : options_.listenPort;
     return true;
+}
+
+void ConnectionRequestServer::setCredentials(std::string username, std::string password) {
+    std::lock_guard lock(credentialsMutex_);
+    username_ = std::move(username);
+    password_ = std::move(password);
+}
+
+std::pair<std::string, std::string> ConnectionRequestServer::credentials() const {
+    std::lock_guard lock(credentialsMutex_);
+    return {username_, password_};
 }
 
 void ConnectionRequestServer::stop() {
@@ -115,14 +129,14 @@ int ConnectionRequestServer::handle(MHD_Connection* connection, const char* url,
 
 int ConnectionRequestServer::checkDigest(MHD_Connection* connection, bool* passed) {
     *passed = false;
+    auto [username, password] = credentials();
     char* user = MHD_digest_auth_get_username(connection);
-    bool userMatches = user && options_.crUsername == user;
+    bool userMatches = user && username == user;
     if (user) MHD_free(user);
     int stale = MHD_NO;
     if (userMatches) {
-        int check = MHD_digest_auth_check2(connection, kRealm, options_.crUsername.c_str(),
-                                           options_.crPassword.c_str(), kNonceTimeoutSeconds,
-                                           MHD_DIGEST_ALG_MD5);
+        int check = MHD_digest_auth_check2(connection, kRealm, username.c_str(), password.c_str(),
+                                           kNonceTimeoutSeconds, MHD_DIGEST_ALG_MD5);
         if (check == MHD_YES) {
             *passed = true;
             return MHD_YES;
@@ -139,7 +153,8 @@ int ConnectionRequestServer::checkDigest(MHD_Connection* connection, bool* passe
 int ConnectionRequestServer::checkBasic(MHD_Connection* connection, bool* passed) {
     char* password = nullptr;
     char* user = MHD_basic_auth_get_username_password(connection, &password);
-    *passed = user && password && options_.crUsername == user && options_.crPassword == password;
+    auto [expectedUser, expectedPassword] = credentials();
+    *passed = user && password && expectedUser == user && expectedPassword == password;
     if (user) MHD_free(user);
     if (password) MHD_free(password);
     if (*passed) return MHD_YES;

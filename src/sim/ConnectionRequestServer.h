@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <utility>
 
 #include "sim/SimOptions.h"
 
@@ -25,6 +27,8 @@ class ConnectionRequestServer {
     ConnectionRequestServer& operator=(const ConnectionRequestServer&) = delete;
 
     bool start(std::string* error);
+    // The credentials requests must carry from now on (the ACS may change them).
+    void setCredentials(std::string username, std::string password);
     void stop();
     std::uint16_t port() const { return port_; }
 
@@ -34,12 +38,16 @@ class ConnectionRequestServer {
   private:
     int checkDigest(MHD_Connection* connection, bool* passed);
     int checkBasic(MHD_Connection* connection, bool* passed);
+    std::pair<std::string, std::string> credentials() const;
 
     const SimOptions& options_;
     Handler onRequest_;
     MHD_Daemon* daemon_ = nullptr;
     std::uint16_t port_ = 0;
     std::string nonceSeed_;
+    mutable std::mutex credentialsMutex_;
+    std::string username_;
+    std::string password_;
 };
 
 }  // namespace halyard

@@ -91,6 +91,18 @@ void CpeSimulator::prepareModel() {
                     connectionRequestUrl());
     model_.setValue("InternetGatewayDevice.ManagementServer.ConnectionRequestUsername",
                     options_.crUsername);
+    model_.setValue("InternetGatewayDevice.ManagementServer.ConnectionRequestPassword",
+                    options_.crPassword);
+}
+
+// The ACS may set new connection-request credentials, and a factory reset
+// brings the first ones back; the listener follows the model.
+void CpeSimulator::adoptConnectionRequestCredentials() {
+    const std::string base = "InternetGatewayDevice.ManagementServer.ConnectionRequest";
+    std::lock_guard lock(modelMutex_);
+    const std::string* user = model_.value(base + "Username");
+    const std::string* password = model_.value(base + "Password");
+    if (user && password && server_) server_->setCredentials(*user, *password);
 }
 
 bool CpeSimulator::requestSession(const std::string& eventCode) {
@@ -229,8 +241,10 @@ void CpeSimulator::runSession() {
     std::string error;
     bool ok = converse(connection, events, transfers, after, &acknowledged, &error);
     log(ok ? std::string("session ended") : "session failed: " + error);
+    adoptConnectionRequestCredentials();
     finishSession(ok, events, acknowledged, error);
     if (!stopping_) performAfterSession(after);
+    if (after.factoryReset) adoptConnectionRequestCredentials();
 }
 
 bool CpeSimulator::converse(AcsConnection& connection, const std::vector<InformEvent>& events,

@@ -68,6 +68,7 @@ class CpeSimulator {
     void addEventLocked(const std::string& code, const std::string& commandKey = {});
     bool waitOrStop(std::chrono::milliseconds delay);
     void prepareModel();
+    void adoptConnectionRequestCredentials();
     void log(const std::string& line) const;
     std::string nextMessageId();
 

@@ -89,6 +89,24 @@ TEST_F(SimConnectionRequest, ARequestDuringASessionGets503) {
     EXPECT_EQ(acs_.informs().size(), 2u);
 }
 
+TEST_F(SimConnectionRequest, CredentialsSetByTheAcsTakeEffectUntilAFactoryReset) {
+    for (CrAuth mode : {CrAuth::Digest, CrAuth::Basic}) {
+        auto options = baseOptions();
+        options.crAuth = mode;
+        startSim(options);
+        runSession({SetRequest("InternetGatewayDevice.ManagementServer.ConnectionRequestPassword",
+                               "xsd:string", "n3w&amp;pw")});
+        EXPECT_EQ(HttpGet(sim_->connectionRequestUrl(), "cpe", "secret", CURLAUTH_ANY), 401);
+        ASSERT_EQ(HttpGet(sim_->connectionRequestUrl(), "cpe", "n3w&pw", CURLAUTH_ANY), 200);
+        ASSERT_TRUE(sim_->waitForSessions(2, std::chrono::seconds(10)));
+        runSession({AcsEnvelope("acs:FactoryReset", "<cwmp:FactoryReset />")}, 2);
+        ASSERT_TRUE(sim_->waitIdle(std::chrono::seconds(10)));
+        EXPECT_EQ(HttpGet(sim_->connectionRequestUrl(), "cpe", "n3w&pw", CURLAUTH_ANY), 401);
+        EXPECT_EQ(HttpGet(sim_->connectionRequestUrl(), "cpe", "secret", CURLAUTH_ANY), 200);
+        sim_->stop();
+    }
+}
+
 TEST_F(SimConnectionRequest, ConnectionRequestUrlIsReportedInTheModel) {
     startSim();
     EXPECT_EQ(sim_->parameterValue("InternetGatewayDevice.ManagementServer.ConnectionRequestURL"),
