@@ -71,7 +71,11 @@ bool CpeSimulator::start(std::string* error) {
 }
 
 void CpeSimulator::stop() {
-    stopping_ = true;
+    {
+        // Set under the lock so a waiting worker cannot miss the wake-up.
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
     changed_.notify_all();
     if (server_) server_->stop();
     if (worker_.joinable()) worker_.join();

@@ -24,6 +24,9 @@ const char* const kMethods[] = {"GetRPCMethods",
                                 "Reboot",
                                 "FactoryReset"};
 
+// Keeps a value made only of blanks: without it a Value of " " reads as "".
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
+
 std::string_view LocalName(const pugi::xml_node& node) {
     std::string_view name = node.name();
     std::size_t colon = name.find(':');
@@ -263,7 +266,7 @@ std::optional<std::string> AnswerAcsRequest(std::string_view body, RpcContext& c
         return std::nullopt;
     };
     pugi::xml_document document;
-    pugi::xml_parse_result parsed = document.load_buffer(body.data(), body.size());
+    pugi::xml_parse_result parsed = document.load_buffer(body.data(), body.size(), kParseOptions);
     if (!parsed) return refuse("the ACS message is not well-formed XML");
     pugi::xml_node envelope = FirstElement(document);
     if (LocalName(envelope) != "Envelope") return refuse("the ACS message is not a SOAP envelope");

@@ -115,6 +115,7 @@ TEST_F(SimSession, SetParameterValuesSuccessAndFaults) {
     const std::vector<Case> cases = {
         {"InternetGatewayDevice.LANDevice.1.WLANConfiguration.1.SSID", "xsd:string",
          "Guest &amp; Co", ""},
+        {"InternetGatewayDevice.Time.NTPServer2", "xsd:string", " ", ""},
         {"InternetGatewayDevice.LANDevice.1.WLANConfiguration.1.Channel", "xsd:unsignedInt", "11",
          ""},
         {"InternetGatewayDevice.NoSuch.Parameter", "xsd:string", "x", "9005"},
@@ -147,6 +148,7 @@ TEST_F(SimSession, SetParameterValuesSuccessAndFaults) {
     EXPECT_EQ(sim_->parameterValue("InternetGatewayDevice.LANDevice.1.WLANConfiguration.1.Channel"),
               "11");
     EXPECT_EQ(sim_->parameterValue("InternetGatewayDevice.ManagementServer.ParameterKey"), "null");
+    EXPECT_EQ(sim_->parameterValue("InternetGatewayDevice.Time.NTPServer2"), " ");
 }
 
 TEST_F(SimSession, SecretsAreStoredButReadBackEmpty) {
