@@ -193,6 +193,11 @@ void DataModel::ensureAncestors(const std::string& name) {
     }
 }
 
+void DataModel::reserveMore(std::size_t extra) {
+    entries_.reserve(entries_.size() + extra);
+    index_.reserve(entries_.size() + extra);
+}
+
 const ModelEntry* DataModel::find(std::string_view name) const {
     auto it = index_.find(std::string(name));
     return it == index_.end() ? nullptr : &entries_[it->second];

@@ -28,6 +28,9 @@ class DataModel {
     // Adds an object (name ending in ".") and any missing ancestors.
     void addObject(const std::string& name, bool writable = false);
 
+    // Room for `extra` more entries, so large models grow without rehashing.
+    void reserveMore(std::size_t extra);
+
     const ModelEntry* find(std::string_view name) const;
     ModelEntry* find(std::string_view name);
     const std::string* value(std::string_view name) const;

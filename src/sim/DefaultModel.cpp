@@ -272,6 +272,7 @@ DataModel BuildDefaultModel() {
 void AddGeneratedHosts(DataModel& model, std::size_t count) {
     const std::string prefix = "InternetGatewayDevice.LANDevice.1.Hosts.Host.";
     std::size_t lastHost = 3;
+    model.reserveMore(count + count / kHostFields.size() + 1);  // parameters and host objects
     for (std::size_t i = 0; i < count; ++i) {
         std::size_t host = 4 + i / kHostFields.size();
         std::size_t field = i % kHostFields.size();
