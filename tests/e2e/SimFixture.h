@@ -37,13 +37,14 @@ class SimFixture : public ::testing::Test {
 
     // Runs the script in one connection-requested session and returns what
     // the simulator posted in it (Inform first).
-    std::vector<RecordedRequest> runSession(std::vector<std::string> script,
-                                            std::size_t sessions = 1) {
+    std::vector<RecordedRequest> runSession(
+        std::vector<std::string> script, std::size_t sessions = 1,
+        std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
         EXPECT_TRUE(sim_->waitIdle(std::chrono::seconds(10)));
         acs_.script(std::move(script));
         std::size_t before = sim_->sessionsFinished();
         EXPECT_TRUE(sim_->requestSession("6 CONNECTION REQUEST"));
-        EXPECT_TRUE(sim_->waitForSessions(before + sessions, std::chrono::seconds(10)));
+        EXPECT_TRUE(sim_->waitForSessions(before + sessions, deadline));
         EXPECT_EQ(sim_->lastSessionError(), "");
         return acs_.posts();
     }

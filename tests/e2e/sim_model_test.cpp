@@ -217,7 +217,9 @@ TEST_F(SimModelSession, GeneratedHostsAtScale) {
     EXPECT_EQ(sim_->parameterValue(hosts + "Host.20003.AddressSource"), "DHCP");
 
     auto started = std::chrono::steady_clock::now();
-    auto posts = runSession({GetNamesRequest(hosts), GetValuesRequest(hosts)});
+    // A generous deadline: sanitizer builds are many times slower at this size.
+    auto posts =
+        runSession({GetNamesRequest(hosts), GetValuesRequest(hosts)}, 1, std::chrono::minutes(5));
     auto elapsed =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started);
     ASSERT_EQ(posts.size(), 4u);
