@@ -51,6 +51,11 @@ bool FakeRunner::call(const std::function<void(SessionObserver&)>& what) {
     return true;
 }
 
+std::shared_ptr<SessionObserver> FakeRunner::observer() const {
+    std::lock_guard lock(mutex_);
+    return observer_;
+}
+
 void FakeRunner::waitAtGate() {
     std::unique_lock lock(mutex_);
     gateChanged_.wait(lock, [this] { return gateOpen_ || stopped_; });

@@ -33,6 +33,8 @@ public:
 
     // Calls the observer if the link still holds it; false when cleared.
     bool call(const std::function<void(SessionObserver&)>& what);
+    // What the link holds now (nullptr after Stop).
+    std::shared_ptr<SessionObserver> observer() const;
     // Blocks the worker until openGate() or stop().
     void waitAtGate();
     void openGate();
