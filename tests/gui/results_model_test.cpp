@@ -24,7 +24,8 @@ private slots:
         QCOMPARE(model.index(1, 1).data().toString(), QStringLiteral("pool.ntp.org"));
         // Only writable rows carry the mark, and only in the name column.
         QVERIFY(!model.index(0, 0).data(Qt::DecorationRole).isValid());
-        QVERIFY(!model.index(1, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
+        // The mark is drawn from SVG, which needs the SVG image plugin at run time.
+        QVERIFY(!model.index(1, 0).data(Qt::DecorationRole).value<QIcon>().pixmap(16, 16).isNull());
         QVERIFY(!model.index(1, 1).data(Qt::DecorationRole).isValid());
     }
 

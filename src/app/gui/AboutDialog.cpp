@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "app/gui/Resources.h"
+
 namespace halyard {
 
 namespace {
@@ -50,6 +52,7 @@ QString InformationText(const QString& versionText) {
 
 AboutDialog::AboutDialog(const QString& versionText, QWidget* parent)
     : QDialog(parent), information_(new QPlainTextEdit(this)) {
+    EnsureResources();
     setWindowTitle(QStringLiteral("About Halyard"));
     information_->setReadOnly(true);
     information_->setPlainText(InformationText(versionText));

@@ -18,6 +18,7 @@
 #include "app/gui/HelpFile.h"
 #include "app/gui/MainBanner.h"
 #include "app/gui/MessageBoxes.h"
+#include "app/gui/Resources.h"
 #include "controls/gui/CListCtrlEx.h"
 #include "controls/gui/ResultsModel.h"
 #include "session/gui/CHalyardWait.h"
@@ -53,6 +54,7 @@ QTreeWidgetItem* AddChild(QTreeWidgetItem* parent, const QString& text) {
 CHalyardDlg::CHalyardDlg(HalyardApplication& app, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       app_(app) {
+    EnsureResources();
     setObjectName(QStringLiteral("CHalyardDlg"));
     setWindowTitle(QStringLiteral("Corvane Halyard"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
@@ -199,8 +201,8 @@ void CHalyardDlg::placeControls() {
     banner_->setGeometry(0, 0, cx, MainBanner::kHeight);
     scanPicture_->setGeometry(32, 88, 32, 32);
     scanTitle_->setGeometry(72, 86, 420, 32);
-    deviceLabel_->setGeometry(76, 124, 130, 22);
-    deviceSelector_->setGeometry(210, 122, 200, 26);
+    deviceLabel_->setGeometry(76, 124, deviceLabel_->sizeHint().width(), 22);
+    deviceSelector_->setGeometry(deviceLabel_->geometry().right() + 10, 122, 200, 26);
     resultsLabel_->setGeometry(32, 166, 480, 18);
     const int boxTop = 162;
     searchBox_->setGeometry(cx - searchBox_->width() - 12, boxTop, searchBox_->width(), 22);

@@ -6,6 +6,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include "app/gui/Resources.h"
+
 namespace halyard {
 
 namespace {
@@ -21,6 +23,7 @@ QString HelpFile::DefaultFolder() {
 }
 
 QUrl HelpFile::materialize(const QString& folder) {
+    EnsureResources();
     QFile source(QStringLiteral(":/help/index.html"));
     if (!QDir().mkpath(folder) || !source.open(QIODevice::ReadOnly)) return {};
     const QString path = folder + QStringLiteral("/index.html");

@@ -6,9 +6,12 @@
 #include <QPainter>
 #include <QToolButton>
 
+#include "app/gui/Resources.h"
+
 namespace halyard {
 
 MainBanner::MainBanner(QWidget* parent) : QWidget(parent) {
+    EnsureResources();
     setFixedHeight(kHeight);
     devices_ = makeButton(QStringLiteral("Devices"), QStringLiteral(":/icons/devices.svg"), 85);
     logs_ = makeButton(QStringLiteral("Logs"), QStringLiteral(":/icons/logs.svg"), 85);
@@ -40,7 +43,9 @@ QToolButton* MainBanner::makeButton(const QString& text, const QString& icon, in
     button->setStyleSheet(QStringLiteral(
         "QToolButton { color: white; border: 1px solid transparent; border-radius: 4px; }"
         "QToolButton:hover { background: rgba(255,255,255,40); border-color: rgba(255,255,255,90); }"
-        "QToolButton:pressed { background: rgba(0,0,0,40); }"));
+        "QToolButton:pressed { background: rgba(0,0,0,40); }"
+        "QToolButton[popupMode=\"1\"] { padding-right: 12px; }"
+        "QToolButton::menu-button { border: none; background: transparent; width: 12px; }"));
     return button;
 }
 

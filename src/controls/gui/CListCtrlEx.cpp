@@ -52,6 +52,11 @@ void CListCtrlEx::fitColumns() {
     }
 }
 
+void CListCtrlEx::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    resetColumnWidths();
+}
+
 int CListCtrlEx::selectedRow() const {
     const auto rows = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList{};
     return rows.isEmpty() ? -1 : rows.first().row();

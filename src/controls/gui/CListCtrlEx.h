@@ -21,6 +21,10 @@ public:
     // Columns as wide as their texts, but never narrower than half the list.
     void fitColumns();
     int selectedRow() const;
+
+protected:
+    // A resized list shows its two columns at half its width again.
+    void resizeEvent(QResizeEvent* event) override;
 };
 
 }  // namespace halyard

@@ -1,9 +1,13 @@
 #include "controls/gui/ResultsModel.h"
 
+#include "app/gui/Resources.h"
+
 namespace halyard {
 
 ResultsModel::ResultsModel(ResultsTable& table, QObject* parent)
-    : QAbstractTableModel(parent), table_(table), writableIcon_(":/icons/writable.svg") {
+    : QAbstractTableModel(parent), table_(table) {
+    EnsureResources();
+    writableIcon_ = QIcon(QStringLiteral(":/icons/writable.svg"));
     connect(&timer_, &QTimer::timeout, this, &ResultsModel::refresh);
     refresh();
 }

@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -82,8 +83,6 @@ void CHalyardWait::buildLayout() {
     layout->addWidget(group);
     layout->addWidget(stopButton_, 0, Qt::AlignHCenter);
 
-    // A thin border instead of a title bar.
-    setStyleSheet(QStringLiteral("CHalyardWait { border: 1px solid palette(dark); }"));
     setFixedSize(340, 124);
 }
 
@@ -91,6 +90,14 @@ void CHalyardWait::placeOverOwner() {
     if (!owner_) return;
     const QRect area = owner_->frameGeometry();
     move(area.center() - rect().center());
+}
+
+void CHalyardWait::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    // A thin border instead of a title bar.
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 QString CHalyardWait::statusText() const { return status_->text(); }

@@ -52,6 +52,9 @@ signals:
     // The run is over: the worker ended it (stopped false) or the operator did.
     void runEnded(bool stopped);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void buildLayout();
     void placeOverOwner();
