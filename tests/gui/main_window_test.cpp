@@ -14,6 +14,7 @@
 #include "app/gui/HalyardApplication.h"
 #include "app/gui/HelpFile.h"
 #include "app/gui/MainBanner.h"
+#include "controls/gui/ResultsModel.h"
 #include "controls/gui/CListCtrlEx.h"
 #include "helpers/TestEnvironment.h"
 #include "logs/SessionLogs.h"
@@ -199,6 +200,24 @@ private slots:
 
         QVERIFY(window.tree()->selectedItems().isEmpty());
         QCOMPARE(window.highlightedItem(), hosts);  // the highlight stays
+    }
+
+    void doubleClickOnARowOpensTheEditor() {
+        CHalyardDlg window(*app_);
+        window.setDeviceNames({"gateway"});
+        QList<int> rows;
+        window.setParameterEditorHook([&](int row) { rows << row; });
+        app_->results().clear();
+        app_->results().appendRow("InternetGatewayDevice.Time.NTPServer1", "pool");
+        app_->results().appendRow("InternetGatewayDevice.Time.Enable", "1");
+        window.resultsModel()->refresh();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        CListCtrlEx* view = window.resultsView();
+        const QRect cell = view->visualRect(window.resultsModel()->index(1, 1));
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(rows, QList<int>{1});
+        app_->results().clear();
     }
 
     void enterSearchesAndEscapeCloses() {

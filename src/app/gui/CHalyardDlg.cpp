@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 
+#include "app/LocalAddress.h"
 #include "app/gui/AboutDialog.h"
 #include "app/gui/HalyardApplication.h"
 #include "app/gui/HelpFile.h"
@@ -62,6 +63,7 @@ CHalyardDlg::CHalyardDlg(HalyardApplication& app, QWidget* parent)
     buildControls();
     buildTree();
     setCategories(DefaultCategories());
+    localAddress_ = FindLocalAddress();
     resize(980, 700);
 }
 
@@ -120,6 +122,8 @@ void CHalyardDlg::buildControls() {
     resultsView_ = new CListCtrlEx(splitter_);
     resultsModel_ = new ResultsModel(app_.results(), this);
     resultsView_->setModel(resultsModel_);
+    connect(resultsView_, &QAbstractItemView::doubleClicked, this,
+            &CHalyardDlg::openParameterEditor);
     splitter_->addWidget(tree_);
     splitter_->addWidget(resultsView_);
     splitter_->setStretchFactor(1, 1);
@@ -371,6 +375,11 @@ void CHalyardDlg::search() {
     }
     searchBox_->clear();
     resultsView_->setFocus();
+}
+
+void CHalyardDlg::openParameterEditor() {
+    const int row = resultsView_->selectedRow();
+    if (row >= 0 && parameterEditorHook_) parameterEditorHook_(row);
 }
 
 void CHalyardDlg::openDevicesDialog() {

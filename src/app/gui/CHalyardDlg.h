@@ -40,6 +40,7 @@ public:
     using RunOperationHook = std::function<void(const OperationRequest&)>;
     using OperationDialogHook = std::function<void(OperationDialog)>;
     using Hook = std::function<void()>;
+    using RowHook = std::function<void(int row)>;
 
     explicit CHalyardDlg(HalyardApplication& app, QWidget* parent = nullptr);
     ~CHalyardDlg() override;
@@ -60,6 +61,11 @@ public:
     void setOperationDialogHook(OperationDialogHook hook) { operationDialogHook_ = std::move(hook); }
     void setDevicesDialogHook(Hook hook) { devicesDialogHook_ = std::move(hook); }
     void setLogsDialogHook(Hook hook) { logsDialogHook_ = std::move(hook); }
+    // A double click on a selected row opens the value editor on it.
+    void setParameterEditorHook(RowHook hook) { parameterEditorHook_ = std::move(hook); }
+
+    // This computer's IPv4 address, found once at start-up; may be empty.
+    const std::string& localAddress() const { return localAddress_; }
 
     // Runs one operation: the wait dialog, modally, until the run has ended.
     void runOperation(const OperationRequest& request);
@@ -109,6 +115,7 @@ private:
     void confirmAndRun(const OperationRequest& request);
     void openOperationDialog(OperationDialog dialog);
     void enforceLeafSelection();
+    void openParameterEditor();
 
     HalyardApplication& app_;
     std::map<std::string, std::string> categoryPaths_;
@@ -117,6 +124,8 @@ private:
     OperationDialogHook operationDialogHook_;
     Hook devicesDialogHook_;
     Hook logsDialogHook_;
+    RowHook parameterEditorHook_;
+    std::string localAddress_;
     bool startupChecked_ = false;
     bool operationRunning_ = false;
     bool sortAscending_ = false;
