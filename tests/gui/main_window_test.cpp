@@ -215,6 +215,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         CListCtrlEx* view = window.resultsView();
         const QRect cell = view->visualRect(window.resultsModel()->index(1, 1));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(rows, QList<int>{1});
         app_->results().clear();
