@@ -12,11 +12,12 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Halyard"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
 
+    // The application object first: the log folder exists before anything runs.
+    halyard::HalyardApplication app;
     halyard::SingleInstance instance;
     const bool takeOver = halyard::SingleInstance::WantsTakeOver(QApplication::arguments());
     if (instance.start(takeOver) == halyard::SingleInstance::Outcome::HandedOver) return 0;
 
-    halyard::HalyardApplication app;
     halyard::CHalyardDlg window(app);
     QObject::connect(&instance, &halyard::SingleInstance::raiseRequested, &window,
                      &halyard::CHalyardDlg::bringToFront);
