@@ -133,13 +133,14 @@ private slots:
     }
 
     void stopDuringSessionShowsNothing_data() {
-        QTest::addColumn<bool>("escape");
-        QTest::newRow("Stop button") << false;
-        QTest::newRow("Escape") << true;
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Stop button") << "stop";
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("window closed") << "close";
     }
 
     void stopDuringSessionShowsNothing() {
-        QFETCH(bool, escape);
+        QFETCH(QString, how);
         auto runner = std::make_shared<FakeRunner>(std::vector<FakeRunner::Step>{
             FakeRunner::statusLine(kCaption),
             FakeRunner::appendRows(table_, 5, 5),
@@ -159,8 +160,10 @@ private slots:
         wait->begin();
         QTRY_COMPARE(wait->statusText(), QString::fromStdString(kCaption));
 
-        if (escape) {
+        if (how == QStringLiteral("escape")) {
             QTest::keyClick(wait.get(), Qt::Key_Escape);
+        } else if (how == QStringLiteral("close")) {
+            wait->close();
         } else {
             QTest::mouseClick(wait->stopButton(), Qt::LeftButton);
         }
