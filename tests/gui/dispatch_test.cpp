@@ -137,8 +137,8 @@ private slots:
                                   << std::optional(Read(c.path)) << -1;
         }
 
-        QTest::newRow("Ping Statistics") << stats << "Ping Statistics" << noAnswer << false << none
-                                         << int(Dialog::Ping);
+        QTest::newRow("Ping Statistics")
+            << stats << "Ping Statistics" << noAnswer << false << none << int(Dialog::Ping);
         QTest::newRow("Hosts Statistics")
             << stats << "Hosts Statistics" << noAnswer << false
             << std::optional(Stats("InternetGatewayDevice.LANDevice.1.Hosts.",
@@ -166,8 +166,8 @@ private slots:
                          ".Status|.Modulation|.Line|.Total.Interleave|.Upstream|.Downstream"))
             << -1;
 
-        QTest::newRow("Download To Device")
-            << actions << "Download To Device" << noAnswer << false << none << int(Dialog::Download);
+        QTest::newRow("Download To Device") << actions << "Download To Device" << noAnswer << false
+                                            << none << int(Dialog::Download);
         QTest::newRow("Upload From Device")
             << actions << "Upload From Device" << noAnswer << false << none << int(Dialog::Upload);
 
@@ -183,8 +183,8 @@ private slots:
             << actions << "Factory Reset" << int(QMessageBox::No) << true << none << -1;
         QTest::newRow("Factory Reset, Cancel")
             << actions << "Factory Reset" << int(QMessageBox::Cancel) << true << none << -1;
-        QTest::newRow("Reboot, Yes") << actions << "Reboot" << int(QMessageBox::Yes) << true
-                                     << std::optional(reboot) << -1;
+        QTest::newRow("Reboot, Yes")
+            << actions << "Reboot" << int(QMessageBox::Yes) << true << std::optional(reboot) << -1;
         QTest::newRow("Reboot, No")
             << actions << "Reboot" << int(QMessageBox::No) << true << none << -1;
         QTest::newRow("Reboot, Cancel")

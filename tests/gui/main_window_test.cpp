@@ -2,8 +2,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -14,8 +14,8 @@
 #include "app/gui/HalyardApplication.h"
 #include "app/gui/HelpFile.h"
 #include "app/gui/MainBanner.h"
-#include "controls/gui/ResultsModel.h"
 #include "controls/gui/CListCtrlEx.h"
+#include "controls/gui/ResultsModel.h"
 #include "helpers/TestEnvironment.h"
 #include "logs/SessionLogs.h"
 
@@ -64,17 +64,17 @@ private slots:
         QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Get/Set Parameters"));
         QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("View Statistics"));
         QCOMPARE(tree->topLevelItem(2)->text(0), QStringLiteral("Perform Actions"));
-        QCOMPARE(Children(window.parametersRoot()),
-                 (QStringList{"Device Info", "Device Config", "Management Server", "Time",
-                              "Services", "User Interface", "Layer3 Forwarding", "Layer2 Bridging",
-                              "Queue Management", "LAN Config Security", "LAN Device",
-                              "WAN Device"}));
+        QCOMPARE(
+            Children(window.parametersRoot()),
+            (QStringList{"Device Info", "Device Config", "Management Server", "Time", "Services",
+                         "User Interface", "Layer3 Forwarding", "Layer2 Bridging",
+                         "Queue Management", "LAN Config Security", "LAN Device", "WAN Device"}));
         QCOMPARE(Children(window.statisticsRoot()),
                  (QStringList{"Ping Statistics", "Hosts Statistics", "Ethernet Statistics",
                               "WLAN Statistics", "WAN Statistics", "DSL Statistics"}));
-        QCOMPARE(Children(window.actionsRoot()),
-                 (QStringList{"Download To Device", "Upload From Device", "Factory Reset",
-                              "Reboot"}));
+        QCOMPARE(
+            Children(window.actionsRoot()),
+            (QStringList{"Download To Device", "Upload From Device", "Factory Reset", "Reboot"}));
         QVERIFY(window.parametersRoot()->isExpanded());
         QVERIFY(window.statisticsRoot()->isExpanded());
         QVERIFY(!window.actionsRoot()->isExpanded());

@@ -121,7 +121,8 @@ private slots:
         const int row = window_->resultsModel()->rowCount() - 1;
         QCOMPARE(selectedRow(), row);
         const QRect visible = window_->resultsView()->viewport()->rect();
-        const QRect cell = window_->resultsView()->visualRect(window_->resultsModel()->index(row, 0));
+        const QRect cell =
+            window_->resultsView()->visualRect(window_->resultsModel()->index(row, 0));
         QVERIFY(visible.intersects(cell));
     }
 };

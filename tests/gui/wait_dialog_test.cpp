@@ -48,8 +48,7 @@ private:
     int fits_ = 0;
 
     std::unique_ptr<CHalyardWait> makeDialog(std::shared_ptr<FakeRunner> runner) {
-        auto wait =
-            std::make_unique<CHalyardWait>(runner, ReadRequest(), "gateway", owner_.get());
+        auto wait = std::make_unique<CHalyardWait>(runner, ReadRequest(), "gateway", owner_.get());
         wait->setFitColumns([this] {
             ++fits_;
             model_->refresh();

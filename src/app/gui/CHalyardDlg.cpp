@@ -96,8 +96,7 @@ void CHalyardDlg::buildControls() {
     });
 
     resultsLabel_ = new QLabel(
-        QStringLiteral(
-            "Device results (select operation and double click results for details):"),
+        QStringLiteral("Device results (select operation and double click results for details):"),
         this);
 
     searchLink_ = new QLabel(QStringLiteral("Search:"), this);
@@ -235,8 +234,8 @@ void CHalyardDlg::paintEvent(QPaintEvent*) {
     shape.addRoundedRect(panel, 11, 11);
     painter.fillPath(shape, Qt::white);
     painter.save();
-    painter.setClipRect(QRectF(panel.left(), panel.bottom() - kButtonBand, panel.width(),
-                               kButtonBand));
+    painter.setClipRect(
+        QRectF(panel.left(), panel.bottom() - kButtonBand, panel.width(), kButtonBand));
     painter.fillPath(shape, QColor(239, 239, 239));
     painter.restore();
 }
@@ -366,8 +365,8 @@ void CHalyardDlg::search() {
             }
             if (hit) {
                 const QModelIndex index = resultsModel_->index(row, 0);
-                selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                      QItemSelectionModel::Rows);
+                selection->setCurrentIndex(
+                    index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
                 resultsView_->scrollTo(index);
                 break;
             }

@@ -58,7 +58,9 @@ public:
     // from the factory; the hook replaces all of that (tests record requests).
     void setRunnerFactory(RunnerFactory factory) { runnerFactory_ = std::move(factory); }
     void setRunOperationHook(RunOperationHook hook) { runOperationHook_ = std::move(hook); }
-    void setOperationDialogHook(OperationDialogHook hook) { operationDialogHook_ = std::move(hook); }
+    void setOperationDialogHook(OperationDialogHook hook) {
+        operationDialogHook_ = std::move(hook);
+    }
     void setDevicesDialogHook(Hook hook) { devicesDialogHook_ = std::move(hook); }
     void setLogsDialogHook(Hook hook) { logsDialogHook_ = std::move(hook); }
     // A double click on a selected row opens the value editor on it.

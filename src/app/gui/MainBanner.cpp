@@ -42,7 +42,8 @@ QToolButton* MainBanner::makeButton(const QString& text, const QString& icon, in
     button->setFixedSize(width, 50);
     button->setStyleSheet(QStringLiteral(
         "QToolButton { color: white; border: 1px solid transparent; border-radius: 4px; }"
-        "QToolButton:hover { background: rgba(255,255,255,40); border-color: rgba(255,255,255,90); }"
+        "QToolButton:hover { background: rgba(255,255,255,40);"
+        " border-color: rgba(255,255,255,90); }"
         "QToolButton:pressed { background: rgba(0,0,0,40); }"
         "QToolButton[popupMode=\"1\"] { padding-right: 12px; }"
         "QToolButton::menu-button { border: none; background: transparent; width: 12px; }"));

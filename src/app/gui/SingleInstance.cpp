@@ -1,8 +1,8 @@
 #include "app/gui/SingleInstance.h"
 
+#include <unistd.h>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <unistd.h>
 
 namespace halyard {
 

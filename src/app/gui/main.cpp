@@ -21,8 +21,7 @@ int main(int argc, char* argv[]) {
     halyard::CHalyardDlg window(app);
     QObject::connect(&instance, &halyard::SingleInstance::raiseRequested, &window,
                      &halyard::CHalyardDlg::bringToFront);
-    QObject::connect(&instance, &halyard::SingleInstance::quitRequested, &qt,
-                     &QApplication::quit);
+    QObject::connect(&instance, &halyard::SingleInstance::quitRequested, &qt, &QApplication::quit);
     window.show();
     const int result = qt.exec();
     halyard::RunnerReaper::instance().joinAll();

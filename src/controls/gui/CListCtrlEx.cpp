@@ -37,15 +37,20 @@ int CListCtrlEx::sortArrowColumn() const {
     return header->isSortIndicatorShown() ? header->sortIndicatorSection() : -1;
 }
 
+int CListCtrlEx::halfWidth() const {
+    // Room is kept for the scroll bar, so two half columns never need a
+    // horizontal one.
+    return std::max(1, (viewport()->width() - verticalScrollBar()->sizeHint().width()) / 2);
+}
+
 void CListCtrlEx::resetColumnWidths() {
-    const int half = std::max(1, (viewport()->width() - verticalScrollBar()->sizeHint().width()) / 2);
-    setColumnWidth(0, half);
-    setColumnWidth(1, half);
+    setColumnWidth(0, halfWidth());
+    setColumnWidth(1, halfWidth());
 }
 
 void CListCtrlEx::fitColumns() {
     if (!model()) return;
-    const int half = std::max(1, (viewport()->width() - verticalScrollBar()->sizeHint().width()) / 2);
+    const int half = halfWidth();
     for (int column = 0; column < 2; ++column) {
         resizeColumnToContents(column);
         if (columnWidth(column) < half) setColumnWidth(column, half);

@@ -25,6 +25,9 @@ public:
 protected:
     // A resized list shows its two columns at half its width again.
     void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int halfWidth() const;
 };
 
 }  // namespace halyard

@@ -26,8 +26,8 @@ void RunnerReaper::retire(std::shared_ptr<OperationRunner> runner) {
 
 std::size_t RunnerReaper::pending() const {
     std::lock_guard lock(mutex_);
-    return static_cast<std::size_t>(std::count_if(
-        entries_.begin(), entries_.end(), [](const Entry& e) { return !e.done->load(); }));
+    return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(),
+                                                  [](const Entry& e) { return !e.done->load(); }));
 }
 
 void RunnerReaper::joinFinishedLocked() {
