@@ -14,8 +14,8 @@
 #include <mutex>
 #include <optional>
 #include <sstream>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "controls/ResultsTable.h"
@@ -197,9 +197,7 @@ class OperationE2E : public ::testing::Test {
         return run_->outcome();
     }
 
-    std::vector<std::string> operationLog() const {
-        return LogMessages(logs_->operationLogPath());
-    }
+    std::vector<std::string> operationLog() const { return LogMessages(logs_->operationLogPath()); }
     std::vector<std::string> connectionLog() const {
         return LogMessages(logs_->connectionLogPath());
     }

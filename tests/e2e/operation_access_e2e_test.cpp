@@ -71,9 +71,12 @@ INSTANTIATE_TEST_SUITE_P(Schemes, ConnectionRequestAuthE2E,
                          ::testing::Values(CrAuth::Digest, CrAuth::Basic, CrAuth::None),
                          [](const auto& info) {
                              switch (info.param) {
-                                 case CrAuth::Digest: return std::string("Digest");
-                                 case CrAuth::Basic: return std::string("Basic");
-                                 default: return std::string("None");
+                                 case CrAuth::Digest:
+                                     return std::string("Digest");
+                                 case CrAuth::Basic:
+                                     return std::string("Basic");
+                                 default:
+                                     return std::string("None");
                              }
                          });
 
@@ -123,9 +126,9 @@ TEST_F(OperationE2E, StopInTheMiddleOfASession) {
 
     EXPECT_EQ(run_->outcome(), RunOutcome::Stopped);
     EXPECT_EQ(run_->resultMessage(), "");
-    EXPECT_EQ(observer_->calls(), (std::vector<std::string>{
-                                      "setStatusLine:" + std::string(captions::kReadParameters),
-                                      "runFinished"}));
+    EXPECT_EQ(observer_->calls(),
+              (std::vector<std::string>{"setStatusLine:" + std::string(captions::kReadParameters),
+                                        "runFinished"}));
     EXPECT_TRUE(Contains(operationLog(), "\tSession stopped by user!"));
     EXPECT_FALSE(Contains(connectionLog(), "Connection stopped by user!"));
     EXPECT_EQ(results_.rowCount(), 0u);

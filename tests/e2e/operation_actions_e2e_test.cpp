@@ -62,14 +62,12 @@ TEST_F(OperationE2E, PingRunsTwoSessionsAndShowsTheFiveResults) {
 
     const std::string base = "InternetGatewayDevice.IPPingDiagnostics.";
     const std::vector<std::string> names{base + "SuccessCount", base + "FailureCount",
-                                         base + "AverageResponseTime",
-                                         base + "MinimumResponseTime",
+                                         base + "AverageResponseTime", base + "MinimumResponseTime",
                                          base + "MaximumResponseTime"};
     ASSERT_EQ(Names(results_.rows()), names);
     ASSERT_TRUE(sim_->waitIdle(std::chrono::seconds(5)));
     for (std::size_t i = 0; i < names.size(); ++i) {
-        EXPECT_EQ(results_.row(i).value, sim_->parameterValue(names[i]).value_or("?"))
-            << names[i];
+        EXPECT_EQ(results_.row(i).value, sim_->parameterValue(names[i]).value_or("?")) << names[i];
     }
     EXPECT_EQ(sim_->parameterValue(base + "SuccessCount"), "4");
     EXPECT_EQ(sim_->sessionsFinished(), 2u);
@@ -133,8 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ActionCase{"Reboot", &MakeRebootRequest, captions::kReboot,
                                  "Success: Reboot performed.",
                                  "Receiving CPE Reboot Response message"},
-                      ActionCase{"FactoryReset", &MakeFactoryResetRequest,
-                                 captions::kFactoryReset, "Success: Factory Reset performed.",
+                      ActionCase{"FactoryReset", &MakeFactoryResetRequest, captions::kFactoryReset,
+                                 "Success: Factory Reset performed.",
                                  "Receiving CPE Factory Reset Response message"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -53,19 +53,17 @@ TEST_F(OperationE2E, ReadBranchGivesTheModelsRowsAndMarks) {
         EXPECT_TRUE(Contains(connection, line)) << line;
     }
     const auto operation = operationLog();
-    for (const char* line :
-         {"Waiting for CPE session request", "Receiving CPE Inform message",
-          "Receiving CPE Get Parameter Names Response message",
-          "Receiving CPE Get Parameter Values Response message", "Sending ACS Close Session message",
-          "Session finished"}) {
+    for (const char* line : {"Waiting for CPE session request", "Receiving CPE Inform message",
+                             "Receiving CPE Get Parameter Names Response message",
+                             "Receiving CPE Get Parameter Values Response message",
+                             "Sending ACS Close Session message", "Session finished"}) {
         EXPECT_TRUE(Contains(operation, line)) << line;
     }
     EXPECT_TRUE(sim_->waitIdle(std::chrono::seconds(5)));
     EXPECT_EQ(sim_->lastSessionError(), "");
 }
 
-class StatisticsE2E : public OperationE2E,
-                      public ::testing::WithParamInterface<StatisticsView> {};
+class StatisticsE2E : public OperationE2E, public ::testing::WithParamInterface<StatisticsView> {};
 
 TEST_P(StatisticsE2E, KeepsExactlyTheFilteredNames) {
     const StatisticsView& view = GetParam();

@@ -206,10 +206,10 @@ TEST_F(OperationRunTest, StopAsTheSessionEndsKeepsNoMessage) {
         return !reply.failed;
     }));
     EXPECT_NE(device.post("").body.find("acs:GetNames"), std::string::npos);
-    reply = device.post(Envelope(
-        "acs:GetNames", "<soap:Fault><faultcode>Client</faultcode><detail><cwmp:Fault>"
-                        "<FaultCode>9005</FaultCode><FaultString>Invalid parameter name"
-                        "</FaultString></cwmp:Fault></detail></soap:Fault>"));
+    reply = device.post(Envelope("acs:GetNames",
+                                 "<soap:Fault><faultcode>Client</faultcode><detail><cwmp:Fault>"
+                                 "<FaultCode>9005</FaultCode><FaultString>Invalid parameter name"
+                                 "</FaultString></cwmp:Fault></detail></soap:Fault>"));
     // Stop shuts the port as the 204 leaves, so the device may not see it.
     for (int i = 0; i < 5 && reply.status == 200; ++i) reply = device.post("");
     ASSERT_TRUE(WaitFor([&] { return run->finished(); }));
