@@ -166,6 +166,8 @@ struct ListenCase {
     const char* event;
 };
 
+void PrintTo(const ListenCase& c, std::ostream* out) { *out << c.name; }
+
 class ListenOnlyE2E : public OperationE2E, public ::testing::WithParamInterface<ListenCase> {};
 
 TEST_P(ListenOnlyE2E, ServesTheDevicesOwnSession) {

@@ -114,6 +114,8 @@ struct ActionCase {
     const char* logLine;
 };
 
+void PrintTo(const ActionCase& c, std::ostream* out) { *out << c.name; }
+
 class DeviceActionE2E : public OperationE2E, public ::testing::WithParamInterface<ActionCase> {};
 
 TEST_P(DeviceActionE2E, ShowsTheSuccessMessageAndNoRows) {

@@ -1,9 +1,15 @@
 // Reads through the whole engine against the simulated gateway: a branch, the
 // statistics views, and a set value read back.
+#include <ostream>
 #include <string_view>
 
 #include "OperationFixture.h"
 #include "app/OperationRequests.h"
+
+namespace halyard {
+// Names the view in test listings instead of dumping its bytes.
+void PrintTo(const StatisticsView& view, std::ostream* out) { *out << view.name; }
+}  // namespace halyard
 
 namespace halyard::test {
 namespace {
