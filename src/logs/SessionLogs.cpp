@@ -60,10 +60,12 @@ std::string FormatOperationLine(std::string_view message, std::time_t when) {
     std::string line =
         detail ? "\t" + LocalTimeText(when, false) + " " : LocalTimeText(when, true) + " - ";
     line.reserve(line.size() + message.size() + 2);
-    for (std::size_t pos = 0; pos < message.size();) {
-        const std::size_t end = std::min(message.find_first_of("\r\n", pos), message.size());
-        line.append(message, pos, end - pos);
-        pos = end + 1;
+    // find_first_of would call memchr once per character; this is one pass.
+    const auto isBreak = [](char c) { return c == '\r' || c == '\n'; };
+    for (auto it = message.begin(); it != message.end();) {
+        const auto stop = std::find_if(it, message.end(), isBreak);
+        line.append(it, stop);
+        it = stop == message.end() ? stop : stop + 1;
     }
     line += "\r\n";
     return line;
