@@ -11,7 +11,8 @@
 // connection request, logs), never the simulator's. Each run is a fork of its
 // own, so peak_rss_mb is the growth of that run's high-water mark. A size is
 // run several times (HALYARD_BENCH_REPEATS, default 3); the run with the least
-// CPU is printed. Usage: bench-session [N ...]   (default 10000 100000)
+// CPU is printed; HALYARD_BENCH_DETAIL=1 adds each run's user and system time and
+// page faults on stderr. Usage: bench-session [N ...]   (default 10000 100000)
 
 #include <arpa/inet.h>
 #include <fcntl.h>
