@@ -108,10 +108,14 @@ Child ClassifyChild(std::string_view name) {
 // The working state of one parseResponse call and the rules for each child.
 class ReplyReader {
 public:
-    ReplyReader(std::string_view body, SessionState& state, ParameterTypes& types)
-        : body_(body), state_(state), types_(types), filter_(state.resultFilter) {}
+    ReplyReader(std::string_view body, SessionState& state)
+        : body_(body), state_(state), filter_(state.resultFilter) {}
 
-    void readElement(pugi::xml_node element, ResultsTable::Editor& rows) {
+    // `types` is where this element's value type goes: the map, locked for a
+    // run of elements alongside the table.
+    void readElement(pugi::xml_node element, ResultsTable::Editor& rows,
+                     ParameterTypes::Writer& types) {
+        types_ = &types;
         currentRow_.reset();
         // Text between children has an empty name and matches no rule.
         for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
@@ -168,7 +172,7 @@ private:
     void readValue(pugi::xml_node value, ResultsTable::Editor& rows) {
         if (!currentRow_) return;
         rows.setValue(*currentRow_, std::string(text(value)));
-        types_.set(currentName_, value.attribute("xsi:type").value());
+        types_->set(currentName_, value.attribute("xsi:type").value());
     }
 
     void appendFaultStructRows(ResultsTable::Editor& rows) {
@@ -199,7 +203,7 @@ private:
 
     std::string_view body_;
     SessionState& state_;
-    ParameterTypes& types_;
+    ParameterTypes::Writer* types_ = nullptr;
     const NameFilter filter_;
     std::string faultCode_;                  // kept across all elements of the reply
     std::optional<std::size_t> currentRow_;  // the row of the element's accepted Name
@@ -219,7 +223,7 @@ void CwmpResponseParser::parseResponse(const std::string& body, SessionState& st
     pugi::xml_document document;
     if (!LoadDocument(document, body, kParseOptions)) return;
 
-    ReplyReader reader(body, state, types_);
+    ReplyReader reader(body, state);
     const std::vector<pugi::xml_node> elements = ElementsByTagName(document, tagName);
     // A names reply (or any reply into an empty table) adds about a row per
     // element, a values reply a type per element; making room at once spares
@@ -230,9 +234,12 @@ void CwmpResponseParser::parseResponse(const std::string& body, SessionState& st
     });
     if (tagName == kValuesList) types_.reserve(elements.size());
     for (std::size_t next = 0; next < elements.size();) {
+        // Table before map, always: the only place that holds both locks.
         results_.edit([&](ResultsTable::Editor& rows) {
-            const std::size_t end = std::min(elements.size(), next + kElementsPerEdit);
-            for (; next < end; ++next) reader.readElement(elements[next], rows);
+            types_.edit([&](ParameterTypes::Writer& types) {
+                const std::size_t end = std::min(elements.size(), next + kElementsPerEdit);
+                for (; next < end; ++next) reader.readElement(elements[next], rows, types);
+            });
         });
     }
 }
