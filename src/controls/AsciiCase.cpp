@@ -61,6 +61,9 @@ std::string FoldAsciiCase(std::string_view text) {
 }
 
 bool EqualsIgnoreAsciiCase(const char* a, const char* b, std::size_t n) {
+    // Names are nearly always written alike by both sides: the byte compare
+    // settles those at a fraction of the cost of folding.
+    if (n == 0 || std::memcmp(a, b, n) == 0) return true;
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         if (FoldWord(LoadWord(a + i)) != FoldWord(LoadWord(b + i))) return false;
@@ -70,12 +73,16 @@ bool EqualsIgnoreAsciiCase(const char* a, const char* b, std::size_t n) {
 
 std::size_t HashIgnoreAsciiCase(std::string_view text) {
     // Parameter names are long and share long prefixes, so the hash takes
-    // eight folded bytes per step and mixes well into the low bits, which the
-    // name index uses to pick a slot.
+    // eight bytes per step and mixes well into the low bits, which the name
+    // index uses to pick a slot. Setting bit 5 of every byte maps a capital
+    // and its small letter alike at one operation per word; the few other
+    // bytes it merges (such as '_' and DEL) only make a collision, which the
+    // comparison after the hash sorts out.
+    constexpr std::uint64_t kCaseBits = kOnes * 0x20;
     std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ text.size();
     std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) h = Mix(h, FoldWord(LoadWord(text.data() + i)));
-    h = Mix(h, FoldWord(LoadTail(text.data(), text.size(), i)));
+    for (; i + 8 <= text.size(); i += 8) h = Mix(h, LoadWord(text.data() + i) | kCaseBits);
+    h = Mix(h, LoadTail(text.data(), text.size(), i) | kCaseBits);
     h ^= h >> 29;
     h *= 0xBF58476D1CE4E5B9ULL;
     h ^= h >> 32;

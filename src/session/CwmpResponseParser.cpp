@@ -129,7 +129,7 @@ private:
     void readChild(Child kind, pugi::xml_node child, ResultsTable::Editor& rows) {
         switch (kind) {
             case Child::Name:
-                return readName(text(child), rows);
+                return readName(TextContent(child, nameScratch_), rows);
             case Child::Writable:
                 return readWritable(text(child), rows);
             case Child::Value:
@@ -159,7 +159,7 @@ private:
         // Within one edit rows are only appended, so this stays the first row
         // with this name for the rest of the element: Writable and Value reuse it.
         currentRow_ = rows.findOrAppendRow(name);
-        currentName_.assign(name);
+        currentName_ = name;
     }
 
     // A Writable or Value before the element's accepted Name has no row to
@@ -207,7 +207,10 @@ private:
     const NameFilter filter_;
     std::string faultCode_;                  // kept across all elements of the reply
     std::optional<std::size_t> currentRow_;  // the row of the element's accepted Name
-    std::string currentName_;
+    // The accepted Name as written: in the document, or in nameScratch_ when
+    // the text came in pieces; other fields use scratch_, so it stays valid.
+    std::string_view currentName_;
+    std::string nameScratch_;
     std::string scratch_;
 };
 

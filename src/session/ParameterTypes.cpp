@@ -1,7 +1,7 @@
 #include "session/ParameterTypes.h"
 
 #include <algorithm>
-#include <cstring>
+#include <stdexcept>
 
 #include "controls/AsciiCase.h"
 
@@ -21,18 +21,15 @@ std::size_t SlotsFor(std::size_t names) {
     return slotCount;
 }
 
-bool SameText(const char* a, std::size_t length, std::string_view b) {
-    return length == b.size() && (length == 0 || std::memcmp(a, b.data(), length) == 0);
-}
-
 }  // namespace
 
 std::optional<std::string> ParameterTypes::find(std::string_view name) const {
     std::lock_guard lock(mutex_);
     if (slots_.empty()) return std::nullopt;
-    const Slot& slot = slots_[probeLocked(name, HashIgnoreAsciiCase(name))];
-    if (slot.type == kNoType) return std::nullopt;
-    return typeTexts_[slot.type].text;
+    const auto hash = static_cast<std::uint32_t>(HashIgnoreAsciiCase(name));
+    const Slot& slot = slots_[probeLocked(name, hash)];
+    if (slot.entry == kFree) return std::nullopt;
+    return typeTexts_[entries_[slot.entry].type].text;
 }
 
 void ParameterTypes::setLocked(std::string_view name, std::string_view type) {
@@ -40,17 +37,18 @@ void ParameterTypes::setLocked(std::string_view name, std::string_view type) {
     // entry changes, so a failed set leaves the map as it was.
     const std::uint32_t number = internLocked(type);
     try {
-        if ((used_ + 1) * 2 > slots_.size()) growLocked(SlotsFor(used_ + 1));
-        const std::size_t hash = HashIgnoreAsciiCase(name);
+        if ((entries_.size() + 1) * 2 > slots_.size()) growLocked(SlotsFor(entries_.size() + 1));
+        const auto hash = static_cast<std::uint32_t>(HashIgnoreAsciiCase(name));
         Slot& slot = slots_[probeLocked(name, hash)];
-        if (slot.type != kNoType) {
-            releaseLocked(slot.type);
-            slot.type = number;
+        if (slot.entry != kFree) {
+            std::uint32_t& old = entries_[slot.entry].type;
+            releaseLocked(old);
+            old = number;
             return;
         }
-        const std::string_view stored = names_.store(name);
-        slot = Slot{hash, stored.data(), stored.size(), number};
-        ++used_;
+        if (entries_.size() >= kFree) throw std::length_error("too many parameter names");
+        entries_.push_back(Entry{names_.store(name), number});
+        slot = Slot{static_cast<std::uint32_t>(entries_.size() - 1), hash};
     } catch (...) {
         releaseLocked(number);
         throw;
@@ -58,17 +56,18 @@ void ParameterTypes::setLocked(std::string_view name, std::string_view type) {
 }
 
 void ParameterTypes::reserveLocked(std::size_t more) {
-    const std::size_t slotCount = SlotsFor(used_ + more);
+    const std::size_t slotCount = SlotsFor(entries_.size() + more);
     if (slotCount > slots_.size()) growLocked(slotCount);
+    entries_.reserve(entries_.size() + more);
 }
 
-std::size_t ParameterTypes::probeLocked(std::string_view name, std::size_t hash) const {
+std::size_t ParameterTypes::probeLocked(std::string_view name, std::uint32_t hash) const {
     // At most half the slots are used, so a probe ends at a free slot soon.
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = slots_[i];
-        if (slot.type == kNoType) return i;
-        if (slot.hash == hash && SameText(slot.name, slot.length, name)) return i;
+        if (slot.entry == kFree) return i;
+        if (slot.hash == hash && entries_[slot.entry].name == name) return i;
     }
 }
 
@@ -77,15 +76,15 @@ void ParameterTypes::growLocked(std::size_t slotCount) {
     old.swap(slots_);
     const std::size_t mask = slots_.size() - 1;
     for (const Slot& slot : old) {
-        if (slot.type == kNoType) continue;
+        if (slot.entry == kFree) continue;
         std::size_t i = slot.hash & mask;
-        while (slots_[i].type != kNoType) i = (i + 1) & mask;
+        while (slots_[i].entry != kFree) i = (i + 1) & mask;
         slots_[i] = slot;
     }
 }
 
 std::uint32_t ParameterTypes::internLocked(std::string_view type) {
-    std::uint32_t number = kNoType;
+    std::uint32_t number = kFree;
     const std::size_t scanned = std::min(typeTexts_.size(), kTypesScanned);
     for (std::uint32_t i = 0; i < scanned; ++i) {
         if (typeTexts_[i].uses != 0 && typeTexts_[i].text == type) {
@@ -93,10 +92,10 @@ std::uint32_t ParameterTypes::internLocked(std::string_view type) {
             break;
         }
     }
-    if (number == kNoType && typeTexts_.size() > kTypesScanned) {
+    if (number == kFree && typeTexts_.size() > kTypesScanned) {
         if (auto it = typeNumbers_.find(type); it != typeNumbers_.end()) number = it->second;
     }
-    if (number == kNoType) number = addTypeLocked(type);
+    if (number == kFree) number = addTypeLocked(type);
     ++typeTexts_[number].uses;
     return number;
 }

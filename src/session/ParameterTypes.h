@@ -20,8 +20,9 @@ namespace halyard {
 //
 // A large reply sets a type for every one of its names, so an entry is kept
 // small: the name is stored once in an arena (no allocation of its own), the
-// type as the number of one of the few distinct type texts, and entries sit
-// in one open-addressing slot array (one probe, usually one cache line).
+// type as the number of one of the few distinct type texts; entries are kept
+// in the order they came, found through an open-addressing array of 8-byte
+// slots, so a new name costs one random access into a small array.
 class ParameterTypes {
 public:
     class Writer;
@@ -39,7 +40,7 @@ public:
     }
     std::size_t size() const {
         std::lock_guard lock(mutex_);
-        return used_;
+        return entries_.size();
     }
 
     // Runs change(Writer&) with the map locked once, so a reply that sets
@@ -48,17 +49,19 @@ public:
     void edit(Change&& change);
 
 private:
-    static constexpr std::uint32_t kNoType = UINT32_MAX;
+    static constexpr std::uint32_t kFree = UINT32_MAX;
     struct Slot {
-        std::size_t hash = 0;
-        const char* name = nullptr;
-        std::size_t length = 0;
-        std::uint32_t type = kNoType;  // kNoType: the slot is free
+        std::uint32_t entry = kFree;
+        std::uint32_t hash = 0;  // the low half of the name's hash
+    };
+    struct Entry {
+        std::string_view name;  // in names_
+        std::uint32_t type;
     };
 
     void setLocked(std::string_view name, std::string_view type);
     void reserveLocked(std::size_t more);
-    std::size_t probeLocked(std::string_view name, std::size_t hash) const;
+    std::size_t probeLocked(std::string_view name, std::uint32_t hash) const;
     void growLocked(std::size_t slotCount);
     std::uint32_t internLocked(std::string_view type);
     std::uint32_t addTypeLocked(std::string_view type);
@@ -66,7 +69,7 @@ private:
 
     mutable std::mutex mutex_;
     std::vector<Slot> slots_;
-    std::size_t used_ = 0;
+    std::vector<Entry> entries_;
     TextArena names_;
     // The distinct type texts in use, each with the number of names that have
     // it; a text no name has any more frees its number for the next new text,
