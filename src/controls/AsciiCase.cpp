@@ -79,10 +79,20 @@ std::size_t HashIgnoreAsciiCase(std::string_view text) {
     // bytes it merges (such as '_' and DEL) only make a collision, which the
     // comparison after the hash sorts out.
     constexpr std::uint64_t kCaseBits = kOnes * 0x20;
+    // Two lanes, mixed apart and joined at the end, so the multiplications of
+    // one do not wait for those of the other.
     std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ text.size();
+    std::uint64_t g = 0xC2B2AE3D27D4EB4FULL;
     std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) h = Mix(h, LoadWord(text.data() + i) | kCaseBits);
-    h = Mix(h, LoadTail(text.data(), text.size(), i) | kCaseBits);
+    for (; i + 16 <= text.size(); i += 16) {
+        h = Mix(h, LoadWord(text.data() + i) | kCaseBits);
+        g = Mix(g, LoadWord(text.data() + i + 8) | kCaseBits);
+    }
+    if (i + 8 <= text.size()) {
+        h = Mix(h, LoadWord(text.data() + i) | kCaseBits);
+        i += 8;
+    }
+    h = Mix(h ^ (g * 0x94D049BB133111EBULL), LoadTail(text.data(), text.size(), i) | kCaseBits);
     h ^= h >> 29;
     h *= 0xBF58476D1CE4E5B9ULL;
     h ^= h >> 32;

@@ -81,25 +81,35 @@ enum class Child {
     FaultString
 };
 
+// Whether the C string `text` equals `lower` (all small letters), ignoring
+// ASCII letter case; reads no further than the first byte that differs.
+bool IsIgnoringCase(const char* text, std::string_view lower) {
+    for (const char c : lower) {
+        if (FoldAsciiByte(static_cast<unsigned char>(*text++)) != c) return false;
+    }
+    return *text == '\0';
+}
+
 // The rule for a child, by its name ignoring letter case. Dispatching on the
-// length first keeps this to at most one comparison for every child.
-Child ClassifyChild(std::string_view name) {
-    auto is = [name](std::string_view rule) { return EqualsIgnoreAsciiCase(name, rule); };
-    switch (name.size()) {
-        case 4:
-            return is("Name") ? Child::Name : Child::Other;
-        case 5:
-            return is("Value") ? Child::Value : Child::Other;
-        case 8:
-            return is("Writable") ? Child::Writable : Child::Other;
-        case 9:
-            if (is("StartTime")) return Child::StartTime;
-            return is("FaultCode") ? Child::FaultCode : Child::Other;
-        case 11:
-            if (is("FaultStruct")) return Child::FaultStruct;
-            return is("FaultString") ? Child::FaultString : Child::Other;
-        case 12:
-            return is("CompleteTime") ? Child::CompleteTime : Child::Other;
+// first letter keeps this to about one short comparison for every child,
+// with no need to measure the name first.
+Child ClassifyChild(const char* name) {
+    auto is = [name](std::string_view rule) { return IsIgnoringCase(name, rule); };
+    switch (FoldAsciiByte(static_cast<unsigned char>(name[0]))) {
+        case 'n':
+            return is("name") ? Child::Name : Child::Other;
+        case 'v':
+            return is("value") ? Child::Value : Child::Other;
+        case 'w':
+            return is("writable") ? Child::Writable : Child::Other;
+        case 's':
+            return is("starttime") ? Child::StartTime : Child::Other;
+        case 'c':
+            return is("completetime") ? Child::CompleteTime : Child::Other;
+        case 'f':
+            if (is("faultstruct")) return Child::FaultStruct;
+            if (is("faultcode")) return Child::FaultCode;
+            return is("faultstring") ? Child::FaultString : Child::Other;
         default:
             return Child::Other;
     }
