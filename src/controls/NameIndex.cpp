@@ -35,6 +35,12 @@ NameIndex::Probe NameIndex::lookup(std::string_view name, const Rows& rows) cons
     }
 }
 
+void NameIndex::prefetch(std::string_view name) const {
+    if (slots_.empty()) return;
+    const auto hash = static_cast<std::uint32_t>(HashIgnoreAsciiCase(name));
+    __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+}
+
 void NameIndex::insert(const Probe& probe, std::size_t row) {
     if (row >= kEmpty) throw std::length_error("too many rows for the name index");
     const auto hash = static_cast<std::uint32_t>(probe.hash);

@@ -33,6 +33,9 @@ public:
     };
 
     Probe lookup(std::string_view name, const Rows& rows) const;
+    // Starts loading the slot where a lookup of `name` begins, so that a
+    // lookup a little later finds it in cache.
+    void prefetch(std::string_view name) const;
     // Records `row` for a name that `probe` (the last lookup, with no change
     // since) did not find.
     void insert(const Probe& probe, std::size_t row);

@@ -92,6 +92,11 @@ public:
         table_.setValueLocked(index, std::move(value));
     }
     void setWritable(std::size_t index) { table_.setWritableLocked(index); }
+    // A hint that findOrAppendRow(name) follows soon: in a large table that
+    // is being appended to, starts loading the index slot it will need.
+    void prefetchRow(std::string_view name) const {
+        if (table_.nextGuess_ >= table_.rows_.size()) table_.firstRowByName_.prefetch(name);
+    }
     // Makes room for `more` new rows at once (a hint; rows may still be added
     // beyond it), so a large reply does not regrow rows and index step by step.
     void reserve(std::size_t more) { table_.reserveLocked(more); }

@@ -18,6 +18,12 @@ namespace {
 // large reply, and the window still gets in between runs.
 constexpr std::size_t kElementsPerEdit = 512;
 
+// From this many elements on, the name index and the type map outgrow the
+// caches, and a lookup mostly waits for memory: the slots of the element this
+// far ahead are asked for early. Below it the extra work would not pay.
+constexpr std::size_t kPrefetchFrom = 32 * 1024;
+constexpr std::size_t kPrefetchAhead = 8;
+
 constexpr const char* kNamesList = "ParameterInfoStruct";
 constexpr const char* kValuesList = "ParameterValueStruct";
 constexpr std::string_view kFaultStructCodeRow = "InternetGatewayDevice.FaultStruct.FaultCode";
@@ -133,6 +139,17 @@ public:
         }
     }
 
+    // Starts loading what reading `element` will look up (the type map only
+    // for a values reply), when its first child is a Name in one piece of text.
+    static void prefetch(pugi::xml_node element, const ResultsTable::Editor& rows,
+                         const ParameterTypes::Writer& types, bool values) {
+        const pugi::xml_node name = element.first_child();
+        if (ClassifyChild(name.name()) != Child::Name || name.first_child()) return;
+        const std::string_view text = name.value();
+        rows.prefetchRow(text);
+        if (values) types.prefetch(text);
+    }
+
 private:
     bool transferRowsApply() const { return state_.transferCompleted || state_.uploadCompleted; }
 
@@ -245,13 +262,21 @@ void CwmpResponseParser::parseResponse(const std::string& body, SessionState& st
     results_.edit([&](ResultsTable::Editor& rows) {
         if (namesList || rows.rowCount() == 0) rows.reserve(elements.size());
     });
-    if (tagName == kValuesList) types_.reserve(elements.size());
+    const bool valuesList = tagName == kValuesList;
+    if (valuesList) types_.reserve(elements.size());
+    const bool prefetching = elements.size() >= kPrefetchFrom;
     for (std::size_t next = 0; next < elements.size();) {
         // Table before map, always: the only place that holds both locks.
         results_.edit([&](ResultsTable::Editor& rows) {
             types_.edit([&](ParameterTypes::Writer& types) {
                 const std::size_t end = std::min(elements.size(), next + kElementsPerEdit);
-                for (; next < end; ++next) reader.readElement(elements[next], rows, types);
+                for (; next < end; ++next) {
+                    if (prefetching && next + kPrefetchAhead < elements.size()) {
+                        ReplyReader::prefetch(elements[next + kPrefetchAhead], rows, types,
+                                              valuesList);
+                    }
+                    reader.readElement(elements[next], rows, types);
+                }
             });
         });
     }

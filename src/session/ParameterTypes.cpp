@@ -61,6 +61,12 @@ void ParameterTypes::reserveLocked(std::size_t more) {
     entries_.reserve(entries_.size() + more);
 }
 
+void ParameterTypes::prefetchLocked(std::string_view name) const {
+    if (slots_.empty()) return;
+    const auto hash = static_cast<std::uint32_t>(HashIgnoreAsciiCase(name));
+    __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+}
+
 std::size_t ParameterTypes::probeLocked(std::string_view name, std::uint32_t hash) const {
     // At most half the slots are used, so a probe ends at a free slot soon.
     const std::size_t mask = slots_.size() - 1;

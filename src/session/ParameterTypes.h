@@ -61,6 +61,7 @@ private:
 
     void setLocked(std::string_view name, std::string_view type);
     void reserveLocked(std::size_t more);
+    void prefetchLocked(std::string_view name) const;
     std::size_t probeLocked(std::string_view name, std::uint32_t hash) const;
     void growLocked(std::size_t slotCount);
     std::uint32_t internLocked(std::string_view type);
@@ -88,6 +89,8 @@ private:
 class ParameterTypes::Writer {
 public:
     void set(std::string_view name, std::string_view type) { types_.setLocked(name, type); }
+    // A hint that set(name, ...) follows soon: starts loading its slot.
+    void prefetch(std::string_view name) const { types_.prefetchLocked(name); }
 
 private:
     friend class ParameterTypes;
