@@ -178,8 +178,8 @@ std::string ValuesReply(std::size_t n) {
 constexpr const char* kPath = "InternetGatewayDevice.LANDevice.1.Hosts.";
 
 // Names reply then values reply into an empty table, as a browse does.
-[[gnu::noinline]] void ParseBoth(const std::string& names, const std::string& values, ResultsTable& table,
-               ParameterTypes& types) {
+[[gnu::noinline]] void ParseBoth(const std::string& names, const std::string& values,
+                                 ResultsTable& table, ParameterTypes& types) {
     CwmpResponseParser parser(table, types);
     SessionState state;
     state.parameterPath = kPath;

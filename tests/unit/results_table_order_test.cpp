@@ -10,7 +10,8 @@ namespace halyard {
 namespace {
 
 // The rows a run of findOrAppendRow calls lands on, in one edit.
-std::vector<std::size_t> FindOrAppendAll(ResultsTable& table, const std::vector<std::string>& names) {
+std::vector<std::size_t> FindOrAppendAll(ResultsTable& table,
+                                         const std::vector<std::string>& names) {
     std::vector<std::size_t> found;
     table.edit([&](ResultsTable::Editor& rows) {
         for (const std::string& name : names) found.push_back(rows.findOrAppendRow(name));
