@@ -61,6 +61,9 @@ std::string FoldAsciiCase(std::string_view text) {
 }
 
 bool EqualsIgnoreAsciiCase(const char* a, const char* b, std::size_t n) {
+    // Names are nearly always written alike by both sides: the byte compare
+    // settles those at a fraction of the cost of folding.
+    if (n == 0 || std::memcmp(a, b, n) == 0) return true;
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         if (FoldWord(LoadWord(a + i)) != FoldWord(LoadWord(b + i))) return false;
@@ -70,12 +73,26 @@ bool EqualsIgnoreAsciiCase(const char* a, const char* b, std::size_t n) {
 
 std::size_t HashIgnoreAsciiCase(std::string_view text) {
     // Parameter names are long and share long prefixes, so the hash takes
-    // eight folded bytes per step and mixes well into the low bits, which the
-    // name index uses to pick a slot.
+    // eight bytes per step and mixes well into the low bits, which the name
+    // index uses to pick a slot. Setting bit 5 of every byte maps a capital
+    // and its small letter alike at one operation per word; the few other
+    // bytes it merges (such as '_' and DEL) only make a collision, which the
+    // comparison after the hash sorts out.
+    constexpr std::uint64_t kCaseBits = kOnes * 0x20;
+    // Two lanes, mixed apart and joined at the end, so the multiplications of
+    // one do not wait for those of the other.
     std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ text.size();
+    std::uint64_t g = 0xC2B2AE3D27D4EB4FULL;
     std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) h = Mix(h, FoldWord(LoadWord(text.data() + i)));
-    h = Mix(h, FoldWord(LoadTail(text.data(), text.size(), i)));
+    for (; i + 16 <= text.size(); i += 16) {
+        h = Mix(h, LoadWord(text.data() + i) | kCaseBits);
+        g = Mix(g, LoadWord(text.data() + i + 8) | kCaseBits);
+    }
+    if (i + 8 <= text.size()) {
+        h = Mix(h, LoadWord(text.data() + i) | kCaseBits);
+        i += 8;
+    }
+    h = Mix(h ^ (g * 0x94D049BB133111EBULL), LoadTail(text.data(), text.size(), i) | kCaseBits);
     h ^= h >> 29;
     h *= 0xBF58476D1CE4E5B9ULL;
     h ^= h >> 32;

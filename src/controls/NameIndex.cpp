@@ -1,5 +1,7 @@
 #include "controls/NameIndex.h"
 
+#include <stdexcept>
+
 #include "controls/AsciiCase.h"
 
 namespace halyard {
@@ -19,26 +21,36 @@ NameIndex::Probe NameIndex::lookup(std::string_view name, const Rows& rows) cons
     Probe probe{HashIgnoreAsciiCase(name), 0, std::nullopt};
     if (slots_.empty()) return probe;
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = probe.hash & mask;; i = (i + 1) & mask) {
+    const auto hash = static_cast<std::uint32_t>(probe.hash);
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = slots_[i];
         if (slot.row == kEmpty) {
             probe.slot = i;
             return probe;
         }
-        if (slot.hash == probe.hash && EqualsIgnoreAsciiCase(rows[slot.row].name, name)) {
+        if (slot.hash == hash && EqualsIgnoreAsciiCase(rows[slot.row].name, name)) {
             probe.row = slot.row;
             return probe;
         }
     }
 }
 
+void NameIndex::prefetch(std::string_view name) const {
+    if (slots_.empty()) return;
+    const auto hash = static_cast<std::uint32_t>(HashIgnoreAsciiCase(name));
+    __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+}
+
 void NameIndex::insert(const Probe& probe, std::size_t row) {
+    if (row >= kEmpty) throw std::length_error("too many rows for the name index");
+    const auto hash = static_cast<std::uint32_t>(probe.hash);
+    const auto row32 = static_cast<std::uint32_t>(row);
     // At most half the slots are used, so probes stay short and end.
     if ((used_ + 1) * 2 > slots_.size()) {
         growTo(slots_.empty() ? kMinSlots : slots_.size() * 2);
-        place(probe.hash, row);
+        place(hash, row32);
     } else {
-        slots_[probe.slot] = Slot{probe.hash, row};
+        slots_[probe.slot] = Slot{row32, hash};
     }
     ++used_;
 }
@@ -53,23 +65,27 @@ void NameIndex::reserve(std::size_t names) {
     if (slotCount > slots_.size()) growTo(slotCount);
 }
 
-void NameIndex::rebuild(const Rows& rows) {
-    // Sized up front, so only that allocation can fail, and it fails before
-    // the old index is given up.
+std::vector<std::uint8_t> NameIndex::rebuild(const Rows& rows) {
+    // Sized up front, so only these allocations can fail, and they fail
+    // before the old index is given up.
     NameIndex fresh;
     fresh.growTo(SlotsFor(rows.size()));
+    std::vector<std::uint8_t> indexed(rows.size(), 0);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Probe probe = fresh.lookup(rows[i].name, rows);
-        if (!probe.row) fresh.insert(probe, i);
+        if (probe.row) continue;
+        fresh.insert(probe, i);
+        indexed[i] = 1;
     }
     *this = std::move(fresh);
+    return indexed;
 }
 
-void NameIndex::place(std::size_t hash, std::size_t row) {
+void NameIndex::place(std::uint32_t hash, std::uint32_t row) {
     const std::size_t mask = slots_.size() - 1;
     std::size_t i = hash & mask;
     while (slots_[i].row != kEmpty) i = (i + 1) & mask;
-    slots_[i] = Slot{hash, row};
+    slots_[i] = Slot{row, hash};
 }
 
 void NameIndex::growTo(std::size_t slotCount) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -15,9 +16,11 @@ namespace halyard {
 //
 // Open addressing with linear probing over a power-of-two slot array: a
 // lookup in a large reply typically touches one slot and one row, and a row
-// costs 32 bytes of index and no allocation of its own. (A std::unordered_set
+// costs 16 to 32 bytes of index and no allocation of its own. (A std::unordered_set
 // of row numbers, tried first, took a node per row and a division per probe;
-// lookups took about twice as long.)
+// lookups took about twice as long.) A slot is a row number and the low half
+// of the name's hash, 8 bytes, so the slots of a 100,000-row reply take 2 MB
+// and more of them stay in cache.
 class NameIndex {
 public:
     using Rows = std::vector<ResultRow>;
@@ -30,23 +33,27 @@ public:
     };
 
     Probe lookup(std::string_view name, const Rows& rows) const;
+    // Starts loading the slot where a lookup of `name` begins, so that a
+    // lookup a little later finds it in cache.
+    void prefetch(std::string_view name) const;
     // Records `row` for a name that `probe` (the last lookup, with no change
     // since) did not find.
     void insert(const Probe& probe, std::size_t row);
     void clear();
     // Makes room for `names` distinct names without growing again.
     void reserve(std::size_t names);
-    // Indexes all rows anew, after they were reordered.
-    void rebuild(const Rows& rows);
+    // Indexes all rows anew, after they were reordered; tells for each row
+    // whether it is the one indexed for its name (1) or a later one (0).
+    std::vector<std::uint8_t> rebuild(const Rows& rows);
 
 private:
-    static constexpr std::size_t kEmpty = static_cast<std::size_t>(-1);
+    static constexpr std::uint32_t kEmpty = UINT32_MAX;
     struct Slot {
-        std::size_t hash = 0;
-        std::size_t row = kEmpty;
+        std::uint32_t row = kEmpty;
+        std::uint32_t hash = 0;  // the low half of the name's hash
     };
 
-    void place(std::size_t hash, std::size_t row);
+    void place(std::uint32_t hash, std::uint32_t row);
     void growTo(std::size_t slotCount);
 
     std::vector<Slot> slots_;

@@ -71,6 +71,8 @@ void ResultsTable::clear() {
     std::lock_guard lock(mutex_);
     firstRowByName_.clear();
     rows_.clear();
+    indexed_.clear();
+    nextGuess_ = 0;
     ++version_;
 }
 
@@ -126,31 +128,47 @@ std::optional<std::size_t> ResultsTable::findRowLocked(std::string_view name) co
 
 std::size_t ResultsTable::appendRowLocked(std::string name, std::string value) {
     const NameIndex::Probe probe = firstRowByName_.lookup(name, rows_);
-    const std::size_t index = rows_.size();
-    rows_.push_back(ResultRow{std::move(name), std::move(value), false});
-    // A name an earlier row already has stays indexed at that earlier row,
-    // the one a scan from the top would find.
-    if (!probe.row) indexLastRowLocked(probe);
-    ++version_;
-    return index;
-}
-
-std::size_t ResultsTable::findOrAppendRowLocked(std::string_view name) {
-    const NameIndex::Probe probe = firstRowByName_.lookup(name, rows_);
-    if (probe.row) return *probe.row;
-    rows_.push_back(ResultRow{std::string(name), {}, false});
-    indexLastRowLocked(probe);
-    ++version_;
+    pushRowLocked(ResultRow{std::move(name), std::move(value), false}, probe);
     return rows_.size() - 1;
 }
 
-void ResultsTable::indexLastRowLocked(const NameIndex::Probe& probe) {
+std::size_t ResultsTable::findOrAppendRowLocked(std::string_view name) {
+    const std::size_t guess = nextGuess_;
+    if (guess < rows_.size() && indexed_[guess] && EqualsIgnoreAsciiCase(rows_[guess].name, name)) {
+        nextGuess_ = guess + 1;
+        return guess;
+    }
+    const NameIndex::Probe probe = firstRowByName_.lookup(name, rows_);
+    if (probe.row) {
+        nextGuess_ = *probe.row + 1;
+        return *probe.row;
+    }
+    pushRowLocked(ResultRow{std::string(name), {}, false}, probe);
+    return rows_.size() - 1;
+}
+
+void ResultsTable::pushRowLocked(ResultRow row, const NameIndex::Probe& probe) {
+    // A name an earlier row already has stays indexed at that earlier row,
+    // the one a scan from the top would find. Each step that fails undoes the
+    // ones before it: a row the index cannot find would break lookups.
+    indexed_.push_back(probe.row ? 0 : 1);
     try {
-        firstRowByName_.insert(probe, rows_.size() - 1);
+        rows_.push_back(std::move(row));
     } catch (...) {
-        rows_.pop_back();  // a row the index cannot find would break lookups
+        indexed_.pop_back();
         throw;
     }
+    if (!probe.row) {
+        try {
+            firstRowByName_.insert(probe, rows_.size() - 1);
+        } catch (...) {
+            rows_.pop_back();
+            indexed_.pop_back();
+            throw;
+        }
+    }
+    nextGuess_ = rows_.size();
+    ++version_;
 }
 
 void ResultsTable::setValueLocked(std::size_t index, std::string value) {
@@ -167,9 +185,13 @@ void ResultsTable::setWritableLocked(std::size_t index) {
 
 void ResultsTable::reserveLocked(std::size_t more) {
     rows_.reserve(rows_.size() + more);
+    indexed_.reserve(rows_.size() + more);
     firstRowByName_.reserve(rows_.size() + more);
 }
 
-void ResultsTable::rebuildIndexLocked() { firstRowByName_.rebuild(rows_); }
+void ResultsTable::rebuildIndexLocked() {
+    indexed_ = firstRowByName_.rebuild(rows_);
+    nextGuess_ = 0;
+}
 
 }  // namespace halyard

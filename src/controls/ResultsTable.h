@@ -54,7 +54,7 @@ private:
     std::optional<std::size_t> findRowLocked(std::string_view name) const;
     std::size_t appendRowLocked(std::string name, std::string value);
     std::size_t findOrAppendRowLocked(std::string_view name);
-    void indexLastRowLocked(const NameIndex::Probe& probe);
+    void pushRowLocked(ResultRow row, const NameIndex::Probe& probe);
     void setValueLocked(std::size_t index, std::string value);
     void setWritableLocked(std::size_t index);
     void rebuildIndexLocked();
@@ -63,6 +63,12 @@ private:
     mutable std::mutex mutex_;
     std::vector<ResultRow> rows_;
     NameIndex firstRowByName_;
+    // Per row: 1 when it is the row the index gives for its name. With it the
+    // row after the last one found can be taken without a lookup when its
+    // name matches, which is the common case of a values reply that lists
+    // the names in the order the names reply gave them.
+    std::vector<std::uint8_t> indexed_;
+    std::size_t nextGuess_ = 0;
     std::uint64_t version_ = 0;
 };
 
@@ -86,6 +92,11 @@ public:
         table_.setValueLocked(index, std::move(value));
     }
     void setWritable(std::size_t index) { table_.setWritableLocked(index); }
+    // A hint that findOrAppendRow(name) follows soon: in a large table that
+    // is being appended to, starts loading the index slot it will need.
+    void prefetchRow(std::string_view name) const {
+        if (table_.nextGuess_ >= table_.rows_.size()) table_.firstRowByName_.prefetch(name);
+    }
     // Makes room for `more` new rows at once (a hint; rows may still be added
     // beyond it), so a large reply does not regrow rows and index step by step.
     void reserve(std::size_t more) { table_.reserveLocked(more); }

@@ -18,6 +18,12 @@ namespace {
 // large reply, and the window still gets in between runs.
 constexpr std::size_t kElementsPerEdit = 512;
 
+// From this many elements on, the name index and the type map outgrow the
+// caches, and a lookup mostly waits for memory: the slots of the element this
+// far ahead are asked for early. Below it the extra work would not pay.
+constexpr std::size_t kPrefetchFrom = 32 * 1024;
+constexpr std::size_t kPrefetchAhead = 8;
+
 constexpr const char* kNamesList = "ParameterInfoStruct";
 constexpr const char* kValuesList = "ParameterValueStruct";
 constexpr std::string_view kFaultStructCodeRow = "InternetGatewayDevice.FaultStruct.FaultCode";
@@ -81,25 +87,35 @@ enum class Child {
     FaultString
 };
 
+// Whether the C string `text` equals `lower` (all small letters), ignoring
+// ASCII letter case; reads no further than the first byte that differs.
+bool IsIgnoringCase(const char* text, std::string_view lower) {
+    for (const char c : lower) {
+        if (FoldAsciiByte(static_cast<unsigned char>(*text++)) != c) return false;
+    }
+    return *text == '\0';
+}
+
 // The rule for a child, by its name ignoring letter case. Dispatching on the
-// length first keeps this to at most one comparison for every child.
-Child ClassifyChild(std::string_view name) {
-    auto is = [name](std::string_view rule) { return EqualsIgnoreAsciiCase(name, rule); };
-    switch (name.size()) {
-        case 4:
-            return is("Name") ? Child::Name : Child::Other;
-        case 5:
-            return is("Value") ? Child::Value : Child::Other;
-        case 8:
-            return is("Writable") ? Child::Writable : Child::Other;
-        case 9:
-            if (is("StartTime")) return Child::StartTime;
-            return is("FaultCode") ? Child::FaultCode : Child::Other;
-        case 11:
-            if (is("FaultStruct")) return Child::FaultStruct;
-            return is("FaultString") ? Child::FaultString : Child::Other;
-        case 12:
-            return is("CompleteTime") ? Child::CompleteTime : Child::Other;
+// first letter keeps this to about one short comparison for every child,
+// with no need to measure the name first.
+Child ClassifyChild(const char* name) {
+    auto is = [name](std::string_view rule) { return IsIgnoringCase(name, rule); };
+    switch (FoldAsciiByte(static_cast<unsigned char>(name[0]))) {
+        case 'n':
+            return is("name") ? Child::Name : Child::Other;
+        case 'v':
+            return is("value") ? Child::Value : Child::Other;
+        case 'w':
+            return is("writable") ? Child::Writable : Child::Other;
+        case 's':
+            return is("starttime") ? Child::StartTime : Child::Other;
+        case 'c':
+            return is("completetime") ? Child::CompleteTime : Child::Other;
+        case 'f':
+            if (is("faultstruct")) return Child::FaultStruct;
+            if (is("faultcode")) return Child::FaultCode;
+            return is("faultstring") ? Child::FaultString : Child::Other;
         default:
             return Child::Other;
     }
@@ -108,15 +124,30 @@ Child ClassifyChild(std::string_view name) {
 // The working state of one parseResponse call and the rules for each child.
 class ReplyReader {
 public:
-    ReplyReader(std::string_view body, SessionState& state, ParameterTypes& types)
-        : body_(body), state_(state), types_(types), filter_(state.resultFilter) {}
+    ReplyReader(std::string_view body, SessionState& state)
+        : body_(body), state_(state), filter_(state.resultFilter) {}
 
-    void readElement(pugi::xml_node element, ResultsTable::Editor& rows) {
+    // `types` is where this element's value type goes: the map, locked for a
+    // run of elements alongside the table.
+    void readElement(pugi::xml_node element, ResultsTable::Editor& rows,
+                     ParameterTypes::Writer& types) {
+        types_ = &types;
         currentRow_.reset();
         // Text between children has an empty name and matches no rule.
         for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
             readChild(ClassifyChild(child.name()), child, rows);
         }
+    }
+
+    // Starts loading what reading `element` will look up (the type map only
+    // for a values reply), when its first child is a Name in one piece of text.
+    static void prefetch(pugi::xml_node element, const ResultsTable::Editor& rows,
+                         const ParameterTypes::Writer& types, bool values) {
+        const pugi::xml_node name = element.first_child();
+        if (ClassifyChild(name.name()) != Child::Name || name.first_child()) return;
+        const std::string_view text = name.value();
+        rows.prefetchRow(text);
+        if (values) types.prefetch(text);
     }
 
 private:
@@ -125,7 +156,7 @@ private:
     void readChild(Child kind, pugi::xml_node child, ResultsTable::Editor& rows) {
         switch (kind) {
             case Child::Name:
-                return readName(text(child), rows);
+                return readName(TextContent(child, nameScratch_), rows);
             case Child::Writable:
                 return readWritable(text(child), rows);
             case Child::Value:
@@ -155,7 +186,7 @@ private:
         // Within one edit rows are only appended, so this stays the first row
         // with this name for the rest of the element: Writable and Value reuse it.
         currentRow_ = rows.findOrAppendRow(name);
-        currentName_.assign(name);
+        currentName_ = name;
     }
 
     // A Writable or Value before the element's accepted Name has no row to
@@ -168,7 +199,7 @@ private:
     void readValue(pugi::xml_node value, ResultsTable::Editor& rows) {
         if (!currentRow_) return;
         rows.setValue(*currentRow_, std::string(text(value)));
-        types_.set(currentName_, value.attribute("xsi:type").value());
+        types_->set(currentName_, value.attribute("xsi:type").value());
     }
 
     void appendFaultStructRows(ResultsTable::Editor& rows) {
@@ -199,11 +230,14 @@ private:
 
     std::string_view body_;
     SessionState& state_;
-    ParameterTypes& types_;
+    ParameterTypes::Writer* types_ = nullptr;
     const NameFilter filter_;
     std::string faultCode_;                  // kept across all elements of the reply
     std::optional<std::size_t> currentRow_;  // the row of the element's accepted Name
-    std::string currentName_;
+    // The accepted Name as written: in the document, or in nameScratch_ when
+    // the text came in pieces; other fields use scratch_, so it stays valid.
+    std::string_view currentName_;
+    std::string nameScratch_;
     std::string scratch_;
 };
 
@@ -219,7 +253,7 @@ void CwmpResponseParser::parseResponse(const std::string& body, SessionState& st
     pugi::xml_document document;
     if (!LoadDocument(document, body, kParseOptions)) return;
 
-    ReplyReader reader(body, state, types_);
+    ReplyReader reader(body, state);
     const std::vector<pugi::xml_node> elements = ElementsByTagName(document, tagName);
     // A names reply (or any reply into an empty table) adds about a row per
     // element, a values reply a type per element; making room at once spares
@@ -228,11 +262,22 @@ void CwmpResponseParser::parseResponse(const std::string& body, SessionState& st
     results_.edit([&](ResultsTable::Editor& rows) {
         if (namesList || rows.rowCount() == 0) rows.reserve(elements.size());
     });
-    if (tagName == kValuesList) types_.reserve(elements.size());
+    const bool valuesList = tagName == kValuesList;
+    if (valuesList) types_.reserve(elements.size());
+    const bool prefetching = elements.size() >= kPrefetchFrom;
     for (std::size_t next = 0; next < elements.size();) {
+        // Table before map, always: the only place that holds both locks.
         results_.edit([&](ResultsTable::Editor& rows) {
-            const std::size_t end = std::min(elements.size(), next + kElementsPerEdit);
-            for (; next < end; ++next) reader.readElement(elements[next], rows);
+            types_.edit([&](ParameterTypes::Writer& types) {
+                const std::size_t end = std::min(elements.size(), next + kElementsPerEdit);
+                for (; next < end; ++next) {
+                    if (prefetching && next + kPrefetchAhead < elements.size()) {
+                        ReplyReader::prefetch(elements[next + kPrefetchAhead], rows, types,
+                                              valuesList);
+                    }
+                    reader.readElement(elements[next], rows, types);
+                }
+            });
         });
     }
 }

@@ -57,8 +57,12 @@ public:
         : tagName_(tagName), found_(found) {}
 
     bool for_each(pugi::xml_node& node) override {
-        // strcmp: most names differ in their first byte; text nodes have no name.
-        if (std::strcmp(node.name(), tagName_.c_str()) == 0) found_.push_back(node);
+        // Most names differ in their first byte, and text nodes have no name:
+        // that byte settles nearly every node without a call.
+        const char* name = node.name();
+        if (name[0] == tagName_[0] && std::strcmp(name, tagName_.c_str()) == 0) {
+            found_.push_back(node);
+        }
         return true;
     }
 

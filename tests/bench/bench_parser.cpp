@@ -5,6 +5,12 @@
 //   params=N ns_per_param=X bare_ns_per_param=Y ratio=R      (one line per size)
 //   scaling_100k_over_10k=S peak_over_body_bytes=M
 //
+// `bench-parser --once N` parses the N-parameter replies once and loads them
+// bare once, timing nothing: for counting instructions, which a loaded
+// machine does not disturb, e.g.
+//   valgrind --tool=callgrind --toggle-collect='*ParseBoth*' bench-parser --once 1000
+//   valgrind --tool=callgrind --toggle-collect='*LoadBare*' bench-parser --once 1000
+//
 // Times are the best of several runs, in thread CPU time. Peak is the high-water mark of live heap
 // bytes (operator new and pugixml's allocations, by usable size) above what
 // was live before the 100k parse, over the two bodies' size.
@@ -172,8 +178,8 @@ std::string ValuesReply(std::size_t n) {
 constexpr const char* kPath = "InternetGatewayDevice.LANDevice.1.Hosts.";
 
 // Names reply then values reply into an empty table, as a browse does.
-void ParseBoth(const std::string& names, const std::string& values, ResultsTable& table,
-               ParameterTypes& types) {
+[[gnu::noinline]] void ParseBoth(const std::string& names, const std::string& values,
+                                 ResultsTable& table, ParameterTypes& types) {
     CwmpResponseParser parser(table, types);
     SessionState state;
     state.parameterPath = kPath;
@@ -183,7 +189,7 @@ void ParseBoth(const std::string& names, const std::string& values, ResultsTable
     parser.parseResponse(values, state);
 }
 
-void LoadBare(const std::string& body) {
+[[gnu::noinline]] void LoadBare(const std::string& body) {
     pugi::xml_document document;
     document.load_buffer(body.data(), body.size(), CwmpResponseParser::kParseOptions,
                          pugi::encoding_utf8);
@@ -247,9 +253,24 @@ double PeakOverBodies(const Bodies& b) {
            static_cast<double>(b.names.size() + b.values.size());
 }
 
+// One parse and one bare load of the N-parameter replies, untimed.
+int RunOnce(std::size_t n) {
+    const Bodies bodies{NamesReply(n), ValuesReply(n)};
+    {
+        ResultsTable table;
+        ParameterTypes types;
+        ParseBoth(bodies.names, bodies.values, table, types);
+        std::printf("params=%zu rows=%zu types=%zu\n", n, table.rowCount(), types.size());
+    }
+    LoadBare(bodies.names);
+    LoadBare(bodies.values);
+    return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--once") return RunOnce(std::stoul(argv[2]));
     double total10k = 0;
     double total100k = 0;
     double peak = 0;
