@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include "app/cli/CliContext.h"
@@ -48,6 +49,22 @@ Ending WaitForRun(const OperationRun& run, Interrupt& interrupt, CliObserver& ob
 
 bool StartsWith(const std::string& text, const char* prefix) {
     return text.rfind(prefix, 0) == 0;
+}
+
+// A transfer the device reports as failed (a TransferComplete or transfer
+// reply whose FaultStruct carries a code other than 0) ends the session
+// normally, with the fault only in the rows. A script must not read that as
+// success: it becomes a "Fault: " message like any other fault.
+std::optional<std::string> TransferFault(const ResultsTable& results) {
+    const auto code = results.findRowExact("InternetGatewayDevice.FaultStruct.FaultCode");
+    if (!code) return std::nullopt;
+    const std::string value = results.row(*code).value;
+    if (value.empty() || value == "0") return std::nullopt;
+    std::string text;
+    if (const auto row = results.findRowExact("InternetGatewayDevice.FaultStruct.FaultString")) {
+        text = results.row(*row).value;
+    }
+    return "Fault: " + text + " (" + value + ")";
 }
 
 }  // namespace
@@ -107,7 +124,9 @@ int OperationCommand::run(const std::string& device, const OperationRequest& req
                      options.format.value_or(DefaultResultFormat(context_.stdoutIsTerminal)));
     }
     int code = kExitSuccess;
-    for (const std::string& message : observer->messages()) {
+    auto messages = observer->messages();
+    if (auto fault = TransferFault(results)) messages.push_back(std::move(*fault));
+    for (const std::string& message : messages) {
         if (StartsWith(message, "Success:")) {
             context_.out << message << std::endl;
         } else {
