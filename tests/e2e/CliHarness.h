@@ -60,7 +60,7 @@ inline bool Eventually(const std::function<bool()>& condition,
 
 // Answers prompts from a list; records what was asked and shown.
 class ScriptedPrompter : public cli::Prompter {
-public:
+  public:
     explicit ScriptedPrompter(std::vector<std::optional<std::string>> answers)
         : answers_(answers.begin(), answers.end()) {}
 
@@ -91,7 +91,7 @@ public:
         return shown_;
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::deque<std::optional<std::string>> answers_;
     std::vector<Prompt> prompts_;
@@ -107,7 +107,7 @@ struct CliResult {
 // Throw-away XDG_CONFIG_HOME and XDG_STATE_HOME, set before anything reads
 // them; commands run in-process with string streams.
 class CliTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "halyard-cli-XXXXXX").string();
@@ -129,6 +129,27 @@ protected:
         cli::Interrupt* interrupt = nullptr;
         bool stdoutIsTerminal = false;
         bool stderrIsTerminal = false;
+
+        Options& input(std::string text) {
+            stdinText = std::move(text);
+            return *this;
+        }
+        Options& answers(cli::Prompter* p) {
+            prompter = p;
+            return *this;
+        }
+        Options& interruptedBy(cli::Interrupt* i) {
+            interrupt = i;
+            return *this;
+        }
+        Options& stdoutTerminal() {
+            stdoutIsTerminal = true;
+            return *this;
+        }
+        Options& stderrTerminal() {
+            stderrIsTerminal = true;
+            return *this;
+        }
     };
 
     CliResult run(const std::vector<std::string>& args, const Options& options) {
@@ -152,12 +173,10 @@ protected:
 
     std::filesystem::path logFolder() const { return root_ / "state" / "Corvane" / "Halyard"; }
     std::string connectionLog() const { return ReadWholeFile(logFolder() / "TR-069Status.log"); }
-    std::string operationLog() const {
-        return ReadWholeFile(logFolder() / "TR-069Operation.log");
-    }
+    std::string operationLog() const { return ReadWholeFile(logFolder() / "TR-069Operation.log"); }
     std::filesystem::path root() const { return root_; }
 
-private:
+  private:
     std::filesystem::path root_;
 };
 

@@ -17,10 +17,17 @@ DeviceProfile StoredProfile(const std::string& name) {
 
 TEST_F(CliDevices, SetShowListRemoveRoundTrip) {
     EXPECT_EQ(run({"devices"}).out, "");
-    auto set = run({"device", "set", "Router", "--acs-path", "/acs", "--acs-username", "acs",
-                    "--acs-password", "s3cret", "--cpe-port", "7547", "--cpe-path", "/cr",
-                    "--cpe-address", "192.0.2.1", "--cpe-proxy", "proxy:3128", "--cpe-username",
-                    "cpe", "--cpe-password", "pw"});
+    auto set = run({"device",     "set",
+                    "Router",     "--acs-path",
+                    "/acs",       "--acs-username",
+                    "acs",        "--acs-password",
+                    "s3cret",     "--cpe-port",
+                    "7547",       "--cpe-path",
+                    "/cr",        "--cpe-address",
+                    "192.0.2.1",  "--cpe-proxy",
+                    "proxy:3128", "--cpe-username",
+                    "cpe",        "--cpe-password",
+                    "pw"});
     ASSERT_EQ(set.code, 0) << set.err;
     EXPECT_EQ(set.out, "");
     ASSERT_EQ(run({"device", "set", "Lab", "--acs-port", "9090", "--cpe-port", "1"}).code, 0);
@@ -65,12 +72,12 @@ TEST_F(CliDevices, EmptySecretsShowEmptyAndSettingsCanBeCleared) {
 
 TEST_F(CliDevices, PasswordsFromStandardInput) {
     auto set = run({"device", "set", "R", "--acs-password-stdin", "--cpe-password-stdin"},
-                   {.stdinText = "acs pass\r\ncpe pass\n"});
+                   Options().input("acs pass\r\ncpe pass\n"));
     ASSERT_EQ(set.code, 0) << set.err;
     EXPECT_EQ(StoredProfile("R").ACSPassword, "acs pass");
     EXPECT_EQ(StoredProfile("R").CPEPassword, "cpe pass");
 
-    auto missing = run({"device", "set", "R", "--cpe-password-stdin"}, {.stdinText = ""});
+    auto missing = run({"device", "set", "R", "--cpe-password-stdin"}, Options().input(""));
     EXPECT_EQ(missing.code, cli::kExitUsage);
     EXPECT_NE(missing.err.find("No CPE password on standard input"), std::string::npos);
     EXPECT_EQ(StoredProfile("R").CPEPassword, "cpe pass");
@@ -106,9 +113,10 @@ TEST_F(CliDevices, RefusedSettingsChangeNothing) {
 }
 
 TEST_F(CliDevices, UnknownDeviceIsAUsageError) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"device", "show", "nope"}, {"device", "remove", "nope"},
-          {"get", "nope", "InternetGatewayDevice."}, {"reboot", "nope", "--yes"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"device", "show", "nope"},
+                                                 {"device", "remove", "nope"},
+                                                 {"get", "nope", "InternetGatewayDevice."},
+                                                 {"reboot", "nope", "--yes"}}) {
         auto result = run(args);
         EXPECT_EQ(result.code, cli::kExitUsage) << args[0];
         EXPECT_NE(result.err.find("No device named \"nope\""), std::string::npos) << result.err;
@@ -146,9 +154,9 @@ TEST_F(CliDevices, UsageErrorsExitTwo) {
 TEST_F(CliDevices, HelpListsCommandsAndExitCodes) {
     auto help = run({"--help"});
     EXPECT_EQ(help.code, 0);
-    for (const char* word : {"devices", "device", "get", "stats", "set", "ping", "download",
-                             "upload", "reboot", "factory-reset", "logs", "Exit codes",
-                             "HALYARD_LOOPBACK_ONLY"}) {
+    for (const char* word :
+         {"devices", "device", "get", "stats", "set", "ping", "download", "upload", "reboot",
+          "factory-reset", "logs", "Exit codes", "HALYARD_LOOPBACK_ONLY"}) {
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     }
     // The ping's own --timeout is in milliseconds; the session limit keeps its other name.

@@ -34,14 +34,15 @@ std::string Write(const std::vector<ResultRow>& rows, ResultFormat format,
 // Runs Python's csv module over `text` and returns the rows it reads, one
 // line per row, fields joined by "|" and line ends inside fields as "\n".
 std::string ParseWithPythonCsv(const std::string& text, const char* dialect) {
-    const auto file = std::filesystem::temp_directory_path() /
-                      ("halyard-cli-csv-" + std::to_string(::getpid()));
+    const auto file =
+        std::filesystem::temp_directory_path() / ("halyard-cli-csv-" + std::to_string(::getpid()));
     { std::ofstream(file, std::ios::binary) << text; }
     const std::string command =
-        std::string("python3 -c 'import csv,sys\n"
-                    "with open(sys.argv[1], newline=\"\") as f:\n"
-                    "    for row in csv.reader(f, dialect=sys.argv[2]):\n"
-                    "        print(\"|\".join(c.replace(\"\\r\\n\", \"\\\\n\") for c in row))' ") +
+        std::string(
+            "python3 -c 'import csv,sys\n"
+            "with open(sys.argv[1], newline=\"\") as f:\n"
+            "    for row in csv.reader(f, dialect=sys.argv[2]):\n"
+            "        print(\"|\".join(c.replace(\"\\r\\n\", \"\\\\n\") for c in row))' ") +
         file.string() + " " + dialect;
     std::string output;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
@@ -138,7 +139,10 @@ TEST(CliResultsWriter, TableShowsControlCharactersInsteadOfObeyingThem) {
     const std::vector<ResultRow> rows = {
         {"X", "\x1b]0;owned\x07red\x1b[31m", false},
         {"Y", "line\nnext\ttab", false},
-        {"Z", "c1 \xc2\x9b" "31m", false},
+        {"Z",
+         "c1 \xc2\x9b"
+         "31m",
+         false},
     };
     const std::string table = Write(rows, ResultFormat::Table);
     EXPECT_EQ(table.find('\x1b'), std::string::npos);

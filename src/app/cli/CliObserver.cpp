@@ -101,8 +101,8 @@ void CliObserver::drawLocked() {
     rowsShown_ = results_.rowCount();
     std::string line = Printable(status_);
     if (rowsShown_ > 0) {
-        line += " " + std::to_string(rowsShown_) + (rowsShown_ == 1 ? " row" : " rows") +
-                " received";
+        line +=
+            " " + std::to_string(rowsShown_) + (rowsShown_ == 1 ? " row" : " rows") + " received";
     }
     err_ << kEraseLine << line << std::flush;
     lineDrawn_ = true;

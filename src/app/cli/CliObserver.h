@@ -25,7 +25,7 @@ class Prompter;
 // after the results. Credentials are asked through the prompter; without one
 // the prompt counts as cancelled.
 class CliObserver : public SessionObserver {
-public:
+  public:
     CliObserver(std::ostream& err, bool showProgress, Prompter* prompter, Interrupt& interrupt,
                 const ResultsTable& results);
 
@@ -46,7 +46,7 @@ public:
 
     std::vector<std::string> messages() const;
 
-private:
+  private:
     void drawLocked();
     void eraseLocked();
 

@@ -49,7 +49,9 @@ void AddSetCommand(CLI::App& device, CliContext& context, Action& action) {
     acsStdin->excludes("--acs-password");
     cpeStdin->excludes("--cpe-password");
     set->callback([&context, &action, args] {
-        action = [&context, args] { return DeviceCommands(context).set(args->name, args->changes); };
+        action = [&context, args] {
+            return DeviceCommands(context).set(args->name, args->changes);
+        };
     });
 }
 
@@ -65,8 +67,8 @@ void AddDeviceCommands(CLI::App& app, CliContext& context, Action& action) {
     device->require_subcommand(1);
 
     auto showName = std::make_shared<std::string>();
-    CLI::App* show = device->add_subcommand(
-        "show", "Print the device's ten settings (passwords as ********)");
+    CLI::App* show =
+        device->add_subcommand("show", "Print the device's ten settings (passwords as ********)");
     show->add_option("NAME", *showName, "Device name")->required();
     show->callback([&context, &action, showName] {
         action = [&context, showName] { return DeviceCommands(context).show(*showName); };

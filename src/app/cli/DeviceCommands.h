@@ -18,7 +18,7 @@ struct DeviceChanges {
 
 // devices, device show, device set, device remove. Each returns the exit code.
 class DeviceCommands {
-public:
+  public:
     explicit DeviceCommands(CliContext& context) : context_(context) {}
 
     int list();
@@ -28,7 +28,7 @@ public:
     int set(const std::string& name, DeviceChanges changes);
     int remove(const std::string& name);
 
-private:
+  private:
     bool readStdinPasswords(DeviceChanges& changes);
 
     CliContext& context_;

@@ -14,7 +14,7 @@ namespace halyard::cli {
 // store failure is a SettingsError, which the command line turns into
 // "Error: " and the reason.
 class DeviceStore {
-public:
+  public:
     explicit DeviceStore(const std::filesystem::path& file);
 
     SettingsRegistry& registry() { return registry_; }
@@ -26,7 +26,7 @@ public:
     // find(), or "Error: No device named ..." on standard error.
     std::optional<std::string> require(const std::string& name, std::ostream& err) const;
 
-private:
+  private:
     SettingsRegistry registry_;
     DeviceProfileStore profiles_;
 };

@@ -13,9 +13,9 @@ namespace halyard::cli {
 // holds a claim while it can. With no claim held the signal thread ends the
 // program as the default action would.
 class Interrupt {
-public:
+  public:
     class Claim {
-    public:
+      public:
         explicit Claim(Interrupt& interrupt) : interrupt_(&interrupt) { interrupt.addClaim(1); }
         ~Claim() {
             if (interrupt_) interrupt_->addClaim(-1);
@@ -25,7 +25,7 @@ public:
         Claim& operator=(const Claim&) = delete;
         Claim& operator=(Claim&&) = delete;
 
-    private:
+      private:
         Interrupt* interrupt_;
     };
 
@@ -46,7 +46,7 @@ public:
     // returns whether it was raised.
     bool waitFor(std::chrono::milliseconds time, const std::function<bool()>& done);
 
-private:
+  private:
     void addClaim(int delta);
 
     mutable std::mutex mutex_;

@@ -8,12 +8,12 @@ struct CliContext;
 // line (CR LF made LF). Both, each under the viewer's tab name as a heading,
 // unless one is asked for alone.
 class LogsCommand {
-public:
+  public:
     explicit LogsCommand(CliContext& context) : context_(context) {}
 
     int run(bool connection, bool operation);
 
-private:
+  private:
     CliContext& context_;
 };
 

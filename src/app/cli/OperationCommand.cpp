@@ -34,8 +34,8 @@ Ending WaitForRun(const OperationRun& run, Interrupt& interrupt, CliObserver& ob
     while (!run.finished()) {
         auto slice = kProgressTick;
         if (timeoutSeconds > 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - Clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             if (left <= std::chrono::milliseconds::zero()) return Ending::TimedOut;
             slice = std::min(slice, left + std::chrono::milliseconds(1));
         }
@@ -47,9 +47,7 @@ Ending WaitForRun(const OperationRun& run, Interrupt& interrupt, CliObserver& ob
     return Ending::Finished;
 }
 
-bool StartsWith(const std::string& text, const char* prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 // A transfer the device reports as failed (a TransferComplete or transfer
 // reply whose FaultStruct carries a code other than 0) ends the session
@@ -116,7 +114,8 @@ int OperationCommand::run(const std::string& device, const OperationRequest& req
             context_.err << (shown.empty() ? run.resultMessage() : shown.front()) << std::endl;
             return kExitConnection;
         }
-        case RunOutcome::Completed: break;
+        case RunOutcome::Completed:
+            break;
     }
 
     if (printResults) {

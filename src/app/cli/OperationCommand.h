@@ -12,9 +12,9 @@ struct CliContext;
 
 // The options every operation takes.
 struct SessionOptions {
-    bool listenOnly = false;    // wait for the device's own session
-    bool loopbackOnly = false;  // listen on 127.0.0.1 only (tests, demos)
-    unsigned timeoutSeconds = 120;  // then Stop; 0 waits without a limit
+    bool listenOnly = false;             // wait for the device's own session
+    bool loopbackOnly = false;           // listen on 127.0.0.1 only (tests, demos)
+    unsigned timeoutSeconds = 120;       // then Stop; 0 waits without a limit
     std::optional<ResultFormat> format;  // by the terminal when not given
 };
 
@@ -23,7 +23,7 @@ struct SessionOptions {
 // results on standard output, then the result message ("Success: ..." on
 // standard output, "Fault: ..." and "Error: ..." on standard error).
 class OperationCommand {
-public:
+  public:
     explicit OperationCommand(CliContext& context) : context_(context) {}
 
     // printResults: false for the operations whose results list stays empty
@@ -31,7 +31,7 @@ public:
     int run(const std::string& device, const OperationRequest& request,
             const SessionOptions& options, bool printResults = true);
 
-private:
+  private:
     CliContext& context_;
 };
 

@@ -160,8 +160,9 @@ void AddCredentialOptions(CLI::App* command, std::string& username, std::string&
     auto* given = command->add_option("--password", password,
                                       "Password for the file server (visible in the process "
                                       "list: prefer --password-stdin)");
-    command->add_flag("--password-stdin", passwordStdin,
-                      "Read the file server's password from one line of standard input")
+    command
+        ->add_flag("--password-stdin", passwordStdin,
+                   "Read the file server's password from one line of standard input")
         ->excludes(given);
 }
 
@@ -178,9 +179,10 @@ void AddDownload(CLI::App& app, CliContext& context, Action& action) {
     CLI::App* command = app.add_subcommand("download", "Have the device fetch a file (Download)");
     AddSessionOptions(command, *args);
     command->add_option("URL", s.url, "Where the device fetches the file")->required();
-    command->add_option("--file-type", s.fileType,
-                        "File type text, or its code alone: 1 firmware image, 2 web content,\n"
-                        "3 vendor configuration file, 4 tone file, 5 ringer file, X vendor specific")
+    command
+        ->add_option("--file-type", s.fileType,
+                     "File type text, or its code alone: 1 firmware image, 2 web content,\n"
+                     "3 vendor configuration file, 4 tone file, 5 ringer file, X vendor specific")
         ->capture_default_str();
     command->add_option("--target", s.targetName, "Target file name (default: from the URL)");
     AddCredentialOptions(command, s.username, s.password, fields->passwordStdin);
@@ -212,12 +214,14 @@ void AddUpload(CLI::App& app, CliContext& context, Action& action) {
     };
     auto fields = std::make_shared<Fields>();
     UploadSettings& s = fields->settings;
-    CLI::App* command = app.add_subcommand("upload", "Have the device send one of its files (Upload)");
+    CLI::App* command =
+        app.add_subcommand("upload", "Have the device send one of its files (Upload)");
     AddSessionOptions(command, *args);
     command->add_option("URL", s.url, "Where the device sends the file")->required();
-    command->add_option("--file-type", s.fileType,
-                        "File type text, or its code alone: 1 vendor configuration file,\n"
-                        "2 vendor log file, 3 and 4 the same by --instance")
+    command
+        ->add_option("--file-type", s.fileType,
+                     "File type text, or its code alone: 1 vendor configuration file,\n"
+                     "2 vendor log file, 3 and 4 the same by --instance")
         ->capture_default_str();
     command->add_option("--instance", s.instance,
                         "Instance number N of the file object (types 3 and 4 only)");

@@ -9,7 +9,7 @@ namespace halyard::cli {
 // Questions to the operator on the terminal. halyard-cli uses the controlling
 // terminal (/dev/tty); tests substitute scripted answers.
 class Prompter {
-public:
+  public:
     virtual ~Prompter() = default;
     // Shows text (a credential request's message, for example) as it is.
     virtual void show(const std::string& text) = 0;

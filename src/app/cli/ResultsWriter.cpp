@@ -58,8 +58,7 @@ void WriteSeparated(std::ostream& out, const std::vector<ResultRow>& rows, Expor
     out << FormatExport({"Name", "Value"}, cells, format);
 }
 
-void WriteJson(std::ostream& out, const std::vector<ResultRow>& rows,
-               const ParameterTypes& types) {
+void WriteJson(std::ostream& out, const std::vector<ResultRow>& rows, const ParameterTypes& types) {
     nlohmann::json array = nlohmann::json::array();
     for (const ResultRow& row : rows) {
         array.push_back({{"name", row.name},
@@ -87,10 +86,18 @@ ResultFormat DefaultResultFormat(bool stdoutIsTerminal) {
 void WriteResults(std::ostream& out, const std::vector<ResultRow>& rows,
                   const ParameterTypes& types, ResultFormat format) {
     switch (format) {
-        case ResultFormat::Table: WriteTable(out, rows); break;
-        case ResultFormat::Csv: WriteSeparated(out, rows, ExportFormat::Csv); break;
-        case ResultFormat::Tsv: WriteSeparated(out, rows, ExportFormat::Tsv); break;
-        case ResultFormat::Json: WriteJson(out, rows, types); break;
+        case ResultFormat::Table:
+            WriteTable(out, rows);
+            break;
+        case ResultFormat::Csv:
+            WriteSeparated(out, rows, ExportFormat::Csv);
+            break;
+        case ResultFormat::Tsv:
+            WriteSeparated(out, rows, ExportFormat::Tsv);
+            break;
+        case ResultFormat::Json:
+            WriteJson(out, rows, types);
+            break;
     }
     out.flush();
 }

@@ -1,7 +1,7 @@
 #include "app/cli/SignalWatcher.h"
 
-#include <csignal>
 #include <unistd.h>
+#include <csignal>
 
 #include "app/cli/Interrupt.h"
 

@@ -15,13 +15,13 @@ class Interrupt;
 // would. Construct it before any other thread starts: the signals are blocked
 // in the constructing thread and so in every thread started after it.
 class SignalWatcher {
-public:
+  public:
     explicit SignalWatcher(Interrupt& interrupt);
     ~SignalWatcher();
     SignalWatcher(const SignalWatcher&) = delete;
     SignalWatcher& operator=(const SignalWatcher&) = delete;
 
-private:
+  private:
     void watch();
 
     Interrupt& interrupt_;

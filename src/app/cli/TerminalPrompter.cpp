@@ -18,7 +18,7 @@ constexpr int kCancelPollMs = 100;
 constexpr std::size_t kMaxLine = 4096;
 
 class Tty {
-public:
+  public:
     Tty() : fd_(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)) {}
     ~Tty() {
         if (fd_ >= 0) ::close(fd_);
@@ -37,14 +37,14 @@ public:
         }
     }
 
-private:
+  private:
     int fd_;
 };
 
 // Echo off for the life of the object; the newline the operator types is
 // still shown (ECHONL), so the next output starts on a line of its own.
 class EchoOff {
-public:
+  public:
     explicit EchoOff(int fd) : fd_(fd) {
         if (::tcgetattr(fd_, &saved_) != 0) return;
         termios quiet = saved_;
@@ -58,7 +58,7 @@ public:
     EchoOff(const EchoOff&) = delete;
     EchoOff& operator=(const EchoOff&) = delete;
 
-private:
+  private:
     int fd_;
     termios saved_{};
     bool active_ = false;

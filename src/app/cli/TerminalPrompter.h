@@ -8,7 +8,7 @@ namespace halyard::cli {
 // input and output are redirected. A password is read with echo switched off
 // (termios) and the terminal's settings are put back however the read ends.
 class TerminalPrompter : public Prompter {
-public:
+  public:
     // True when this process has a controlling terminal to ask on.
     static bool Available();
 

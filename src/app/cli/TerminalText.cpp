@@ -8,9 +8,12 @@ namespace {
 
 std::string Escape(unsigned char c) {
     switch (c) {
-        case '\n': return "\\n";
-        case '\r': return "\\r";
-        case '\t': return "\\t";
+        case '\n':
+            return "\\n";
+        case '\r':
+            return "\\r";
+        case '\t':
+            return "\\t";
         default: {
             char buffer[8];
             std::snprintf(buffer, sizeof buffer, "\\x%02x", c);
