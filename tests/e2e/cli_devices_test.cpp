@@ -116,13 +116,14 @@ TEST_F(CliDevices, UnknownDeviceIsAUsageError) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{"device", "show", "nope"},
                                                  {"device", "remove", "nope"},
                                                  {"get", "nope", "InternetGatewayDevice."},
-                                                 {"reboot", "nope", "--yes"}}) {
+                                                 {"reboot", "nope", "--yes"},
+                                                 {"factory-reset", "nope"}}) {
         auto result = run(args);
         EXPECT_EQ(result.code, cli::kExitUsage) << args[0];
         EXPECT_NE(result.err.find("No device named \"nope\""), std::string::npos) << result.err;
         EXPECT_EQ(result.out, "");
     }
-    // Nothing was started, so the logs of the last session are untouched.
+    // Nothing was asked and nothing started: the logs of the last session are untouched.
     EXPECT_FALSE(std::filesystem::exists(logFolder() / "TR-069Status.log"));
 }
 

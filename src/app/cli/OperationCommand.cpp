@@ -68,10 +68,12 @@ std::optional<std::string> TransferFault(const ResultsTable& results) {
 }  // namespace
 
 int OperationCommand::run(const std::string& device, const OperationRequest& request,
-                          const SessionOptions& options, bool printResults) {
+                          const SessionOptions& options, bool printResults,
+                          const Confirm& confirm) {
     DeviceStore store(context_.settingsPath);
     const auto stored = store.require(device, context_.err);
     if (!stored) return kExitUsage;
+    if (int code = kExitUsage; confirm && !confirm(&code)) return code;
     const std::string publicAddressUrl = PublicAddressUrlOrDefault(store.registry());
 
     SessionLogs logs(context_.logFolder);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -26,10 +27,14 @@ class OperationCommand {
   public:
     explicit OperationCommand(CliContext& context) : context_(context) {}
 
+    // Asked once the device is known to exist, before anything is started;
+    // false (with the exit code set) ends the command with nothing sent.
+    using Confirm = std::function<bool(int* exitCode)>;
+
     // printResults: false for the operations whose results list stays empty
     // by design (set, reboot, factory reset). Returns the exit code.
     int run(const std::string& device, const OperationRequest& request,
-            const SessionOptions& options, bool printResults = true);
+            const SessionOptions& options, bool printResults = true, const Confirm& confirm = {});
 
   private:
     CliContext& context_;

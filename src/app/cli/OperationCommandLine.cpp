@@ -254,10 +254,9 @@ void AddDeviceAction(CLI::App& app, CliContext& context, Action& action, const c
                       "Do not ask for confirmation (required without a terminal)");
     command->callback([&context, &action, args, yes, make] {
         action = [&context, args, yes, make] {
-            int code = kExitUsage;
-            if (!ConfirmAction(context, *yes, &code)) return code;
-            return OperationCommand(context).run(args->device, make(), Resolve(*args, context),
-                                                 false);
+            return OperationCommand(context).run(
+                args->device, make(), Resolve(*args, context), false,
+                [&context, yes](int* code) { return ConfirmAction(context, *yes, code); });
         };
     });
 }
