@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
@@ -51,17 +52,20 @@ std::string FormatConnectionLine(std::string_view message, std::time_t when) {
 }
 
 std::string FormatOperationLine(std::string_view message, std::time_t when) {
-    std::string text;
-    text.reserve(message.size());
-    for (char c : message) {
-        if (c != '\r' && c != '\n') text += c;
-    }
-    std::string line;
-    if (!text.empty() && text.front() == '\t') {
-        line = "\t" + LocalTimeText(when, false) + " ";
-        line.append(text, 1, std::string::npos);
-    } else {
-        line = LocalTimeText(when, true) + " - " + text;
+    // Line breaks inside a message are dropped, so one message stays one line.
+    // Copied span by span: a logged POST body can be megabytes long.
+    message.remove_prefix(std::min(message.find_first_not_of("\r\n"), message.size()));
+    const bool detail = !message.empty() && message.front() == '\t';
+    if (detail) message.remove_prefix(1);
+    std::string line =
+        detail ? "\t" + LocalTimeText(when, false) + " " : LocalTimeText(when, true) + " - ";
+    line.reserve(line.size() + message.size() + 2);
+    // find_first_of would call memchr once per character; this is one pass.
+    const auto isBreak = [](char c) { return c == '\r' || c == '\n'; };
+    for (auto it = message.begin(); it != message.end();) {
+        const auto stop = std::find_if(it, message.end(), isBreak);
+        line.append(it, stop);
+        it = stop == message.end() ? stop : stop + 1;
     }
     line += "\r\n";
     return line;

@@ -130,7 +130,11 @@ void CHalyardHttp::HandlePost(const HttpRequest& request) {
         return;
     }
     // The body is 8-bit text that ends at its first zero byte.
-    const std::string body = request.body.substr(0, request.body.find('\0'));
+    const std::size_t nul = request.body.find('\0');
+    std::string truncated;
+    if (nul != std::string::npos) truncated = request.body.substr(0, nul);
+    // No copy of a body that has no zero byte: bodies can be megabytes long.
+    const std::string& body = nul == std::string::npos ? request.body : truncated;
     if (const auto at = body.find("<cwmp:ID"); at != std::string::npos) {
         const auto gt = body.find('>', at);
         std::string id = gt == std::string::npos ? std::string() : body.substr(gt + 1);

@@ -44,6 +44,9 @@ void OperationRun::start(const OperationRequest& request, const std::string& dev
     env_.logs.DeleteOperationLog();
     env_.logs.DeleteConnectionLog();
     DeviceProfile profile = env_.readProfile ? env_.readProfile(deviceName) : DeviceProfile{};
+    // Asked here, on the caller's thread, like the profile: the settings store
+    // is not shared with the worker.
+    publicAddressUrl_ = env_.publicAddressUrl ? env_.publicAddressUrl() : std::string();
     waitDialog_.set(observer);
     phase_ = options_.listenOnly ? Phase::InSession : Phase::Connecting;
     worker_ = std::thread(&OperationRun::work, this, request, std::move(profile),
@@ -51,9 +54,11 @@ void OperationRun::start(const OperationRequest& request, const std::string& dev
 }
 
 void OperationRun::stop() {
-    if (phase_ == Phase::Idle || phase_ == Phase::Done || stopped_.exchange(true)) return;
-    waitDialog_.clear();
+    // Under the lock, so Stop and the run's own end never both decide the outcome.
     std::lock_guard lock(mutex_);
+    if (phase_ == Phase::Idle || phase_ == Phase::Done || stopped_) return;
+    stopped_ = true;
+    waitDialog_.clear();
     if (phase_ == Phase::InSession) {
         env_.logs.WriteOperationLog("\tSession stopped by user!");
     } else {
@@ -85,15 +90,28 @@ void OperationRun::work(OperationRequest request, DeviceProfile profile,
     std::string error;
     if (!bindListener(profile, &error)) {
         failStart(error);
-        finish(RunOutcome::ListenFailed, observer);
-        return;
+        settle(RunOutcome::ListenFailed, "Error: " + error);
+    } else if (!options_.listenOnly && !connect(request, profile)) {
+        settle(RunOutcome::ConnectionFailed, connectionError_);
+    } else {
+        settle(RunOutcome::Completed, listen(request, profile));
     }
-    if (!options_.listenOnly && !connect(request, profile)) {
-        finish(stopped_ ? RunOutcome::Stopped : RunOutcome::ConnectionFailed, observer);
-        return;
+    finish(observer);
+}
+
+// The run's own end. A Stop that came first wins: the run counts as stopped
+// and keeps no message, since nothing more was shown. A Stop that comes later
+// finds the run done and changes nothing, neither the outcome nor the logs.
+void OperationRun::settle(RunOutcome outcome, const std::string& message) {
+    std::lock_guard lock(mutex_);
+    if (stopped_) {
+        outcome_ = RunOutcome::Stopped;
+        resultMessage_.clear();
+    } else {
+        outcome_ = outcome;
+        resultMessage_ = message;
     }
-    listen(request, profile);
-    finish(stopped_ ? RunOutcome::Stopped : RunOutcome::Completed, observer);
+    phase_ = Phase::Done;
 }
 
 bool OperationRun::bindListener(const DeviceProfile& profile, std::string* error) {
@@ -115,10 +133,6 @@ bool OperationRun::bindListener(const DeviceProfile& profile, std::string* error
 void OperationRun::failStart(const std::string& error) {
     const std::string text = "Error: " + error;
     env_.logs.WriteConnectionLog(text);
-    {
-        std::lock_guard lock(mutex_);
-        resultMessage_ = text;
-    }
     // No lock while the observer runs: Stop on the UI thread takes it.
     if (auto observer = waitDialog_.get()) {
         observer->closeWaitDialog();
@@ -130,7 +144,7 @@ bool OperationRun::connect(const OperationRequest& request, const DeviceProfile&
     ConnectionRequestSettings settings{profile.CPEPort,     profile.CPEPath,
                                        profile.CPEProxy,    profile.CPEAddress,
                                        profile.CPEUsername, profile.CPEPassword,
-                                       env_.publicAddressUrl ? env_.publicAddressUrl() : ""};
+                                       publicAddressUrl_};
     CHalyardGet connection(std::move(settings), waitDialog_, env_.logs);
     {
         std::lock_guard lock(mutex_);
@@ -144,13 +158,11 @@ bool OperationRun::connect(const OperationRequest& request, const DeviceProfile&
     });
     std::lock_guard lock(mutex_);
     connection_ = nullptr;
-    if (!accepted && !stopped_) {
-        resultMessage_ = "Error: " + StatusText(connection.lastStatus());
-    }
+    if (!accepted) connectionError_ = "Error: " + StatusText(connection.lastStatus());
     return accepted && !stopped_;
 }
 
-void OperationRun::listen(const OperationRequest& request, const DeviceProfile& profile) {
+std::string OperationRun::listen(const OperationRequest& request, const DeviceProfile& profile) {
     SessionState state;
     state.listenUrl = ListenUrl(profile);
     state.acsUsername = profile.ACSUsername;
@@ -160,20 +172,14 @@ void OperationRun::listen(const OperationRequest& request, const DeviceProfile& 
     CHalyardHttp listener(std::move(state), waitDialog_, env_.logs, *queue_, parser,
                           env_.results);
     listener.run();
-    std::lock_guard lock(mutex_);
-    resultMessage_ = listener.state().resultMessage;
+    return listener.state().resultMessage;
 }
 
-void OperationRun::finish(RunOutcome outcome, const std::shared_ptr<SessionObserver>& observer) {
-    {
-        std::lock_guard lock(mutex_);
-        outcome_ = outcome;
-    }
+void OperationRun::finish(const std::shared_ptr<SessionObserver>& observer) {
     // The last reply (the 204 closing the session) must still reach the
     // device; a Stop has shut the queue already, so this returns at once then.
     if (queue_) queue_->close(std::chrono::seconds(2));
     waitDialog_.clear();
-    phase_ = Phase::Done;
     finished_ = true;
     if (observer) observer->runFinished();
 }

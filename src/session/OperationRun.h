@@ -27,6 +27,7 @@ struct OperationEnvironment {
     // The stored settings of a device; ten empty texts for a missing device.
     std::function<DeviceProfile(const std::string& deviceName)> readProfile;
     // The what-is-my-address service, used when the device has no address.
+    // Both are called on the thread that starts the run.
     std::function<std::string()> publicAddressUrl;
 };
 
@@ -72,20 +73,24 @@ private:
               std::shared_ptr<SessionObserver> observer);
     bool bindListener(const DeviceProfile& profile, std::string* error);
     bool connect(const OperationRequest& request, const DeviceProfile& profile);
-    void listen(const OperationRequest& request, const DeviceProfile& profile);
+    // Returns the listener's result message.
+    std::string listen(const OperationRequest& request, const DeviceProfile& profile);
     void failStart(const std::string& error);
-    void finish(RunOutcome outcome, const std::shared_ptr<SessionObserver>& observer);
+    void settle(RunOutcome outcome, const std::string& message);
+    void finish(const std::shared_ptr<SessionObserver>& observer);
 
     OperationEnvironment env_;
     OperationRunOptions options_;
     ObserverLink waitDialog_;
     std::atomic<Phase> phase_{Phase::Idle};
-    std::atomic<bool> stopped_{false};
+    std::atomic<bool> stopped_{false};  // written under mutex_
     std::atomic<bool> finished_{false};
     std::unique_ptr<HttpRequestQueue> queue_;
+    std::string publicAddressUrl_;
 
-    mutable std::mutex mutex_;  // guards connection_, outcome_, resultMessage_
+    mutable std::mutex mutex_;  // guards connection_, connectionError_, outcome_, resultMessage_
     CHalyardGet* connection_ = nullptr;
+    std::string connectionError_;
     RunOutcome outcome_ = RunOutcome::Running;
     std::string resultMessage_;
     std::thread worker_;

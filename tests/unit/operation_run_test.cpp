@@ -180,5 +180,70 @@ TEST_F(OperationRunTest, RefusedConnectionRequestEndsWithNoReply) {
     EXPECT_FALSE(std::filesystem::exists(logs_->operationLogPath()));
 }
 
+// The operator's Stop while the listener closes the wait dialog: the result
+// message is neither shown nor kept for a later caller, and the run counts
+// as stopped. A Stop once the run is over changes nothing.
+TEST_F(OperationRunTest, StopAsTheSessionEndsKeepsNoMessage) {
+    struct StoppingObserver : RecordingObserver {
+        OperationRun* run = nullptr;
+        void closeWaitDialog() override {
+            RecordingObserver::closeWaitDialog();
+            run->stop();
+        }
+    };
+    auto observer = std::make_shared<StoppingObserver>();
+    auto run = makeRun(true);
+    observer->run = run.get();
+    OperationRequest request;
+    request.caption = captions::kReadParameters;
+    request.parameterPath = "InternetGatewayDevice.Nothing.";
+    run->start(request, "dev", observer);
+
+    ScriptedDevice device(acsUrl());
+    test::WireReply reply;
+    ASSERT_TRUE(WaitFor([&] {
+        reply = device.post(Envelope("1", "<cwmp:Inform></cwmp:Inform>"));
+        return !reply.failed;
+    }));
+    EXPECT_NE(device.post("").body.find("acs:GetNames"), std::string::npos);
+    reply = device.post(Envelope("acs:GetNames",
+                                 "<soap:Fault><faultcode>Client</faultcode><detail><cwmp:Fault>"
+                                 "<FaultCode>9005</FaultCode><FaultString>Invalid parameter name"
+                                 "</FaultString></cwmp:Fault></detail></soap:Fault>"));
+    // Stop shuts the port as the 204 leaves, so the device may not see it.
+    for (int i = 0; i < 5 && reply.status == 200; ++i) reply = device.post("");
+    ASSERT_TRUE(WaitFor([&] { return run->finished(); }));
+    run->wait();
+
+    EXPECT_EQ(run->outcome(), RunOutcome::Stopped);
+    EXPECT_EQ(run->resultMessage(), "");
+    EXPECT_EQ(observer->calls(), (std::vector<std::string>{"closeWaitDialog", "runFinished"}));
+    run->stop();
+    EXPECT_EQ(run->outcome(), RunOutcome::Stopped);
+    const auto log = ReadFile(logs_->operationLogPath());
+    const auto first = log.find("Session stopped by user!");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(log.find("Session stopped by user!", first + 1), std::string::npos);
+}
+
+TEST_F(OperationRunTest, StopAfterTheRunEndedChangesNothing) {
+    auto observer = std::make_shared<RecordingObserver>();
+    auto run = makeRun(true);
+    run->start(OperationRequest{}, "dev", observer);
+    ScriptedDevice device(acsUrl());
+    test::WireReply reply;
+    ASSERT_TRUE(WaitFor([&] {
+        reply = device.post(Envelope("1", "<cwmp:Inform></cwmp:Inform>"));
+        return !reply.failed;
+    }));
+    EXPECT_EQ(device.post("").status, 204);
+    ASSERT_TRUE(WaitFor([&] { return run->finished(); }));
+    run->stop();
+    run->wait();
+    EXPECT_EQ(run->outcome(), RunOutcome::Completed);
+    EXPECT_EQ(ReadFile(logs_->operationLogPath()).find("stopped by user"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(logs_->connectionLogPath()));
+}
+
 }  // namespace
 }  // namespace halyard

@@ -1,0 +1,320 @@
+// Cost of a whole browse on the ACS side: halyard-cpe-sim runs as a child
+// process with N generated host parameters; this process reads the Hosts
+// branch through OperationRun over loopback (connection request, Inform,
+// GetParameterNames, GetParameterValues, close). Beside it, a bare pugixml
+// load of the same two reply bodies, measured in the same run. Prints
+// figures; checks nothing.
+//
+//   params=N wall_ms=W acs_cpu_ns_per_param=C bare_ns_per_param=Y ratio=R peak_rss_mb=M
+//
+// acs_cpu is this process's CPU time (every thread: listener, HTTP daemon,
+// connection request, logs), never the simulator's. Each run is a fork of its
+// own, so peak_rss_mb is the growth of that run's high-water mark. A size is
+// run several times (HALYARD_BENCH_REPEATS, default 3); the run with the least
+// CPU is printed; HALYARD_BENCH_DETAIL=1 adds each run's user and system time and
+// page faults on stderr. Usage: bench-session [N ...]   (default 10000 100000)
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <pugixml.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "controls/ResultsTable.h"
+#include "logs/SessionLogs.h"
+#include "session/CwmpResponseParser.h"
+#include "session/OperationRun.h"
+#include "session/ParameterTypes.h"
+#include "sim/DefaultModel.h"
+#include "sim/RpcHandler.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace halyard;
+
+const char* const kHosts = "InternetGatewayDevice.LANDevice.1.Hosts.";
+
+struct Figures {
+    bool ok = false;
+    std::size_t rows = 0;
+    double wallMs = 0;
+    double acsCpuNs = 0;
+    double bareNs = 0;
+    double peakRssMb = 0;
+};
+
+class WaitingObserver : public SessionObserver {
+  public:
+    void setStatusLine(const std::string&) override {}
+    void closeWaitDialog() override {}
+    void showMessage(const std::string& text) override {
+        std::fprintf(stderr, "%s\n", text.c_str());
+    }
+    std::optional<Credentials> askCredentials(const std::string&) override { return std::nullopt; }
+    void runFinished() override {
+        std::lock_guard lock(mutex_);
+        done_ = true;
+        changed_.notify_all();
+    }
+    bool waitDone(std::chrono::seconds limit) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, limit, [this] { return done_; });
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool done_ = false;
+};
+
+std::uint16_t FreeLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+bool Accepts(std::uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool WaitUntilAccepts(std::uint16_t port, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!Accepts(port)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+std::string SimulatorPath() {
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "halyard-cpe-sim")
+        .string();
+}
+
+pid_t SpawnSimulator(std::size_t count, std::uint16_t acsPort, std::uint16_t crPort) {
+    const std::string path = SimulatorPath();
+    std::vector<std::string> args{path,
+                                  "--acs-url",
+                                  "http://127.0.0.1:" + std::to_string(acsPort) + "/acs",
+                                  "--listen",
+                                  "127.0.0.1:" + std::to_string(crPort),
+                                  "--cr-username",
+                                  "cpe",
+                                  "--cr-password",
+                                  "secret",
+                                  "--generate",
+                                  std::to_string(count)};
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+double CpuNs(const rusage& usage) {
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e9 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e3;
+}
+
+double ThreadCpuNs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e9 + now.tv_nsec;
+}
+
+std::string RequestEnvelope(const char* id, const std::string& body) {
+    return std::string(
+               "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+               "<soap:Header><cwmp:ID>") +
+           id + "</cwmp:ID></soap:Header><soap:Body>" + body + "</soap:Body></soap:Envelope>";
+}
+
+// The simulator's two replies for the same model, built by the same code, and
+// the best of three bare loads of both, in this thread's CPU time.
+double BareLoadNs(std::size_t count) {
+    DataModel model = BuildDefaultModel();
+    AddGeneratedHosts(model, count);
+    SimOptions options;
+    AfterSession after;
+    RpcContext context{model, options, after, nullptr};
+    const std::string path = kHosts;
+    std::vector<std::string> bodies;
+    for (const auto& request :
+         {RequestEnvelope("acs:GetNames", "<cwmp:GetParameterNames><ParameterPath>" + path +
+                                              "</ParameterPath><NextLevel>0</NextLevel>"
+                                              "</cwmp:GetParameterNames>"),
+          RequestEnvelope("acs:GetValues", "<cwmp:GetParameterValues><ParameterNames><string>" +
+                                               path +
+                                               "</string></ParameterNames>"
+                                               "</cwmp:GetParameterValues>")}) {
+        std::string why;
+        auto reply = AnswerAcsRequest(request, context, &why);
+        if (!reply) return 0;
+        bodies.push_back(std::move(*reply));
+    }
+    double best = 0;
+    for (int run = 0; run < 3; ++run) {
+        const double start = ThreadCpuNs();
+        for (const auto& body : bodies) {
+            pugi::xml_document document;
+            document.load_buffer(body.data(), body.size(), CwmpResponseParser::kParseOptions,
+                                 pugi::encoding_utf8);
+        }
+        const double spent = ThreadCpuNs() - start;
+        if (run == 0 || spent < best) best = spent;
+    }
+    return best;
+}
+
+// One browse of the Hosts branch; runs in a fork of its own.
+Figures MeasureOnce(std::size_t count) {
+    Figures figures;
+    const std::uint16_t acsPort = FreeLoopbackPort();
+    const std::uint16_t crPort = FreeLoopbackPort();
+    const pid_t sim = SpawnSimulator(count, acsPort, crPort);
+    if (sim < 0 || !WaitUntilAccepts(crPort, std::chrono::seconds(120))) {
+        std::fprintf(stderr, "halyard-cpe-sim did not start (%s)\n", SimulatorPath().c_str());
+        if (sim > 0) ::kill(sim, SIGTERM);
+        return figures;
+    }
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("halyard-bench-session-" + std::to_string(::getpid()));
+    {
+        SessionLogs logs(folder);
+        ResultsTable results;
+        ParameterTypes types;
+        DeviceProfile profile;
+        profile.ACSPort = std::to_string(acsPort);
+        profile.ACSPath = "/acs";
+        profile.CPEAddress = "127.0.0.1";
+        profile.CPEPort = std::to_string(crPort);
+        profile.CPEUsername = "cpe";
+        profile.CPEPassword = "secret";
+        OperationEnvironment env{logs, results, types, [&](const std::string&) { return profile; },
+                                 nullptr};
+        OperationRunOptions options;
+        options.loopbackOnly = true;
+        auto observer = std::make_shared<WaitingObserver>();
+
+        rusage before{}, after{};
+        ::getrusage(RUSAGE_SELF, &before);
+        const auto start = std::chrono::steady_clock::now();
+        {
+            OperationRun run(env, options);
+            OperationRequest request;
+            request.caption = captions::kReadParameters;
+            request.parameterPath = kHosts;
+            run.start(request, "bench", observer);
+            figures.ok = observer->waitDone(std::chrono::seconds(600)) &&
+                         run.outcome() == RunOutcome::Completed;
+        }
+        figures.wallMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        ::getrusage(RUSAGE_SELF, &after);
+        figures.rows = results.rowCount();
+        figures.acsCpuNs = CpuNs(after) - CpuNs(before);
+        figures.peakRssMb = static_cast<double>(after.ru_maxrss - before.ru_maxrss) / 1024.0;
+        if (std::getenv("HALYARD_BENCH_DETAIL")) {
+            std::fprintf(stderr, "user_ms=%.0f sys_ms=%.0f minflt=%ld\n",
+                         (after.ru_utime.tv_sec - before.ru_utime.tv_sec) * 1e3 +
+                             (after.ru_utime.tv_usec - before.ru_utime.tv_usec) / 1e3,
+                         (after.ru_stime.tv_sec - before.ru_stime.tv_sec) * 1e3 +
+                             (after.ru_stime.tv_usec - before.ru_stime.tv_usec) / 1e3,
+                         after.ru_minflt - before.ru_minflt);
+        }
+    }
+    std::filesystem::remove_all(folder);
+    ::kill(sim, SIGTERM);
+    ::waitpid(sim, nullptr, 0);
+    figures.bareNs = BareLoadNs(count);
+    return figures;
+}
+
+Figures MeasureInFork(std::size_t count) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        const Figures figures = MeasureOnce(count);
+        const auto written = ::write(pipeFds[1], &figures, sizeof figures);
+        ::_exit(written == sizeof figures ? 0 : 1);
+    }
+    ::close(pipeFds[1]);
+    Figures figures;
+    if (::read(pipeFds[0], &figures, sizeof figures) != sizeof figures) figures = {};
+    ::close(pipeFds[0]);
+    ::waitpid(child, nullptr, 0);
+    return figures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::size_t> sizes;
+    for (int i = 1; i < argc; ++i) sizes.push_back(std::strtoul(argv[i], nullptr, 10));
+    if (sizes.empty()) sizes = {10000, 100000};
+    const char* repeatsText = std::getenv("HALYARD_BENCH_REPEATS");
+    const int repeats = std::max(1, repeatsText ? std::atoi(repeatsText) : 3);
+
+    int failures = 0;
+    for (std::size_t count : sizes) {
+        Figures best;
+        for (int run = 0; run < repeats; ++run) {
+            const Figures figures = MeasureInFork(count);
+            if (!figures.ok) continue;
+            if (!best.ok || figures.acsCpuNs < best.acsCpuNs) best = figures;
+        }
+        if (!best.ok || best.rows == 0 || best.bareNs <= 0) {
+            std::printf("params=%zu failed\n", count);
+            ++failures;
+            continue;
+        }
+        const double rows = static_cast<double>(best.rows);
+        const double perParam = best.acsCpuNs / rows, barePerParam = best.bareNs / rows;
+        std::printf(
+            "params=%zu wall_ms=%.0f acs_cpu_ns_per_param=%.0f bare_ns_per_param=%.0f "
+            "ratio=%.2f peak_rss_mb=%.1f\n",
+            count, best.wallMs, perParam, barePerParam, perParam / barePerParam, best.peakRssMb);
+        std::fflush(stdout);
+    }
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,204 @@
+// Credentials on both sides, Stop, and sessions the device opens by itself.
+#include <sys/socket.h>
+
+#include "OperationFixture.h"
+#include "app/OperationRequests.h"
+
+namespace halyard::test {
+namespace {
+
+const OperationRequest kRead = MakeCategoryRequest("InternetGatewayDevice.DeviceInfo");
+
+bool WaitForLogLine(const std::filesystem::path& file, const std::string& line,
+                    std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!Contains(LogMessages(file), line)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+TEST_F(OperationE2E, AcsBasicCredentialsAreRequiredAndAccepted) {
+    auto options = simOptions();
+    options.acsUsername = "acs-user";
+    options.acsPassword = "acs-pass";
+    startSim(options);
+    profile_.ACSUsername = "ACS-User";  // the user name ignores letter case
+    profile_.ACSPassword = "acs-pass";
+    EXPECT_EQ(runOperation(kRead), RunOutcome::Completed);
+    EXPECT_GT(results_.rowCount(), 5u);
+    EXPECT_TRUE(Contains(operationLog(), "\tAuthentication completed successfully"));
+    EXPECT_EQ(observer_->calls(), completedCalls(captions::kReadParameters));
+}
+
+TEST_F(OperationE2E, WrongAcsPasswordGetsNoFurtherThanTheChallenge) {
+    auto options = simOptions();
+    options.acsUsername = "acs-user";
+    options.acsPassword = "Acs-Pass";
+    startSim(options);
+    profile_.ACSUsername = "acs-user";
+    profile_.ACSPassword = "acs-pass";  // compared exactly
+    startRun(kRead);
+    ASSERT_TRUE(WaitForLogLine(logs_->operationLogPath(),
+                               "\tAuthentication failed, wrong username or password"));
+    ASSERT_TRUE(sim_->waitIdle(std::chrono::seconds(10)));
+    EXPECT_NE(sim_->lastSessionError(), "");
+    // The listener keeps waiting for the device until the operator stops it.
+    EXPECT_FALSE(run_->finished());
+    run_->stop();
+    EXPECT_TRUE(finishRun());
+    EXPECT_EQ(run_->outcome(), RunOutcome::Stopped);
+    EXPECT_EQ(results_.rowCount(), 0u);
+    EXPECT_FALSE(Contains(operationLog(), "Receiving CPE Inform message"));
+}
+
+class ConnectionRequestAuthE2E : public OperationE2E,
+                                 public ::testing::WithParamInterface<CrAuth> {};
+
+TEST_P(ConnectionRequestAuthE2E, StoredCredentialsAnswerTheChallenge) {
+    auto options = simOptions();
+    options.crAuth = GetParam();
+    startSim(options);
+    EXPECT_EQ(runOperation(kRead), RunOutcome::Completed);
+    // The stored credentials did it: the operator was never asked.
+    EXPECT_EQ(observer_->calls(), completedCalls(captions::kReadParameters));
+    EXPECT_TRUE(Contains(connectionLog(), "Successful response (200)"));
+    EXPECT_FALSE(Contains(connectionLog(), "Unauthorized server response (401)"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, ConnectionRequestAuthE2E,
+                         ::testing::Values(CrAuth::Digest, CrAuth::Basic, CrAuth::None),
+                         [](const auto& info) {
+                             switch (info.param) {
+                                 case CrAuth::Digest:
+                                     return std::string("Digest");
+                                 case CrAuth::Basic:
+                                     return std::string("Basic");
+                                 default:
+                                     return std::string("None");
+                             }
+                         });
+
+TEST_F(OperationE2E, WrongConnectionRequestPasswordAsksThenFailsWith401) {
+    startSim();
+    profile_.CPEPassword = "wrong";
+    observer_->answerWith(Credentials{"cpe", "still-wrong"});
+    EXPECT_EQ(runOperation(kRead), RunOutcome::ConnectionFailed);
+    EXPECT_EQ(run_->resultMessage(), "Error: Unauthorized (401)");
+    const auto calls = observer_->calls();
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[0].rfind("askCredentials:", 0), 0u) << calls[0];
+    EXPECT_EQ(calls[1], "closeWaitDialog");
+    EXPECT_EQ(calls[2], "showMessage:Error: Unauthorized (401)");
+    EXPECT_EQ(calls[3], "runFinished");
+    const auto connection = connectionLog();
+    EXPECT_TRUE(Contains(connection, "Unauthorized server response (401)"));
+    EXPECT_TRUE(Contains(connection, "Requesting server credentials from user"));
+    EXPECT_TRUE(Contains(connection, "Connection failed, Unauthorized (401)."));
+    EXPECT_EQ(results_.rowCount(), 0u);
+    EXPECT_EQ(sim_->sessionsFinished(), 0u);
+}
+
+TEST_F(OperationE2E, RightCredentialsTypedAtThePromptGoOn) {
+    startSim();
+    profile_.CPEPassword = "wrong";
+    observer_->answerWith(Credentials{"cpe", "secret"});
+    EXPECT_EQ(runOperation(kRead), RunOutcome::Completed);
+    const auto calls = observer_->calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0].rfind("askCredentials:", 0), 0u) << calls[0];
+    EXPECT_GT(results_.rowCount(), 5u);
+}
+
+TEST_F(OperationE2E, StopInTheMiddleOfASession) {
+    auto options = simOptions();
+    options.slowReplyMs = 3000;
+    startSim(options);
+    startRun(kRead);
+    // The Inform has been answered; the device now takes its time.
+    ASSERT_TRUE(WaitForLogLine(logs_->operationLogPath(), "Receiving CPE Inform message",
+                               std::chrono::seconds(15)));
+    run_->stop();
+    // Well before the device's next post would arrive.
+    EXPECT_TRUE(observer_->waitFor("runFinished", std::chrono::milliseconds(2500)));
+    run_->wait();
+
+    EXPECT_EQ(run_->outcome(), RunOutcome::Stopped);
+    EXPECT_EQ(run_->resultMessage(), "");
+    EXPECT_EQ(observer_->calls(),
+              (std::vector<std::string>{"setStatusLine:" + std::string(captions::kReadParameters),
+                                        "runFinished"}));
+    EXPECT_TRUE(Contains(operationLog(), "\tSession stopped by user!"));
+    EXPECT_FALSE(Contains(connectionLog(), "Connection stopped by user!"));
+    EXPECT_EQ(results_.rowCount(), 0u);
+}
+
+TEST_F(OperationE2E, StopWhileTheConnectionRequestWaits) {
+    // A device that takes the connection and never answers.
+    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(silent, 4), 0);
+    ::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
+    profile_.CPEPort = std::to_string(ntohs(address.sin_port));
+
+    startRun(kRead);
+    ASSERT_TRUE(WaitForLogLine(logs_->connectionLogPath(), "Sending connection request"));
+    run_->stop();
+    EXPECT_TRUE(observer_->waitFor("runFinished", std::chrono::seconds(2)));
+    run_->wait();
+    ::close(silent);
+
+    EXPECT_EQ(run_->outcome(), RunOutcome::Stopped);
+    EXPECT_EQ(observer_->calls(), std::vector<std::string>{"runFinished"});
+    EXPECT_TRUE(Contains(connectionLog(), "Connection stopped by user!"));
+    EXPECT_FALSE(Contains(operationLog(), "\tSession stopped by user!"));
+}
+
+struct ListenCase {
+    const char* name;
+    bool informNow;
+    unsigned periodicSeconds;
+    const char* event;
+};
+
+void PrintTo(const ListenCase& c, std::ostream* out) { *out << c.name; }
+
+class ListenOnlyE2E : public OperationE2E, public ::testing::WithParamInterface<ListenCase> {};
+
+TEST_P(ListenOnlyE2E, ServesTheDevicesOwnSession) {
+    const ListenCase& c = GetParam();
+    OperationRunOptions listenOnly;
+    listenOnly.listenOnly = true;
+    startRun(kRead, listenOnly);
+    // The device must find the port open when it comes.
+    ASSERT_TRUE(WaitForLogLine(logs_->operationLogPath(), "\tListening to requests"));
+    auto options = simOptions();
+    options.informNow = c.informNow;
+    options.periodicSeconds = c.periodicSeconds;
+    startSim(options);
+    EXPECT_TRUE(finishRun());
+
+    EXPECT_EQ(run_->outcome(), RunOutcome::Completed);
+    EXPECT_GT(results_.rowCount(), 5u);
+    EXPECT_EQ(observer_->calls(),
+              (std::vector<std::string>{"closeWaitDialog", "fitResultColumns", "runFinished"}));
+    EXPECT_FALSE(std::filesystem::exists(logs_->connectionLogPath()));
+    const auto operation = operationLog();
+    EXPECT_TRUE(Contains(operation, "Receiving CPE Inform message"));
+    bool eventLogged = false;
+    for (const auto& line : operation) eventLogged |= line.find(c.event) != std::string::npos;
+    EXPECT_TRUE(eventLogged) << c.event;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, ListenOnlyE2E,
+                         ::testing::Values(ListenCase{"InformNow", true, 0, "1 BOOT"},
+                                           ListenCase{"Periodic", false, 1, "2 PERIODIC"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace halyard::test
