@@ -1,0 +1,167 @@
+#include "app/cli/DeviceCommands.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <istream>
+#include <ostream>
+#include <utility>
+#include <vector>
+
+#include "app/cli/CliContext.h"
+#include "app/cli/DeviceStore.h"
+#include "app/cli/ExitCodes.h"
+#include "app/cli/TerminalText.h"
+#include "controls/AsciiCase.h"
+
+namespace halyard::cli {
+
+namespace {
+
+constexpr const char* kDefaultAcsPort = "8080";
+constexpr const char* kHiddenPassword = "********";
+
+struct Setting {
+    const char* name;
+    std::string DeviceProfile::*member;
+    bool secret;
+};
+
+// The order the store writes them in.
+constexpr std::array<Setting, 10> kSettings{{
+    {"ACSPort", &DeviceProfile::ACSPort, false},
+    {"ACSPath", &DeviceProfile::ACSPath, false},
+    {"ACSUsername", &DeviceProfile::ACSUsername, false},
+    {"ACSPassword", &DeviceProfile::ACSPassword, true},
+    {"CPEPort", &DeviceProfile::CPEPort, false},
+    {"CPEPath", &DeviceProfile::CPEPath, false},
+    {"CPEProxy", &DeviceProfile::CPEProxy, false},
+    {"CPEAddress", &DeviceProfile::CPEAddress, false},
+    {"CPEUsername", &DeviceProfile::CPEUsername, false},
+    {"CPEPassword", &DeviceProfile::CPEPassword, true},
+}};
+
+bool IsPortNumber(const std::string& text) {
+    unsigned value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end && value >= 1 && value <= 65535;
+}
+
+// A name is one key of the store: a backslash would make it a path of keys.
+bool IsDeviceName(const std::string& name) {
+    return !name.empty() && name.find('\\') == std::string::npos;
+}
+
+void Apply(const std::optional<std::string>& change, std::string& setting) {
+    if (change) setting = *change;
+}
+
+using DeviceList = std::vector<std::pair<std::string, DeviceProfile>>;
+
+DeviceList ReadAll(const DeviceStore& store) {
+    DeviceList devices;
+    for (const std::string& name : store.profiles().ListDeviceNames()) {
+        devices.emplace_back(name, store.profiles().ReadDeviceProfile(name));
+    }
+    return devices;
+}
+
+}  // namespace
+
+int DeviceCommands::list() {
+    DeviceStore store(context_.settingsPath);
+    for (const std::string& name : store.profiles().ListDeviceNames()) {
+        context_.out << (context_.stdoutIsTerminal ? Printable(name) : name) << '\n';
+    }
+    context_.out.flush();
+    return kExitSuccess;
+}
+
+int DeviceCommands::show(const std::string& name) {
+    DeviceStore store(context_.settingsPath);
+    const auto stored = store.require(name, context_.err);
+    if (!stored) return kExitUsage;
+    const DeviceProfile profile = store.profiles().ReadDeviceProfile(*stored);
+    for (const Setting& setting : kSettings) {
+        const std::string& value = profile.*setting.member;
+        std::string shown = setting.secret && !value.empty() ? kHiddenPassword : value;
+        if (context_.stdoutIsTerminal) shown = Printable(shown);
+        context_.out << setting.name;
+        if (!shown.empty()) {
+            context_.out << std::string(13 - std::string(setting.name).size(), ' ') << shown;
+        }
+        context_.out << '\n';
+    }
+    context_.out.flush();
+    return kExitSuccess;
+}
+
+bool DeviceCommands::readStdinPasswords(DeviceChanges& changes) {
+    auto readLine = [&](std::optional<std::string>& target, const char* which) {
+        std::string line;
+        if (!std::getline(context_.in, line)) {
+            context_.err << "Error: No " << which << " password on standard input." << std::endl;
+            return false;
+        }
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        target = std::move(line);
+        return true;
+    };
+    if (changes.acsPasswordStdin && !readLine(changes.acsPassword, "ACS")) return false;
+    if (changes.cpePasswordStdin && !readLine(changes.cpePassword, "CPE")) return false;
+    return true;
+}
+
+int DeviceCommands::set(const std::string& name, DeviceChanges changes) {
+    if (!IsDeviceName(name)) {
+        context_.err << "Error: Invalid device name." << std::endl;
+        return kExitUsage;
+    }
+    if (changes.cpePort && !IsPortNumber(*changes.cpePort)) {
+        context_.err << "Error: Invalid CPE port number." << std::endl;
+        return kExitUsage;
+    }
+    if (changes.acsPort && !IsPortNumber(*changes.acsPort)) {
+        context_.err << "Error: Invalid ACS port number." << std::endl;
+        return kExitUsage;
+    }
+    if (!readStdinPasswords(changes)) return kExitUsage;
+
+    DeviceStore store(context_.settingsPath);
+    DeviceList devices = ReadAll(store);
+    auto it = std::find_if(devices.begin(), devices.end(), [&](const auto& device) {
+        return EqualsIgnoreAsciiCase(device.first, name);
+    });
+    if (it == devices.end()) {
+        DeviceProfile fresh;
+        fresh.ACSPort = kDefaultAcsPort;
+        devices.emplace_back(name, fresh);
+        it = std::prev(devices.end());
+    }
+    DeviceProfile& profile = it->second;
+    Apply(changes.acsPort, profile.ACSPort);
+    Apply(changes.acsPath, profile.ACSPath);
+    Apply(changes.acsUsername, profile.ACSUsername);
+    Apply(changes.acsPassword, profile.ACSPassword);
+    Apply(changes.cpePort, profile.CPEPort);
+    Apply(changes.cpePath, profile.CPEPath);
+    Apply(changes.cpeAddress, profile.CPEAddress);
+    Apply(changes.cpeProxy, profile.CPEProxy);
+    Apply(changes.cpeUsername, profile.CPEUsername);
+    Apply(changes.cpePassword, profile.CPEPassword);
+    store.profiles().SaveDeviceProfiles(devices);
+    return kExitSuccess;
+}
+
+int DeviceCommands::remove(const std::string& name) {
+    DeviceStore store(context_.settingsPath);
+    const auto stored = store.require(name, context_.err);
+    if (!stored) return kExitUsage;
+    DeviceList devices = ReadAll(store);
+    std::erase_if(devices, [&](const auto& device) { return device.first == *stored; });
+    store.profiles().SaveDeviceProfiles(devices);
+    return kExitSuccess;
+}
+
+}  // namespace halyard::cli

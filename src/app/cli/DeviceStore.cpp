@@ -1,0 +1,29 @@
+#include "app/cli/DeviceStore.h"
+
+#include <ostream>
+
+#include "app/cli/TerminalText.h"
+#include "controls/AsciiCase.h"
+
+namespace halyard::cli {
+
+DeviceStore::DeviceStore(const std::filesystem::path& file)
+    : registry_(file), profiles_(registry_) {}
+
+std::optional<std::string> DeviceStore::find(const std::string& name) const {
+    for (const std::string& stored : profiles_.ListDeviceNames()) {
+        if (EqualsIgnoreAsciiCase(stored, name)) return stored;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> DeviceStore::require(const std::string& name, std::ostream& err) const {
+    auto stored = find(name);
+    if (!stored) {
+        err << "Error: No device named \"" << Printable(name)
+            << "\". \"halyard-cli devices\" lists the stored devices." << std::endl;
+    }
+    return stored;
+}
+
+}  // namespace halyard::cli

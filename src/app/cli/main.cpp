@@ -1,0 +1,40 @@
+// halyard-cli: Halyard's operations from a terminal or a script.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/cli/CliApp.h"
+#include "app/cli/CliContext.h"
+#include "app/cli/Interrupt.h"
+#include "app/cli/SignalWatcher.h"
+#include "app/cli/TerminalPrompter.h"
+#include "devices/SettingsRegistry.h"
+#include "logs/SessionLogs.h"
+
+int main(int argc, char** argv) {
+    using namespace halyard;
+    cli::Interrupt interrupt;
+    // Before any other thread exists, so Ctrl-C reaches the watcher alone.
+    cli::SignalWatcher watcher(interrupt);
+
+    cli::TerminalPrompter terminal;
+    const bool interactive = ::isatty(STDIN_FILENO) && cli::TerminalPrompter::Available();
+    const char* loopback = std::getenv("HALYARD_LOOPBACK_ONLY");
+
+    cli::CliContext context{std::cout, std::cerr, std::cin, interrupt};
+    context.prompter = interactive ? &terminal : nullptr;
+    context.stdoutIsTerminal = ::isatty(STDOUT_FILENO);
+    context.stderrIsTerminal = ::isatty(STDERR_FILENO);
+    context.settingsPath = SettingsRegistry::DefaultPath();
+    context.logFolder = SessionLogs::DefaultFolder();
+    context.loopbackOnly = loopback && std::strcmp(loopback, "1") == 0;
+
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const int code = cli::RunCli(args, context);
+    std::cout.flush();
+    return code;
+}

@@ -1,0 +1,183 @@
+#pragma once
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/cli/CliApp.h"
+#include "app/cli/CliContext.h"
+#include "app/cli/Interrupt.h"
+#include "app/cli/Prompter.h"
+#include "devices/SettingsRegistry.h"
+#include "logs/SessionLogs.h"
+
+namespace halyard::test {
+
+// A loopback port nothing listens on at the moment it is returned.
+inline std::uint16_t FreeLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+inline std::string ReadWholeFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Waits for a condition with a deadline instead of a bare sleep.
+inline bool Eventually(const std::function<bool()>& condition,
+                       std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// Answers prompts from a list; records what was asked and shown.
+class ScriptedPrompter : public cli::Prompter {
+  public:
+    explicit ScriptedPrompter(std::vector<std::optional<std::string>> answers)
+        : answers_(answers.begin(), answers.end()) {}
+
+    void show(const std::string& text) override {
+        std::lock_guard lock(mutex_);
+        shown_ += text;
+    }
+    std::optional<std::string> readLine(const std::string& prompt, bool echo,
+                                        const std::atomic<bool>&) override {
+        std::lock_guard lock(mutex_);
+        prompts_.push_back({prompt, echo});
+        if (answers_.empty()) return std::nullopt;
+        auto answer = answers_.front();
+        answers_.pop_front();
+        return answer;
+    }
+
+    struct Prompt {
+        std::string text;
+        bool echo;
+    };
+    std::vector<Prompt> prompts() const {
+        std::lock_guard lock(mutex_);
+        return prompts_;
+    }
+    std::string shown() const {
+        std::lock_guard lock(mutex_);
+        return shown_;
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::deque<std::optional<std::string>> answers_;
+    std::vector<Prompt> prompts_;
+    std::string shown_;
+};
+
+struct CliResult {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+// Throw-away XDG_CONFIG_HOME and XDG_STATE_HOME, set before anything reads
+// them; commands run in-process with string streams.
+class CliTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "halyard-cli-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+        ::setenv("XDG_STATE_HOME", (root_ / "state").c_str(), 1);
+    }
+    void TearDown() override {
+        ::unsetenv("XDG_CONFIG_HOME");
+        ::unsetenv("XDG_STATE_HOME");
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+
+    struct Options {
+        std::string stdinText;
+        cli::Prompter* prompter = nullptr;
+        cli::Interrupt* interrupt = nullptr;
+        bool stdoutIsTerminal = false;
+        bool stderrIsTerminal = false;
+
+        Options& input(std::string text) {
+            stdinText = std::move(text);
+            return *this;
+        }
+        Options& answers(cli::Prompter* p) {
+            prompter = p;
+            return *this;
+        }
+        Options& interruptedBy(cli::Interrupt* i) {
+            interrupt = i;
+            return *this;
+        }
+        Options& stdoutTerminal() {
+            stdoutIsTerminal = true;
+            return *this;
+        }
+        Options& stderrTerminal() {
+            stderrIsTerminal = true;
+            return *this;
+        }
+    };
+
+    CliResult run(const std::vector<std::string>& args, const Options& options) {
+        std::ostringstream out, err;
+        std::istringstream in(options.stdinText);
+        cli::Interrupt ownInterrupt;
+        cli::CliContext context(out, err, in,
+                                options.interrupt ? *options.interrupt : ownInterrupt);
+        context.prompter = options.prompter;
+        context.stdoutIsTerminal = options.stdoutIsTerminal;
+        context.stderrIsTerminal = options.stderrIsTerminal;
+        context.settingsPath = SettingsRegistry::DefaultPath();
+        context.logFolder = SessionLogs::DefaultFolder();
+        CliResult result;
+        result.code = cli::RunCli(args, context);
+        result.out = out.str();
+        result.err = err.str();
+        return result;
+    }
+    CliResult run(const std::vector<std::string>& args) { return run(args, Options{}); }
+
+    std::filesystem::path logFolder() const { return root_ / "state" / "Corvane" / "Halyard"; }
+    std::string connectionLog() const { return ReadWholeFile(logFolder() / "TR-069Status.log"); }
+    std::string operationLog() const { return ReadWholeFile(logFolder() / "TR-069Operation.log"); }
+    std::filesystem::path root() const { return root_; }
+
+  private:
+    std::filesystem::path root_;
+};
+
+}  // namespace halyard::test

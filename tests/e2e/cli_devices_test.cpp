@@ -1,0 +1,192 @@
+// halyard-cli devices / device show|set|remove, and the command line's usage errors.
+#include <sys/stat.h>
+
+#include "CliHarness.h"
+#include "app/cli/ExitCodes.h"
+#include "devices/DeviceProfileStore.h"
+
+namespace halyard::test {
+namespace {
+
+using CliDevices = CliTest;
+
+DeviceProfile StoredProfile(const std::string& name) {
+    SettingsRegistry registry(SettingsRegistry::DefaultPath());
+    return DeviceProfileStore(registry).ReadDeviceProfile(name);
+}
+
+TEST_F(CliDevices, SetShowListRemoveRoundTrip) {
+    EXPECT_EQ(run({"devices"}).out, "");
+    auto set = run({"device",     "set",
+                    "Router",     "--acs-path",
+                    "/acs",       "--acs-username",
+                    "acs",        "--acs-password",
+                    "s3cret",     "--cpe-port",
+                    "7547",       "--cpe-path",
+                    "/cr",        "--cpe-address",
+                    "192.0.2.1",  "--cpe-proxy",
+                    "proxy:3128", "--cpe-username",
+                    "cpe",        "--cpe-password",
+                    "pw"});
+    ASSERT_EQ(set.code, 0) << set.err;
+    EXPECT_EQ(set.out, "");
+    ASSERT_EQ(run({"device", "set", "Lab", "--acs-port", "9090", "--cpe-port", "1"}).code, 0);
+
+    EXPECT_EQ(run({"devices"}).out, "Lab\nRouter\n");
+    auto show = run({"device", "show", "router"});  // any letter case finds it
+    EXPECT_EQ(show.code, 0);
+    EXPECT_EQ(show.out,
+              "ACSPort      8080\n"  // a new device's default
+              "ACSPath      /acs\n"
+              "ACSUsername  acs\n"
+              "ACSPassword  ********\n"
+              "CPEPort      7547\n"
+              "CPEPath      /cr\n"
+              "CPEProxy     proxy:3128\n"
+              "CPEAddress   192.0.2.1\n"
+              "CPEUsername  cpe\n"
+              "CPEPassword  ********\n");
+    EXPECT_EQ(show.out.find("s3cret"), std::string::npos);
+
+    // Changing one setting of one device keeps everything else, the other device too.
+    ASSERT_EQ(run({"device", "set", "ROUTER", "--cpe-port", "30005"}).code, 0);
+    const DeviceProfile router = StoredProfile("Router");
+    EXPECT_EQ(router.CPEPort, "30005");
+    EXPECT_EQ(router.ACSPassword, "s3cret");
+    EXPECT_EQ(router.CPEProxy, "proxy:3128");
+    EXPECT_EQ(StoredProfile("Lab").ACSPort, "9090");
+    EXPECT_EQ(run({"devices"}).out, "Lab\nRouter\n");  // the stored spelling stays
+
+    ASSERT_EQ(run({"device", "remove", "lab"}).code, 0);
+    EXPECT_EQ(run({"devices"}).out, "Router\n");
+    EXPECT_EQ(StoredProfile("Lab"), DeviceProfile{});
+}
+
+TEST_F(CliDevices, EmptySecretsShowEmptyAndSettingsCanBeCleared) {
+    ASSERT_EQ(run({"device", "set", "R", "--cpe-port", "7547", "--acs-password", "x"}).code, 0);
+    ASSERT_EQ(run({"device", "set", "R", "--acs-password", ""}).code, 0);
+    auto show = run({"device", "show", "R"});
+    EXPECT_NE(show.out.find("ACSPassword\n"), std::string::npos) << show.out;
+    EXPECT_EQ(StoredProfile("R").ACSPassword, "");
+}
+
+TEST_F(CliDevices, PasswordsFromStandardInput) {
+    auto set = run({"device", "set", "R", "--acs-password-stdin", "--cpe-password-stdin"},
+                   Options().input("acs pass\r\ncpe pass\n"));
+    ASSERT_EQ(set.code, 0) << set.err;
+    EXPECT_EQ(StoredProfile("R").ACSPassword, "acs pass");
+    EXPECT_EQ(StoredProfile("R").CPEPassword, "cpe pass");
+
+    auto missing = run({"device", "set", "R", "--cpe-password-stdin"}, Options().input(""));
+    EXPECT_EQ(missing.code, cli::kExitUsage);
+    EXPECT_NE(missing.err.find("No CPE password on standard input"), std::string::npos);
+    EXPECT_EQ(StoredProfile("R").CPEPassword, "cpe pass");
+
+    auto help = run({"device", "set", "--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("--acs-password-stdin"), std::string::npos);
+    EXPECT_NE(help.out.find("process list"), std::string::npos);
+}
+
+TEST_F(CliDevices, RefusedSettingsChangeNothing) {
+    ASSERT_EQ(run({"device", "set", "R", "--cpe-port", "7547"}).code, 0);
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    } cases[] = {
+        {{"device", "set", "R", "--cpe-port", "0"}, "Error: Invalid CPE port number.\n"},
+        {{"device", "set", "R", "--cpe-port", "-3"}, "Error: Invalid CPE port number.\n"},
+        {{"device", "set", "R", "--cpe-port", "abc"}, "Error: Invalid CPE port number.\n"},
+        {{"device", "set", "R", "--cpe-port", "65536"}, "Error: Invalid CPE port number.\n"},
+        {{"device", "set", "New", "--cpe-port", "0"}, "Error: Invalid CPE port number.\n"},
+        {{"device", "set", "R", "--acs-port", "0"}, "Error: Invalid ACS port number.\n"},
+        {{"device", "set", "a\\b"}, "Error: Invalid device name.\n"},
+        {{"device", "set", ""}, "Error: Invalid device name.\n"},
+    };
+    for (const Case& c : cases) {
+        auto result = run(c.args);
+        EXPECT_EQ(result.code, cli::kExitUsage) << c.args[3];
+        EXPECT_EQ(result.err, c.error) << c.args[3];
+    }
+    EXPECT_EQ(run({"devices"}).out, "R\n");
+    EXPECT_EQ(StoredProfile("R").CPEPort, "7547");
+}
+
+TEST_F(CliDevices, UnknownDeviceIsAUsageError) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"device", "show", "nope"},
+                                                 {"device", "remove", "nope"},
+                                                 {"get", "nope", "InternetGatewayDevice."},
+                                                 {"reboot", "nope", "--yes"},
+                                                 {"factory-reset", "nope"}}) {
+        auto result = run(args);
+        EXPECT_EQ(result.code, cli::kExitUsage) << args[0];
+        EXPECT_NE(result.err.find("No device named \"nope\""), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "");
+    }
+    // Nothing was asked and nothing started: the logs of the last session are untouched.
+    EXPECT_FALSE(std::filesystem::exists(logFolder() / "TR-069Status.log"));
+}
+
+TEST_F(CliDevices, UsageErrorsExitTwo) {
+    ASSERT_EQ(run({"device", "set", "R", "--cpe-port", "7547"}).code, 0);
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"frobnicate"},
+        {"device"},
+        {"device", "show"},
+        {"get", "R"},
+        {"stats", "R", "bogus"},
+        {"get", "R", "X.", "--format", "xml"},
+        {"get", "R", "X.", "--timeout", "soon"},
+        {"ping", "R", "10.0.0.1", "--repetitions", "-1"},
+        {"logs", "--connection", "--operation"},
+        {"device", "set", "R", "--acs-password", "a", "--acs-password-stdin"},
+        {"devices", "--bogus"},
+    };
+    for (const auto& args : cases) {
+        auto result = run(args);
+        std::string line;
+        for (const auto& arg : args) line += arg + " ";
+        EXPECT_EQ(result.code, cli::kExitUsage) << line;
+        EXPECT_FALSE(result.err.empty()) << line;
+    }
+}
+
+TEST_F(CliDevices, HelpListsCommandsAndExitCodes) {
+    auto help = run({"--help"});
+    EXPECT_EQ(help.code, 0);
+    for (const char* word :
+         {"devices", "device", "get", "stats", "set", "ping", "download", "upload", "reboot",
+          "factory-reset", "logs", "Exit codes", "HALYARD_LOOPBACK_ONLY"}) {
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    }
+    // The ping's own --timeout is in milliseconds; the session limit keeps its other name.
+    auto ping = run({"ping", "--help"});
+    EXPECT_NE(ping.out.find("--session-timeout"), std::string::npos);
+    EXPECT_NE(ping.out.find("--timeout UINT=4000"), std::string::npos) << ping.out;
+    EXPECT_EQ(run({"get", "--help"}).out.find("--loopback-only"), std::string::npos);
+}
+
+TEST_F(CliDevices, StoreThatCannotBeOpenedIsACleanError) {
+    // The settings folder's place is taken by a file.
+    std::filesystem::create_directories(root() / "config");
+    std::ofstream(root() / "config" / "Corvane") << "not a folder";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"devices"}, {"device", "set", "R"}, {"get", "R", "X."}}) {
+        auto result = run(args);
+        EXPECT_EQ(result.code, cli::kExitStore) << args[0];
+        EXPECT_EQ(result.err.rfind("Error: ", 0), 0u) << result.err;
+    }
+}
+
+TEST_F(CliDevices, DamagedStoreIsNeitherReplacedNorEmptied) {
+    const auto file = SettingsRegistry::DefaultPath();
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << "this is not a settings store, but it is ours";
+    auto result = run({"device", "set", "R", "--cpe-port", "1"});
+    EXPECT_EQ(result.code, cli::kExitStore);
+    EXPECT_EQ(ReadWholeFile(file), "this is not a settings store, but it is ours");
+}
+
+}  // namespace
+}  // namespace halyard::test

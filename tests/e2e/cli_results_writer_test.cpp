@@ -1,0 +1,167 @@
+// The four result formats, read back by real parsers.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/wait.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "CliHarness.h"
+#include "app/cli/ResultsWriter.h"
+#include "session/ParameterTypes.h"
+
+namespace halyard::test {
+namespace {
+
+using cli::ResultFormat;
+
+const std::vector<ResultRow> kRows = {
+    {"InternetGatewayDevice.DeviceInfo.Manufacturer", "Corvane", false},
+    {"InternetGatewayDevice.ManagementServer.URL", "http://acs.example/a,b", true},
+    {"Quote", "say \"hi\"", true},
+    {"Lines", "one\r\ntwo", false},
+    {"Tab", "a\tb", false},
+    {"Empty", "", true},
+};
+
+std::string Write(const std::vector<ResultRow>& rows, ResultFormat format,
+                  const ParameterTypes& types = {}) {
+    std::ostringstream out;
+    cli::WriteResults(out, rows, types, format);
+    return out.str();
+}
+
+// Runs Python's csv module over `text` and returns the rows it reads, one
+// line per row, fields joined by "|" and line ends inside fields as "\n".
+std::string ParseWithPythonCsv(const std::string& text, const char* dialect) {
+    const auto file =
+        std::filesystem::temp_directory_path() / ("halyard-cli-csv-" + std::to_string(::getpid()));
+    { std::ofstream(file, std::ios::binary) << text; }
+    const std::string command =
+        std::string(
+            "python3 -c 'import csv,sys\n"
+            "with open(sys.argv[1], newline=\"\") as f:\n"
+            "    for row in csv.reader(f, dialect=sys.argv[2]):\n"
+            "        print(\"|\".join(c.replace(\"\\r\\n\", \"\\\\n\") for c in row))' ") +
+        file.string() + " " + dialect;
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+        EXPECT_EQ(::pclose(pipe), 0);
+    }
+    std::filesystem::remove(file);
+    return output;
+}
+
+TEST(CliResultsWriter, FormatWordsAndDefaults) {
+    EXPECT_EQ(cli::ParseResultFormat("table"), ResultFormat::Table);
+    EXPECT_EQ(cli::ParseResultFormat("csv"), ResultFormat::Csv);
+    EXPECT_EQ(cli::ParseResultFormat("tsv"), ResultFormat::Tsv);
+    EXPECT_EQ(cli::ParseResultFormat("json"), ResultFormat::Json);
+    EXPECT_EQ(cli::ParseResultFormat("CSV"), std::nullopt);
+    EXPECT_EQ(cli::DefaultResultFormat(true), ResultFormat::Table);
+    EXPECT_EQ(cli::DefaultResultFormat(false), ResultFormat::Csv);
+}
+
+TEST(CliResultsWriter, CsvIsReadBackWholeByPython) {
+    const std::string csv = Write(kRows, ResultFormat::Csv);
+    EXPECT_EQ(csv.substr(0, 12), "Name,Value\r\n");
+    EXPECT_EQ(ParseWithPythonCsv(csv, "excel"),
+              "Name|Value\n"
+              "InternetGatewayDevice.DeviceInfo.Manufacturer|Corvane\n"
+              "InternetGatewayDevice.ManagementServer.URL|http://acs.example/a,b\n"
+              "Quote|say \"hi\"\n"
+              "Lines|one\\ntwo\n"
+              "Tab|a\tb\n"
+              "Empty|\n");
+}
+
+TEST(CliResultsWriter, TsvIsReadBackWholeByPython) {
+    const std::string tsv = Write(kRows, ResultFormat::Tsv);
+    EXPECT_EQ(tsv.substr(0, 12), "Name\tValue\r\n");
+    EXPECT_EQ(ParseWithPythonCsv(tsv, "excel-tab"),
+              "Name|Value\n"
+              "InternetGatewayDevice.DeviceInfo.Manufacturer|Corvane\n"
+              "InternetGatewayDevice.ManagementServer.URL|http://acs.example/a,b\n"
+              "Quote|say \"hi\"\n"
+              "Lines|one\\ntwo\n"
+              "Tab|a\tb\n"
+              "Empty|\n");
+}
+
+TEST(CliResultsWriter, EmptyResultsStillHaveTheHeader) {
+    EXPECT_EQ(Write({}, ResultFormat::Csv), "Name,Value\r\n");
+    EXPECT_EQ(nlohmann::json::parse(Write({}, ResultFormat::Json)), nlohmann::json::array());
+    EXPECT_EQ(Write({}, ResultFormat::Table), "Name  Value  W\n");
+}
+
+TEST(CliResultsWriter, JsonCarriesWritableAndType) {
+    ParameterTypes types;
+    types.set("InternetGatewayDevice.DeviceInfo.Manufacturer", "xsd:string");
+    types.set("Quote", "xsd:base64");
+    const auto parsed = nlohmann::json::parse(Write(kRows, ResultFormat::Json, types));
+    ASSERT_TRUE(parsed.is_array());
+    ASSERT_EQ(parsed.size(), kRows.size());
+    EXPECT_EQ(parsed[0], nlohmann::json({{"name", "InternetGatewayDevice.DeviceInfo.Manufacturer"},
+                                         {"value", "Corvane"},
+                                         {"writable", false},
+                                         {"type", "xsd:string"}}));
+    EXPECT_EQ(parsed[1]["writable"], true);
+    EXPECT_EQ(parsed[1]["type"], "");  // never reported
+    EXPECT_EQ(parsed[2]["value"], "say \"hi\"");
+    EXPECT_EQ(parsed[2]["type"], "xsd:base64");
+    EXPECT_EQ(parsed[3]["value"], "one\r\ntwo");
+}
+
+TEST(CliResultsWriter, JsonStaysValidForBytesThatAreNotUtf8) {
+    const std::vector<ResultRow> rows = {{"Name\xff", "caf\xe9 \xc3\xa9", false}};
+    const auto parsed = nlohmann::json::parse(Write(rows, ResultFormat::Json));
+    EXPECT_EQ(parsed[0]["name"], "Name\xef\xbf\xbd");
+    EXPECT_EQ(parsed[0]["value"], "caf\xef\xbf\xbd \xc3\xa9");  // valid UTF-8 kept
+}
+
+TEST(CliResultsWriter, TableAlignsColumnsAndMarksWritableRows) {
+    const std::vector<ResultRow> rows = {
+        {"A.Long.Name", "v1", true},
+        {"B", "value two", false},
+        {"C.Mid", "", true},
+    };
+    EXPECT_EQ(Write(rows, ResultFormat::Table),
+              "Name         Value      W\n"
+              "A.Long.Name  v1         W\n"
+              "B            value two\n"
+              "C.Mid                   W\n");
+}
+
+TEST(CliResultsWriter, TableShowsControlCharactersInsteadOfObeyingThem) {
+    const std::vector<ResultRow> rows = {
+        {"X", "\x1b]0;owned\x07red\x1b[31m", false},
+        {"Y", "line\nnext\ttab", false},
+        {"Z",
+         "c1 \xc2\x9b"
+         "31m",
+         false},
+    };
+    const std::string table = Write(rows, ResultFormat::Table);
+    EXPECT_EQ(table.find('\x1b'), std::string::npos);
+    EXPECT_EQ(table.find('\x07'), std::string::npos);
+    EXPECT_EQ(table.find("\xc2\x9b"), std::string::npos);
+    EXPECT_NE(table.find("\\x1b]0;owned\\x07red\\x1b[31m"), std::string::npos) << table;
+    EXPECT_NE(table.find("line\\nnext\\ttab"), std::string::npos);
+    EXPECT_NE(table.find("c1 \\u009b31m"), std::string::npos);
+    // Only the row ends are line ends.
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 4);
+}
+
+TEST(CliResultsWriter, TableCountsCharactersNotBytesForAlignment) {
+    const std::vector<ResultRow> rows = {{"Caf\xc3\xa9", "x", true}, {"Abcd", "y", true}};
+    EXPECT_EQ(Write(rows, ResultFormat::Table),
+              "Name  Value  W\n"
+              "Caf\xc3\xa9  x      W\n"
+              "Abcd  y      W\n");
+}
+
+}  // namespace
+}  // namespace halyard::test
