@@ -148,7 +148,8 @@ struct HttpRequestQueue::Pending {
     MHD_Connection* connection = nullptr;
     HttpRequest request;
     std::size_t received = 0;
-    std::size_t charged = 0;  // bytes of the body budget this request holds
+    std::size_t declared = 0;  // Content-Length, or the limit when there is none
+    std::size_t charged = 0;   // bytes of the body budget this request holds
     int refusal = 0;          // 413 or 503 once the body is refused; it is then not kept
     bool handedOver = false;
     bool replied = false;  // resumed with the caller's reply, not yet sent
@@ -176,19 +177,17 @@ struct QueueCallbacks {
     static MHD_Result start(HttpRequestQueue* queue, MHD_Connection* connection, const char* url,
                             const char* method, void** context) {
         if (!queue->pathAccepted(url)) return QueueStatus(connection, 404);
-        // Refused before any 100 Continue, so the body is never sent.
+        // Refused before any 100 Continue, so the body is never sent. The
+        // budget is paid as the body's memory grows, not for what a peer
+        // merely announces: announcing costs a peer nothing.
         const std::optional<std::size_t> declared = DeclaredLength(connection);
         if (declared && *declared > HttpRequestQueue::kMaxBodyBytes) {
             return QueueStatus(connection, 413);
         }
-        if (declared && !charge(queue, *declared)) return QueueStatus(connection, 503);
         auto* pending = new HttpRequestQueue::Pending;
         pending->connection = connection;
-        // The announced body is paid for up front, so a peer that announces
-        // much and sends slowly holds its share from the start.
-        pending->charged = declared.value_or(0);
+        pending->declared = declared.value_or(HttpRequestQueue::kMaxBodyBytes);
         HttpRequest& request = pending->request;
-        request.body.reserve(pending->charged);
         request.method = method ? method : "";
         request.path = url ? url : "";
         request.authorization =
@@ -221,18 +220,37 @@ struct QueueCallbacks {
         release(queue, pending);
     }
 
+    // Appends a piece of the body, paying for what the body's memory grows
+    // by first; refuses the body when that does not fit the budget.
+    static void keep(HttpRequestQueue* queue, HttpRequestQueue::Pending* pending,
+                     const char* data, std::size_t size) {
+        std::string& body = pending->request.body;
+        const std::size_t needed = body.size() + size;
+        if (needed > body.capacity()) {
+            // Doubling, but never past what was announced. A fresh string
+            // gets exactly the capacity asked for, so exactly that is paid.
+            // The old buffer lives on only during the copy, and one thread
+            // grows every body, so at most one such copy exists at a time.
+            const std::size_t grown =
+                std::max(needed, std::min(2 * body.capacity(), pending->declared));
+            if (!charge(queue, grown - pending->charged)) return refuse(queue, pending, 503);
+            pending->charged = grown;
+            std::string larger;
+            larger.reserve(grown);
+            larger.append(body);
+            body.swap(larger);
+        }
+        body.append(data, size);
+    }
+
     static MHD_Result collect(HttpRequestQueue* queue, HttpRequestQueue::Pending* pending,
                               const char* data, std::size_t* size) {
         pending->received += *size;
         if (!pending->refusal) {
             if (pending->received > HttpRequestQueue::kMaxBodyBytes) {
                 refuse(queue, pending, 413);
-            } else if (pending->received > pending->charged &&
-                       !charge(queue, pending->received - pending->charged)) {
-                refuse(queue, pending, 503);
             } else {
-                pending->charged = std::max(pending->charged, pending->received);
-                pending->request.body.append(data, *size);
+                keep(queue, pending, data, *size);
             }
         }
         *size = 0;
@@ -304,8 +322,11 @@ bool HttpRequestQueue::bind(std::uint16_t port, const std::string& acsPath, std:
         return false;
     }
     port_ = BoundPort(fd);
+    // poll(), not epoll: with epoll, libmicrohttpd 0.9.75 stops serving
+    // connections it has accepted once it turns others away at the per-host
+    // limit, until their idle timeout; the device's could be among them.
     daemon_ = MHD_start_daemon(
-        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_AUTO | MHD_ALLOW_SUSPEND_RESUME, port_, nullptr,
+        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL | MHD_ALLOW_SUSPEND_RESUME, port_, nullptr,
         nullptr, &QueueCallbacks::onRequest, this, MHD_OPTION_LISTEN_SOCKET, fd,
         MHD_OPTION_CONNECTION_LIMIT, kConnectionLimit, MHD_OPTION_PER_IP_CONNECTION_LIMIT,
         kPerIpConnectionLimit, MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemoryLimit,

@@ -49,9 +49,10 @@ struct HttpReply {
 class HttpRequestQueue {
   public:
     static constexpr std::size_t kMaxBodyBytes = 32u * 1024u * 1024u;
-    // What all connections together may hold in bodies at once. Past it a
-    // request gets 503 (at once when its Content-Length says so, else when
-    // its body ends) and its body is not kept.
+    // What all connections together may hold in bodies at once, counted as
+    // the memory the bodies take as they grow (beyond it, only the old buffer
+    // of the one body being regrown, at most kMaxBodyBytes). A body that does
+    // not fit gets 503 when it ends and is not kept.
     static constexpr std::size_t kBodyBudgetBytes = 64u * 1024u * 1024u;
 
     HttpRequestQueue();
