@@ -1,0 +1,70 @@
+#include "controls/gui/CListCtrlEx.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <algorithm>
+
+namespace halyard {
+
+CListCtrlEx::CListCtrlEx(QWidget* parent) : QTableView(parent) {
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(true);
+    setWordWrap(false);
+    setIconSize(QSize(16, 16));
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSortIndicatorShown(false);
+}
+
+void CListCtrlEx::SetSortArrow(int column, bool ascending) {
+    QHeaderView* header = horizontalHeader();
+    if (column < 0) {
+        header->setSortIndicatorShown(false);
+        header->setSortIndicator(-1, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        return;
+    }
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+int CListCtrlEx::sortArrowColumn() const {
+    const QHeaderView* header = horizontalHeader();
+    return header->isSortIndicatorShown() ? header->sortIndicatorSection() : -1;
+}
+
+int CListCtrlEx::halfWidth() const {
+    // Room is kept for the scroll bar, so two half columns never need a
+    // horizontal one.
+    return std::max(1, (viewport()->width() - verticalScrollBar()->sizeHint().width()) / 2);
+}
+
+void CListCtrlEx::resetColumnWidths() {
+    setColumnWidth(0, halfWidth());
+    setColumnWidth(1, halfWidth());
+}
+
+void CListCtrlEx::fitColumns() {
+    if (!model()) return;
+    const int half = halfWidth();
+    for (int column = 0; column < 2; ++column) {
+        resizeColumnToContents(column);
+        if (columnWidth(column) < half) setColumnWidth(column, half);
+    }
+}
+
+void CListCtrlEx::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    resetColumnWidths();
+}
+
+int CListCtrlEx::selectedRow() const {
+    const auto rows = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList{};
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+}  // namespace halyard

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "session/SessionObserver.h"
+
+namespace halyard {
+
+// The wait dialog's side of SessionObserver. Worker calls are moved onto the
+// UI thread: the status line, the close, the column fit and the end of the
+// run are queued; a message box and the credential prompt run there while the
+// worker waits for the answer. Once detached (Stop, or the dialog gone) every
+// call returns at once, cancelled, so a worker never waits on a UI thread that
+// has stopped listening to it.
+class WaitObserver : public SessionObserver, public std::enable_shared_from_this<WaitObserver> {
+public:
+    // What the calls do on the UI thread.
+    struct Target {
+        std::function<void(const QString&)> setStatusLine;
+        std::function<void()> closeWaitDialog;
+        std::function<void()> fitResultColumns;
+        std::function<void(const QString&)> showMessage;
+        std::function<std::optional<Credentials>(const QString&)> askCredentials;
+        std::function<void()> runFinished;
+    };
+
+    static std::shared_ptr<WaitObserver> create(Target target);
+
+    // UI thread. From now on nothing reaches the target and waiting workers
+    // are released.
+    void detach();
+    bool detached() const;
+
+    void setStatusLine(const std::string& text) override;
+    void closeWaitDialog() override;
+    void showMessage(const std::string& text) override;
+    std::optional<Credentials> askCredentials(const std::string& message) override;
+    void fitResultColumns() override;
+    void runFinished() override;
+
+private:
+    explicit WaitObserver(Target target) : target_(std::move(target)) {}
+
+    void post(std::function<void(Target&)> call);
+    template <typename Result>
+    std::optional<Result> callAndWait(std::function<Result(Target&)> call);
+
+    Target target_;  // touched on the UI thread only
+    mutable std::mutex mutex_;
+    std::condition_variable answered_;
+    bool detached_ = false;
+};
+
+}  // namespace halyard

@@ -1,0 +1,375 @@
+#include "sim/CpeSimulator.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <iostream>
+
+#include "sim/AcsConnection.h"
+#include "sim/ConnectionRequestServer.h"
+#include "sim/DefaultModel.h"
+#include "sim/FileTransfer.h"
+#include "sim/InformMessage.h"
+#include "sim/ModelCsv.h"
+#include "sim/PingSimulation.h"
+#include "sim/RpcHandler.h"
+
+namespace halyard {
+
+namespace {
+
+// An ACS that never says "done" must not keep the device in one session forever.
+constexpr std::size_t kMaxRequestsPerSession = 100000;
+
+bool IsBlank(const std::string& text) {
+    return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+std::string EventList(const std::vector<InformEvent>& events) {
+    std::string out;
+    for (const auto& event : events) {
+        if (!out.empty()) out += ", ";
+        out += event.code;
+    }
+    return out;
+}
+
+// Events that report one moment only and are not repeated after a failed session.
+bool IsOneShot(const std::string& code) {
+    return code == "6 CONNECTION REQUEST" || code == "2 PERIODIC";
+}
+
+}  // namespace
+
+CpeSimulator::CpeSimulator(SimOptions options) : options_(std::move(options)) {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+}
+
+CpeSimulator::~CpeSimulator() {
+    stop();
+    curl_global_cleanup();
+}
+
+bool CpeSimulator::start(std::string* error) {
+    if (options_.dataModelFile.empty()) {
+        model_ = BuildDefaultModel();
+    } else {
+        auto loaded = LoadModelCsv(options_.dataModelFile, error);
+        if (!loaded) return false;
+        model_ = std::move(*loaded);
+    }
+    if (options_.generate > 0) AddGeneratedHosts(model_, options_.generate);
+    server_ = std::make_unique<ConnectionRequestServer>(
+        options_, [this] { return requestSession("6 CONNECTION REQUEST"); });
+    if (!server_->start(error)) return false;
+    prepareModel();
+    initialModel_ = model_;
+    stopping_ = false;
+    worker_ = std::thread([this] { workerLoop(); });
+    if (options_.informNow) requestSession("1 BOOT");
+    return true;
+}
+
+void CpeSimulator::stop() {
+    {
+        // Set under the lock so a waiting worker cannot miss the wake-up.
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    if (server_) server_->stop();
+    if (worker_.joinable()) worker_.join();
+}
+
+std::uint16_t CpeSimulator::connectionRequestPort() const { return server_ ? server_->port() : 0; }
+
+std::string CpeSimulator::connectionRequestUrl() const {
+    return "http://" + options_.listenAddress + ":" + std::to_string(connectionRequestPort()) +
+           options_.crPath;
+}
+
+// Points the model's management settings at this run's ACS and listener.
+void CpeSimulator::prepareModel() {
+    model_.setValue("InternetGatewayDevice.ManagementServer.URL", options_.acsUrl);
+    model_.setValue("InternetGatewayDevice.ManagementServer.ConnectionRequestURL",
+                    connectionRequestUrl());
+    model_.setValue("InternetGatewayDevice.ManagementServer.ConnectionRequestUsername",
+                    options_.crUsername);
+    model_.setValue("InternetGatewayDevice.ManagementServer.ConnectionRequestPassword",
+                    options_.crPassword);
+}
+
+// The ACS may set new connection-request credentials, and a factory reset
+// brings the first ones back; the listener follows the model.
+void CpeSimulator::adoptConnectionRequestCredentials() {
+    const std::string base = "InternetGatewayDevice.ManagementServer.ConnectionRequest";
+    std::lock_guard lock(modelMutex_);
+    const std::string* user = model_.value(base + "Username");
+    const std::string* password = model_.value(base + "Password");
+    if (user && password && server_) server_->setCredentials(*user, *password);
+}
+
+bool CpeSimulator::requestSession(const std::string& eventCode) {
+    std::lock_guard lock(mutex_);
+    if (stopping_ || sessionRunning_ || sessionWanted_) return false;
+    addEventLocked(eventCode);
+    sessionWanted_ = true;
+    changed_.notify_all();
+    return true;
+}
+
+bool CpeSimulator::runOneSession(const std::vector<InformEvent>& events,
+                                 std::chrono::milliseconds timeout, std::string* error) {
+    std::size_t before = 0;
+    {
+        std::unique_lock lock(mutex_);
+        if (!changed_.wait_for(lock, timeout,
+                               [&] { return !sessionRunning_ && !sessionWanted_; })) {
+            if (error) *error = "a session is still running";
+            return false;
+        }
+        before = sessionsFinished_;
+        for (const auto& event : events) addEventLocked(event.code, event.commandKey);
+        sessionWanted_ = true;
+        changed_.notify_all();
+    }
+    if (!waitForSessions(before + 1, timeout)) {
+        if (error) *error = "the session did not end in time";
+        return false;
+    }
+    std::lock_guard lock(mutex_);
+    if (error) *error = lastError_;
+    return lastError_.empty();
+}
+
+std::size_t CpeSimulator::sessionsFinished() const {
+    std::lock_guard lock(mutex_);
+    return sessionsFinished_;
+}
+
+bool CpeSimulator::waitForSessions(std::size_t count, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return sessionsFinished_ >= count; });
+}
+
+bool CpeSimulator::waitIdle(std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return !sessionRunning_ && !sessionWanted_; });
+}
+
+std::string CpeSimulator::lastSessionError() const {
+    std::lock_guard lock(mutex_);
+    return lastError_;
+}
+
+std::optional<std::string> CpeSimulator::parameterValue(const std::string& name) const {
+    std::lock_guard lock(modelMutex_);
+    const std::string* value = model_.value(name);
+    if (!value) return std::nullopt;
+    return *value;
+}
+
+std::string CpeSimulator::lastDownload() const {
+    std::lock_guard lock(mutex_);
+    return lastDownload_;
+}
+
+void CpeSimulator::addEventLocked(const std::string& code, const std::string& commandKey) {
+    InformEvent event{code, commandKey};
+    bool single = !code.starts_with("M ");
+    auto same = [&](const InformEvent& e) { return single ? e.code == code : e == event; };
+    if (std::none_of(pendingEvents_.begin(), pendingEvents_.end(), same)) {
+        pendingEvents_.push_back(std::move(event));
+    }
+}
+
+bool CpeSimulator::waitOrStop(std::chrono::milliseconds delay) {
+    std::unique_lock lock(mutex_);
+    return !changed_.wait_for(lock, delay, [&] { return stopping_.load(); });
+}
+
+void CpeSimulator::log(const std::string& line) const {
+    if (!options_.verbose) return;
+    if (options_.logSink) {
+        options_.logSink(line);
+    } else {
+        std::cerr << "halyard-cpe-sim: " << line << std::endl;
+    }
+}
+
+std::string CpeSimulator::nextMessageId() {
+    std::lock_guard lock(mutex_);
+    return "cpe-" + std::to_string(++messageCounter_);
+}
+
+void CpeSimulator::workerLoop() {
+    using Clock = std::chrono::steady_clock;
+    auto period = std::chrono::seconds(options_.periodicSeconds);
+    auto nextPeriodic = Clock::now() + period;
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        auto wake = [&] { return stopping_ || sessionWanted_; };
+        if (options_.periodicSeconds > 0) {
+            changed_.wait_until(lock, nextPeriodic, wake);
+            if (Clock::now() >= nextPeriodic) {
+                nextPeriodic = Clock::now() + period;
+                addEventLocked("2 PERIODIC");
+                sessionWanted_ = true;
+            }
+        } else {
+            changed_.wait(lock, wake);
+        }
+        if (stopping_ || !sessionWanted_) continue;
+        sessionWanted_ = false;
+        sessionRunning_ = true;
+        lock.unlock();
+        runSession();
+        lock.lock();
+        sessionRunning_ = false;
+        changed_.notify_all();
+    }
+}
+
+void CpeSimulator::runSession() {
+    std::vector<InformEvent> events;
+    std::vector<TransferResult> transfers;
+    {
+        std::lock_guard lock(mutex_);
+        events = pendingEvents_;
+        transfers = pendingTransfers_;
+    }
+    log("opening a session with " + options_.acsUrl + " (" + EventList(events) + ")");
+    AcsConnection connection(options_, stopping_);
+    AfterSession after;
+    std::size_t acknowledged = 0;
+    std::string error;
+    bool ok = converse(connection, events, transfers, after, &acknowledged, &error);
+    log(ok ? std::string("session ended") : "session failed: " + error);
+    adoptConnectionRequestCredentials();
+    finishSession(ok, events, acknowledged, error);
+    if (!stopping_) performAfterSession(after);
+    if (after.factoryReset) adoptConnectionRequestCredentials();
+}
+
+bool CpeSimulator::converse(AcsConnection& connection, const std::vector<InformEvent>& events,
+                            const std::vector<TransferResult>& transfers, AfterSession& after,
+                            std::size_t* transfersAcknowledged, std::string* error) {
+    AcsConnection::Reply reply;
+    auto send = [&](const std::string& body) {
+        if (options_.slowReplyMs > 0 &&
+            !waitOrStop(std::chrono::milliseconds(options_.slowReplyMs))) {
+            *error = "stopped";
+            return false;
+        }
+        return connection.post(body, reply, error);
+    };
+    auto expect = [&](const char* method) {
+        if (reply.status == 200 && AcsMessageMethod(reply.body) == method) return true;
+        *error =
+            "expected " + std::string(method) + ", got HTTP status " + std::to_string(reply.status);
+        return false;
+    };
+    std::string inform;
+    {
+        std::lock_guard lock(modelMutex_);
+        inform = BuildInform(model_, events, options_.cwmpPrefix, nextMessageId());
+    }
+    if (!send(inform) || !expect("InformResponse")) return false;
+    for (const auto& transfer : transfers) {
+        std::string message = BuildTransferComplete(transfer, options_.cwmpPrefix, nextMessageId());
+        if (!send(message) || !expect("TransferCompleteResponse")) return false;
+        ++*transfersAcknowledged;
+    }
+    if (!send("")) return false;
+    for (std::size_t count = 0; count < kMaxRequestsPerSession; ++count) {
+        if (reply.status == 204 || (reply.status == 200 && IsBlank(reply.body))) return true;
+        if (reply.status != 200) {
+            *error = "the ACS answered with HTTP status " + std::to_string(reply.status);
+            return false;
+        }
+        std::optional<std::string> answer;
+        {
+            std::lock_guard lock(modelMutex_);
+            RpcContext context{model_, options_, after, [&](const TransferJob& job) {
+                                   return RunTransfer(job, model_, stopping_, nullptr);
+                               }};
+            answer = AnswerAcsRequest(reply.body, context, error);
+        }
+        if (!answer) return false;
+        if (!send(*answer)) return false;
+    }
+    *error = "the ACS sent too many requests in one session";
+    return false;
+}
+
+void CpeSimulator::finishSession(bool ok, const std::vector<InformEvent>& sent,
+                                 std::size_t acknowledged, const std::string& error) {
+    std::lock_guard lock(mutex_);
+    auto delivered = [&](const InformEvent& event) {
+        bool wasSent = std::find(sent.begin(), sent.end(), event) != sent.end();
+        return wasSent && (ok || IsOneShot(event.code));
+    };
+    std::erase_if(pendingEvents_, delivered);
+    pendingTransfers_.erase(
+        pendingTransfers_.begin(),
+        pendingTransfers_.begin() +
+            static_cast<std::ptrdiff_t>(std::min(acknowledged, pendingTransfers_.size())));
+    lastError_ = ok ? std::string() : error;
+    ++sessionsFinished_;
+    changed_.notify_all();
+}
+
+// Does what the ACS asked for once the session is over, then asks for the
+// session that reports it.
+void CpeSimulator::performAfterSession(const AfterSession& after) {
+    bool followUp = false;
+    for (const auto& job : after.transfers) {
+        if (job.delaySeconds > 0 && !waitOrStop(std::chrono::seconds(job.delaySeconds))) return;
+        std::string downloaded;
+        TransferResult result;
+        {
+            std::lock_guard lock(modelMutex_);
+            result = RunTransfer(job, model_, stopping_, &downloaded);
+        }
+        log(std::string(job.upload ? "upload" : "download") + " of " + job.url + ": " +
+            (result.faultCode == 0 ? "done" : result.faultString));
+        std::lock_guard lock(mutex_);
+        if (!job.upload && result.faultCode == 0) lastDownload_ = std::move(downloaded);
+        pendingTransfers_.push_back(result);
+        addEventLocked("7 TRANSFER COMPLETE");
+        addEventLocked(job.upload ? "M Upload" : "M Download", job.commandKey);
+        followUp = true;
+    }
+    if (after.diagnostics) {
+        {
+            std::lock_guard lock(modelMutex_);
+            RunSimulatedPing(model_);
+        }
+        std::lock_guard lock(mutex_);
+        addEventLocked("8 DIAGNOSTICS COMPLETE");
+        followUp = true;
+    }
+    if (after.factoryReset) {
+        {
+            std::lock_guard lock(modelMutex_);
+            model_ = initialModel_;
+        }
+        std::lock_guard lock(mutex_);
+        pendingEvents_.clear();
+        pendingTransfers_.clear();
+        addEventLocked("0 BOOTSTRAP");
+        addEventLocked("1 BOOT");
+        followUp = true;
+    } else if (after.reboot) {
+        std::lock_guard lock(mutex_);
+        addEventLocked("M Reboot", after.rebootCommandKey);
+        addEventLocked("1 BOOT");
+        followUp = true;
+    }
+    if (followUp) {
+        std::lock_guard lock(mutex_);
+        sessionWanted_ = true;
+    }
+}
+
+}  // namespace halyard

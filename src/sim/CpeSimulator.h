@@ -1,0 +1,96 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sim/DataModel.h"
+#include "sim/SessionTypes.h"
+#include "sim/SimOptions.h"
+
+namespace halyard {
+
+class AcsConnection;
+class ConnectionRequestServer;
+
+// The simulated gateway: a connection-request server and one session thread
+// that runs CWMP sessions against the ACS, one at a time. A connection
+// request that arrives while a session is running (or about to run) is
+// answered 503, as TR-069 lets a busy device do.
+class CpeSimulator {
+  public:
+    explicit CpeSimulator(SimOptions options);
+    ~CpeSimulator();
+    CpeSimulator(const CpeSimulator&) = delete;
+    CpeSimulator& operator=(const CpeSimulator&) = delete;
+
+    // Loads the model, starts listening and the session thread.
+    bool start(std::string* error);
+    void stop();
+
+    std::uint16_t connectionRequestPort() const;
+    std::string connectionRequestUrl() const;
+    const std::string& listenAddress() const { return options_.listenAddress; }
+
+    // Asks for a session with this event; false while one is running or due.
+    bool requestSession(const std::string& eventCode);
+    // Requests a session with these events and waits until it has ended.
+    bool runOneSession(const std::vector<InformEvent>& events, std::chrono::milliseconds timeout,
+                       std::string* error);
+
+    std::size_t sessionsFinished() const;
+    // Waits until no session runs and none is due.
+    bool waitIdle(std::chrono::milliseconds timeout) const;
+    bool waitForSessions(std::size_t count, std::chrono::milliseconds timeout) const;
+    std::string lastSessionError() const;
+
+    std::optional<std::string> parameterValue(const std::string& name) const;
+    // The model itself; use it only while no session runs.
+    DataModel& model() { return model_; }
+    std::string lastDownload() const;
+
+  private:
+    void workerLoop();
+    void runSession();
+    bool converse(AcsConnection& connection, const std::vector<InformEvent>& events,
+                  const std::vector<TransferResult>& transfers, AfterSession& after,
+                  std::size_t* transfersAcknowledged, std::string* error);
+    void performAfterSession(const AfterSession& after);
+    void finishSession(bool ok, const std::vector<InformEvent>& sent, std::size_t acknowledged,
+                       const std::string& error);
+    void addEventLocked(const std::string& code, const std::string& commandKey = {});
+    bool waitOrStop(std::chrono::milliseconds delay);
+    void prepareModel();
+    void adoptConnectionRequestCredentials();
+    void log(const std::string& line) const;
+    std::string nextMessageId();
+
+    SimOptions options_;
+    std::unique_ptr<ConnectionRequestServer> server_;
+    std::thread worker_;
+    std::atomic<bool> stopping_{false};
+
+    mutable std::mutex mutex_;  // guards the session bookkeeping below
+    mutable std::condition_variable changed_;
+    bool sessionWanted_ = false;
+    bool sessionRunning_ = false;
+    std::vector<InformEvent> pendingEvents_;
+    std::vector<TransferResult> pendingTransfers_;
+    std::size_t sessionsFinished_ = 0;
+    std::string lastError_;
+    std::string lastDownload_;
+    unsigned messageCounter_ = 0;
+
+    mutable std::mutex modelMutex_;  // guards the model during a session
+    DataModel model_;
+    DataModel initialModel_;
+};
+
+}  // namespace halyard

@@ -1,0 +1,165 @@
+#include "sim/FileTransfer.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <memory>
+
+#include "sim/TimeText.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr std::size_t kMaxDownloadBytes = 64u * 1024 * 1024;
+
+struct Sink {
+    std::string* data;
+    bool tooLarge = false;
+};
+
+size_t WriteToSink(char* ptr, size_t size, size_t count, void* user) {
+    auto* sink = static_cast<Sink*>(user);
+    std::size_t bytes = size * count;
+    if (sink->data->size() + bytes > kMaxDownloadBytes) {
+        sink->tooLarge = true;
+        return 0;
+    }
+    sink->data->append(ptr, bytes);
+    return bytes;
+}
+
+struct Source {
+    const std::string* data;
+    std::size_t offset = 0;
+};
+
+size_t ReadFromSource(char* buffer, size_t size, size_t count, void* user) {
+    auto* source = static_cast<Source*>(user);
+    std::size_t bytes = std::min(size * count, source->data->size() - source->offset);
+    std::memcpy(buffer, source->data->data() + source->offset, bytes);
+    source->offset += bytes;
+    return bytes;
+}
+
+int SeekSource(void* user, curl_off_t offset, int origin) {
+    auto* source = static_cast<Source*>(user);
+    if (origin != SEEK_SET || offset < 0 ||
+        static_cast<std::size_t>(offset) > source->data->size()) {
+        return CURL_SEEKFUNC_CANTSEEK;
+    }
+    source->offset = static_cast<std::size_t>(offset);
+    return CURL_SEEKFUNC_OK;
+}
+
+int AbortWhenStopping(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
+}
+
+void AppendCsvField(std::string& out, const std::string& field) {
+    bool quote = field.find_first_of(",\"\r\n") != std::string::npos;
+    if (!quote) {
+        out += field;
+        return;
+    }
+    out += '"';
+    for (char c : field) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+}  // namespace
+
+bool IsSupportedTransferUrl(const std::string& url) {
+    std::string head = url.substr(0, 8);
+    std::transform(head.begin(), head.end(), head.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return head.starts_with("http://") || head.starts_with("https://");
+}
+
+std::string UploadContent(const std::string& fileType, const DataModel& model) {
+    if (fileType.starts_with("2") || fileType.starts_with("4")) {
+        return UtcNowText() + " simulated gateway log: system up, no errors\n";
+    }
+    std::string out = "Parameter,Object,Writable,Value,Value type\r\n";
+    for (const auto& entry : model.entries()) {
+        AppendCsvField(out, entry.name);
+        out += entry.object ? ",1," : ",0,";
+        out += entry.writable ? "1," : "0,";
+        AppendCsvField(out, entry.value);
+        out += ',';
+        out += entry.type;
+        out += "\r\n";
+    }
+    return out;
+}
+
+TransferResult RunTransfer(const TransferJob& job, const DataModel& model,
+                           const std::atomic<bool>& stopping, std::string* downloaded) {
+    TransferResult result;
+    result.upload = job.upload;
+    result.commandKey = job.commandKey;
+    result.startTime = UtcNowText();
+    int failureCode = job.upload ? 9011 : 9010;
+
+    auto finish = [&](int code, std::string text) {
+        result.faultCode = code;
+        result.faultString = std::move(text);
+        result.completeTime = UtcNowText();
+        if (code != 0) result.startTime = result.completeTime = kUnknownTime;
+        return result;
+    };
+    if (!IsSupportedTransferUrl(job.url)) return finish(9013, "Unsupported protocol");
+
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+    if (!curl) return finish(failureCode, "Internal error");
+    CURL* h = curl.get();
+    curl_easy_setopt(h, CURLOPT_URL, job.url.c_str());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 10L);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT, 300L);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &AbortWhenStopping);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &stopping);
+    if (!job.username.empty() || !job.password.empty()) {
+        curl_easy_setopt(h, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
+        curl_easy_setopt(h, CURLOPT_USERNAME, job.username.c_str());
+        curl_easy_setopt(h, CURLOPT_PASSWORD, job.password.c_str());
+    }
+
+    std::string received;
+    Sink sink{&received};
+    std::string content;
+    Source source{&content};
+    if (job.upload) {
+        content = UploadContent(job.fileType, model);
+        curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(h, CURLOPT_READFUNCTION, &ReadFromSource);
+        curl_easy_setopt(h, CURLOPT_READDATA, &source);
+        curl_easy_setopt(h, CURLOPT_SEEKFUNCTION, &SeekSource);
+        curl_easy_setopt(h, CURLOPT_SEEKDATA, &source);
+        curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(content.size()));
+    }
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteToSink);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+
+    CURLcode code = curl_easy_perform(h);
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    if (code != CURLE_OK) {
+        std::string text = sink.tooLarge ? "File too large" : curl_easy_strerror(code);
+        return finish(failureCode, text);
+    }
+    if (status < 200 || status > 299) {
+        return finish(failureCode, "HTTP status " + std::to_string(status));
+    }
+    if (!job.upload && downloaded) *downloaded = std::move(received);
+    return finish(0, "");
+}
+
+}  // namespace halyard

@@ -1,0 +1,294 @@
+#include "sim/RpcHandler.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <set>
+#include <vector>
+
+#include "sim/FileTransfer.h"
+#include "sim/SoapEnvelope.h"
+#include "sim/TimeText.h"
+
+namespace halyard {
+
+namespace {
+
+const char* const kMethods[] = {"GetRPCMethods",
+                                "GetParameterNames",
+                                "GetParameterValues",
+                                "SetParameterValues",
+                                "Download",
+                                "Upload",
+                                "Reboot",
+                                "FactoryReset"};
+
+// Keeps a value made only of blanks: without it a Value of " " reads as "".
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
+
+std::string_view LocalName(const pugi::xml_node& node) {
+    std::string_view name = node.name();
+    std::size_t colon = name.find(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+pugi::xml_node Child(const pugi::xml_node& parent, std::string_view localName) {
+    for (pugi::xml_node child : parent.children()) {
+        if (child.type() == pugi::node_element && LocalName(child) == localName) return child;
+    }
+    return {};
+}
+
+std::string ChildText(const pugi::xml_node& parent, std::string_view localName) {
+    return Child(parent, localName).text().get();
+}
+
+pugi::xml_node FirstElement(const pugi::xml_node& parent) {
+    for (pugi::xml_node child : parent.children()) {
+        if (child.type() == pugi::node_element) return child;
+    }
+    return {};
+}
+
+bool ReadBoolean(const std::string& text, bool* value) {
+    if (text == "1" || text == "true") return (*value = true), true;
+    if (text == "0" || text == "false") return (*value = false), true;
+    return false;
+}
+
+unsigned ReadDelay(const std::string& text) {
+    unsigned value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return 0;
+    return std::min(value, 3600u);
+}
+
+// Answers one request; holds the reply envelope while it is built.
+class Responder {
+  public:
+    Responder(RpcContext& context, std::string_view id)
+        : context_(context), reply_(context.options.cwmpPrefix, id) {}
+
+    std::string answer(const pugi::xml_node& request) {
+        std::string_view method = LocalName(request);
+        if (method == "GetRPCMethods") return getRpcMethods();
+        if (method == "GetParameterNames") return getParameterNames(request);
+        if (method == "GetParameterValues") return getParameterValues(request);
+        if (method == "SetParameterValues") return setParameterValues(request);
+        if (method == "Download" || method == "Upload")
+            return transfer(request, method == "Upload");
+        if (method == "Reboot") return reboot(request);
+        if (method == "FactoryReset") return factoryReset();
+        return fault(9000);
+    }
+
+    std::string fault(int code, std::string_view extra = {}) {
+        reply_.fault(code, FaultText(code), extra);
+        return reply_.finish();
+    }
+
+  private:
+    bool isFaultPath(const std::string& name) const {
+        const auto& paths = context_.options.faultPaths;
+        return std::find(paths.begin(), paths.end(), name) != paths.end();
+    }
+
+    std::string getRpcMethods() {
+        reply_.openMethod("GetRPCMethodsResponse");
+        reply_.openArray("MethodList", "xsd:string", std::size(kMethods));
+        for (const char* method : kMethods) reply_.element("string", method);
+        reply_.close("MethodList");
+        reply_.closeMethod("GetRPCMethodsResponse");
+        return reply_.finish();
+    }
+
+    std::string getParameterNames(const pugi::xml_node& request) {
+        std::string path = ChildText(request, "ParameterPath");
+        bool nextLevel = false;
+        if (!ReadBoolean(ChildText(request, "NextLevel"), &nextLevel)) return fault(9003);
+        if (isFaultPath(path)) return fault(9005);
+        const ModelEntry* self = path.empty() ? nullptr : context_.model.find(path);
+        if (!path.empty() && !self) return fault(9005);
+        if (self && !self->object && nextLevel) return fault(9003);
+        std::vector<const ModelEntry*> found;
+        context_.model.collectNames(path, nextLevel, found);
+        reply_.raw().reserve(found.size() * 120);
+        reply_.openMethod("GetParameterNamesResponse");
+        reply_.openArray("ParameterList", reply_.prefix() + ":ParameterInfoStruct", found.size());
+        for (const ModelEntry* entry : found) {
+            reply_.open("ParameterInfoStruct");
+            reply_.element("Name", entry->name);
+            reply_.element("Writable", entry->writable ? "1" : "0");
+            reply_.close("ParameterInfoStruct");
+        }
+        reply_.close("ParameterList");
+        reply_.closeMethod("GetParameterNamesResponse");
+        return reply_.finish();
+    }
+
+    std::string getParameterValues(const pugi::xml_node& request) {
+        pugi::xml_node names = Child(request, "ParameterNames");
+        if (!names) return fault(9003);
+        std::vector<const ModelEntry*> found;
+        for (pugi::xml_node name : names.children()) {
+            if (name.type() != pugi::node_element) continue;
+            std::string text = name.text().get();
+            if (isFaultPath(text) || !context_.model.collectValues(text, found)) {
+                return fault(9005);
+            }
+        }
+        reply_.raw().reserve(found.size() * 160);
+        reply_.openMethod("GetParameterValuesResponse");
+        reply_.openArray("ParameterList", reply_.prefix() + ":ParameterValueStruct", found.size());
+        for (const ModelEntry* entry : found) {
+            reply_.open("ParameterValueStruct");
+            reply_.element("Name", entry->name);
+            reply_.typedValue(entry->type, ReportedValue(*entry));
+            reply_.close("ParameterValueStruct");
+        }
+        reply_.close("ParameterList");
+        reply_.closeMethod("GetParameterValuesResponse");
+        return reply_.finish();
+    }
+
+    // 0 when `value` may be written to `name`, else the fault code.
+    int checkSet(const std::string& name, const std::string& value) const {
+        if (name.empty() || isFaultPath(name)) return 9005;
+        const ModelEntry* entry = context_.model.find(name);
+        if (!entry || entry->object) return 9005;
+        if (!entry->writable) return 9008;
+        if (!IsValidValueForType(entry->type, value)) return 9007;
+        if (name.ends_with("IPPingDiagnostics.DiagnosticsState") && value != "Requested") {
+            return 9007;
+        }
+        if (name.ends_with("IPPingDiagnostics.NumberOfRepetitions") && value == "0") return 9007;
+        return 0;
+    }
+
+    std::string setParameterValues(const pugi::xml_node& request) {
+        pugi::xml_node list = Child(request, "ParameterList");
+        if (!list) return fault(9003);
+        std::vector<std::pair<std::string, std::string>> changes;
+        std::string faults;
+        std::set<std::string> seen;
+        for (pugi::xml_node item : list.children()) {
+            if (item.type() != pugi::node_element) continue;
+            std::string name = ChildText(item, "Name");
+            std::string value = ChildText(item, "Value");
+            int code = seen.insert(name).second ? checkSet(name, value) : 9003;
+            if (code != 0) {
+                appendSetFault(faults, name, code);
+                continue;
+            }
+            changes.emplace_back(std::move(name), std::move(value));
+        }
+        if (!faults.empty()) return fault(9003, faults);
+        for (const auto& [name, value] : changes) {
+            context_.model.setValue(name, value);
+            if (name.ends_with("IPPingDiagnostics.DiagnosticsState"))
+                context_.after.diagnostics = true;
+        }
+        context_.model.setValue("InternetGatewayDevice.ManagementServer.ParameterKey",
+                                ChildText(request, "ParameterKey"));
+        reply_.openMethod("SetParameterValuesResponse");
+        reply_.element("Status", "0");
+        reply_.closeMethod("SetParameterValuesResponse");
+        return reply_.finish();
+    }
+
+    static void appendSetFault(std::string& out, const std::string& name, int code) {
+        out += "<SetParameterValuesFault><ParameterName>";
+        AppendXmlEscaped(out, name);
+        out += "</ParameterName><FaultCode>";
+        out += std::to_string(code);
+        out += "</FaultCode><FaultString>";
+        AppendXmlEscaped(out, FaultText(code));
+        out += "</FaultString></SetParameterValuesFault>";
+    }
+
+    std::string transfer(const pugi::xml_node& request, bool upload) {
+        TransferJob job;
+        job.upload = upload;
+        job.commandKey = ChildText(request, "CommandKey");
+        job.fileType = ChildText(request, "FileType");
+        job.url = ChildText(request, "URL");
+        job.username = ChildText(request, "Username");
+        job.password = ChildText(request, "Password");
+        job.targetFileName = ChildText(request, "TargetFileName");
+        job.delaySeconds = ReadDelay(ChildText(request, "DelaySeconds"));
+        if (!IsSupportedTransferUrl(job.url)) return fault(9013);
+        const char* method = upload ? "UploadResponse" : "DownloadResponse";
+        if (!context_.options.transferStatus0) {
+            context_.after.transfers.push_back(std::move(job));
+            return transferReply(method, "1", kUnknownTime, kUnknownTime);
+        }
+        TransferResult result = context_.transferNow(job);
+        if (result.faultCode != 0) return fault(result.faultCode);
+        return transferReply(method, "0", result.startTime, result.completeTime);
+    }
+
+    std::string transferReply(const char* method, const char* status, const std::string& start,
+                              const std::string& complete) {
+        reply_.openMethod(method);
+        reply_.element("Status", status);
+        reply_.element("StartTime", start);
+        reply_.element("CompleteTime", complete);
+        reply_.closeMethod(method);
+        return reply_.finish();
+    }
+
+    std::string reboot(const pugi::xml_node& request) {
+        context_.after.reboot = true;
+        context_.after.rebootCommandKey = ChildText(request, "CommandKey");
+        reply_.openMethod("RebootResponse");
+        reply_.closeMethod("RebootResponse");
+        return reply_.finish();
+    }
+
+    std::string factoryReset() {
+        context_.after.factoryReset = true;
+        reply_.openMethod("FactoryResetResponse");
+        reply_.closeMethod("FactoryResetResponse");
+        return reply_.finish();
+    }
+
+    RpcContext& context_;
+    SoapEnvelope reply_;
+};
+
+}  // namespace
+
+std::optional<std::string> AnswerAcsRequest(std::string_view body, RpcContext& context,
+                                            std::string* why) {
+    auto refuse = [&](const char* reason) -> std::optional<std::string> {
+        if (why) *why = reason;
+        return std::nullopt;
+    };
+    pugi::xml_document document;
+    pugi::xml_parse_result parsed = document.load_buffer(body.data(), body.size(), kParseOptions);
+    if (!parsed) return refuse("the ACS message is not well-formed XML");
+    pugi::xml_node envelope = FirstElement(document);
+    if (LocalName(envelope) != "Envelope") return refuse("the ACS message is not a SOAP envelope");
+    std::string id = ChildText(Child(envelope, "Header"), "ID");
+    pugi::xml_node soapBody = Child(envelope, "Body");
+    Responder responder(context, id);
+    if (!soapBody) return responder.fault(9003);
+    pugi::xml_node request = FirstElement(soapBody);
+    if (!request) return responder.fault(9003);
+    return responder.answer(request);
+}
+
+}  // namespace halyard
+
+namespace halyard {
+
+std::string AcsMessageMethod(std::string_view body) {
+    pugi::xml_document document;
+    if (!document.load_buffer(body.data(), body.size())) return {};
+    pugi::xml_node envelope = FirstElement(document);
+    if (LocalName(envelope) != "Envelope") return {};
+    return std::string(LocalName(FirstElement(Child(envelope, "Body"))));
+}
+
+}  // namespace halyard

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace halyard {
+
+enum class CrAuth { Digest, Basic, None };
+
+// Everything the simulated gateway is told on its command line.
+struct SimOptions {
+    std::string acsUrl;
+    std::string acsUsername;
+    std::string acsPassword;
+
+    std::string listenAddress = "127.0.0.1";
+    std::uint16_t listenPort = 7547;  // 0: any free port
+    std::string crPath = "/";
+    CrAuth crAuth = CrAuth::Digest;
+    std::string crUsername;
+    std::string crPassword;
+
+    std::string dataModelFile;  // CSV; empty: the built-in model
+    std::size_t generate = 0;   // synthetic host parameters added
+
+    bool informNow = false;        // a "1 BOOT" session at start-up
+    unsigned periodicSeconds = 0;  // 0: no periodic sessions
+    bool verbose = false;
+
+    // Quirks, each seen on the wire by a test.
+    std::string cwmpPrefix = "cwmp";
+    bool chunked = false;
+    bool noKeepAlive = false;
+    std::vector<std::string> faultPaths;
+    unsigned slowReplyMs = 0;
+    bool transferStatus0 = false;
+
+    // Where verbose lines go; stderr when empty.
+    std::function<void(const std::string&)> logSink;
+};
+
+}  // namespace halyard

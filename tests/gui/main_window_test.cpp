@@ -1,0 +1,239 @@
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+#include <memory>
+
+#include "app/gui/AboutDialog.h"
+#include "app/gui/CHalyardDlg.h"
+#include "app/gui/HalyardApplication.h"
+#include "app/gui/HelpFile.h"
+#include "app/gui/MainBanner.h"
+#include "controls/gui/CListCtrlEx.h"
+#include "controls/gui/ResultsModel.h"
+#include "helpers/TestEnvironment.h"
+#include "logs/SessionLogs.h"
+
+using namespace halyard;
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::TestEnvironment> env_;
+    std::unique_ptr<HalyardApplication> app_;
+
+    static QStringList Children(QTreeWidgetItem* root) {
+        QStringList texts;
+        for (int i = 0; i < root->childCount(); ++i) texts << root->child(i)->text(0);
+        return texts;
+    }
+
+private slots:
+    void initTestCase() {
+        env_ = std::make_unique<test::TestEnvironment>();
+        app_ = std::make_unique<HalyardApplication>();
+    }
+
+    void cleanup() { HelpFile::setOpenHook({}); }
+
+    void applicationObject() {
+        QCOMPARE(HalyardApplication::versionText(), QStringLiteral("2.2"));
+        const auto state = env_->path() + QStringLiteral("/XDG_STATE_HOME/Corvane/Halyard");
+        QCOMPARE(QString::fromStdString(app_->logFolder().string()), state);
+        QVERIFY(QFileInfo(state).isDir());
+        QCOMPARE(QFileInfo(state).permissions() & (QFile::ReadGroup | QFile::ReadOther),
+                 QFile::Permissions());
+        QCOMPARE(QString::fromStdString(app_->settingsPath().string()),
+                 env_->path() + QStringLiteral("/XDG_CONFIG_HOME/Corvane/Halyard/settings.sqlite"));
+    }
+
+    void windowAndTree() {
+        CHalyardDlg window(*app_);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Corvane Halyard"));
+        QVERIFY(window.minimumWidth() >= 800 && window.minimumHeight() >= 600);
+
+        QTreeWidget* tree = window.tree();
+        QCOMPARE(tree->headerItem()->text(0), QStringLiteral("Operations"));
+        QCOMPARE(tree->topLevelItemCount(), 3);
+        QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Get/Set Parameters"));
+        QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("View Statistics"));
+        QCOMPARE(tree->topLevelItem(2)->text(0), QStringLiteral("Perform Actions"));
+        QCOMPARE(
+            Children(window.parametersRoot()),
+            (QStringList{"Device Info", "Device Config", "Management Server", "Time", "Services",
+                         "User Interface", "Layer3 Forwarding", "Layer2 Bridging",
+                         "Queue Management", "LAN Config Security", "LAN Device", "WAN Device"}));
+        QCOMPARE(Children(window.statisticsRoot()),
+                 (QStringList{"Ping Statistics", "Hosts Statistics", "Ethernet Statistics",
+                              "WLAN Statistics", "WAN Statistics", "DSL Statistics"}));
+        QCOMPARE(
+            Children(window.actionsRoot()),
+            (QStringList{"Download To Device", "Upload From Device", "Factory Reset", "Reboot"}));
+        QVERIFY(window.parametersRoot()->isExpanded());
+        QVERIFY(window.statisticsRoot()->isExpanded());
+        QVERIFY(!window.actionsRoot()->isExpanded());
+        QCOMPARE(window.categoryPaths().at("Device Info"),
+                 std::string("InternetGatewayDevice.DeviceInfo"));
+
+        QAbstractItemModel* model = window.resultsView()->model();
+        QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Name"));
+        QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Value"));
+        QCOMPARE(window.exportButton()->text(), QStringLiteral("Export Results"));
+        QCOMPARE(window.printButton()->text(), QStringLiteral("Print Results"));
+    }
+
+    void toolbarAndHelpMenu() {
+        CHalyardDlg window(*app_);
+        MainBanner* banner = window.banner();
+        QCOMPARE(banner->height(), MainBanner::kHeight);
+        QCOMPARE(banner->devicesButton()->text(), QStringLiteral("Devices"));
+        QCOMPARE(banner->logsButton()->text(), QStringLiteral("Logs"));
+        QCOMPARE(banner->helpButton()->text(), QStringLiteral("Help"));
+        QStringList entries;
+        for (QAction* action : banner->helpButton()->menu()->actions()) {
+            entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        }
+        QCOMPARE(entries, (QStringList{"Halyard Help...", "-", "About Halyard"}));
+
+        int devices = 0;
+        int logs = 0;
+        window.setDevicesDialogHook([&] { ++devices; });
+        window.setLogsDialogHook([&] { ++logs; });
+        QTest::mouseClick(banner->devicesButton(), Qt::LeftButton);
+        QTest::mouseClick(banner->logsButton(), Qt::LeftButton);
+        QCOMPARE(devices, 1);
+        QCOMPARE(logs, 1);
+    }
+
+    void helpOpensTheWelcomeSection() {
+        QUrl opened;
+        HelpFile::setOpenHook([&](const QUrl& url) {
+            opened = url;
+            return true;
+        });
+        CHalyardDlg window(*app_);
+        window.banner()->helpButton()->menu()->actions().first()->trigger();
+        QVERIFY(opened.isLocalFile());
+        QCOMPARE(opened.fragment(), QStringLiteral("welcome"));
+        QFile page(opened.toLocalFile());
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QByteArray html = page.readAll();
+        QVERIFY(html.contains("id=\"welcome\""));
+        QVERIFY(html.contains(".local/state/Corvane/Halyard"));
+        QVERIFY(html.contains(".config/Corvane/Halyard"));
+    }
+
+    void aboutShowsTheVersion() {
+        AboutDialog about(HalyardApplication::versionText());
+        QCOMPARE(about.windowTitle(), QStringLiteral("About Halyard"));
+        const QStringList lines = about.informationText().split(QLatin1Char('\n'));
+        QCOMPARE(lines.value(0), QStringLiteral("Halyard Version: 2.2"));
+        QCOMPARE(lines.value(1), QString());
+        QCOMPARE(lines.value(2), QStringLiteral("LIMITED WARRANTY"));
+        QCOMPARE(lines.value(3), QString(36, QLatin1Char('-')));
+    }
+
+    void deviceNamesSortedFirstSelected() {
+        CHalyardDlg window(*app_);
+        window.setDeviceNames({"lab", "Attic", "basement", "Zeta"});
+        QComboBox* selector = window.deviceSelector();
+        QStringList shown;
+        for (int i = 0; i < selector->count(); ++i) shown << selector->itemText(i);
+        QCOMPARE(shown, (QStringList{"Attic", "basement", "lab", "Zeta"}));
+        QCOMPARE(window.selectedDeviceName(), QStringLiteral("Attic"));
+    }
+
+    void withoutDevicesTheDevicesDialogOpensOnce() {
+        CHalyardDlg window(*app_);
+        int opened = 0;
+        window.setDevicesDialogHook([&] { ++opened; });
+        window.setDeviceNames({});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(opened, 1);
+        window.hide();
+        window.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(opened, 1);
+    }
+
+    void withDevicesNothingOpens() {
+        CHalyardDlg window(*app_);
+        int opened = 0;
+        window.setDevicesDialogHook([&] { ++opened; });
+        window.setDeviceNames({"gateway"});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        QCOMPARE(opened, 0);
+    }
+
+    void onlyLeavesStaySelected() {
+        CHalyardDlg window(*app_);
+        window.setRunOperationHook([](const OperationRequest&) {});
+        QTreeWidget* tree = window.tree();
+        window.statisticsRoot()->setSelected(true);
+        QVERIFY(tree->selectedItems().isEmpty());
+        window.statisticsRoot()->child(2)->setSelected(true);
+        QCOMPARE(tree->selectedItems().size(), 1);
+    }
+
+    void choosingADeviceClearsTheTreeSelection() {
+        CHalyardDlg window(*app_);
+        window.setRunOperationHook([](const OperationRequest&) {});
+        window.setDeviceNames({"a", "b"});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTreeWidgetItem* hosts = window.statisticsRoot()->child(1);
+        window.tree()->setCurrentItem(hosts);
+        window.handleTreeClick(hosts);
+        QCOMPARE(window.tree()->selectedItems().size(), 1);
+
+        window.deviceSelector()->setCurrentIndex(1);
+        emit window.deviceSelector()->activated(1);
+
+        QVERIFY(window.tree()->selectedItems().isEmpty());
+        QCOMPARE(window.highlightedItem(), hosts);  // the highlight stays
+    }
+
+    void doubleClickOnARowOpensTheEditor() {
+        CHalyardDlg window(*app_);
+        window.setDeviceNames({"gateway"});
+        QList<int> rows;
+        window.setParameterEditorHook([&](int row) { rows << row; });
+        app_->results().clear();
+        app_->results().appendRow("InternetGatewayDevice.Time.NTPServer1", "pool");
+        app_->results().appendRow("InternetGatewayDevice.Time.Enable", "1");
+        window.resultsModel()->refresh();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        CListCtrlEx* view = window.resultsView();
+        const QRect cell = view->visualRect(window.resultsModel()->index(1, 1));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(rows, QList<int>{1});
+        app_->results().clear();
+    }
+
+    void enterSearchesAndEscapeCloses() {
+        CHalyardDlg window(*app_);
+        window.setDeviceNames({"gateway"});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.searchBox()->setText(QStringLiteral("x"));
+        QTest::keyClick(&window, Qt::Key_Return);
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.searchBox()->text(), QString());
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QVERIFY(!window.isVisible());
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

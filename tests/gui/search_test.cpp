@@ -1,0 +1,131 @@
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QtTest>
+#include <memory>
+
+#include "app/gui/CHalyardDlg.h"
+#include "app/gui/HalyardApplication.h"
+#include "controls/gui/CListCtrlEx.h"
+#include "controls/gui/ResultsModel.h"
+#include "helpers/TestEnvironment.h"
+
+using namespace halyard;
+
+class SearchTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::TestEnvironment> env_;
+    std::unique_ptr<HalyardApplication> app_;
+    std::unique_ptr<CHalyardDlg> window_;
+
+    int selectedRow() const { return window_->resultsView()->selectedRow(); }
+    void select(int row) {
+        window_->resultsView()->selectionModel()->setCurrentIndex(
+            window_->resultsModel()->index(row, 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    void typeAndPressEnter(const QString& text) {
+        window_->searchBox()->setFocus();
+        window_->searchBox()->setText(text);
+        QTest::keyClick(window_->searchBox(), Qt::Key_Return);
+    }
+
+private slots:
+    void initTestCase() {
+        env_ = std::make_unique<test::TestEnvironment>();
+        app_ = std::make_unique<HalyardApplication>();
+        window_ = std::make_unique<CHalyardDlg>(*app_);
+        window_->setDeviceNames({"gateway"});
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    }
+
+    void init() {
+        auto& table = app_->results();
+        table.clear();
+        table.appendRow("InternetGatewayDevice.DeviceInfo.Manufacturer", "Corvane");
+        table.appendRow("InternetGatewayDevice.DeviceInfo.ModelName", "HG-200");
+        table.appendRow("InternetGatewayDevice.DeviceInfo.SerialNumber", "ABC123");
+        table.appendRow("InternetGatewayDevice.DeviceInfo.Description", "corvane home gateway");
+        table.appendRow("InternetGatewayDevice.DeviceInfo.UpTime", "3600");
+        window_->resultsModel()->refresh();
+        window_->resultsView()->clearSelection();
+    }
+
+    void cleanupTestCase() {
+        window_.reset();
+        app_.reset();
+    }
+
+    void search_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("selectedBefore");
+        QTest::addColumn<int>("expected");
+
+        QTest::newRow("name, other case") << "MODELname" << -1 << 1;
+        QTest::newRow("value, other case") << "abc1" << -1 << 2;
+        QTest::newRow("first match only, by value") << "CORVANE" << -1 << 0;
+        QTest::newRow("later match replaces selection") << "uptime" << 1 << 4;
+        QTest::newRow("value digits") << "3600" << 0 << 4;
+        QTest::newRow("no match clears selection") << "nothing-like-this" << 2 << -1;
+        QTest::newRow("empty search keeps selection") << "" << 3 << 3;
+    }
+
+    void search() {
+        QFETCH(QString, text);
+        QFETCH(int, selectedBefore);
+        QFETCH(int, expected);
+        if (selectedBefore >= 0) select(selectedBefore);
+
+        typeAndPressEnter(text);
+
+        QCOMPARE(selectedRow(), expected);
+        QCOMPARE(window_->searchBox()->text(), QString());
+        QTRY_VERIFY(window_->resultsView()->hasFocus());
+    }
+
+    void clickOnSearchLinkSearches() {
+        QLabel* link = nullptr;
+        for (auto* label : window_->findChildren<QLabel*>()) {
+            if (label->text() == QStringLiteral("Search:")) link = label;
+        }
+        QVERIFY(link);
+        window_->searchBox()->setText(QStringLiteral("serial"));
+        QTest::mouseClick(link, Qt::LeftButton);
+        QCOMPARE(selectedRow(), 2);
+        QCOMPARE(window_->searchBox()->text(), QString());
+    }
+
+    void emptyListOnlyEmptiesTheBox() {
+        app_->results().clear();
+        window_->resultsModel()->refresh();
+        typeAndPressEnter(QStringLiteral("corvane"));
+        QCOMPARE(selectedRow(), -1);
+        QCOMPARE(window_->searchBox()->text(), QString());
+    }
+
+    void matchIsScrolledIntoView() {
+        auto& table = app_->results();
+        for (int i = 0; i < 500; ++i) {
+            table.appendRow("InternetGatewayDevice.Filler." + std::to_string(i), "x");
+        }
+        table.appendRow("InternetGatewayDevice.Last.Needle", "found");
+        window_->resultsModel()->refresh();
+        window_->resultsView()->scrollToTop();
+
+        typeAndPressEnter(QStringLiteral("needle"));
+
+        const int row = window_->resultsModel()->rowCount() - 1;
+        QCOMPARE(selectedRow(), row);
+        const QRect visible = window_->resultsView()->viewport()->rect();
+        const QRect cell =
+            window_->resultsView()->visualRect(window_->resultsModel()->index(row, 0));
+        QVERIFY(visible.intersects(cell));
+    }
+};
+
+QTEST_MAIN(SearchTest)
+#include "search_test.moc"

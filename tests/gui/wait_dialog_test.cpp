@@ -1,0 +1,298 @@
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+#include <memory>
+
+#include "app/gui/CHalyardDlg.h"
+#include "app/gui/HalyardApplication.h"
+#include "controls/gui/CListCtrlEx.h"
+#include "controls/gui/ResultsModel.h"
+#include "helpers/FakeRunner.h"
+#include "helpers/MessageBoxRecorder.h"
+#include "helpers/TestEnvironment.h"
+#include "helpers/WaitFor.h"
+#include "session/gui/CHalyardWait.h"
+#include "session/gui/CredentialsDialog.h"
+#include "session/gui/RunnerReaper.h"
+#include "session/gui/WaitAnimation.h"
+
+using namespace halyard;
+using test::FakeRunner;
+
+namespace {
+
+const std::string kCaption = "Wait while retrieving CPE Parameters...";
+
+OperationRequest ReadRequest() {
+    OperationRequest request;
+    request.caption = kCaption;
+    request.parameterPath = "InternetGatewayDevice.DeviceInfo.";
+    return request;
+}
+
+}  // namespace
+
+class WaitDialogTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::TestEnvironment> env_;
+    std::unique_ptr<test::MessageBoxRecorder> boxes_;
+    std::unique_ptr<QWidget> owner_;
+    ResultsTable table_;
+    std::unique_ptr<ResultsModel> model_;
+    std::unique_ptr<CListCtrlEx> view_;
+    int fits_ = 0;
+
+    std::unique_ptr<CHalyardWait> makeDialog(std::shared_ptr<FakeRunner> runner) {
+        auto wait = std::make_unique<CHalyardWait>(runner, ReadRequest(), "gateway", owner_.get());
+        wait->setFitColumns([this] {
+            ++fits_;
+            model_->refresh();
+            view_->fitColumns();
+        });
+        return wait;
+    }
+
+private slots:
+    void initTestCase() { env_ = std::make_unique<test::TestEnvironment>(); }
+
+    void init() {
+        boxes_ = std::make_unique<test::MessageBoxRecorder>();
+        owner_ = std::make_unique<QWidget>();
+        owner_->resize(800, 600);
+        owner_->show();
+        table_.clear();
+        model_ = std::make_unique<ResultsModel>(table_);
+        view_ = std::make_unique<CListCtrlEx>(owner_.get());
+        view_->setModel(model_.get());
+        view_->setGeometry(0, 0, 600, 400);
+        view_->resetColumnWidths();
+        fits_ = 0;
+    }
+
+    void cleanup() {
+        CredentialsDialog::setHook({});
+        RunnerReaper::instance().joinAll();
+        view_.reset();
+        model_.reset();
+        owner_.reset();
+        boxes_.reset();
+    }
+
+    void sessionShowsStatusRowsAndMessage() {
+        auto runner = std::make_shared<FakeRunner>(std::vector<FakeRunner::Step>{
+            FakeRunner::statusLine(kCaption),
+            FakeRunner::appendRows(table_, 300, 50),
+            FakeRunner::gate(),
+            FakeRunner::closeDialog(),
+            FakeRunner::fitColumns(),
+            FakeRunner::message("Success: Reboot performed."),
+        });
+        auto wait = makeDialog(runner);
+        QSignalSpy ended(wait.get(), &CHalyardWait::runEnded);
+        QSignalSpy inserted(model_.get(), &QAbstractItemModel::rowsInserted);
+        model_->startPolling();
+        view_->setColumnWidth(0, 40);
+        view_->setColumnWidth(1, 40);
+
+        wait->begin();
+        QVERIFY(wait->isVisible());
+        QCOMPARE(wait->statusText(), QStringLiteral("Waiting for CPE reply..."));
+        QVERIFY(wait->animation()->running());
+        QCOMPARE(runner->deviceName(), std::string("gateway"));
+        QCOMPARE(runner->request().parameterPath, std::string("InternetGatewayDevice.DeviceInfo."));
+
+        QTRY_COMPARE(wait->statusText(), QString::fromStdString(kCaption));
+        QTRY_VERIFY(wait->animation()->frame() != 0);
+        QTRY_COMPARE(model_->rowCount(), 300);
+        // Rows arrive in batches, never one call per row.
+        QVERIFY(inserted.size() < 300);
+        QVERIFY(model_->index(0, 0).data(Qt::DecorationRole).isValid());
+        QVERIFY(!model_->index(1, 0).data(Qt::DecorationRole).isValid());
+        QCOMPARE(model_->index(299, 1).data().toString(), QStringLiteral("value 299"));
+        QCOMPARE(boxes_->boxes().size(), 0);
+
+        runner->openGate();
+        QTRY_COMPARE(ended.size(), 1);
+        QCOMPARE(ended[0][0].toBool(), false);
+        QVERIFY(!wait->isVisible());
+        QCOMPARE(fits_, 1);
+        QVERIFY(view_->columnWidth(0) > 40);
+        QVERIFY(view_->columnWidth(1) > 40);
+        const auto shown = boxes_->boxes();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].title, QStringLiteral("Halyard"));
+        QCOMPARE(shown[0].icon, QMessageBox::Information);
+        QCOMPARE(shown[0].text, QStringLiteral("Success: Reboot performed."));
+        QVERIFY(runner->finished());
+    }
+
+    void stopDuringSessionShowsNothing_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Stop button") << "stop";
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("window closed") << "close";
+    }
+
+    void stopDuringSessionShowsNothing() {
+        QFETCH(QString, how);
+        auto runner = std::make_shared<FakeRunner>(std::vector<FakeRunner::Step>{
+            FakeRunner::statusLine(kCaption),
+            FakeRunner::appendRows(table_, 5, 5),
+            // A worker that took the observer for a call just before Stop
+            // still makes that call; the dialog's side must drop it.
+            [](FakeRunner& r) {
+                std::shared_ptr<SessionObserver> held = r.observer();
+                r.waitAtGate();
+                held->closeWaitDialog();
+                held->fitResultColumns();
+                held->showMessage("Fault: 9002 Internal error");
+                held->runFinished();
+            },
+        });
+        auto wait = makeDialog(runner);
+        QSignalSpy ended(wait.get(), &CHalyardWait::runEnded);
+        wait->begin();
+        QTRY_COMPARE(wait->statusText(), QString::fromStdString(kCaption));
+
+        if (how == QStringLiteral("escape")) {
+            QTest::keyClick(wait.get(), Qt::Key_Escape);
+        } else if (how == QStringLiteral("close")) {
+            wait->close();
+        } else {
+            QTest::mouseClick(wait->stopButton(), Qt::LeftButton);
+        }
+
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(ended[0][0].toBool(), true);
+        QVERIFY(!wait->isVisible());
+        QVERIFY(runner->stopRequested());
+        QTRY_VERIFY(runner->finished());
+        QTRY_COMPARE(RunnerReaper::instance().pending(), 0u);
+        QCoreApplication::processEvents();  // whatever the worker queued arrives now
+        QCOMPARE(boxes_->boxes().size(), 0);
+        QCOMPARE(fits_, 0);
+    }
+
+    // Through the main window, as an operator runs it: the fault reaches the
+    // message box and the rows stay in the list.
+    void faultShownThroughMainWindow() {
+        HalyardApplication app;
+        CHalyardDlg window(app);
+        window.setDeviceNames({"lab-gateway", "attic"});
+        std::shared_ptr<FakeRunner> runner;
+        window.setRunnerFactory([&] {
+            runner = std::make_shared<FakeRunner>(std::vector<FakeRunner::Step>{
+                FakeRunner::statusLine(kCaption),
+                FakeRunner::appendRows(app.results(), 3, 3),
+                FakeRunner::closeDialog(),
+                FakeRunner::fitColumns(),
+                FakeRunner::message("Fault: 9005 Invalid parameter name"),
+            });
+            return runner;
+        });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        window.runOperation(ReadRequest());
+
+        QVERIFY(runner);
+        QVERIFY(runner->finished());
+        QCOMPARE(runner->deviceName(), std::string("attic"));
+        QCOMPARE(boxes_->texts(), QStringList{"Fault: 9005 Invalid parameter name"});
+        QCOMPARE(window.resultsModel()->rowCount(), 3);
+        QVERIFY(window.findChildren<CHalyardWait*>().isEmpty());
+    }
+
+    void credentialsAskedOnTheUiThread() {
+        std::optional<Credentials> answer;
+        QString asked;
+        CredentialsDialog::setHook([&](const QString& message) -> std::optional<Credentials> {
+            asked = message;
+            return Credentials{"admin", "s3cret"};
+        });
+        auto runner = std::make_shared<FakeRunner>(std::vector<FakeRunner::Step>{
+            [&](FakeRunner& r) {
+                r.call([&](SessionObserver& o) { answer = o.askCredentials("Connect to CPE"); });
+            },
+            FakeRunner::closeDialog(),
+        });
+        auto wait = makeDialog(runner);
+        QSignalSpy ended(wait.get(), &CHalyardWait::runEnded);
+        wait->begin();
+        QTRY_COMPARE(ended.size(), 1);
+        QCOMPARE(asked, QStringLiteral("Connect to CPE"));
+        QVERIFY(answer);
+        QCOMPARE(answer->username, std::string("admin"));
+        QCOMPARE(answer->password, std::string("s3cret"));
+    }
+
+    // A worker waiting for an answer is released by Stop; the UI never
+    // waits for it, and the prompt is never shown.
+    void stopReleasesAWaitingWorker() {
+        bool prompted = false;
+        CredentialsDialog::setHook([&](const QString&) -> std::optional<Credentials> {
+            prompted = true;
+            return Credentials{"x", "y"};
+        });
+        std::atomic<bool> asking{false};
+        std::atomic<bool> answered{false};
+        std::optional<Credentials> answer = Credentials{"unset", "unset"};
+        auto runner = std::make_shared<FakeRunner>(std::vector<FakeRunner::Step>{
+            [&](FakeRunner& r) {
+                r.call([&](SessionObserver& o) {
+                    asking = true;
+                    answer = o.askCredentials("Connect to CPE");
+                    answered = true;
+                });
+            },
+        });
+        auto wait = makeDialog(runner);
+        wait->begin();
+        QVERIFY(test::waitFor([&] { return asking.load(); }));
+
+        wait->stop();  // no event processed since: the prompt is still queued
+
+        QVERIFY(test::waitFor([&] { return answered.load(); }));
+        QVERIFY(!answer);
+        QTRY_COMPARE(RunnerReaper::instance().pending(), 0u);
+        QCoreApplication::processEvents();
+        QVERIFY(!prompted);
+    }
+
+    // A run that ends without asking to close the box still closes it.
+    void runEndWithoutCloseClosesTheBox() {
+        auto runner = std::make_shared<FakeRunner>(
+            std::vector<FakeRunner::Step>{FakeRunner::statusLine(kCaption)});
+        auto wait = makeDialog(runner);
+        QSignalSpy ended(wait.get(), &CHalyardWait::runEnded);
+        wait->begin();
+        QTRY_COMPARE(ended.size(), 1);
+        QVERIFY(!wait->isVisible());
+        QCOMPARE(boxes_->boxes().size(), 0);
+    }
+
+    void credentialsDialogHidesThePassword() {
+        CredentialsDialog dialog(QStringLiteral("Enter the CPE's user name and password"));
+        auto edits = dialog.findChildren<QLineEdit*>();
+        QCOMPARE(edits.size(), 2);
+        QCOMPARE(edits[0]->echoMode(), QLineEdit::Normal);
+        QCOMPARE(edits[1]->echoMode(), QLineEdit::Password);
+        edits[0]->setText(QStringLiteral("admin"));
+        edits[1]->setText(QStringLiteral("pw"));
+        QCOMPARE(dialog.credentials().username, std::string("admin"));
+        QCOMPARE(dialog.credentials().password, std::string("pw"));
+        bool shown = false;
+        for (auto* label : dialog.findChildren<QLabel*>()) {
+            shown |= label->text() == QStringLiteral("Enter the CPE's user name and password");
+        }
+        QVERIFY(shown);
+    }
+};
+
+QTEST_MAIN(WaitDialogTest)
+#include "wait_dialog_test.moc"
