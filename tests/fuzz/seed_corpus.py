@@ -91,7 +91,26 @@ def authorization():
         write("authorization", "header-%02d" % number, header)
 
 
+def model_csv():
+    header = b"Parameter,Object,Writable,Value,Value type\n"
+    rows = [
+        b"A.B,0,1,hello,xsd:string\n",
+        b"A.B,false,true,5,unsignedInt\r\nA.C,0,0,-3,int\r\n",
+        b'A.,1,0,,\nA.B,0,1,"x, ""quoted""\ny",string\n\n',
+        b"A.B,0,1,1,boolean",
+        b"A.B,0,1,2024-01-02T03:04:05Z,dateTime\n",
+        b'InternetGatewayDevice.,1,0,,\nInternetGatewayDevice.DeviceInfo.,1,0,,\n'
+        b'InternetGatewayDevice.DeviceInfo.Manufacturer,0,0,"Acme, Inc.",string\n'
+        b"InternetGatewayDevice.DeviceInfo.UpTime,0,0,4294967295,unsignedInt\n",
+        b"A.B,0,1,x\nA.B,0,1,x,string,extra\n",
+    ]
+    for number, row in enumerate(rows):
+        write("model-csv", "model-%02d" % number, header + row)
+    write("model-csv", "model-bom", b"\xef\xbb\xbf" + header + rows[0])
+
+
 if __name__ == "__main__":
     response_parser()
     post()
     authorization()
+    model_csv()
