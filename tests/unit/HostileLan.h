@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -196,15 +197,16 @@ inline const std::map<std::string, std::set<std::string>>& AllowedOutcomes() {
 }
 
 // Prints the tally and returns the number of requests; outcomes outside
-// AllowedOutcomes() are returned in *unexpected.
-inline int PrintTally(const Tally& tally, std::vector<std::string>* unexpected) {
+// AllowedOutcomes() (and `alsoAllowed`) are returned in *unexpected.
+inline int PrintTally(const Tally& tally, std::vector<std::string>* unexpected,
+                      const std::string& alsoAllowed = {}) {
     int total = 0;
     for (const auto& [kind, outcomes] : tally.counts()) {
         std::printf("  %-24s", kind.c_str());
         for (const auto& [outcome, count] : outcomes) {
             std::printf(" %s x%d", outcome.c_str(), count);
             total += count;
-            if (!AllowedOutcomes().at(kind).count(outcome)) {
+            if (outcome != alsoAllowed && !AllowedOutcomes().at(kind).count(outcome)) {
                 unexpected->push_back(kind + ": " + outcome);
             }
         }
