@@ -127,7 +127,10 @@ TEST(HostileLanSim, GeneratedGatewayIsReadWholeWhileOtherHostsMisbehave) {
     const int total = test::PrintTally(tally, &unexpected, "closed");
     EXPECT_TRUE(unexpected.empty()) << ::testing::PrintToString(unexpected);
     std::printf("  requests %d; peak RSS %ld KiB -> %ld KiB\n", total, rssBefore, rssAfter);
+#if !defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer's shadow memory makes the figure meaningless there.
     EXPECT_LT(rssAfter - rssBefore, 256 * 1024) << "KiB";
+#endif
     sim.stop();
 }
 

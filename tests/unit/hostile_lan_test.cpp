@@ -42,6 +42,18 @@ using test::ScriptedDevice;
 using test::TempFolder;
 using test::WaitFor;
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
 constexpr int kParameters = 10000;
 constexpr const char* kPath = "InternetGatewayDevice.";
 
@@ -154,8 +166,9 @@ TEST(HostileLan, DeviceReadSucceedsWhileOtherHostsMisbehave) {
                 rssAfter);
     EXPECT_LE(queue.bodyBytesPeak(), HttpRequestQueue::kBodyBudgetBytes);
     // The budget plus room for the string growth, the parser's document, the
-    // 10,000 rows and sanitizer overhead.
-    EXPECT_LT(rssAfter - rssBefore, 256 * 1024) << "KiB";
+    // 10,000 rows and AddressSanitizer's overhead. ThreadSanitizer's shadow
+    // memory is several times the data, so there the figure is only printed.
+    if (!kThreadSanitizer) EXPECT_LT(rssAfter - rssBefore, 256 * 1024) << "KiB";
 }
 
 TEST(HostileLan, BodiesPastTheOverallBudgetGet503) {
