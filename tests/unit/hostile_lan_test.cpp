@@ -168,7 +168,9 @@ TEST(HostileLan, DeviceReadSucceedsWhileOtherHostsMisbehave) {
     // The budget plus room for the string growth, the parser's document, the
     // 10,000 rows and AddressSanitizer's overhead. ThreadSanitizer's shadow
     // memory is several times the data, so there the figure is only printed.
-    if (!kThreadSanitizer) EXPECT_LT(rssAfter - rssBefore, 256 * 1024) << "KiB";
+    if (!kThreadSanitizer) {
+        EXPECT_LT(rssAfter - rssBefore, 256 * 1024) << "KiB";
+    }
 }
 
 TEST(HostileLan, BodiesPastTheOverallBudgetGet503) {
