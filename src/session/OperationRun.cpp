@@ -44,6 +44,9 @@ void OperationRun::start(const OperationRequest& request, const std::string& dev
     env_.logs.DeleteOperationLog();
     env_.logs.DeleteConnectionLog();
     DeviceProfile profile = env_.readProfile ? env_.readProfile(deviceName) : DeviceProfile{};
+    // Asked here, on the caller's thread, like the profile: the settings store
+    // is not shared with the worker.
+    publicAddressUrl_ = env_.publicAddressUrl ? env_.publicAddressUrl() : std::string();
     waitDialog_.set(observer);
     phase_ = options_.listenOnly ? Phase::InSession : Phase::Connecting;
     worker_ = std::thread(&OperationRun::work, this, request, std::move(profile),
@@ -130,7 +133,7 @@ bool OperationRun::connect(const OperationRequest& request, const DeviceProfile&
     ConnectionRequestSettings settings{profile.CPEPort,     profile.CPEPath,
                                        profile.CPEProxy,    profile.CPEAddress,
                                        profile.CPEUsername, profile.CPEPassword,
-                                       env_.publicAddressUrl ? env_.publicAddressUrl() : ""};
+                                       publicAddressUrl_};
     CHalyardGet connection(std::move(settings), waitDialog_, env_.logs);
     {
         std::lock_guard lock(mutex_);

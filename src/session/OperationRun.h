@@ -27,6 +27,7 @@ struct OperationEnvironment {
     // The stored settings of a device; ten empty texts for a missing device.
     std::function<DeviceProfile(const std::string& deviceName)> readProfile;
     // The what-is-my-address service, used when the device has no address.
+    // Both are called on the thread that starts the run.
     std::function<std::string()> publicAddressUrl;
 };
 
@@ -83,6 +84,7 @@ private:
     std::atomic<bool> stopped_{false};
     std::atomic<bool> finished_{false};
     std::unique_ptr<HttpRequestQueue> queue_;
+    std::string publicAddressUrl_;
 
     mutable std::mutex mutex_;  // guards connection_, outcome_, resultMessage_
     CHalyardGet* connection_ = nullptr;

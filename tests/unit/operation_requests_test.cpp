@@ -113,14 +113,32 @@ TEST(Requests, CategoriesAndStatistics) {
     const auto read = MakeCategoryRequest("InternetGatewayDevice.DeviceInfo");
     EXPECT_EQ(read.parameterPath, "InternetGatewayDevice.DeviceInfo.");
     EXPECT_EQ(read.caption, "Wait while retrieving CPE Parameters...");
+    // A stored path that already ends with a dot is read with two.
+    EXPECT_EQ(MakeCategoryRequest("InternetGatewayDevice.").parameterPath,
+              "InternetGatewayDevice..");
+    for (const auto& category : DefaultCategories()) {
+        EXPECT_NE(category.path.back(), '.') << category.name;
+    }
+    EXPECT_EQ(DefaultCategories().back().name, "WAN Device");
     const auto hosts = MakeStatisticsRequest("hosts");
     ASSERT_TRUE(hosts);
     EXPECT_EQ(hosts->resultFilter, ".IPAddress|.MACAddress|.HostName");
     EXPECT_EQ(MakeStatisticsRequest("DSL Statistics")->parameterPath,
               "InternetGatewayDevice.WANDevice.1.WANDSLInterfaceConfig.");
     EXPECT_FALSE(MakeStatisticsRequest("Ping Statistics"));
-    EXPECT_EQ(MakeRebootRequest().reboot, 1);
-    EXPECT_EQ(MakeFactoryResetRequest().factoryReset, 1);
+    EXPECT_FALSE(MakeStatisticsRequest("wan statistics"));
+    const auto wan = MakeStatisticsRequest("WAN Statistics");
+    ASSERT_TRUE(wan);
+    EXPECT_EQ(wan->caption, "Wait while collecting CPE statistics...");
+    EXPECT_EQ(wan->resultFilter, ".WANAccess|.LAYER|.Physical|.Total");
+    const auto reboot = MakeRebootRequest();
+    EXPECT_EQ(reboot.reboot, 1);
+    EXPECT_EQ(reboot.factoryReset, 0);
+    EXPECT_EQ(reboot.caption, "Wait while performing CPE reboot...");
+    const auto reset = MakeFactoryResetRequest();
+    EXPECT_EQ(reset.factoryReset, 1);
+    EXPECT_EQ(reset.reboot, 0);
+    EXPECT_TRUE(reset.parameterPath.empty());
 }
 
 TEST(Requests, CommandKeyIsMillisecondCounter) {

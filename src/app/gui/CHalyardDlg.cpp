@@ -149,7 +149,7 @@ void CHalyardDlg::buildTree() {
 
     AddChild(statisticsRoot_, kPingStatistics);
     for (const auto& view : StatisticsViews()) {
-        AddChild(statisticsRoot_, QString::fromStdString(view.name));
+        AddChild(statisticsRoot_, QString::fromUtf8(view.name));
     }
     for (const QString& action : {kDownload, kUpload, kFactoryReset, kReboot}) {
         AddChild(actionsRoot_, action);
@@ -298,7 +298,7 @@ void CHalyardDlg::handleTreeClick(QTreeWidgetItem* item) {
 void CHalyardDlg::dispatchParameters(const QString& text) {
     const auto found = categoryPaths_.find(text.toStdString());
     if (found == categoryPaths_.end()) return;
-    runOperation(ParameterReadRequest(found->second));
+    runOperation(MakeCategoryRequest(found->second));
 }
 
 void CHalyardDlg::dispatchStatistics(const QString& text) {
@@ -306,9 +306,7 @@ void CHalyardDlg::dispatchStatistics(const QString& text) {
         openOperationDialog(OperationDialog::Ping);
         return;
     }
-    if (const StatisticsView* view = FindStatisticsView(text.toStdString())) {
-        runOperation(StatisticsRequest(*view));
-    }
+    if (auto request = MakeStatisticsRequest(text.toStdString())) runOperation(*request);
 }
 
 void CHalyardDlg::dispatchActions(const QString& text) {
@@ -317,9 +315,9 @@ void CHalyardDlg::dispatchActions(const QString& text) {
     } else if (text == kUpload) {
         openOperationDialog(OperationDialog::Upload);
     } else if (text == kFactoryReset) {
-        confirmAndRun(FactoryResetRequest());
+        confirmAndRun(MakeFactoryResetRequest());
     } else if (text == kReboot) {
-        confirmAndRun(RebootRequest());
+        confirmAndRun(MakeRebootRequest());
     }
 }
 

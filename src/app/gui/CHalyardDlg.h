@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/OperationCatalog.h"
+#include "app/OperationRequests.h"
 #include "session/OperationRequest.h"
 #include "session/OperationRunner.h"
 

@@ -1,9 +1,14 @@
 #include <QApplication>
 #include <QIcon>
+#include <QMessageBox>
 
 #include "app/gui/CHalyardDlg.h"
 #include "app/gui/HalyardApplication.h"
 #include "app/gui/SingleInstance.h"
+#include "devices/DeviceProfileStore.h"
+#include "devices/SettingsRegistry.h"
+#include "session/OperationRun.h"
+#include "session/PublicAddressLookup.h"
 #include "session/gui/RunnerReaper.h"
 
 int main(int argc, char* argv[]) {
@@ -18,7 +23,26 @@ int main(int argc, char* argv[]) {
     const bool takeOver = halyard::SingleInstance::WantsTakeOver(QApplication::arguments());
     if (instance.start(takeOver) == halyard::SingleInstance::Outcome::HandedOver) return 0;
 
+    // A store that cannot be opened is never replaced: say why and stop.
+    std::unique_ptr<halyard::SettingsRegistry> registry;
+    try {
+        registry = std::make_unique<halyard::SettingsRegistry>(app.settingsPath());
+    } catch (const halyard::SettingsError& error) {
+        QMessageBox::critical(nullptr, QStringLiteral("Halyard"),
+                              QString::fromStdString(error.what()));
+        return 1;
+    }
+    halyard::DeviceProfileStore store(*registry);
+
     halyard::CHalyardDlg window(app);
+    window.setRunnerFactory([&app, &store, &registry] {
+        halyard::OperationEnvironment env{
+            app.logs(), app.results(), app.parameterTypes(),
+            [&store](const std::string& name) { return store.ReadDeviceProfile(name); },
+            [&registry] { return halyard::PublicAddressUrlOrDefault(*registry); }};
+        return std::make_shared<halyard::OperationRun>(env);
+    });
+    window.setDeviceNames(store.ListDeviceNames());
     QObject::connect(&instance, &halyard::SingleInstance::raiseRequested, &window,
                      &halyard::CHalyardDlg::bringToFront);
     QObject::connect(&instance, &halyard::SingleInstance::quitRequested, &qt, &QApplication::quit);
