@@ -127,8 +127,8 @@ TEST(HostileLanSim, GeneratedGatewayIsReadWholeWhileOtherHostsMisbehave) {
     const int total = test::PrintTally(tally, &unexpected, "closed");
     EXPECT_TRUE(unexpected.empty()) << ::testing::PrintToString(unexpected);
     std::printf("  requests %d; peak RSS %ld KiB -> %ld KiB\n", total, rssBefore, rssAfter);
-#if !defined(__SANITIZE_THREAD__)
-    // ThreadSanitizer's shadow memory makes the figure meaningless there.
+#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+    // Sanitizers' shadow memory and quarantine make the figure meaningless there.
     EXPECT_LT(rssAfter - rssBefore, 256 * 1024) << "KiB";
 #endif
     sim.stop();
