@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build test test-core test-asan test-tsan bench run demo fuzz format-check clean
+.PHONY: deps configure build test test-core test-asan test-tsan test-fuzz fuzz fuzz-build bench run demo format-check clean
 
 deps:
 	@scripts/install-deps --with-browser
@@ -15,10 +15,12 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # Every test of the normal build, then the core and end-to-end tests again
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# under AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of
+# every fuzz target.
 test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
 	@$(MAKE) --no-print-directory test-asan
+	@$(MAKE) --no-print-directory test-fuzz
 
 test-asan: deps
 	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DHALYARD_GUI=OFF -DHALYARD_SANITIZE=ON >/dev/null
@@ -31,6 +33,34 @@ test-tsan: deps
 	@cmake --build build-tsan -j $(JOBS)
 	@cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 600 -L 'core|e2e'
+
+# libFuzzer targets (clang). Seeds: tests/fuzz/corpus/<target>/, kept in git;
+# what a run finds goes to build-fuzz/corpus/<target>/, crashes to build-fuzz/crashes/.
+FUZZ_SECONDS ?= 60
+FUZZ_RUNS ?= 20000
+FUZZ_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+fuzz-build: deps
+	@cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALYARD_GUI=OFF -DHALYARD_FUZZ=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target halyard_fuzzers
+
+# A fixed number of runs from the seeds: a few seconds per target.
+test-fuzz: fuzz-build
+	@set -e; mkdir -p build-fuzz/crashes; for f in build-fuzz/bin/fuzz-*; do \
+	  t=$${f##*/fuzz-}; rm -rf build-fuzz/scratch/$$t; mkdir -p build-fuzz/scratch/$$t; \
+	  echo "== $$t: $(FUZZ_RUNS) runs"; \
+	  $(FUZZ_ENV) $$f -runs=$(FUZZ_RUNS) -max_len=65536 -print_final_stats=1 \
+	    -artifact_prefix=build-fuzz/crashes/$$t- build-fuzz/scratch/$$t tests/fuzz/corpus/$$t \
+	    >build-fuzz/scratch/$$t.log 2>&1 || { cat build-fuzz/scratch/$$t.log; exit 1; }; \
+	  grep -E '^(Done|stat::(number_of_executed_units|peak_rss_mb))' build-fuzz/scratch/$$t.log; done
+
+# FUZZ_SECONDS per target, keeping what it finds for the next run.
+fuzz: fuzz-build
+	@set -e; mkdir -p build-fuzz/crashes; for f in build-fuzz/bin/fuzz-*; do \
+	  t=$${f##*/fuzz-}; mkdir -p build-fuzz/corpus/$$t; echo "== $$t: $(FUZZ_SECONDS) s"; \
+	  $(FUZZ_ENV) $$f -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -print_final_stats=1 \
+	    -artifact_prefix=build-fuzz/crashes/$$t- build-fuzz/corpus/$$t tests/fuzz/corpus/$$t; done
 
 bench: build
 	@for b in $(BUILD)/bin/bench-*; do [ -x "$$b" ] && { echo "== $$b"; "$$b"; }; done; true

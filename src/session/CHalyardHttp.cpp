@@ -49,7 +49,8 @@ CHalyardHttp::CHalyardHttp(SessionState state, ObserverLink& waitDialog, Session
       logs_(logs),
       queue_(queue),
       parser_(parser),
-      results_(results) {}
+      results_(results),
+      authenticated_(state_.acsUsername.empty() && state_.acsPassword.empty()) {}
 
 const SessionState& CHalyardHttp::state() const { return state_; }
 
@@ -57,7 +58,6 @@ void CHalyardHttp::log(std::string_view message) { logs_.WriteOperationLog(messa
 
 void CHalyardHttp::run() {
     log("Waiting for CPE session request");
-    authenticated_ = state_.acsUsername.empty() && state_.acsPassword.empty();
     log("\tAdding URL " + state_.listenUrl);
     state_.clearReplyFlags();
     log("\tListening to requests");
@@ -69,14 +69,23 @@ void CHalyardHttp::run() {
     finish();
 }
 
+HttpReply CHalyardHttp::serveOne(const HttpRequest& request, bool* runGoesOn) {
+    HttpReply reply;
+    captured_ = &reply;
+    const bool goesOn = handleRequest(request);
+    captured_ = nullptr;
+    if (runGoesOn) *runGoesOn = goesOn;
+    return reply;
+}
+
 bool CHalyardHttp::handleRequest(const HttpRequest& request) {
-    if (!authenticated_) {
-        authenticated_ = CheckBasicAuthorization(request);
-        if (!authenticated_) {
+    if (!authenticated_ && !trustedPeers_.contains(request.remoteAddress)) {
+        if (!CheckBasicAuthorization(request)) {
             log("Sending ACS Authentication request");
             SendAuthenticationChallenge(request);
             return true;
         }
+        trustedPeers_.insert(request.remoteAddress);
     }
     if (request.method == "GET") {
         const std::string body = "Halyard";
@@ -91,14 +100,20 @@ bool CHalyardHttp::handleRequest(const HttpRequest& request) {
 }
 
 bool CHalyardHttp::CheckBasicAuthorization(const HttpRequest& request) {
-    state_.resultMessage.clear();
+    // Once the device is in, a stranger's refusal must not change what the
+    // operator is told at the end.
+    const bool deviceIn = !trustedPeers_.empty();
+    auto setMessage = [&](const char* text) {
+        if (!deviceIn) state_.resultMessage = text;
+    };
+    setMessage("");
     const std::string& header = request.authorization;
     if (header.size() < 6) {
-        state_.resultMessage = "Fault: Authorization header too short.";
+        setMessage("Fault: Authorization header too short.");
         return false;
     }
     if (FoldAsciiCase(header.substr(0, 5)) != "basic") {
-        state_.resultMessage = "Fault: Authorization header does not start with type 'basic'!";
+        setMessage("Fault: Authorization header does not start with type 'basic'!");
         return false;
     }
     const std::optional<std::string> decoded = DecodeBase64(std::string_view(header).substr(6));
@@ -113,7 +128,7 @@ bool CHalyardHttp::CheckBasicAuthorization(const HttpRequest& request) {
     // secret and must match exactly.
     if (FoldAsciiCase(username) != FoldAsciiCase(state_.acsUsername) ||
         password != state_.acsPassword) {
-        state_.resultMessage = "Fault: Authorization failed.";
+        setMessage("Fault: Authorization failed.");
         log("\tAuthentication failed, wrong username or password");
         return false;
     }
@@ -248,7 +263,7 @@ void CHalyardHttp::SendResponse(const HttpRequest& request, int status, const st
     reply.headers = {{"Content-Type", kXmlContentType},
                      {"Content-Length", std::to_string(body ? body->size() : 0)}};
     if (body) reply.body = *body;
-    queue_.reply(request.id, std::move(reply));
+    deliver(request, std::move(reply));
 }
 
 void CHalyardHttp::SendAuthenticationChallenge(const HttpRequest& request) {
@@ -256,7 +271,15 @@ void CHalyardHttp::SendAuthenticationChallenge(const HttpRequest& request) {
     reply.status = 401;
     reply.reason = "Authentication Required";
     reply.headers = {{"WWW-Authenticate", "Basic realm=\"Halyard\""}};
-    queue_.reply(request.id, std::move(reply));
+    deliver(request, std::move(reply));
+}
+
+void CHalyardHttp::deliver(const HttpRequest& request, HttpReply reply) {
+    if (captured_) {
+        *captured_ = std::move(reply);
+    } else {
+        queue_.reply(request.id, std::move(reply));
+    }
 }
 
 }  // namespace halyard

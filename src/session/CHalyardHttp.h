@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "session/HttpRequestQueue.h"
 #include "session/SessionState.h"
@@ -30,6 +31,11 @@ class CHalyardHttp {
     void run();
     const SessionState& state() const;
 
+    // Serves one request as run() would and hands its reply back instead of
+    // sending it; *runGoesOn tells whether the run would wait for another.
+    // Lets the request handling be driven without sockets (fuzzing).
+    HttpReply serveOne(const HttpRequest& request, bool* runGoesOn);
+
   private:
     // One request; false when the run ends with it.
     bool handleRequest(const HttpRequest& request);
@@ -44,6 +50,7 @@ class CHalyardHttp {
     void SendResponse(const HttpRequest& request, int status, const std::string& reason,
                       const std::string* body);
     void SendAuthenticationChallenge(const HttpRequest& request);
+    void deliver(const HttpRequest& request, HttpReply reply);
     void log(std::string_view message);
 
     SessionState state_;
@@ -52,7 +59,12 @@ class CHalyardHttp {
     HttpRequestQueue& queue_;
     ResponseHandler& parser_;
     ResultsTable& results_;
-    bool authenticated_ = false;
+    bool authenticated_ = false;  // no credentials configured: every request is served
+    // Peers (by address) that presented the credentials during this run; the
+    // device's later requests and sessions are not examined again, anyone
+    // else's are.
+    std::unordered_set<std::string> trustedPeers_;
+    HttpReply* captured_ = nullptr;  // set while serveOne() runs
 };
 
 }  // namespace halyard

@@ -7,7 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace halyard {
@@ -20,8 +22,8 @@ constexpr unsigned kConnectionLimit = 32;
 constexpr unsigned kPerIpConnectionLimit = 8;
 constexpr std::size_t kConnectionMemoryLimit = 64 * 1024;  // headers and read buffer
 constexpr unsigned kIdleTimeoutSeconds = 120;
-// A chunked body that has passed the limit is read on (to answer 413) only
-// this far; after that the connection is dropped.
+// A refused body (over the limit or the budget) is read on, to answer 413 or
+// 503, only this far; after that the connection is dropped.
 constexpr std::size_t kMaxDiscardBytes = 2 * HttpRequestQueue::kMaxBodyBytes;
 
 MHD_Result QueueSimple(MHD_Connection* connection, int status, const std::string& body,
@@ -69,14 +71,16 @@ std::string Header(MHD_Connection* connection, const char* name, bool* present =
     return value ? value : "";
 }
 
-bool DeclaredLengthTooLarge(MHD_Connection* connection) {
+// The Content-Length the request announces; nullopt without one. A number
+// too large to read counts as the largest there is.
+std::optional<std::size_t> DeclaredLength(MHD_Connection* connection) {
     bool present = false;
     const std::string text = Header(connection, MHD_HTTP_HEADER_CONTENT_LENGTH, &present);
-    if (!present) return false;
+    if (!present) return std::nullopt;
     errno = 0;
-    char* end = nullptr;
-    const unsigned long long length = std::strtoull(text.c_str(), &end, 10);
-    return errno == ERANGE || length > HttpRequestQueue::kMaxBodyBytes;
+    const unsigned long long length = std::strtoull(text.c_str(), nullptr, 10);
+    if (errno == ERANGE || length > SIZE_MAX) return SIZE_MAX;
+    return static_cast<std::size_t>(length);
 }
 
 // Creates the listening socket ourselves so that a failure can be told in
@@ -144,7 +148,9 @@ struct HttpRequestQueue::Pending {
     MHD_Connection* connection = nullptr;
     HttpRequest request;
     std::size_t received = 0;
-    bool tooLarge = false;
+    std::size_t declared = 0;  // Content-Length, or the limit when there is none
+    std::size_t charged = 0;   // bytes of the body budget this request holds
+    int refusal = 0;          // 413 or 503 once the body is refused; it is then not kept
     bool handedOver = false;
     bool replied = false;  // resumed with the caller's reply, not yet sent
     std::optional<HttpReply> reply;
@@ -158,8 +164,8 @@ struct QueueCallbacks {
         auto* queue = static_cast<HttpRequestQueue*>(cls);
         auto* pending = static_cast<HttpRequestQueue::Pending*>(*context);
         if (!pending) return start(queue, connection, url, method, context);
-        if (*uploadSize != 0) return collect(pending, uploadData, uploadSize);
-        if (pending->tooLarge) return QueueStatus(connection, 413);
+        if (*uploadSize != 0) return collect(queue, pending, uploadData, uploadSize);
+        if (pending->refusal) return QueueStatus(connection, pending->refusal);
         if (pending->reply) {
             const HttpReply& reply = *pending->reply;
             return QueueSimple(connection, reply.status, reply.body, reply.headers);
@@ -171,10 +177,16 @@ struct QueueCallbacks {
     static MHD_Result start(HttpRequestQueue* queue, MHD_Connection* connection, const char* url,
                             const char* method, void** context) {
         if (!queue->pathAccepted(url)) return QueueStatus(connection, 404);
-        // Refused before any 100 Continue, so the body is never sent.
-        if (DeclaredLengthTooLarge(connection)) return QueueStatus(connection, 413);
+        // Refused before any 100 Continue, so the body is never sent. The
+        // budget is paid as the body's memory grows, not for what a peer
+        // merely announces: announcing costs a peer nothing.
+        const std::optional<std::size_t> declared = DeclaredLength(connection);
+        if (declared && *declared > HttpRequestQueue::kMaxBodyBytes) {
+            return QueueStatus(connection, 413);
+        }
         auto* pending = new HttpRequestQueue::Pending;
         pending->connection = connection;
+        pending->declared = declared.value_or(HttpRequestQueue::kMaxBodyBytes);
         HttpRequest& request = pending->request;
         request.method = method ? method : "";
         request.path = url ? url : "";
@@ -187,14 +199,60 @@ struct QueueCallbacks {
         return MHD_YES;
     }
 
-    static MHD_Result collect(HttpRequestQueue::Pending* pending, const char* data,
-                              std::size_t* size) {
-        pending->received += *size;
-        if (!pending->tooLarge && pending->received > HttpRequestQueue::kMaxBodyBytes) {
-            pending->tooLarge = true;
-            std::string().swap(pending->request.body);
+    // Takes `bytes` from the overall body budget; false (nothing taken) when
+    // they do not fit.
+    static bool charge(HttpRequestQueue* queue, std::size_t bytes) {
+        const std::size_t held = queue->bodyBytesHeld_.load();
+        if (bytes > queue->bodyBudget_ - std::min(held, queue->bodyBudget_)) return false;
+        const std::size_t now = queue->bodyBytesHeld_ += bytes;
+        if (now > queue->bodyBytesPeak_.load()) queue->bodyBytesPeak_ = now;
+        return true;
+    }
+
+    static void release(HttpRequestQueue* queue, HttpRequestQueue::Pending* pending) {
+        queue->bodyBytesHeld_ -= pending->charged;
+        pending->charged = 0;
+    }
+
+    static void refuse(HttpRequestQueue* queue, HttpRequestQueue::Pending* pending, int status) {
+        pending->refusal = status;
+        std::string().swap(pending->request.body);
+        release(queue, pending);
+    }
+
+    // Appends a piece of the body, paying for what the body's memory grows
+    // by first; refuses the body when that does not fit the budget.
+    static void keep(HttpRequestQueue* queue, HttpRequestQueue::Pending* pending,
+                     const char* data, std::size_t size) {
+        std::string& body = pending->request.body;
+        const std::size_t needed = body.size() + size;
+        if (needed > body.capacity()) {
+            // Doubling, but never past what was announced. A fresh string
+            // gets exactly the capacity asked for, so exactly that is paid.
+            // The old buffer lives on only during the copy, and one thread
+            // grows every body, so at most one such copy exists at a time.
+            const std::size_t grown =
+                std::max(needed, std::min(2 * body.capacity(), pending->declared));
+            if (!charge(queue, grown - pending->charged)) return refuse(queue, pending, 503);
+            pending->charged = grown;
+            std::string larger;
+            larger.reserve(grown);
+            larger.append(body);
+            body.swap(larger);
         }
-        if (!pending->tooLarge) pending->request.body.append(data, *size);
+        body.append(data, size);
+    }
+
+    static MHD_Result collect(HttpRequestQueue* queue, HttpRequestQueue::Pending* pending,
+                              const char* data, std::size_t* size) {
+        pending->received += *size;
+        if (!pending->refusal) {
+            if (pending->received > HttpRequestQueue::kMaxBodyBytes) {
+                refuse(queue, pending, 413);
+            } else {
+                keep(queue, pending, data, *size);
+            }
+        }
         *size = 0;
         return pending->received > kMaxDiscardBytes ? MHD_NO : MHD_YES;
     }
@@ -222,6 +280,7 @@ struct QueueCallbacks {
         auto* queue = static_cast<HttpRequestQueue*>(cls);
         auto* pending = static_cast<HttpRequestQueue::Pending*>(*context);
         if (!pending) return;
+        release(queue, pending);
         {
             std::lock_guard lock(queue->mutex_);
             if (pending->replied && --queue->repliesInFlight_ == 0) queue->drained_.notify_all();
@@ -243,6 +302,12 @@ HttpRequestQueue::~HttpRequestQueue() { shutdown(); }
 
 void HttpRequestQueue::setLoopbackOnly(bool loopbackOnly) { loopbackOnly_ = loopbackOnly; }
 
+void HttpRequestQueue::setBodyBudget(std::size_t bytes) { bodyBudget_ = bytes; }
+
+std::size_t HttpRequestQueue::bodyBytesHeld() const { return bodyBytesHeld_; }
+
+std::size_t HttpRequestQueue::bodyBytesPeak() const { return bodyBytesPeak_; }
+
 bool HttpRequestQueue::bind(std::uint16_t port, const std::string& acsPath, std::string* error) {
     if (daemon_) {
         if (error) *error = "already listening";
@@ -257,8 +322,11 @@ bool HttpRequestQueue::bind(std::uint16_t port, const std::string& acsPath, std:
         return false;
     }
     port_ = BoundPort(fd);
+    // poll(), not epoll: with epoll, libmicrohttpd 0.9.75 stops serving
+    // connections it has accepted once it turns others away at the per-host
+    // limit, until their idle timeout; the device's could be among them.
     daemon_ = MHD_start_daemon(
-        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_AUTO | MHD_ALLOW_SUSPEND_RESUME, port_, nullptr,
+        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL | MHD_ALLOW_SUSPEND_RESUME, port_, nullptr,
         nullptr, &QueueCallbacks::onRequest, this, MHD_OPTION_LISTEN_SOCKET, fd,
         MHD_OPTION_CONNECTION_LIMIT, kConnectionLimit, MHD_OPTION_PER_IP_CONNECTION_LIMIT,
         kPerIpConnectionLimit, MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemoryLimit,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -48,6 +49,11 @@ struct HttpReply {
 class HttpRequestQueue {
   public:
     static constexpr std::size_t kMaxBodyBytes = 32u * 1024u * 1024u;
+    // What all connections together may hold in bodies at once, counted as
+    // the memory the bodies take as they grow (beyond it, only the old buffer
+    // of the one body being regrown, at most kMaxBodyBytes). A body that does
+    // not fit gets 503 when it ends and is not kept.
+    static constexpr std::size_t kBodyBudgetBytes = 64u * 1024u * 1024u;
 
     HttpRequestQueue();
     ~HttpRequestQueue();  // shuts down and stops the daemon
@@ -56,11 +62,16 @@ class HttpRequestQueue {
 
     // Before bind(): listen on 127.0.0.1 only (tests) instead of every address.
     void setLoopbackOnly(bool loopbackOnly);
+    // Before bind(): another overall body budget (tests use a small one).
+    void setBodyBudget(std::size_t bytes);
     // Listens on all IPv4 and IPv6 addresses of `port` (0 = any free port).
     // Only paths equal to acsPath or below acsPath + "/" are queued; others
     // get 404 at once. False with a readable reason in *error.
     bool bind(std::uint16_t port, const std::string& acsPath, std::string* error);
     std::uint16_t port() const;
+    // Body bytes held at this moment and the most ever held at once.
+    std::size_t bodyBytesHeld() const;
+    std::size_t bodyBytesPeak() const;
     std::optional<HttpRequest> receive();           // blocks; nullopt once shut down
     void reply(std::uint64_t id, HttpReply reply);  // exactly one reply per request
     void shutdown();                                // any thread, idempotent; wakes receive()
@@ -80,6 +91,10 @@ class HttpRequestQueue {
     std::uint16_t port_ = 0;
     std::string acsPath_;
     bool loopbackOnly_ = false;
+    std::size_t bodyBudget_ = kBodyBudgetBytes;
+    // Charged and released on the daemon's thread; read by anyone.
+    std::atomic<std::size_t> bodyBytesHeld_{0};
+    std::atomic<std::size_t> bodyBytesPeak_{0};
 
     std::mutex stopMutex_;  // MHD_stop_daemon once, whichever thread asks
     std::mutex mutex_;

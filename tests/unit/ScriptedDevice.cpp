@@ -86,7 +86,9 @@ WireReply ScriptedDevice::perform(std::vector<std::string> headers) {
     curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &reply);
     curl_easy_setopt(curl_, CURLOPT_HEADERFUNCTION, &OnHeader);
     curl_easy_setopt(curl_, CURLOPT_HEADERDATA, &reply);
-    curl_easy_setopt(curl_, CURLOPT_TIMEOUT, 30L);
+    // Generous: a 32 MiB body under ThreadSanitizer on a busy machine takes
+    // far longer than it should anywhere else.
+    curl_easy_setopt(curl_, CURLOPT_TIMEOUT, 180L);
     curl_easy_setopt(curl_, CURLOPT_NOPROXY, "*");
     const CURLcode result = curl_easy_perform(curl_);
     curl_slist_free_all(list);

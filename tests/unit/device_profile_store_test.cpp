@@ -217,6 +217,38 @@ TEST_F(DeviceProfileStoreTest, ReadOnlyStoreReadsButRefusesToWrite) {
     EXPECT_EQ(ReadFileBytes(file()), before);
 }
 
+// The file itself is writable but its folder is not, so SQLite cannot make
+// the journal a safe save needs: the save must fail in words, change nothing.
+TEST_F(DeviceProfileStoreTest, UnwritableFolderRefusesTheSaveAndKeepsTheList) {
+    {
+        SettingsRegistry registry(file());
+        DeviceProfileStore(registry).SaveDeviceProfiles({{"Gw", NumberedProfile("g")}});
+    }
+    const std::string before = ReadFileBytes(file());
+    std::filesystem::permissions(file(), std::filesystem::perms(0666));
+    std::filesystem::permissions(folder_.path(), std::filesystem::perms(0555));
+
+    const int result = RunWithoutPrivileges([this] {
+        try {
+            SettingsRegistry registry(file());
+            DeviceProfileStore store(registry);
+            try {
+                store.SaveDeviceProfiles({{"Other", NumberedProfile("o")}});
+                return 1;
+            } catch (const SettingsError& error) {
+                if (std::string(error.what()).find(file().string()) == std::string::npos) return 2;
+            }
+            if (store.ListDeviceNames() != std::vector<std::string>{"Gw"}) return 3;
+            return store.ReadDeviceProfile("Gw") == NumberedProfile("g") ? 0 : 4;
+        } catch (...) {
+            return 5;
+        }
+    });
+    std::filesystem::permissions(folder_.path(), std::filesystem::perms(0700));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ReadFileBytes(file()), before);
+}
+
 TEST_F(DeviceProfileStoreTest, KilledSaveLeavesTheOldListOrTheNewOne) {
     auto makeList = [](const std::string& prefix, int count) {
         DeviceList list;

@@ -1,0 +1,138 @@
+// A whole read of a generated 10,000-parameter gateway, connection request
+// and all, while other hosts on the LAN attack the ACS port.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "../unit/HostileLan.h"
+#include "../unit/TempFolder.h"
+#include "controls/ResultsTable.h"
+#include "logs/SessionLogs.h"
+#include "session/OperationRun.h"
+#include "session/ParameterTypes.h"
+#include "sim/CpeSimulator.h"
+
+namespace halyard {
+namespace {
+
+class CountingObserver : public SessionObserver {
+  public:
+    void setStatusLine(const std::string&) override {}
+    void closeWaitDialog() override {}
+    void showMessage(const std::string& text) override { message_ = text; }
+    std::optional<Credentials> askCredentials(const std::string&) override { return {}; }
+    std::string message_;
+};
+
+std::uint16_t FreePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+bool Within(std::chrono::seconds limit, const std::function<bool()>& condition) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+TEST(HostileLanSim, GeneratedGatewayIsReadWholeWhileOtherHostsMisbehave) {
+    const long rssBefore = test::PeakRssKiB();
+    const std::uint16_t acsPort = FreePort();
+    SimOptions options;
+    options.acsUrl = "http://127.0.0.1:" + std::to_string(acsPort) + "/acs";
+    options.acsUsername = "acs";
+    options.acsPassword = "pw";
+    options.listenPort = 0;
+    options.crUsername = "cpe";
+    options.crPassword = "secret";
+    options.generate = 10000;
+    CpeSimulator sim(options);
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+
+    DeviceProfile profile;
+    profile.ACSPort = std::to_string(acsPort);
+    profile.ACSPath = "/acs";
+    profile.CPEPort = std::to_string(sim.connectionRequestPort());
+    profile.CPEPath = "/";
+    profile.CPEAddress = "127.0.0.1";
+    profile.ACSUsername = "acs";
+    profile.ACSPassword = "pw";
+    profile.CPEUsername = "cpe";
+    profile.CPEPassword = "secret";
+
+    test::TempFolder folder;
+    SessionLogs logs(folder.path());
+    ResultsTable results;
+    ParameterTypes types;
+    OperationEnvironment env{logs, results, types,
+                             [&](const std::string&) { return profile; }, {}};
+    OperationRun run(env, OperationRunOptions{false, true});
+
+    // The attack is under way before the connection request goes out.
+    test::Tally tally;
+    test::HostileLan lan(acsPort, tally);
+    auto observer = std::make_shared<CountingObserver>();
+    OperationRequest request;
+    request.caption = captions::kReadParameters;
+    request.parameterPath = "InternetGatewayDevice.";
+    const auto started = std::chrono::steady_clock::now();
+    run.start(request, "sim", observer);
+    lan.start();
+    ASSERT_TRUE(Within(std::chrono::seconds(120), [&] { return run.finished(); }));
+    run.wait();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    lan.stop();
+    const long rssAfter = test::PeakRssKiB();
+
+    EXPECT_EQ(run.outcome(), RunOutcome::Completed);
+    EXPECT_EQ(run.resultMessage(), "");
+    EXPECT_EQ(observer->message_, "");
+    // Every parameter and object of the device, with its value and mark.
+    std::size_t expected = 0;
+    for (const ModelEntry& entry : sim.model().entries()) {
+        if (entry.name == request.parameterPath) continue;
+        ++expected;
+        const auto row = results.findRowExact(entry.name);
+        ASSERT_TRUE(row) << entry.name;
+        const ResultRow shown = results.row(*row);
+        // A device reads passwords back as empty text.
+        const bool secret = entry.name.ends_with("Password");
+        if (!entry.object) {
+            ASSERT_EQ(shown.value, secret ? "" : entry.value) << entry.name;
+        }
+        ASSERT_EQ(shown.writable, entry.writable) << entry.name;
+    }
+    EXPECT_GE(expected, 10000u);
+    EXPECT_EQ(results.rowCount(), expected);
+
+    std::printf("hostile LAN against halyard-cpe-sim --generate 10000: %zu rows in %.2f s\n",
+                expected, seconds);
+    std::vector<std::string> unexpected;
+    // Requests after the end of the run find the port closed.
+    const int total = test::PrintTally(tally, &unexpected, "closed");
+    EXPECT_TRUE(unexpected.empty()) << ::testing::PrintToString(unexpected);
+    std::printf("  requests %d; peak RSS %ld KiB -> %ld KiB\n", total, rssBefore, rssAfter);
+#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+    // Sanitizers' shadow memory and quarantine make the figure meaningless there.
+    EXPECT_LT(rssAfter - rssBefore, 256 * 1024) << "KiB";
+#endif
+    sim.stop();
+}
+
+}  // namespace
+}  // namespace halyard

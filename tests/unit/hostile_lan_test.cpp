@@ -1,0 +1,214 @@
+// The ACS port under a hostile LAN: while a device reads 10,000 parameters,
+// other hosts send garbage, huge headers, oversized and unfinished bodies,
+// slow drips, wrong credentials and bursts. Bounded in count and time.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ListenerHarness.h"
+#include "HostileLan.h"
+#include "RawClient.h"
+#include "ScriptedDevice.h"
+#include "TempFolder.h"
+#include "controls/ResultsTable.h"
+#include "logs/SessionLogs.h"
+#include "session/CHalyardHttp.h"
+#include "session/CwmpComposer.h"
+#include "session/CwmpResponseParser.h"
+#include "session/HttpRequestQueue.h"
+#include "session/ParameterTypes.h"
+
+namespace halyard {
+namespace {
+
+using test::BasicAuthorization;
+using test::HostileLan;
+using test::PeakRssKiB;
+using test::PostHead;
+using test::Tally;
+using test::RawClient;
+using test::RecordingObserver;
+using test::ScriptedDevice;
+using test::TempFolder;
+using test::WaitFor;
+
+// Sanitizers keep shadow memory and quarantined blocks, so resident memory
+// says little about the listener there; the bound is checked without them.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+constexpr int kParameters = 10000;
+constexpr const char* kPath = "InternetGatewayDevice.";
+
+std::string Envelope(const std::string& id, const std::string& body) {
+    return "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+           "xmlns:cwmp=\"urn:dslforum-org:cwmp-1-0\"><soap:Header><cwmp:ID "
+           "soap:mustUnderstand=\"1\">" +
+           id + "</cwmp:ID></soap:Header><soap:Body>" + body + "</soap:Body></soap:Envelope>";
+}
+
+std::string ParameterName(int i) {
+    char name[80];
+    std::snprintf(name, sizeof name, "InternetGatewayDevice.Lan.Host.%d.Param%05d", i % 97, i);
+    return name;
+}
+bool ParameterWritable(int i) { return i % 3 == 0; }
+// Stored as written: "<" and "&" escaped on the wire, plain in the row.
+std::string ParameterValue(int i) { return "v<" + std::to_string(i * 7) + "&x"; }
+
+std::string NamesReply() {
+    std::string list;
+    for (int i = 0; i < kParameters; ++i) {
+        list += "<ParameterInfoStruct><Name>" + ParameterName(i) + "</Name><Writable>" +
+                (ParameterWritable(i) ? "1" : "0") + "</Writable></ParameterInfoStruct>";
+    }
+    return Envelope("acs:GetNames", "<cwmp:GetParameterNamesResponse><ParameterList>" + list +
+                                        "</ParameterList></cwmp:GetParameterNamesResponse>");
+}
+
+std::string ValuesReply() {
+    std::string list;
+    for (int i = 0; i < kParameters; ++i) {
+        list += "<ParameterValueStruct><Name>" + ParameterName(i) +
+                "</Name><Value xsi:type=\"xsd:string\">v&lt;" + std::to_string(i * 7) +
+                "&amp;x</Value></ParameterValueStruct>";
+    }
+    return Envelope("acs:GetValues", "<cwmp:GetParameterValuesResponse><ParameterList>" + list +
+                                         "</ParameterList></cwmp:GetParameterValuesResponse>");
+}
+
+const std::string kInform = Envelope(
+    "1", "<cwmp:Inform><DeviceId><Manufacturer>Acme</Manufacturer></DeviceId></cwmp:Inform>");
+
+TEST(HostileLan, DeviceReadSucceedsWhileOtherHostsMisbehave) {
+    const long rssBefore = PeakRssKiB();
+    TempFolder folder;
+    SessionLogs logs(folder.path());
+    HttpRequestQueue queue;
+    queue.setLoopbackOnly(true);
+    std::string error;
+    ASSERT_TRUE(queue.bind(0, "/acs", &error)) << error;
+    ResultsTable results;
+    ParameterTypes types;
+    CwmpResponseParser parser(results, types);
+    auto observer = std::make_shared<RecordingObserver>();
+    ObserverLink waitDialog(observer);
+    SessionState state;
+    state.parameterPath = kPath;
+    state.acsUsername = "acs";
+    state.acsPassword = "pw";
+    CHalyardHttp listener(std::move(state), waitDialog, logs, queue, parser, results);
+    std::atomic<bool> finished{false};
+    std::thread worker([&] {
+        listener.run();
+        finished = true;
+    });
+
+    Tally tally;
+    HostileLan lan(queue.port(), tally);
+    lan.start();
+    ASSERT_TRUE(WaitFor([&] { return lan.underWay(); }, std::chrono::seconds(60)));
+
+    const std::string names = NamesReply(), values = ValuesReply();
+    ScriptedDevice device("http://127.0.0.1:" + std::to_string(queue.port()) + "/acs");
+    device.setAuthorization(BasicAuthorization("acs:pw"));
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(device.post(kInform).body, cwmp::InformResponse("1"));
+    EXPECT_EQ(device.post("").body, cwmp::GetParameterNames(kPath));
+    EXPECT_EQ(device.post(names).body, cwmp::GetParameterValues(kPath));
+    EXPECT_EQ(device.post(values).status, 204);
+    const double sessionSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    lan.stop();
+    ASSERT_TRUE(WaitFor([&] { return finished.load(); }));
+    worker.join();
+    ASSERT_TRUE(WaitFor([&] { return queue.bodyBytesHeld() == 0; }))
+        << queue.bodyBytesHeld() << " body bytes still held";
+    const long rssAfter = PeakRssKiB();
+
+    // Every row as the device reported it, and nothing else.
+    ASSERT_EQ(results.rowCount(), static_cast<std::size_t>(kParameters));
+    for (int i = 0; i < kParameters; ++i) {
+        const ResultRow row = results.row(static_cast<std::size_t>(i));
+        ASSERT_EQ(row.name, ParameterName(i));
+        ASSERT_EQ(row.value, ParameterValue(i)) << row.name;
+        ASSERT_EQ(row.writable, ParameterWritable(i)) << row.name;
+    }
+    EXPECT_EQ(listener.state().resultMessage, "");
+    EXPECT_EQ(observer->calls().front(), "closeWaitDialog");
+
+    std::printf("hostile LAN, 10,000-parameter read in %.2f s:\n", sessionSeconds);
+    std::vector<std::string> unexpected;
+    const int total = test::PrintTally(tally, &unexpected);
+    EXPECT_TRUE(unexpected.empty()) << ::testing::PrintToString(unexpected);
+    std::printf("  requests %d; body bytes held at most %zu (budget %zu); "
+                "peak RSS %ld KiB -> %ld KiB\n",
+                total, queue.bodyBytesPeak(), HttpRequestQueue::kBodyBudgetBytes, rssBefore,
+                rssAfter);
+    EXPECT_LE(queue.bodyBytesPeak(), HttpRequestQueue::kBodyBudgetBytes);
+    // The budget plus room for the parser's document and the 10,000 rows.
+    if (!kSanitized) {
+        EXPECT_LT(rssAfter - rssBefore, 256 * 1024) << "KiB";
+    }
+}
+
+TEST(HostileLan, BodiesPastTheOverallBudgetGet503) {
+    HttpRequestQueue queue;
+    queue.setLoopbackOnly(true);
+    queue.setBodyBudget(1024 * 1024);
+    std::string error;
+    ASSERT_TRUE(queue.bind(0, "/acs", &error)) << error;
+    std::thread server([&] {
+        while (auto request = queue.receive()) queue.reply(request->id, {200, "OK", {}, "ok"});
+    });
+    auto post = [&](const std::string& source, std::size_t size) {
+        RawClient client(source, queue.port());
+        client.send(PostHead("x", size) + std::string(size, 'b'));
+        return client.readStatus();
+    };
+
+    {
+        // One peer holds most of the budget with a body it does not finish.
+        RawClient holder("127.0.0.2", queue.port());
+        holder.send(PostHead("x", 900 * 1024) + std::string(800 * 1024, 'a'));
+        ASSERT_TRUE(WaitFor([&] { return queue.bodyBytesHeld() >= 800 * 1024; }));
+        EXPECT_EQ(post("127.0.0.3", 300 * 1024), 503);
+        RawClient chunked("127.0.0.4", queue.port());
+        chunked.send("POST /acs HTTP/1.1\r\nHost: acs\r\nTransfer-Encoding: chunked\r\n\r\n");
+        for (int i = 0; i < 5; ++i) chunked.send("10000\r\n" + std::string(0x10000, 'c') + "\r\n");
+        chunked.send("0\r\n\r\n");
+        EXPECT_EQ(chunked.readStatus(), 503);
+        // Small bodies still fit beside it.
+        EXPECT_EQ(post("127.0.0.5", 1000), 200);
+    }
+    // Once the holder is gone, its share is free again.
+    EXPECT_TRUE(WaitFor([&] { return queue.bodyBytesHeld() == 0; }));
+    EXPECT_EQ(post("127.0.0.3", 300 * 1024), 200);
+    EXPECT_LE(queue.bodyBytesPeak(), 1024u * 1024u);
+    queue.shutdown();
+    server.join();
+}
+
+}  // namespace
+}  // namespace halyard

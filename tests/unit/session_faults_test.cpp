@@ -1,0 +1,203 @@
+// What a whole operation run does when the device, the connection or the log
+// folder misbehaves.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "ListenerHarness.h"
+#include "RawClient.h"
+#include "ScriptedDevice.h"
+#include "TempFolder.h"
+#include "controls/ResultsTable.h"
+#include "logs/SessionLogs.h"
+#include "session/CwmpComposer.h"
+#include "session/OperationRun.h"
+#include "session/ParameterTypes.h"
+
+namespace halyard {
+namespace {
+
+using test::RawClient;
+using test::RecordingObserver;
+using test::ScriptedDevice;
+using test::TempFolder;
+using test::WaitFor;
+
+constexpr const char* kPath = "InternetGatewayDevice.DeviceInfo.";
+
+std::string Envelope(const std::string& id, const std::string& body) {
+    return "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+           "xmlns:cwmp=\"urn:dslforum-org:cwmp-1-0\"><soap:Header><cwmp:ID "
+           "soap:mustUnderstand=\"1\">" +
+           id + "</cwmp:ID></soap:Header><soap:Body>" + body + "</soap:Body></soap:Envelope>";
+}
+
+int FreePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+const std::string kInform = Envelope("1", "<cwmp:Inform></cwmp:Inform>");
+const std::string kNames = Envelope(
+    "acs:GetNames",
+    "<cwmp:GetParameterNamesResponse><ParameterList><ParameterInfoStruct><Name>"
+    "InternetGatewayDevice.DeviceInfo.Note</Name><Writable>1</Writable></ParameterInfoStruct>"
+    "</ParameterList></cwmp:GetParameterNamesResponse>");
+const std::string kValues = Envelope(
+    "acs:GetValues",
+    "<cwmp:GetParameterValuesResponse><ParameterList><ParameterValueStruct><Name>"
+    "InternetGatewayDevice.DeviceInfo.Note</Name><Value xsi:type=\"xsd:string\">hi</Value>"
+    "</ParameterValueStruct></ParameterList></cwmp:GetParameterValuesResponse>");
+
+std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class SessionFaultsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        logFolder_ = folder_.path() / "logs";
+        profile_.ACSPort = std::to_string(FreePort());
+        profile_.ACSPath = "/acs";
+    }
+
+    // A listen-only run of a read, as for a device that opens its own session.
+    std::unique_ptr<OperationRun> startRead() {
+        logs_ = std::make_unique<SessionLogs>(logFolder_);
+        OperationEnvironment env{*logs_, results_, types_,
+                                 [this](const std::string&) { return profile_; }, {}};
+        auto run = std::make_unique<OperationRun>(env, OperationRunOptions{true, true});
+        OperationRequest request;
+        request.caption = captions::kReadParameters;
+        request.parameterPath = kPath;
+        run->start(request, "dev", observer_);
+        return run;
+    }
+    std::string acsUrl() const { return "http://127.0.0.1:" + profile_.ACSPort + "/acs"; }
+    std::uint16_t acsPort() const { return static_cast<std::uint16_t>(std::stoi(profile_.ACSPort)); }
+
+    // The Inform, answered once the listener is up.
+    void inform(ScriptedDevice& device) {
+        test::WireReply reply;
+        ASSERT_TRUE(WaitFor([&] {
+            reply = device.post(kInform);
+            return !reply.failed;
+        }));
+        ASSERT_EQ(reply.body, cwmp::InformResponse("1"));
+    }
+
+    // The rest of a read, and the rows it must give.
+    void finishRead(ScriptedDevice& device, OperationRun& run) {
+        EXPECT_EQ(device.post("").body, cwmp::GetParameterNames(kPath));
+        EXPECT_EQ(device.post(kNames).body, cwmp::GetParameterValues(kPath));
+        EXPECT_EQ(device.post(kValues).status, 204);
+        ASSERT_TRUE(WaitFor([&] { return run.finished(); }));
+        run.wait();
+        EXPECT_EQ(run.outcome(), RunOutcome::Completed);
+        EXPECT_EQ(run.resultMessage(), "");
+        ASSERT_EQ(results_.rowCount(), 1u);
+        EXPECT_EQ(results_.row(0),
+                  (ResultRow{"InternetGatewayDevice.DeviceInfo.Note", "hi", true}));
+    }
+
+    TempFolder folder_;
+    std::filesystem::path logFolder_;
+    std::unique_ptr<SessionLogs> logs_;
+    ResultsTable results_;
+    ParameterTypes types_;
+    DeviceProfile profile_;
+    std::shared_ptr<RecordingObserver> observer_ = std::make_shared<RecordingObserver>();
+};
+
+TEST_F(SessionFaultsTest, DeviceDropsTheConnectionInTheMiddleOfABody) {
+    auto run = startRead();
+    ScriptedDevice device(acsUrl());
+    inform(device);
+    {
+        // The names reply, cut off after half its bytes.
+        RawClient dropped("127.0.0.1", acsPort());
+        ASSERT_TRUE(dropped.connected());
+        dropped.send("POST /acs HTTP/1.1\r\nHost: acs\r\nContent-Length: " +
+                     std::to_string(kNames.size()) + "\r\n\r\n" +
+                     kNames.substr(0, kNames.size() / 2));
+    }
+    // Nothing of the broken body was taken; the device's retry completes the read.
+    ScriptedDevice again(acsUrl());
+    finishRead(again, *run);
+    const std::string log = ReadFile(logs_->operationLogPath());
+    EXPECT_EQ(log.find(kNames.substr(0, kNames.size() / 2) + "\r\n"), std::string::npos);
+}
+
+TEST_F(SessionFaultsTest, DeviceThatNeverComesBackAfterTheInformIsEndedByStop) {
+    auto run = startRead();
+    ScriptedDevice device(acsUrl());
+    inform(device);
+    // The device even leaves a body unfinished on an open connection.
+    RawClient hanging("127.0.0.1", acsPort());
+    hanging.send("POST /acs HTTP/1.1\r\nHost: acs\r\nContent-Length: 1000\r\n\r\n<soap:Env");
+    // The caller's own deadline passes with the run still waiting ...
+    EXPECT_FALSE(WaitFor([&] { return run->finished(); }, std::chrono::milliseconds(300)));
+    // ... and Stop ends it at once, connection or not.
+    run->stop();
+    ASSERT_TRUE(WaitFor([&] { return run->finished(); }));
+    run->wait();
+    EXPECT_EQ(run->outcome(), RunOutcome::Stopped);
+    EXPECT_EQ(observer_->calls(), std::vector<std::string>{"runFinished"});
+    const std::string log = ReadFile(logs_->operationLogPath());
+    EXPECT_NE(log.find("Session stopped by user!"), std::string::npos);
+    EXPECT_NE(log.find("Session finished"), std::string::npos);
+    EXPECT_EQ(hanging.readStatus(), 0) << "the unfinished request is closed, not answered";
+}
+
+// Log folders that cannot be written, even by root: a file where the folder
+// should be, and folders where the log files should be.
+TEST_F(SessionFaultsTest, UnwritableLogFolderDoesNotStopTheSession) {
+    const struct {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> spoil;
+    } cases[] = {
+        {"a file where the folder should be",
+         [](const std::filesystem::path& folder) { test::WriteFileBytes(folder, "not a folder"); }},
+        {"folders where the log files should be",
+         [](const std::filesystem::path& folder) {
+             // Not empty, so that emptying the logs cannot remove them.
+             for (const char* name : {"TR-069Status.log", "TR-069Operation.log"}) {
+                 std::filesystem::create_directories(folder / name);
+                 test::WriteFileBytes(folder / name / "keep", "x");
+             }
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(logFolder_);
+        results_.clear();
+        observer_ = std::make_shared<RecordingObserver>();
+        c.spoil(logFolder_);
+        auto run = startRead();
+        EXPECT_FALSE(logs_->WriteOperationLog("probe")) << "a lost line is reported as lost";
+        ScriptedDevice device(acsUrl());
+        inform(device);
+        finishRead(device, *run);
+        EXPECT_FALSE(std::filesystem::is_regular_file(logs_->operationLogPath()));
+        EXPECT_FALSE(std::filesystem::is_regular_file(logs_->connectionLogPath()));
+        const auto calls = observer_->calls();
+        EXPECT_EQ(calls, (std::vector<std::string>{"closeWaitDialog", "fitResultColumns",
+                                                   "runFinished"}));
+    }
+}
+
+}  // namespace
+}  // namespace halyard
