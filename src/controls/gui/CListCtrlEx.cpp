@@ -61,6 +61,10 @@ void CListCtrlEx::fitColumns() {
 
 void CListCtrlEx::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
+    // The viewport's resizes arrive here too: a scroll bar that comes or goes
+    // after fitColumns() must not undo the fit. Only a new list width does.
+    if (width() == resetForWidth_) return;
+    resetForWidth_ = width();
     resetColumnWidths();
 }
 

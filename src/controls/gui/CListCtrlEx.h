@@ -30,6 +30,8 @@ protected:
 
 private:
     int halfWidth() const;
+
+    int resetForWidth_ = -1;
 };
 
 }  // namespace halyard
