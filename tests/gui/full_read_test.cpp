@@ -1,7 +1,7 @@
 // A full read of "Device Info" through the real window, the real wait dialog
 // and the real operation run, against the simulated gateway on loopback.
-#include <sys/socket.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QTimer>
@@ -44,7 +44,7 @@ std::uint16_t FreeLoopbackPort() {
 class FullReadTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::unique_ptr<test::TestEnvironment> env_;
     std::unique_ptr<HalyardApplication> app_;
     std::unique_ptr<SettingsRegistry> registry_;
@@ -53,7 +53,7 @@ private:
     std::unique_ptr<test::MessageBoxRecorder> boxes_;
     int credentialPrompts_ = 0;
 
-private slots:
+  private slots:
     void initTestCase() {
         env_ = std::make_unique<test::TestEnvironment>();
         app_ = std::make_unique<HalyardApplication>();

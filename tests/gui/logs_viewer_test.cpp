@@ -41,11 +41,11 @@ QStringList Children(const QTreeWidgetItem* item) {
 class LogsViewerTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::unique_ptr<test::TestEnvironment> env_;
     std::unique_ptr<test::MessageBoxRecorder> boxes_;
 
-private slots:
+  private slots:
     void initTestCase() {
         env_ = std::make_unique<test::TestEnvironment>();
         boxes_ = std::make_unique<test::MessageBoxRecorder>();
@@ -87,8 +87,9 @@ private slots:
         QTableWidget* list = logs.connectionList();
         // The line without " - " is left out; later " - " stay in the status.
         QCOMPARE(list->rowCount(), 4);
-        QCOMPARE(Row(list, 0), (QStringList{"12/11/2024 7:34:50 PM",
-                                            "Sending connection request to http://192.168.1.1:7547/"}));
+        QCOMPARE(Row(list, 0),
+                 (QStringList{"12/11/2024 7:34:50 PM",
+                              "Sending connection request to http://192.168.1.1:7547/"}));
         QCOMPARE(Row(list, 1),
                  (QStringList{"12/11/2024 7:34:56 PM", "Connection failed, No Reply From CPE."}));
         QCOMPARE(Row(list, 2), (QStringList{"12/11/2024 7:34:57 PM", "Status - with - dashes"}));

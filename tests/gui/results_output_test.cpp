@@ -39,7 +39,7 @@ QString ReportFile() { return QString::fromStdString(ReportPath().string()); }
 class ResultsOutputTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::unique_ptr<test::TestEnvironment> env_;
     std::unique_ptr<HalyardApplication> app_;
     std::unique_ptr<test::MessageBoxRecorder> boxes_;
@@ -50,17 +50,19 @@ private:
     QList<QUrl> browsed_;
 
     void chooseFile(const QString& file, int filter = kCsvFilter) {
-        ExportFileDialog::setHook([this, file, filter]() -> std::optional<ExportFileDialog::Choice> {
-            ++dialogs_;
-            if (file.isEmpty()) return std::nullopt;
-            return ExportFileDialog::Choice{file, filter};
-        });
+        ExportFileDialog::setHook(
+            [this, file, filter]() -> std::optional<ExportFileDialog::Choice> {
+                ++dialogs_;
+                if (file.isEmpty()) return std::nullopt;
+                return ExportFileDialog::Choice{file, filter};
+            });
     }
 
     void clickHeader(int column) {
         QHeaderView* header = window_->resultsView()->horizontalHeader();
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
     }
 
     void useHooks(bool hasPrinter, bool printWorks = true) {
@@ -77,7 +79,7 @@ private:
 
     QString path(const char* name) const { return out_.filePath(QString::fromLatin1(name)); }
 
-private slots:
+  private slots:
     void initTestCase() {
         env_ = std::make_unique<test::TestEnvironment>();
         // The report goes to $TMPDIR: keep it inside this test's folder.
@@ -115,11 +117,12 @@ private slots:
         chooseFile(path("sorted.csv"));
         QTest::mouseClick(window_->exportButton(), Qt::LeftButton);
         QCOMPARE(dialogs_, 1);
-        QCOMPARE(ReadAll(path("sorted.csv")),
-                 QByteArray("Name,Value\r\n"
-                            "InternetGatewayDevice.DeviceInfo.Description,\"Home, \"\"Fast\"\"\"\r\n"
-                            "InternetGatewayDevice.LANDevice.1.Name,\r\n"
-                            "InternetGatewayDevice.Time.NTPServer1,pool.ntp.org\r\n"));
+        QCOMPARE(
+            ReadAll(path("sorted.csv")),
+            QByteArray("Name,Value\r\n"
+                       "InternetGatewayDevice.DeviceInfo.Description,\"Home, \"\"Fast\"\"\"\r\n"
+                       "InternetGatewayDevice.LANDevice.1.Name,\r\n"
+                       "InternetGatewayDevice.Time.NTPServer1,pool.ntp.org\r\n"));
         QVERIFY(boxes_->boxes().isEmpty());
     }
 
@@ -171,7 +174,8 @@ private slots:
         window_->exportResults();
         const auto shown = boxes_->boxes();
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].text, file + QStringLiteral(" already exists.\nDo you want to replace it?"));
+        QCOMPARE(shown[0].text,
+                 file + QStringLiteral(" already exists.\nDo you want to replace it?"));
         QCOMPARE(shown[0].buttons, QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(ReadAll(file), QByteArray("operator's own data\n"));
 
@@ -190,7 +194,8 @@ private slots:
         QTest::mouseClick(window_->printButton(), Qt::LeftButton);
         const QByteArray html = ReadAll(ReportFile());
         QVERIFY(html.contains("Displayed items: 3</b>"));
-        const qsizetype ntp = html.indexOf("<td style=\"border:1px solid black\">pool.ntp.org</td>");
+        const qsizetype ntp =
+            html.indexOf("<td style=\"border:1px solid black\">pool.ntp.org</td>");
         const qsizetype home = html.indexOf("Home, &quot;Fast&quot;");
         const qsizetype empty = html.indexOf("<td style=\"border:1px solid black\">&nbsp;</td>");
         QVERIFY(ntp > 0 && home > 0 && empty > 0);

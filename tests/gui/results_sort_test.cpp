@@ -24,7 +24,7 @@ using Rows = std::vector<std::pair<std::string, std::string>>;
 class ResultsSortTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::unique_ptr<test::TestEnvironment> env_;
     std::unique_ptr<HalyardApplication> app_;
     std::unique_ptr<CHalyardDlg> window_;
@@ -54,7 +54,7 @@ private:
     int arrowColumn() const { return window_->resultsView()->sortArrowColumn(); }
     bool arrowUp() const { return window_->resultsView()->sortArrowUp(); }
 
-private slots:
+  private slots:
     void initTestCase() {
         env_ = std::make_unique<test::TestEnvironment>();
         app_ = std::make_unique<HalyardApplication>();
@@ -105,8 +105,11 @@ private slots:
 
     // Capitals compare as small letters, so "_" (0x5F) comes before all of them.
     void underscoreSortsBeforeEveryLetter() {
-        fill({{"Device.Zeta", ""}, {"Device.alpha", ""}, {"Device._hidden", ""},
-              {"Device.Beta", ""}, {"Device.[x", ""}});
+        fill({{"Device.Zeta", ""},
+              {"Device.alpha", ""},
+              {"Device._hidden", ""},
+              {"Device.Beta", ""},
+              {"Device.[x", ""}});
         clickHeader(0);
         QCOMPARE(column(0), (QStringList{"Device.[x", "Device._hidden", "Device.alpha",
                                          "Device.Beta", "Device.Zeta"}));

@@ -15,7 +15,7 @@ namespace halyard {
 // log a tree of main lines (bold) with their detail lines as children.
 class CHalyardLogs : public QDialog {
     Q_OBJECT
-public:
+  public:
     CHalyardLogs(const std::filesystem::path& connectionLog,
                  const std::filesystem::path& operationLog, QWidget* parent = nullptr);
 
@@ -30,7 +30,7 @@ public:
     QTableWidget* connectionList() const { return connectionList_; }
     QTreeWidget* operationTree() const { return operationTree_; }
 
-private:
+  private:
     void buildControls();
     void loadConnectionLog(const std::filesystem::path& file);
     void loadOperationLog(const std::filesystem::path& file);

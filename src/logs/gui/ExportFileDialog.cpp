@@ -31,7 +31,8 @@ std::optional<ExportFileDialog::Choice> ExportFileDialog::ask(QWidget* owner) {
     dialog.selectNameFilter(kCsvFilterText);
     dialog.setDefaultSuffix(QStringLiteral("csv"));
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& f) {
-        dialog.setDefaultSuffix(f == kTsvFilterText ? QStringLiteral("txt") : QStringLiteral("csv"));
+        dialog.setDefaultSuffix(f == kTsvFilterText ? QStringLiteral("txt")
+                                                    : QStringLiteral("csv"));
     });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;

@@ -13,7 +13,7 @@ namespace halyard {
 // ("txt" while the text filter is chosen). It does not ask about overwriting;
 // the export asks, so the question is the same with the test hook.
 class ExportFileDialog {
-public:
+  public:
     struct Choice {
         QString file;
         int filter = 0;  // kCsvFilter or kTsvFilter

@@ -51,9 +51,8 @@ ReportPrinter::Outcome OfferBrowser(QWidget* owner, const QString& file) {
                              "No printer is set up on this computer. The report was saved as "
                              "%1.\n\nDo you want to open it in the browser?")
                              .arg(file);
-    const auto answer = MessageBoxes::show(
-        owner, {QMessageBox::Question, QStringLiteral("Halyard"), text,
-                QMessageBox::Yes | QMessageBox::No});
+    const auto answer = MessageBoxes::show(owner, {QMessageBox::Question, QStringLiteral("Halyard"),
+                                                   text, QMessageBox::Yes | QMessageBox::No});
     if (answer != QMessageBox::Yes) return ReportPrinter::Outcome::NotPrinted;
     if (!OpenInBrowser(QUrl::fromLocalFile(file))) {
         Tell(owner, QMessageBox::Warning,

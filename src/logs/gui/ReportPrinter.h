@@ -14,15 +14,15 @@ namespace halyard {
 // With no printer the operator is told so and offered the page in the
 // browser. A report that cannot be written or printed is reported.
 class ReportPrinter {
-public:
+  public:
     enum class Outcome { Printed, NotPrinted, OpenedInBrowser, Failed };
 
     static Outcome run(QWidget* owner, const QAbstractItemModel& results);
 
     // Test hooks standing in for the printer and the browser.
     struct Hooks {
-        std::function<bool()> hasPrinter;                  // a default printer exists
-        std::function<bool(const QString& html)> print;    // true when it was printed
+        std::function<bool()> hasPrinter;                // a default printer exists
+        std::function<bool(const QString& html)> print;  // true when it was printed
         std::function<bool(const QUrl& page)> openInBrowser;
     };
     static void setHooks(Hooks hooks);

@@ -20,11 +20,9 @@ bool Exists(const std::filesystem::path& file) {
 }
 
 bool ReplaceConfirmed(QWidget* owner, const QString& file) {
-    const QString text =
-        QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(file);
-    const auto answer = MessageBoxes::show(
-        owner, {QMessageBox::Warning, QStringLiteral("Halyard"), text,
-                QMessageBox::Yes | QMessageBox::No});
+    const QString text = QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(file);
+    const auto answer = MessageBoxes::show(owner, {QMessageBox::Warning, QStringLiteral("Halyard"),
+                                                   text, QMessageBox::Yes | QMessageBox::No});
     return answer == QMessageBox::Yes;
 }
 

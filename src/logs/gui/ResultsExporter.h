@@ -10,7 +10,7 @@ namespace halyard {
 // by the file's extension (by the chosen filter when it has none). A file
 // that cannot be written is reported; the one that was there stays whole.
 class ResultsExporter {
-public:
+  public:
     enum class Outcome { Cancelled, Kept, Written, Failed };
 
     static Outcome run(QWidget* owner, const QAbstractItemModel& results);
