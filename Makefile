@@ -68,6 +68,10 @@ bench: build
 run: build
 	@if [ -x $(BUILD)/bin/halyard ]; then $(BUILD)/bin/halyard; else $(BUILD)/bin/halyard-cli --help; fi
 
+# Halyard against the simulated gateway, in a throw-away settings folder.
+demo: build
+	@scripts/demo $(BUILD)
+
 format-check:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 

@@ -1,5 +1,6 @@
 #include "app/gui/CHalyardDlg.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -22,6 +23,9 @@
 #include "app/gui/Resources.h"
 #include "controls/gui/CListCtrlEx.h"
 #include "controls/gui/ResultsModel.h"
+#include "logs/gui/CHalyardLogs.h"
+#include "logs/gui/ReportPrinter.h"
+#include "logs/gui/ResultsExporter.h"
 #include "session/gui/CHalyardWait.h"
 
 namespace halyard {
@@ -123,6 +127,9 @@ void CHalyardDlg::buildControls() {
     resultsView_->setModel(resultsModel_);
     connect(resultsView_, &QAbstractItemView::doubleClicked, this,
             &CHalyardDlg::openParameterEditor);
+    resultsView_->horizontalHeader()->setSectionsClickable(true);
+    connect(resultsView_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &CHalyardDlg::sortByColumn);
     splitter_->addWidget(tree_);
     splitter_->addWidget(resultsView_);
     splitter_->setStretchFactor(1, 1);
@@ -374,6 +381,15 @@ void CHalyardDlg::search() {
     resultsView_->setFocus();
 }
 
+void CHalyardDlg::sortByColumn(int column) {
+    sortColumn_ = column;
+    sortAscending_ = !sortAscending_;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    resultsModel_->sortResults(sortColumn_, sortAscending_);
+    QApplication::restoreOverrideCursor();
+    resultsView_->SetSortArrow(sortColumn_, sortAscending_);
+}
+
 void CHalyardDlg::openParameterEditor() {
     const int row = resultsView_->selectedRow();
     if (row >= 0 && parameterEditorHook_) parameterEditorHook_(row);
@@ -384,7 +400,11 @@ void CHalyardDlg::openDevicesDialog() {
 }
 
 void CHalyardDlg::openLogsDialog() {
-    if (logsDialogHook_) logsDialogHook_();
+    if (logsDialogHook_) {
+        logsDialogHook_();
+        return;
+    }
+    CHalyardLogs::run(app_.logs().connectionLogPath(), app_.logs().operationLogPath(), this);
 }
 
 void CHalyardDlg::openHelp() { HelpFile::open(); }
@@ -394,9 +414,9 @@ void CHalyardDlg::showAbout() {
     about.exec();
 }
 
-void CHalyardDlg::exportResults() {}
+void CHalyardDlg::exportResults() { ResultsExporter::run(this, *resultsModel_); }
 
-void CHalyardDlg::printResults() {}
+void CHalyardDlg::printResults() { ReportPrinter::run(this, *resultsModel_); }
 
 void CHalyardDlg::bringToFront() {
     showNormal();

@@ -75,6 +75,11 @@ public:
     void handleTreeClick(QTreeWidgetItem* item);
     // Enter or a click on "Search:".
     void search();
+    // A click on the results list's header: sorts by that column, the
+    // direction reversed from the last sort whatever its column.
+    void sortByColumn(int column);
+    int sortColumn() const { return sortColumn_; }
+    bool sortAscending() const { return sortAscending_; }
 
     QTreeWidget* tree() const { return tree_; }
     QTreeWidgetItem* parametersRoot() const { return parametersRoot_; }
@@ -130,6 +135,8 @@ private:
     std::string localAddress_;
     bool startupChecked_ = false;
     bool operationRunning_ = false;
+    // One sort state for the whole run; a fresh list keeps it (no arrow).
+    int sortColumn_ = -1;
     bool sortAscending_ = false;
 
     MainBanner* banner_ = nullptr;

@@ -23,18 +23,20 @@ CListCtrlEx::CListCtrlEx(QWidget* parent) : QTableView(parent) {
 
 void CListCtrlEx::SetSortArrow(int column, bool ascending) {
     QHeaderView* header = horizontalHeader();
-    if (column < 0) {
-        header->setSortIndicatorShown(false);
-        header->setSortIndicator(-1, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
-        return;
-    }
-    header->setSortIndicatorShown(true);
-    header->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    // Qt draws Qt::AscendingOrder as a downward arrow (the values grow down
+    // the list); this list points the arrow up for an ascending sort.
+    const Qt::SortOrder order = ascending ? Qt::DescendingOrder : Qt::AscendingOrder;
+    header->setSortIndicatorShown(column >= 0);
+    header->setSortIndicator(column, order);
 }
 
 int CListCtrlEx::sortArrowColumn() const {
     const QHeaderView* header = horizontalHeader();
     return header->isSortIndicatorShown() ? header->sortIndicatorSection() : -1;
+}
+
+bool CListCtrlEx::sortArrowUp() const {
+    return horizontalHeader()->sortIndicatorOrder() == Qt::DescendingOrder;
 }
 
 int CListCtrlEx::halfWidth() const {
@@ -59,6 +61,10 @@ void CListCtrlEx::fitColumns() {
 
 void CListCtrlEx::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
+    // The viewport's resizes arrive here too: a scroll bar that comes or goes
+    // after fitColumns() must not undo the fit. Only a new list width does.
+    if (width() == resetForWidth_) return;
+    resetForWidth_ = width();
     resetColumnWidths();
 }
 

@@ -15,6 +15,8 @@ public:
     void SetSortArrow(int column, bool ascending);
     // The column showing the arrow, or -1.
     int sortArrowColumn() const;
+    // Whether the arrow points up (an ascending sort).
+    bool sortArrowUp() const;
 
     // Both columns half the client width, as a fresh list shows them.
     void resetColumnWidths();
@@ -28,6 +30,8 @@ protected:
 
 private:
     int halfWidth() const;
+
+    int resetForWidth_ = -1;
 };
 
 }  // namespace halyard

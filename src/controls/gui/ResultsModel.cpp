@@ -81,6 +81,14 @@ void ResultsModel::refresh() {
     if (changed) emit dataChanged(index(0, 0), index(oldCount - 1, 1));
 }
 
+void ResultsModel::sortResults(int column, bool ascending) {
+    table_.sort(column, ascending);
+    beginResetModel();
+    rows_ = table_.rows();
+    seenVersion_ = table_.version();
+    endResetModel();
+}
+
 void ResultsModel::startPolling(int intervalMs) { timer_.start(intervalMs); }
 
 void ResultsModel::stopPolling() { timer_.stop(); }

@@ -31,6 +31,9 @@ public:
     void clearResults();
     // Brings the view up to date with the table; cheap when nothing changed.
     void refresh();
+    // Sorts the table (ResultsTable::sort) and shows the new order with one
+    // reset, however many rows there are.
+    void sortResults(int column, bool ascending);
     void startPolling(int intervalMs = 100);
     void stopPolling();
     bool polling() const { return timer_.isActive(); }

@@ -1,0 +1,91 @@
+// halyard-store-device: adds or replaces one stored device from the command
+// line, in the settings the desktop program reads ($XDG_CONFIG_HOME). `make
+// demo` uses it to give a throw-away settings folder its simulated gateway.
+//
+//   halyard-store-device NAME [SETTING=VALUE ...]
+//
+// SETTING is one of the ten device settings (ACSPort, ACSPath, ACSUsername,
+// ACSPassword, CPEPort, CPEPath, CPEProxy, CPEAddress, CPEUsername,
+// CPEPassword), in any letter case. Settings not given are stored empty.
+#include <array>
+#include <iostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "controls/AsciiCase.h"
+#include "devices/DeviceProfileStore.h"
+#include "devices/SettingsRegistry.h"
+
+namespace {
+
+using halyard::DeviceProfile;
+
+struct Setting {
+    const char* name;
+    std::string DeviceProfile::*member;
+};
+
+constexpr std::array<Setting, 10> kSettings{{
+    {"ACSPort", &DeviceProfile::ACSPort},
+    {"ACSPath", &DeviceProfile::ACSPath},
+    {"ACSUsername", &DeviceProfile::ACSUsername},
+    {"ACSPassword", &DeviceProfile::ACSPassword},
+    {"CPEPort", &DeviceProfile::CPEPort},
+    {"CPEPath", &DeviceProfile::CPEPath},
+    {"CPEProxy", &DeviceProfile::CPEProxy},
+    {"CPEAddress", &DeviceProfile::CPEAddress},
+    {"CPEUsername", &DeviceProfile::CPEUsername},
+    {"CPEPassword", &DeviceProfile::CPEPassword},
+}};
+
+bool Assign(DeviceProfile& profile, const std::string& argument) {
+    const auto equals = argument.find('=');
+    if (equals == std::string::npos) return false;
+    const std::string key = argument.substr(0, equals);
+    for (const Setting& setting : kSettings) {
+        if (halyard::EqualsIgnoreAsciiCase(key, setting.name)) {
+            profile.*setting.member = argument.substr(equals + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+int Usage() {
+    std::cerr << "usage: halyard-store-device NAME [SETTING=VALUE ...]\n"
+                 "settings: ACSPort ACSPath ACSUsername ACSPassword CPEPort CPEPath CPEProxy\n"
+                 "          CPEAddress CPEUsername CPEPassword\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || std::string(argv[1]).empty()) return Usage();
+    const std::string name = argv[1];
+    DeviceProfile profile;
+    for (int i = 2; i < argc; ++i) {
+        if (!Assign(profile, argv[i])) {
+            std::cerr << "halyard-store-device: not a device setting: " << argv[i] << "\n";
+            return Usage();
+        }
+    }
+    try {
+        halyard::SettingsRegistry registry(halyard::SettingsRegistry::DefaultPath());
+        halyard::DeviceProfileStore store(registry);
+        // Every other stored device is kept as it is.
+        std::vector<std::pair<std::string, DeviceProfile>> devices;
+        for (const auto& stored : store.ListDeviceNames()) {
+            if (halyard::EqualsIgnoreAsciiCase(stored, name)) continue;
+            devices.emplace_back(stored, store.ReadDeviceProfile(stored));
+        }
+        devices.emplace_back(name, profile);
+        store.SaveDeviceProfiles(devices);
+        std::cout << "stored device \"" << name << "\" in " << registry.path().string() << "\n";
+    } catch (const halyard::SettingsError& error) {
+        std::cerr << "halyard-store-device: " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

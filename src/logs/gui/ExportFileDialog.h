@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace halyard {
+
+// The save dialog of Export Results: "CSV (Comma delimited)" then "Text (Tab
+// delimited)", new names allowed, "csv" added to a name without an extension
+// ("txt" while the text filter is chosen). It does not ask about overwriting;
+// the export asks, so the question is the same with the test hook.
+class ExportFileDialog {
+  public:
+    struct Choice {
+        QString file;
+        int filter = 0;  // kCsvFilter or kTsvFilter
+    };
+
+    // The chosen file, or nothing when the operator cancelled.
+    static std::optional<Choice> ask(QWidget* owner);
+
+    // Stands in for the dialog: returns what the operator "chose".
+    using Hook = std::function<std::optional<Choice>()>;
+    static void setHook(Hook hook);
+};
+
+}  // namespace halyard

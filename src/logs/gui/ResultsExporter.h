@@ -1,0 +1,19 @@
+#pragma once
+
+class QAbstractItemModel;
+class QWidget;
+
+namespace halyard {
+
+// Export Results: asks for a file, asks before replacing one that exists, and
+// writes the list's header and rows in display order, comma- or tab-separated
+// by the file's extension (by the chosen filter when it has none). A file
+// that cannot be written is reported; the one that was there stays whole.
+class ResultsExporter {
+  public:
+    enum class Outcome { Cancelled, Kept, Written, Failed };
+
+    static Outcome run(QWidget* owner, const QAbstractItemModel& results);
+};
+
+}  // namespace halyard

@@ -1,0 +1,202 @@
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+#include <filesystem>
+#include <memory>
+
+#include "app/gui/CHalyardDlg.h"
+#include "app/gui/HalyardApplication.h"
+#include "app/gui/MainBanner.h"
+#include "helpers/MessageBoxRecorder.h"
+#include "helpers/TestEnvironment.h"
+#include "logs/gui/CHalyardLogs.h"
+
+using namespace halyard;
+
+namespace {
+
+std::filesystem::path Fixture(const char* name) {
+    return std::filesystem::path(HALYARD_FIXTURES) / "logs" / name;
+}
+
+const std::filesystem::path kMissing = "/nonexistent-halyard-folder/TR-069Status.log";
+
+QStringList Row(const QTableWidget* list, int row) {
+    return {list->item(row, 0)->text(), list->item(row, 1)->text()};
+}
+
+QStringList Children(const QTreeWidgetItem* item) {
+    QStringList texts;
+    for (int i = 0; i < item->childCount(); ++i) texts << item->child(i)->text(0);
+    return texts;
+}
+
+}  // namespace
+
+class LogsViewerTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<test::TestEnvironment> env_;
+    std::unique_ptr<test::MessageBoxRecorder> boxes_;
+
+  private slots:
+    void initTestCase() {
+        env_ = std::make_unique<test::TestEnvironment>();
+        boxes_ = std::make_unique<test::MessageBoxRecorder>();
+    }
+
+    void init() { boxes_->clear(); }
+    void cleanup() { CHalyardLogs::setExecHook({}); }
+
+    void titleTabsAndColumns() {
+        CHalyardLogs logs(kMissing, kMissing);
+        QCOMPARE(logs.windowTitle(), QStringLiteral("Halyard Logs"));
+        QTabWidget* tabs = logs.tabs();
+        QCOMPARE(tabs->count(), 2);
+        QCOMPARE(tabs->tabText(0), QStringLiteral("Last Connection Log"));
+        QCOMPARE(tabs->tabText(1), QStringLiteral("Last Operation Log"));
+        QCOMPARE(tabs->currentIndex(), 0);
+
+        QTableWidget* list = logs.connectionList();
+        QCOMPARE(list->columnCount(), 2);
+        QCOMPARE(list->horizontalHeaderItem(0)->text(), QStringLiteral("Date / Time"));
+        QCOMPARE(list->horizontalHeaderItem(1)->text(), QStringLiteral("Connection Status"));
+        QCOMPARE(list->columnWidth(0), 125);
+        QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
+        QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
+
+        // Exactly one of the two shows, the one of the chosen tab.
+        logs.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&logs));
+        QVERIFY(list->isVisible());
+        QVERIFY(!logs.operationTree()->isVisible());
+        tabs->setCurrentIndex(1);
+        QVERIFY(!list->isVisible());
+        QVERIFY(logs.operationTree()->isVisible());
+        logs.grab().save(QStringLiteral("/tmp/halyard-logs-empty.png"));
+    }
+
+    void connectionLogSplitsAtTheFirstSeparator() {
+        CHalyardLogs logs(Fixture("connection.log"), kMissing);
+        QTableWidget* list = logs.connectionList();
+        // The line without " - " is left out; later " - " stay in the status.
+        QCOMPARE(list->rowCount(), 4);
+        QCOMPARE(Row(list, 0),
+                 (QStringList{"12/11/2024 7:34:50 PM",
+                              "Sending connection request to http://192.168.1.1:7547/"}));
+        QCOMPARE(Row(list, 1),
+                 (QStringList{"12/11/2024 7:34:56 PM", "Connection failed, No Reply From CPE."}));
+        QCOMPARE(Row(list, 2), (QStringList{"12/11/2024 7:34:57 PM", "Status - with - dashes"}));
+        QCOMPARE(Row(list, 3), (QStringList{"12/11/2024 7:34:58 PM", ""}));
+        QCOMPARE(logs.operationTree()->topLevelItemCount(), 0);
+        QVERIFY(boxes_->boxes().isEmpty());
+    }
+
+    void operationLogIsATreeOfMainLinesAndDetails() {
+        CHalyardLogs logs(kMissing, Fixture("operation.log"));
+        QTreeWidget* tree = logs.operationTree();
+        QCOMPARE(tree->topLevelItemCount(), 3);
+        const QStringList mains{"12/11/2024 7:35:00 PM - Waiting for CPE session request",
+                                "12/11/2024 7:35:02 PM - Receiving CPE Inform message",
+                                "12/11/2024 7:35:03 PM - Session finished"};
+        for (int i = 0; i < 3; ++i) {
+            QTreeWidgetItem* item = tree->topLevelItem(i);
+            QCOMPARE(item->text(0), mains[i]);
+            QVERIFY(item->font(0).bold());
+            QVERIFY(!item->isExpanded());
+        }
+        QCOMPARE(Children(tree->topLevelItem(0)),
+                 QStringList{"7:35:01 PM Listening on http://*:7547/acs/"});
+        // Only the leading TAB goes; one inside the message stays.
+        QCOMPARE(Children(tree->topLevelItem(1)),
+                 (QStringList{"7:35:02 PM From 192.168.1.1",
+                              "7:35:02 PM <soap:Envelope>\tinner tab</soap:Envelope>"}));
+        QCOMPARE(Children(tree->topLevelItem(2)), QStringList{});
+        QVERIFY(!tree->topLevelItem(1)->child(0)->font(0).bold());
+        QCOMPARE(logs.connectionList()->rowCount(), 0);
+
+        logs.show();
+        logs.tabs()->setCurrentIndex(1);
+        tree->expandAll();
+        logs.grab().save(QStringLiteral("/tmp/halyard-logs-operation.png"));
+    }
+
+    void detailLinesBeforeAnyMainLineStayAtTheTopNotBold() {
+        CHalyardLogs logs(kMissing, Fixture("operation-detail-first.log"));
+        QTreeWidget* tree = logs.operationTree();
+        QCOMPARE(tree->topLevelItemCount(), 3);
+        QCOMPARE(tree->topLevelItem(0)->text(0),
+                 QStringLiteral("7:35:01 PM Session stopped by user!"));
+        QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("7:35:01 PM second early detail"));
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(!tree->topLevelItem(i)->font(0).bold());
+            QCOMPARE(tree->topLevelItem(i)->childCount(), 0);
+        }
+        QVERIFY(tree->topLevelItem(2)->font(0).bold());
+        QCOMPARE(Children(tree->topLevelItem(2)), QStringList{"7:35:03 PM child"});
+    }
+
+    void missingLogsLeaveBothPagesEmptyWithoutAMessage() {
+        CHalyardLogs logs(kMissing, kMissing.parent_path() / "TR-069Operation.log");
+        QCOMPARE(logs.connectionList()->rowCount(), 0);
+        QCOMPARE(logs.operationTree()->topLevelItemCount(), 0);
+        QVERIFY(boxes_->boxes().isEmpty());
+    }
+
+    void okAndCancelClose_data() {
+        QTest::addColumn<QDialogButtonBox::StandardButton>("button");
+        QTest::addColumn<int>("result");
+        QTest::newRow("OK") << QDialogButtonBox::Ok << int(QDialog::Accepted);
+        QTest::newRow("Cancel") << QDialogButtonBox::Cancel << int(QDialog::Rejected);
+    }
+
+    void okAndCancelClose() {
+        QFETCH(QDialogButtonBox::StandardButton, button);
+        QFETCH(int, result);
+        CHalyardLogs logs(Fixture("connection.log"), Fixture("operation.log"));
+        logs.open();
+        QVERIFY(logs.isVisible());
+        auto* box = logs.findChild<QDialogButtonBox*>();
+        QVERIFY(box);
+        QCOMPARE(box->button(QDialogButtonBox::Ok)->text().remove(QLatin1Char('&')),
+                 QStringLiteral("OK"));
+        QTest::mouseClick(box->button(button), Qt::LeftButton);
+        QVERIFY(!logs.isVisible());
+        QCOMPARE(logs.result(), result);
+    }
+
+    // The toolbar's "Logs" opens the viewer over the application's own logs,
+    // as they stand when it opens.
+    void logsButtonOpensTheViewerOnTheSessionLogs() {
+        HalyardApplication app;
+        app.logs().DeleteConnectionLog();
+        app.logs().DeleteOperationLog();
+        app.logs().WriteConnectionLog("Sending connection request to http://127.0.0.1:7547/");
+        app.logs().WriteOperationLog("Waiting for CPE session request");
+        app.logs().WriteOperationLog("\tListening to requests");
+
+        CHalyardDlg window(app);
+        int opened = 0;
+        CHalyardLogs::setExecHook([&](CHalyardLogs& logs) {
+            ++opened;
+            QCOMPARE(logs.connectionList()->rowCount(), 1);
+            QCOMPARE(logs.connectionList()->item(0, 1)->text(),
+                     QStringLiteral("Sending connection request to http://127.0.0.1:7547/"));
+            QCOMPARE(logs.operationTree()->topLevelItemCount(), 1);
+            QVERIFY(logs.operationTree()->topLevelItem(0)->text(0).endsWith(
+                QStringLiteral(" - Waiting for CPE session request")));
+            QCOMPARE(logs.operationTree()->topLevelItem(0)->childCount(), 1);
+        });
+        QTest::mouseClick(window.banner()->logsButton(), Qt::LeftButton);
+        QCOMPARE(opened, 1);
+    }
+};
+
+QTEST_MAIN(LogsViewerTest)
+#include "logs_viewer_test.moc"
