@@ -107,6 +107,60 @@ TEST(UploadElement, InstanceRules) {
     }
 }
 
+TEST(DownloadElement, VendorTypeAndTargetCase) {
+    struct Case {
+        const char* what;
+        std::string fileType;
+        std::string targetName;
+        std::string expectedMiddle;
+    };
+    // The vendor dialog makes "X " + vendor + " " + identifier; element text
+    // keeps quotes as they are and escapes & < >.
+    const Case cases[] = {
+        {"vendor type with characters to escape", "X A&B <7>", "Extract From URL",
+         "<FileType>X A&amp;B &lt;7&gt;</FileType><URL>http://</URL>"},
+        {"quote in the identifier", "X Acme \"v2\"", "Extract From URL",
+         "<FileType>X Acme \"v2\"</FileType><URL>http://</URL>"},
+        {"target in other case is sent", "1 Firmware Upgrade Image", "extract from url",
+         "<FileType>1 Firmware Upgrade Image</FileType><URL>http://</URL>"
+         "<TargetFileName>extract from url</TargetFileName>"},
+        {"target with a trailing space is sent", "1 Firmware Upgrade Image", "Extract From URL ",
+         "<FileType>1 Firmware Upgrade Image</FileType><URL>http://</URL>"
+         "<TargetFileName>Extract From URL </TargetFileName>"},
+    };
+    for (const auto& c : cases) {
+        DownloadSettings s;
+        s.commandKey = "1";
+        s.fileType = c.fileType;
+        s.targetName = c.targetName;
+        EXPECT_EQ(BuildDownloadElement(s),
+                  "<cwmp:Download><CommandKey>1</CommandKey>" + c.expectedMiddle +
+                      "<Username></Username><Password></Password><FileSize>0</FileSize>"
+                      "<DelaySeconds>0</DelaySeconds></cwmp:Download>")
+            << c.what;
+    }
+}
+
+TEST(UploadElement, InstanceIsEscapedAndOnlySentWhenEnabled) {
+    UploadSettings s;
+    s.commandKey = "2";
+    s.fileType = "3 Vendor Configuration File";
+    s.instance = "1&<";
+    const std::string tail =
+        "</FileType><URL>http://</URL><Username></Username><Password></Password>"
+        "<DelaySeconds>0</DelaySeconds></cwmp:Upload>";
+    EXPECT_EQ(BuildUploadElement(s, true), "<cwmp:Upload><CommandKey>2</CommandKey>"
+                                           "<FileType>3 Vendor Configuration File 1&amp;&lt;" +
+                                               tail);
+    EXPECT_EQ(BuildUploadElement(s, false),
+              "<cwmp:Upload><CommandKey>2</CommandKey><FileType>3 Vendor Configuration File" +
+                  tail);
+    EXPECT_FALSE(UploadTypeTakesInstance("1 Vendor Configuration File"));
+    EXPECT_FALSE(UploadTypeTakesInstance("2 Vendor Log File"));
+    EXPECT_TRUE(UploadTypeTakesInstance("3 Vendor Configuration File"));
+    EXPECT_TRUE(UploadTypeTakesInstance("4 Vendor Log File"));
+}
+
 TEST(Requests, CategoriesAndStatistics) {
     ASSERT_EQ(DefaultCategories().size(), 12u);
     EXPECT_EQ(DefaultCategories().front().name, "Device Info");
