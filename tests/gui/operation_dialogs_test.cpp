@@ -63,15 +63,17 @@ QString PingStruct(const char* name, const char* type, const char* value) {
 
 QString PingElement(const char* host, const char* repetitions, const char* timeout,
                     const char* size) {
-    return QStringLiteral("<cwmp:SetParameterValues>"
-                          "<ParameterList soap:arrayType=\"cwmp:ParameterValueStruct[5]\">") +
+    return QStringLiteral(
+               "<cwmp:SetParameterValues>"
+               "<ParameterList soap:arrayType=\"cwmp:ParameterValueStruct[5]\">") +
            PingStruct("DiagnosticsState", "xsd:string", "Requested") +
            PingStruct("Host", "xsd:string", host) +
            PingStruct("NumberOfRepetitions", "xsd:unsignedInt", repetitions) +
            PingStruct("Timeout", "xsd:unsignedInt", timeout) +
            PingStruct("DataBlockSize", "xsd:unsignedInt", size) +
-           QStringLiteral("</ParameterList><ParameterKey>null</ParameterKey>"
-                          "</cwmp:SetParameterValues>");
+           QStringLiteral(
+               "</ParameterList><ParameterKey>null</ParameterKey>"
+               "</cwmp:SetParameterValues>");
 }
 
 }  // namespace
@@ -79,20 +81,23 @@ QString PingElement(const char* host, const char* repetitions, const char* timeo
 class OperationDialogsTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::unique_ptr<test::TestEnvironment> env_;
     std::unique_ptr<HalyardApplication> app_;
     std::unique_ptr<CHalyardDlg> window_;
     std::vector<OperationRequest> requests_;
 
     void clickPing() {
-        window_->handleTreeClick(Leaf(window_->statisticsRoot(), QStringLiteral("Ping Statistics")));
+        window_->handleTreeClick(
+            Leaf(window_->statisticsRoot(), QStringLiteral("Ping Statistics")));
     }
     void clickDownload() {
-        window_->handleTreeClick(Leaf(window_->actionsRoot(), QStringLiteral("Download To Device")));
+        window_->handleTreeClick(
+            Leaf(window_->actionsRoot(), QStringLiteral("Download To Device")));
     }
     void clickUpload() {
-        window_->handleTreeClick(Leaf(window_->actionsRoot(), QStringLiteral("Upload From Device")));
+        window_->handleTreeClick(
+            Leaf(window_->actionsRoot(), QStringLiteral("Upload From Device")));
     }
 
     // Opens the download dialog from the tree, lets `work` set its controls,
@@ -127,7 +132,7 @@ private:
         return WithKeyK(request.uploadRequest);
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         env_ = std::make_unique<test::TestEnvironment>();
         app_ = std::make_unique<HalyardApplication>();
@@ -169,16 +174,27 @@ private slots:
         QTest::addColumn<QString>("timeout");
         QTest::addColumn<QString>("size");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("initial values") << "192.168.1.1" << "4" << "4000" << "32"
-                                        << PingElement("192.168.1.1", "4", "4000", "32");
-        QTest::newRow("emptied repetitions") << "10.0.0.254" << "" << "4000" << "32"
-                                             << PingElement("10.0.0.254", "", "4000", "32");
-        QTest::newRow("all emptied") << "" << "" << "" << "" << PingElement("", "", "", "");
+        QTest::newRow("initial values") << "192.168.1.1"
+                                        << "4"
+                                        << "4000"
+                                        << "32" << PingElement("192.168.1.1", "4", "4000", "32");
+        QTest::newRow("emptied repetitions") << "10.0.0.254"
+                                             << ""
+                                             << "4000"
+                                             << "32" << PingElement("10.0.0.254", "", "4000", "32");
+        QTest::newRow("all emptied") << ""
+                                     << ""
+                                     << ""
+                                     << "" << PingElement("", "", "", "");
         // Only digits reach the boxes; a field over 255 is not taken.
-        QTest::newRow("letters dropped") << "8.8.8.8" << "1x0" << "2 5" << "-64"
-                                         << PingElement("8.8.8.8", "10", "25", "64");
-        QTest::newRow("address fields") << "300.1.1.1" << "4" << "4000" << "32"
-                                        << PingElement("30.1.1.1", "4", "4000", "32");
+        QTest::newRow("letters dropped") << "8.8.8.8"
+                                         << "1x0"
+                                         << "2 5"
+                                         << "-64" << PingElement("8.8.8.8", "10", "25", "64");
+        QTest::newRow("address fields") << "300.1.1.1"
+                                        << "4"
+                                        << "4000"
+                                        << "32" << PingElement("30.1.1.1", "4", "4000", "32");
     }
 
     void pingSendsWhatTheBoxesHold() {
@@ -369,8 +385,7 @@ private slots:
                     types << dialog.fileTypeBox()->itemText(i);
                 }
                 QCOMPARE(types, (QStringList{"1 Vendor Configuration File", "2 Vendor Log File",
-                                             "3 Vendor Configuration File",
-                                             "4 Vendor Log File"}));
+                                             "3 Vendor Configuration File", "4 Vendor Log File"}));
                 QVERIFY(!dialog.instanceEdit()->isEnabled());
                 QCOMPARE(dialog.urlEdit()->text(), QStringLiteral("http://"));
                 QCOMPARE(dialog.passwordEdit()->echoMode(), QLineEdit::Password);

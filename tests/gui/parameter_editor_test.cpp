@@ -20,7 +20,7 @@ using namespace halyard;
 class ParameterEditorTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::unique_ptr<test::TestEnvironment> env_;
     std::unique_ptr<HalyardApplication> app_;
     std::unique_ptr<CHalyardDlg> window_;
@@ -55,7 +55,7 @@ private:
                 {"InternetGatewayDevice.C", "third", true}};
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         env_ = std::make_unique<test::TestEnvironment>();
         app_ = std::make_unique<HalyardApplication>();
@@ -155,12 +155,18 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("lines");
-        QTest::newRow("line break") << "one&#10;two" << "one\ntwo" << 2;
-        QTest::newRow("angle brackets") << "&lt;b&gt;" << "<b>" << 1;
-        QTest::newRow("quote") << "say &quot;hi&quot;" << "say \"hi\"" << 1;
-        QTest::newRow("ampersand unchanged") << "a &amp; b" << "a &amp; b" << 1;
-        QTest::newRow("other entity unchanged") << "&#13;&apos;" << "&#13;&apos;" << 1;
-        QTest::newRow("order") << "&amp;lt;" << "&amp;lt;" << 1;
+        QTest::newRow("line break") << "one&#10;two"
+                                    << "one\ntwo" << 2;
+        QTest::newRow("angle brackets") << "&lt;b&gt;"
+                                        << "<b>" << 1;
+        QTest::newRow("quote") << "say &quot;hi&quot;"
+                               << "say \"hi\"" << 1;
+        QTest::newRow("ampersand unchanged") << "a &amp; b"
+                                             << "a &amp; b" << 1;
+        QTest::newRow("other entity unchanged") << "&#13;&apos;"
+                                                << "&#13;&apos;" << 1;
+        QTest::newRow("order") << "&amp;lt;"
+                               << "&amp;lt;" << 1;
     }
 
     void shownValueReplacements() {

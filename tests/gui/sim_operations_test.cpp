@@ -61,7 +61,7 @@ QTreeWidgetItem* Leaf(QTreeWidgetItem* root, const QString& text) {
 class SimOperationsTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::unique_ptr<test::TestEnvironment> env_;
     std::unique_ptr<HalyardApplication> app_;
     std::unique_ptr<CHalyardDlg> window_;
@@ -100,7 +100,7 @@ private:
         return names;
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         env_ = std::make_unique<test::TestEnvironment>();
         app_ = std::make_unique<HalyardApplication>();
@@ -162,8 +162,8 @@ private slots:
         const QStringList names = shownNames();
         for (const char* field : {"SuccessCount", "FailureCount", "AverageResponseTime",
                                   "MinimumResponseTime", "MaximumResponseTime"}) {
-            const QString name = QStringLiteral("InternetGatewayDevice.IPPingDiagnostics.") +
-                                 QLatin1String(field);
+            const QString name =
+                QStringLiteral("InternetGatewayDevice.IPPingDiagnostics.") + QLatin1String(field);
             QVERIFY2(names.contains(name), qPrintable(names.join(QLatin1Char(' '))));
         }
         QCOMPARE(names.size(), 5);
@@ -187,10 +187,12 @@ private slots:
         const QStringList names = shownNames();
         QVERIFY2(names.contains(QStringLiteral("InternetGatewayDevice.TransferComplete.StartTime")),
                  qPrintable(names.join(QLatin1Char(' '))));
-        QVERIFY(names.contains(QStringLiteral("InternetGatewayDevice.TransferComplete.CompleteTime")));
+        QVERIFY(
+            names.contains(QStringLiteral("InternetGatewayDevice.TransferComplete.CompleteTime")));
         QCOMPARE(row("InternetGatewayDevice.TransferComplete.CompleteTime").value_or("").size(),
                  std::size_t(20));
-        for (const QString& text : boxes_->texts()) QVERIFY2(!text.startsWith("Fault"), qPrintable(text));
+        for (const QString& text : boxes_->texts())
+            QVERIFY2(!text.startsWith("Fault"), qPrintable(text));
     }
 
     void uploadSendsTheConfiguration() {
@@ -204,9 +206,11 @@ private slots:
         QVERIFY2(uploaded.find("InternetGatewayDevice.DeviceInfo.ModelName") != std::string::npos,
                  uploaded.substr(0, 200).c_str());
         const QStringList names = shownNames();
-        QVERIFY2(names.contains(QStringLiteral("InternetGatewayDevice.TransferComplete.CompleteTime")),
-                 qPrintable(names.join(QLatin1Char(' '))));
-        for (const QString& text : boxes_->texts()) QVERIFY2(!text.startsWith("Fault"), qPrintable(text));
+        QVERIFY2(
+            names.contains(QStringLiteral("InternetGatewayDevice.TransferComplete.CompleteTime")),
+            qPrintable(names.join(QLatin1Char(' '))));
+        for (const QString& text : boxes_->texts())
+            QVERIFY2(!text.startsWith("Fault"), qPrintable(text));
     }
 
     void editorChangesAValueThatReadsBack() {

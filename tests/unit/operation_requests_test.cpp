@@ -18,8 +18,7 @@ std::string PingTail(const std::string& host, const std::string& reps, const std
                "</Value></ParameterValueStruct>";
     };
     return s("Host", "xsd:string", host) + s("NumberOfRepetitions", "xsd:unsignedInt", reps) +
-           s("Timeout", "xsd:unsignedInt", timeout) +
-           s("DataBlockSize", "xsd:unsignedInt", size) +
+           s("Timeout", "xsd:unsignedInt", timeout) + s("DataBlockSize", "xsd:unsignedInt", size) +
            "</ParameterList><ParameterKey>null</ParameterKey></cwmp:SetParameterValues>";
 }
 
@@ -30,10 +29,14 @@ TEST(PingElement, ExactBytes) {
         std::string expected;
     };
     const Case cases[] = {
-        {"initial values", {"192.168.1.10"}, kPingHead + PingTail("192.168.1.10", "4", "4000", "32")},
-        {"emptied repetitions", {"10.0.0.1", "", "4000", "32"},
+        {"initial values",
+         {"192.168.1.10"},
+         kPingHead + PingTail("192.168.1.10", "4", "4000", "32")},
+        {"emptied repetitions",
+         {"10.0.0.1", "", "4000", "32"},
          kPingHead + PingTail("10.0.0.1", "", "4000", "32")},
-        {"escaped host", {"a<b&c", "4", "4000", "32"},
+        {"escaped host",
+         {"a<b&c", "4", "4000", "32"},
          kPingHead + PingTail("a&lt;b&amp;c", "4", "4000", "32")},
     };
     for (const auto& c : cases) {
@@ -90,7 +93,8 @@ TEST(UploadElement, InstanceRules) {
     const Case cases[] = {
         {"type 1", "1 Vendor Configuration File", "", "1 Vendor Configuration File"},
         {"type 4 with instance", "4 Vendor Log File", "2", "4 Vendor Log File 2"},
-        {"type 3 without instance", "3 Vendor Configuration File", "", "3 Vendor Configuration File"},
+        {"type 3 without instance", "3 Vendor Configuration File", "",
+         "3 Vendor Configuration File"},
         {"instance left from type 3, back to type 1", "1 Vendor Configuration File", "7",
          "1 Vendor Configuration File"},
     };
@@ -149,12 +153,13 @@ TEST(UploadElement, InstanceIsEscapedAndOnlySentWhenEnabled) {
     const std::string tail =
         "</FileType><URL>http://</URL><Username></Username><Password></Password>"
         "<DelaySeconds>0</DelaySeconds></cwmp:Upload>";
-    EXPECT_EQ(BuildUploadElement(s, true), "<cwmp:Upload><CommandKey>2</CommandKey>"
-                                           "<FileType>3 Vendor Configuration File 1&amp;&lt;" +
-                                               tail);
-    EXPECT_EQ(BuildUploadElement(s, false),
-              "<cwmp:Upload><CommandKey>2</CommandKey><FileType>3 Vendor Configuration File" +
+    EXPECT_EQ(BuildUploadElement(s, true),
+              "<cwmp:Upload><CommandKey>2</CommandKey>"
+              "<FileType>3 Vendor Configuration File 1&amp;&lt;" +
                   tail);
+    EXPECT_EQ(
+        BuildUploadElement(s, false),
+        "<cwmp:Upload><CommandKey>2</CommandKey><FileType>3 Vendor Configuration File" + tail);
     EXPECT_FALSE(UploadTypeTakesInstance("1 Vendor Configuration File"));
     EXPECT_FALSE(UploadTypeTakesInstance("2 Vendor Log File"));
     EXPECT_TRUE(UploadTypeTakesInstance("3 Vendor Configuration File"));

@@ -14,7 +14,7 @@ namespace halyard {
 // vendor-specific download file type. OK only while both hold text.
 class CDownloadVendor : public QDialog {
     Q_OBJECT
-public:
+  public:
     using Modal = ModalHook<CDownloadVendor>;
 
     explicit CDownloadVendor(QWidget* parent = nullptr);
@@ -29,7 +29,7 @@ public:
     QPushButton* okButton() const { return ok_; }
     QPushButton* cancelButton() const { return cancel_; }
 
-private:
+  private:
     void textsChanged();
 
     QLineEdit* vendor_ = nullptr;

@@ -18,7 +18,7 @@ namespace halyard {
 // OK builds the Download with a fresh CommandKey.
 class CHalyardDownload : public QDialog {
     Q_OBJECT
-public:
+  public:
     using Run = std::function<void(const OperationRequest&)>;
     using Modal = ModalHook<CHalyardDownload>;
 
@@ -42,10 +42,10 @@ public:
     QPushButton* okButton() const { return ok_; }
     QPushButton* cancelButton() const { return cancel_; }
 
-public slots:
+  public slots:
     void accept() override;
 
-private:
+  private:
     void fileTypeChosen(int index);
 
     QComboBox* fileType_ = nullptr;

@@ -13,8 +13,8 @@
 
 namespace halyard {
 
-CHalyardParameter::CHalyardParameter(QTableView* resultsList, const ParameterTypes& types,
-                                     Run run, int rowIndex, QWidget* parent)
+CHalyardParameter::CHalyardParameter(QTableView* resultsList, const ParameterTypes& types, Run run,
+                                     int rowIndex, QWidget* parent)
     : QWidget(parent),
       resultsList_(resultsList),
       types_(types),

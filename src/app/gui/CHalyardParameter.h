@@ -18,13 +18,13 @@ class ParameterTypes;
 // Value", which sends the value as typed for rows with the writable mark.
 class CHalyardParameter : public QWidget {
     Q_OBJECT
-public:
+  public:
     using Run = std::function<void(const OperationRequest&)>;
 
     // `resultsList` shows the rows (column 0 name, column 1 value, a
     // decoration on column 0 for the writable mark); `rowIndex` is the row shown.
-    CHalyardParameter(QTableView* resultsList, const ParameterTypes& types, Run run,
-                      int rowIndex, QWidget* parent = nullptr);
+    CHalyardParameter(QTableView* resultsList, const ParameterTypes& types, Run run, int rowIndex,
+                      QWidget* parent = nullptr);
 
     int rowIndex() const { return rowIndex_; }
     QPlainTextEdit* nameEdit() const { return name_; }
@@ -37,12 +37,12 @@ public:
     // "&lt;" and "&gt;" as their characters; nothing else replaced.
     static QString ShowableValue(QString value);
 
-public slots:
+  public slots:
     void previousRow();
     void nextRow();
     void changeValue();
 
-private:
+  private:
     void FillFromRow();
     void moveTo(int row);
     int rowCount() const;

@@ -15,7 +15,7 @@ namespace halyard {
 // builds the request that starts the device's IP ping diagnostic.
 class CHalyardPing : public QDialog {
     Q_OBJECT
-public:
+  public:
     using Run = std::function<void(const OperationRequest&)>;
     using Modal = ModalHook<CHalyardPing>;
 
@@ -36,10 +36,10 @@ public:
     QPushButton* okButton() const { return ok_; }
     QPushButton* cancelButton() const { return cancel_; }
 
-public slots:
+  public slots:
     void accept() override;
 
-private:
+  private:
     QLineEdit* host_ = nullptr;
     QLineEdit* repetitions_ = nullptr;
     QLineEdit* timeout_ = nullptr;

@@ -10,7 +10,7 @@ namespace halyard {
 // so no test ever waits on a real modal window.
 template <class Dialog>
 class ModalHook {
-public:
+  public:
     using Hook = std::function<int(Dialog&)>;
 
     static void set(Hook hook) { current() = std::move(hook); }
@@ -19,7 +19,7 @@ public:
         return dialog.exec();
     }
 
-private:
+  private:
     static Hook& current() {
         static Hook hook;
         return hook;

@@ -26,8 +26,8 @@ ParameterPropertiesSheet::ParameterPropertiesSheet(QTableView* resultsList,
 }
 
 void ParameterPropertiesSheet::Open(QWidget* owner, QTableView* resultsList,
-                                    const ParameterTypes& types,
-                                    const CHalyardParameter::Run& run, int rowIndex) {
+                                    const ParameterTypes& types, const CHalyardParameter::Run& run,
+                                    int rowIndex) {
     ParameterPropertiesSheet sheet(resultsList, types, run, rowIndex, owner);
     Modal::exec(sheet);
 }

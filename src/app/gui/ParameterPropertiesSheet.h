@@ -15,7 +15,7 @@ class ParameterTypes;
 // that offers only Close.
 class ParameterPropertiesSheet : public QDialog {
     Q_OBJECT
-public:
+  public:
     using Modal = ModalHook<ParameterPropertiesSheet>;
 
     ParameterPropertiesSheet(QTableView* resultsList, const ParameterTypes& types,
@@ -28,7 +28,7 @@ public:
     CHalyardParameter* page() const { return page_; }
     QPushButton* closeButton() const { return close_; }
 
-private:
+  private:
     CHalyardParameter* page_ = nullptr;
     QPushButton* close_ = nullptr;
 };

@@ -15,7 +15,7 @@ namespace halyard::test {
 // A small HTTP file server on 127.0.0.1 and a port of the system's choosing:
 // GET answers the files given to serve(), PUT and POST keep the body by path.
 class FileServer {
-public:
+  public:
     FileServer() {
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -47,14 +47,14 @@ public:
         return requests_;
     }
 
-private:
+  private:
     struct Upload {
         std::string body;
     };
 
     static MHD_Result OnRequest(void* self, MHD_Connection* connection, const char* url,
-                                const char* method, const char*, const char* data,
-                                size_t* size, void** state) {
+                                const char* method, const char*, const char* data, size_t* size,
+                                void** state) {
         auto* server = static_cast<FileServer*>(self);
         const std::string verb = method;
         if (*state == nullptr) {
