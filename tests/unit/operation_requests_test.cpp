@@ -18,8 +18,7 @@ std::string PingTail(const std::string& host, const std::string& reps, const std
                "</Value></ParameterValueStruct>";
     };
     return s("Host", "xsd:string", host) + s("NumberOfRepetitions", "xsd:unsignedInt", reps) +
-           s("Timeout", "xsd:unsignedInt", timeout) +
-           s("DataBlockSize", "xsd:unsignedInt", size) +
+           s("Timeout", "xsd:unsignedInt", timeout) + s("DataBlockSize", "xsd:unsignedInt", size) +
            "</ParameterList><ParameterKey>null</ParameterKey></cwmp:SetParameterValues>";
 }
 
@@ -30,10 +29,14 @@ TEST(PingElement, ExactBytes) {
         std::string expected;
     };
     const Case cases[] = {
-        {"initial values", {"192.168.1.10"}, kPingHead + PingTail("192.168.1.10", "4", "4000", "32")},
-        {"emptied repetitions", {"10.0.0.1", "", "4000", "32"},
+        {"initial values",
+         {"192.168.1.10"},
+         kPingHead + PingTail("192.168.1.10", "4", "4000", "32")},
+        {"emptied repetitions",
+         {"10.0.0.1", "", "4000", "32"},
          kPingHead + PingTail("10.0.0.1", "", "4000", "32")},
-        {"escaped host", {"a<b&c", "4", "4000", "32"},
+        {"escaped host",
+         {"a<b&c", "4", "4000", "32"},
          kPingHead + PingTail("a&lt;b&amp;c", "4", "4000", "32")},
     };
     for (const auto& c : cases) {
@@ -90,7 +93,8 @@ TEST(UploadElement, InstanceRules) {
     const Case cases[] = {
         {"type 1", "1 Vendor Configuration File", "", "1 Vendor Configuration File"},
         {"type 4 with instance", "4 Vendor Log File", "2", "4 Vendor Log File 2"},
-        {"type 3 without instance", "3 Vendor Configuration File", "", "3 Vendor Configuration File"},
+        {"type 3 without instance", "3 Vendor Configuration File", "",
+         "3 Vendor Configuration File"},
         {"instance left from type 3, back to type 1", "1 Vendor Configuration File", "7",
          "1 Vendor Configuration File"},
     };
@@ -105,6 +109,61 @@ TEST(UploadElement, InstanceRules) {
                       "<DelaySeconds>0</DelaySeconds></cwmp:Upload>")
             << c.what;
     }
+}
+
+TEST(DownloadElement, VendorTypeAndTargetCase) {
+    struct Case {
+        const char* what;
+        std::string fileType;
+        std::string targetName;
+        std::string expectedMiddle;
+    };
+    // The vendor dialog makes "X " + vendor + " " + identifier; element text
+    // keeps quotes as they are and escapes & < >.
+    const Case cases[] = {
+        {"vendor type with characters to escape", "X A&B <7>", "Extract From URL",
+         "<FileType>X A&amp;B &lt;7&gt;</FileType><URL>http://</URL>"},
+        {"quote in the identifier", "X Acme \"v2\"", "Extract From URL",
+         "<FileType>X Acme \"v2\"</FileType><URL>http://</URL>"},
+        {"target in other case is sent", "1 Firmware Upgrade Image", "extract from url",
+         "<FileType>1 Firmware Upgrade Image</FileType><URL>http://</URL>"
+         "<TargetFileName>extract from url</TargetFileName>"},
+        {"target with a trailing space is sent", "1 Firmware Upgrade Image", "Extract From URL ",
+         "<FileType>1 Firmware Upgrade Image</FileType><URL>http://</URL>"
+         "<TargetFileName>Extract From URL </TargetFileName>"},
+    };
+    for (const auto& c : cases) {
+        DownloadSettings s;
+        s.commandKey = "1";
+        s.fileType = c.fileType;
+        s.targetName = c.targetName;
+        EXPECT_EQ(BuildDownloadElement(s),
+                  "<cwmp:Download><CommandKey>1</CommandKey>" + c.expectedMiddle +
+                      "<Username></Username><Password></Password><FileSize>0</FileSize>"
+                      "<DelaySeconds>0</DelaySeconds></cwmp:Download>")
+            << c.what;
+    }
+}
+
+TEST(UploadElement, InstanceIsEscapedAndOnlySentWhenEnabled) {
+    UploadSettings s;
+    s.commandKey = "2";
+    s.fileType = "3 Vendor Configuration File";
+    s.instance = "1&<";
+    const std::string tail =
+        "</FileType><URL>http://</URL><Username></Username><Password></Password>"
+        "<DelaySeconds>0</DelaySeconds></cwmp:Upload>";
+    EXPECT_EQ(BuildUploadElement(s, true),
+              "<cwmp:Upload><CommandKey>2</CommandKey>"
+              "<FileType>3 Vendor Configuration File 1&amp;&lt;" +
+                  tail);
+    EXPECT_EQ(
+        BuildUploadElement(s, false),
+        "<cwmp:Upload><CommandKey>2</CommandKey><FileType>3 Vendor Configuration File" + tail);
+    EXPECT_FALSE(UploadTypeTakesInstance("1 Vendor Configuration File"));
+    EXPECT_FALSE(UploadTypeTakesInstance("2 Vendor Log File"));
+    EXPECT_TRUE(UploadTypeTakesInstance("3 Vendor Configuration File"));
+    EXPECT_TRUE(UploadTypeTakesInstance("4 Vendor Log File"));
 }
 
 TEST(Requests, CategoriesAndStatistics) {

@@ -4,6 +4,7 @@
 
 #include "app/gui/CHalyardDlg.h"
 #include "app/gui/HalyardApplication.h"
+#include "app/gui/OperationDialogs.h"
 #include "app/gui/SingleInstance.h"
 #include "devices/DeviceProfileStore.h"
 #include "devices/SettingsRegistry.h"
@@ -42,6 +43,7 @@ int main(int argc, char* argv[]) {
             [&registry] { return halyard::PublicAddressUrlOrDefault(*registry); }};
         return std::make_shared<halyard::OperationRun>(env);
     });
+    halyard::InstallOperationDialogs(window, app.parameterTypes());
     window.setDeviceNames(store.ListDeviceNames());
     QObject::connect(&instance, &halyard::SingleInstance::raiseRequested, &window,
                      &halyard::CHalyardDlg::bringToFront);

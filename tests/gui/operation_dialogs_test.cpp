@@ -1,0 +1,481 @@
+// The ping, download and upload dialogs, opened from the operations tree: the
+// element each one builds from its controls, byte for byte, recorded through
+// the main window's runOperation hook instead of being sent.
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTreeWidget>
+#include <QtTest>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/gui/CDownloadVendor.h"
+#include "app/gui/CHalyardDlg.h"
+#include "app/gui/CHalyardDownload.h"
+#include "app/gui/CHalyardPing.h"
+#include "app/gui/CHalyardUpload.h"
+#include "app/gui/HalyardApplication.h"
+#include "app/gui/OperationDialogs.h"
+#include "helpers/TestEnvironment.h"
+
+using namespace halyard;
+
+namespace {
+
+QTreeWidgetItem* Leaf(QTreeWidgetItem* root, const QString& text) {
+    for (int i = 0; i < root->childCount(); ++i) {
+        if (root->child(i)->text(0) == text) return root->child(i);
+    }
+    return nullptr;
+}
+
+// The operator's final choice in a drop-down list.
+void Choose(QComboBox* box, int index) {
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+void Retype(QLineEdit* edit, const QString& text) {
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+
+void Retype(QComboBox* box, const QString& text) { Retype(box->lineEdit(), text); }
+
+// The CommandKey is a tick count; the rest of the element must match exactly.
+QString WithKeyK(const std::string& element) {
+    static const QRegularExpression key(QStringLiteral("<CommandKey>\\d+</CommandKey>"));
+    QString text = QString::fromStdString(element);
+    if (!key.match(text).hasMatch()) return QStringLiteral("no numeric CommandKey: ") + text;
+    return text.replace(key, QStringLiteral("<CommandKey>K</CommandKey>"));
+}
+
+QString PingStruct(const char* name, const char* type, const char* value) {
+    return QStringLiteral(
+               "<ParameterValueStruct><Name>InternetGatewayDevice.IPPingDiagnostics.%1</Name>"
+               "<Value xsi:type=\"%2\">%3</Value></ParameterValueStruct>")
+        .arg(QLatin1String(name), QLatin1String(type), QLatin1String(value));
+}
+
+QString PingElement(const char* host, const char* repetitions, const char* timeout,
+                    const char* size) {
+    return QStringLiteral(
+               "<cwmp:SetParameterValues>"
+               "<ParameterList soap:arrayType=\"cwmp:ParameterValueStruct[5]\">") +
+           PingStruct("DiagnosticsState", "xsd:string", "Requested") +
+           PingStruct("Host", "xsd:string", host) +
+           PingStruct("NumberOfRepetitions", "xsd:unsignedInt", repetitions) +
+           PingStruct("Timeout", "xsd:unsignedInt", timeout) +
+           PingStruct("DataBlockSize", "xsd:unsignedInt", size) +
+           QStringLiteral(
+               "</ParameterList><ParameterKey>null</ParameterKey>"
+               "</cwmp:SetParameterValues>");
+}
+
+}  // namespace
+
+class OperationDialogsTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<test::TestEnvironment> env_;
+    std::unique_ptr<HalyardApplication> app_;
+    std::unique_ptr<CHalyardDlg> window_;
+    std::vector<OperationRequest> requests_;
+
+    void clickPing() {
+        window_->handleTreeClick(
+            Leaf(window_->statisticsRoot(), QStringLiteral("Ping Statistics")));
+    }
+    void clickDownload() {
+        window_->handleTreeClick(
+            Leaf(window_->actionsRoot(), QStringLiteral("Download To Device")));
+    }
+    void clickUpload() {
+        window_->handleTreeClick(
+            Leaf(window_->actionsRoot(), QStringLiteral("Upload From Device")));
+    }
+
+    // Opens the download dialog from the tree, lets `work` set its controls,
+    // presses OK and returns the element recorded.
+    QString download(const std::function<void(CHalyardDownload&)>& work) {
+        requests_.clear();
+        CHalyardDownload::Modal::set([&](CHalyardDownload& dialog) {
+            work(dialog);
+            dialog.okButton()->click();
+            return dialog.result();
+        });
+        clickDownload();
+        if (requests_.size() != 1) return QStringLiteral("requests: %1").arg(requests_.size());
+        const OperationRequest& request = requests_.front();
+        if (request.caption != "Wait while performing CPE download...") return "wrong caption";
+        if (!request.uploadRequest.empty() || !request.pingRequest.empty()) return "other fields";
+        return WithKeyK(request.downloadRequest);
+    }
+
+    QString upload(const std::function<void(CHalyardUpload&)>& work) {
+        requests_.clear();
+        CHalyardUpload::Modal::set([&](CHalyardUpload& dialog) {
+            work(dialog);
+            dialog.okButton()->click();
+            return dialog.result();
+        });
+        clickUpload();
+        if (requests_.size() != 1) return QStringLiteral("requests: %1").arg(requests_.size());
+        const OperationRequest& request = requests_.front();
+        if (request.caption != "Wait while performing CPE upload...") return "wrong caption";
+        if (!request.downloadRequest.empty()) return "other fields";
+        return WithKeyK(request.uploadRequest);
+    }
+
+  private slots:
+    void initTestCase() {
+        env_ = std::make_unique<test::TestEnvironment>();
+        app_ = std::make_unique<HalyardApplication>();
+        window_ = std::make_unique<CHalyardDlg>(*app_);
+        window_->setRunOperationHook(
+            [this](const OperationRequest& request) { requests_.push_back(request); });
+        InstallOperationDialogs(*window_, app_->parameterTypes());
+    }
+
+    void cleanup() {
+        requests_.clear();
+        CHalyardPing::Modal::set({});
+        CHalyardDownload::Modal::set({});
+        CDownloadVendor::Modal::set({});
+        CHalyardUpload::Modal::set({});
+    }
+
+    void pingInitialState() {
+        int opened = 0;
+        CHalyardPing::Modal::set([&](CHalyardPing& dialog) {
+            ++opened;
+            [&] {
+                QCOMPARE(dialog.windowTitle(), QStringLiteral("Halyard Ping"));
+                QCOMPARE(dialog.hostEdit()->text(), QString());
+                QCOMPARE(dialog.repetitionsEdit()->text(), QStringLiteral("4"));
+                QCOMPARE(dialog.timeoutEdit()->text(), QStringLiteral("4000"));
+                QCOMPARE(dialog.sizeEdit()->text(), QStringLiteral("32"));
+            }();
+            return int(QDialog::Rejected);
+        });
+        clickPing();
+        QCOMPARE(opened, 1);
+        QVERIFY(requests_.empty());  // Cancel sends nothing
+    }
+
+    void pingSendsWhatTheBoxesHold_data() {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("repetitions");
+        QTest::addColumn<QString>("timeout");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("initial values") << "192.168.1.1"
+                                        << "4"
+                                        << "4000"
+                                        << "32" << PingElement("192.168.1.1", "4", "4000", "32");
+        QTest::newRow("emptied repetitions") << "10.0.0.254"
+                                             << ""
+                                             << "4000"
+                                             << "32" << PingElement("10.0.0.254", "", "4000", "32");
+        QTest::newRow("all emptied") << ""
+                                     << ""
+                                     << ""
+                                     << "" << PingElement("", "", "", "");
+        // Only digits reach the boxes; a field over 255 is not taken.
+        QTest::newRow("letters dropped") << "8.8.8.8"
+                                         << "1x0"
+                                         << "2 5"
+                                         << "-64" << PingElement("8.8.8.8", "10", "25", "64");
+        QTest::newRow("address fields") << "300.1.1.1"
+                                        << "4"
+                                        << "4000"
+                                        << "32" << PingElement("30.1.1.1", "4", "4000", "32");
+    }
+
+    void pingSendsWhatTheBoxesHold() {
+        QFETCH(QString, host);
+        QFETCH(QString, repetitions);
+        QFETCH(QString, timeout);
+        QFETCH(QString, size);
+        QFETCH(QString, expected);
+        CHalyardPing::Modal::set([&](CHalyardPing& dialog) {
+            Retype(dialog.hostEdit(), host);
+            Retype(dialog.repetitionsEdit(), repetitions);
+            Retype(dialog.timeoutEdit(), timeout);
+            Retype(dialog.sizeEdit(), size);
+            dialog.okButton()->click();
+            return dialog.result();
+        });
+        clickPing();
+        QCOMPARE(requests_.size(), std::size_t(1));
+        QCOMPARE(requests_[0].caption, std::string("Wait while setting CPE ping..."));
+        QCOMPARE(QString::fromStdString(requests_[0].pingRequest), expected);
+        QVERIFY(requests_[0].downloadRequest.empty() && requests_[0].setName.empty());
+    }
+
+    void downloadInitialState() {
+        CHalyardDownload::Modal::set([&](CHalyardDownload& dialog) {
+            [&] {
+                QCOMPARE(dialog.windowTitle(), QStringLiteral("Halyard Download"));
+                QStringList types;
+                for (int i = 0; i < dialog.fileTypeBox()->count(); ++i) {
+                    types << dialog.fileTypeBox()->itemText(i);
+                }
+                QCOMPARE(types, (QStringList{"1 Firmware Upgrade Image", "2 Web Content",
+                                             "3 Vendor Configuration File", "4 Tone File",
+                                             "5 Ringer File", "X Vendor Specific"}));
+                QCOMPARE(dialog.fileTypeBox()->currentIndex(), 0);
+                QVERIFY(!dialog.fileTypeBox()->isEditable());
+                QCOMPARE(dialog.urlEdit()->text(), QStringLiteral("http://"));
+                QVERIFY(dialog.targetBox()->isEditable());
+                QCOMPARE(dialog.targetBox()->currentText(), QStringLiteral("Extract From URL"));
+                QCOMPARE(dialog.usernameEdit()->text(), QString());
+                QCOMPARE(dialog.passwordEdit()->echoMode(), QLineEdit::Password);
+                QCOMPARE(dialog.delaySpin()->minimum(), 0);
+                QCOMPARE(dialog.delaySpin()->maximum(), 999);
+                QCOMPARE(dialog.delaySpin()->value(), 0);
+                QVERIFY(dialog.sizeBox()->isEditable());
+                QCOMPARE(dialog.sizeBox()->currentText(), QStringLiteral("Auto"));
+            }();
+            dialog.cancelButton()->click();
+            return dialog.result();
+        });
+        clickDownload();
+        QVERIFY(requests_.empty());
+    }
+
+    void downloadBuildsTheElement() {
+        struct Case {
+            const char* name;
+            std::function<void(CHalyardDownload&)> work;
+            QString expected;
+        };
+        const QString head = QStringLiteral("<cwmp:Download><CommandKey>K</CommandKey>");
+        const std::vector<Case> cases = {
+            {"initial", [](CHalyardDownload&) {},
+             head + "<FileType>1 Firmware Upgrade Image</FileType><URL>http://</URL>"
+                    "<Username></Username><Password></Password><FileSize>0</FileSize>"
+                    "<DelaySeconds>0</DelaySeconds></cwmp:Download>"},
+            {"emptied target is sent empty, before Username",
+             [](CHalyardDownload& d) { Retype(d.targetBox(), QString()); },
+             head + "<FileType>1 Firmware Upgrade Image</FileType><URL>http://</URL>"
+                    "<TargetFileName></TargetFileName><Username></Username>"
+                    "<Password></Password><FileSize>0</FileSize>"
+                    "<DelaySeconds>0</DelaySeconds></cwmp:Download>"},
+            {"target in other case and auto size are sent as typed",
+             [](CHalyardDownload& d) {
+                 Retype(d.targetBox(), QStringLiteral("extract from url"));
+                 Retype(d.sizeBox(), QStringLiteral("auto"));
+             },
+             head + "<FileType>1 Firmware Upgrade Image</FileType><URL>http://</URL>"
+                    "<TargetFileName>extract from url</TargetFileName><Username></Username>"
+                    "<Password></Password><FileSize>auto</FileSize>"
+                    "<DelaySeconds>0</DelaySeconds></cwmp:Download>"},
+            {"every box filled, texts escaped",
+             [](CHalyardDownload& d) {
+                 Choose(d.fileTypeBox(), 2);
+                 Retype(d.urlEdit(), QStringLiteral("http://files.example/get?a=1&b=<2>"));
+                 Retype(d.targetBox(), QStringLiteral("config.cfg"));
+                 Retype(d.usernameEdit(), QStringLiteral("op"));
+                 Retype(d.passwordEdit(), QStringLiteral("p&ss"));
+                 d.delaySpin()->setValue(30);
+                 Retype(d.sizeBox(), QStringLiteral("4096"));
+             },
+             head + "<FileType>3 Vendor Configuration File</FileType>"
+                    "<URL>http://files.example/get?a=1&amp;b=&lt;2&gt;</URL>"
+                    "<TargetFileName>config.cfg</TargetFileName><Username>op</Username>"
+                    "<Password>p&amp;ss</Password><FileSize>4096</FileSize>"
+                    "<DelaySeconds>30</DelaySeconds></cwmp:Download>"},
+            {"emptied size", [](CHalyardDownload& d) { Retype(d.sizeBox(), QString()); },
+             head + "<FileType>1 Firmware Upgrade Image</FileType><URL>http://</URL>"
+                    "<Username></Username><Password></Password><FileSize></FileSize>"
+                    "<DelaySeconds>0</DelaySeconds></cwmp:Download>"},
+        };
+        for (const Case& c : cases) {
+            const QString got = download(c.work);
+            if (got != c.expected) qWarning() << c.name;
+            QCOMPARE(got, c.expected);
+        }
+    }
+
+    void vendorDialogEnablesOkWithBothTexts() {
+        int vendorOpened = 0;
+        CDownloadVendor::Modal::set([&](CDownloadVendor& vendor) {
+            ++vendorOpened;
+            [&] {
+                QCOMPARE(vendor.windowTitle(), QStringLiteral("Download Vendor"));
+                QVERIFY(!vendor.okButton()->isEnabled());
+                QTest::keyClicks(vendor.vendorEdit(), QStringLiteral("A&B"));
+                QVERIFY(!vendor.okButton()->isEnabled());
+                QTest::keyClicks(vendor.identifierEdit(), QStringLiteral("<7>"));
+                QVERIFY(vendor.okButton()->isEnabled());
+                vendor.vendorEdit()->clear();
+                QVERIFY(!vendor.okButton()->isEnabled());
+                QTest::keyClicks(vendor.vendorEdit(), QStringLiteral("A&B"));
+                QVERIFY(vendor.okButton()->isEnabled());
+            }();
+            vendor.okButton()->click();
+            return vendor.result();
+        });
+        QStringList items;
+        const QString element = download([&](CHalyardDownload& d) {
+            Choose(d.fileTypeBox(), 5);
+            for (int i = 0; i < d.fileTypeBox()->count(); ++i) {
+                items << d.fileTypeBox()->itemText(i);
+            }
+        });
+        QCOMPARE(vendorOpened, 1);
+        QCOMPARE(items.size(), 6);
+        QCOMPARE(items.value(5), QStringLiteral("X A&B <7>"));
+        QVERIFY2(element.contains(QStringLiteral("<FileType>X A&amp;B &lt;7&gt;</FileType>")),
+                 qPrintable(element));
+    }
+
+    void vendorChosenAgainAndCancelled() {
+        int vendorOpened = 0;
+        bool acceptNext = true;
+        CDownloadVendor::Modal::set([&](CDownloadVendor& vendor) {
+            ++vendorOpened;
+            if (!acceptNext) return int(QDialog::Rejected);
+            QTest::keyClicks(vendor.vendorEdit(), QStringLiteral("Acme"));
+            QTest::keyClicks(vendor.identifierEdit(), QStringLiteral("HG9"));
+            vendor.okButton()->click();
+            return vendor.result();
+        });
+        // OK replaces the item; choosing it again asks again, and Cancel keeps it.
+        QString element = download([&](CHalyardDownload& d) {
+            Choose(d.fileTypeBox(), 5);
+            acceptNext = false;
+            Choose(d.fileTypeBox(), 0);
+            Choose(d.fileTypeBox(), 5);
+        });
+        QCOMPARE(vendorOpened, 2);
+        QVERIFY2(element.contains(QStringLiteral("<FileType>X Acme HG9</FileType>")),
+                 qPrintable(element));
+
+        // A fresh dialog starts with the plain item; Cancel leaves it selected.
+        vendorOpened = 0;
+        element = download([&](CHalyardDownload& d) { Choose(d.fileTypeBox(), 5); });
+        QCOMPARE(vendorOpened, 1);
+        QVERIFY2(element.contains(QStringLiteral("<FileType>X Vendor Specific</FileType>")),
+                 qPrintable(element));
+    }
+
+    void downloadCancelSendsNothing() {
+        CHalyardDownload::Modal::set([](CHalyardDownload& dialog) {
+            Retype(dialog.urlEdit(), QStringLiteral("http://x/"));
+            dialog.cancelButton()->click();
+            return dialog.result();
+        });
+        clickDownload();
+        QVERIFY(requests_.empty());
+    }
+
+    void uploadInitialState() {
+        CHalyardUpload::Modal::set([&](CHalyardUpload& dialog) {
+            [&] {
+                QCOMPARE(dialog.windowTitle(), QStringLiteral("Halyard Upload"));
+                QStringList types;
+                for (int i = 0; i < dialog.fileTypeBox()->count(); ++i) {
+                    types << dialog.fileTypeBox()->itemText(i);
+                }
+                QCOMPARE(types, (QStringList{"1 Vendor Configuration File", "2 Vendor Log File",
+                                             "3 Vendor Configuration File", "4 Vendor Log File"}));
+                QVERIFY(!dialog.instanceEdit()->isEnabled());
+                QCOMPARE(dialog.urlEdit()->text(), QStringLiteral("http://"));
+                QCOMPARE(dialog.passwordEdit()->echoMode(), QLineEdit::Password);
+                QCOMPARE(dialog.delaySpin()->maximum(), 999);
+            }();
+            return int(QDialog::Rejected);
+        });
+        clickUpload();
+        QVERIFY(requests_.empty());
+    }
+
+    void uploadInstanceRules() {
+        const QString head = QStringLiteral("<cwmp:Upload><CommandKey>K</CommandKey>");
+        const QString tail = QStringLiteral(
+            "<URL>http://</URL><Username></Username><Password></Password>"
+            "<DelaySeconds>0</DelaySeconds></cwmp:Upload>");
+        struct Case {
+            const char* name;
+            std::function<void(CHalyardUpload&)> work;
+            QString fileType;
+        };
+        const std::vector<Case> cases = {
+            {"initial", [](CHalyardUpload&) {}, "1 Vendor Configuration File"},
+            {"type 4 with instance 2",
+             [](CHalyardUpload& u) {
+                 Choose(u.fileTypeBox(), 3);
+                 QTest::keyClicks(u.instanceEdit(), QStringLiteral("2"));
+             },
+             "4 Vendor Log File 2"},
+            {"type 3 with empty instance", [](CHalyardUpload& u) { Choose(u.fileTypeBox(), 2); },
+             "3 Vendor Configuration File"},
+            {"instance escaped",
+             [](CHalyardUpload& u) {
+                 Choose(u.fileTypeBox(), 2);
+                 QTest::keyClicks(u.instanceEdit(), QStringLiteral("1&<"));
+             },
+             "3 Vendor Configuration File 1&amp;&lt;"},
+            {"typed for 3, back to 1: kept but not sent",
+             [](CHalyardUpload& u) {
+                 Choose(u.fileTypeBox(), 2);
+                 QTest::keyClicks(u.instanceEdit(), QStringLiteral("7"));
+                 Choose(u.fileTypeBox(), 0);
+                 QVERIFY(!u.instanceEdit()->isEnabled());
+                 QCOMPARE(u.instanceEdit()->text(), QStringLiteral("7"));
+             },
+             "1 Vendor Configuration File"},
+            {"type 2 keeps the box disabled",
+             [](CHalyardUpload& u) {
+                 Choose(u.fileTypeBox(), 1);
+                 QVERIFY(!u.instanceEdit()->isEnabled());
+             },
+             "2 Vendor Log File"},
+        };
+        for (const Case& c : cases) {
+            const QString got = upload(c.work);
+            const QString expected = head + "<FileType>" + c.fileType + "</FileType>" + tail;
+            if (got != expected) qWarning() << c.name;
+            QCOMPARE(got, expected);
+        }
+    }
+
+    void uploadFocusMovesIntoInstance() {
+        CHalyardUpload::Modal::set([&](CHalyardUpload& dialog) {
+            dialog.show();
+            QApplication::setActiveWindow(&dialog);
+            dialog.urlEdit()->setFocus();
+            Choose(dialog.fileTypeBox(), 3);
+            [&] {
+                QVERIFY(dialog.instanceEdit()->isEnabled());
+                QTRY_VERIFY(dialog.instanceEdit()->hasFocus());
+            }();
+            return int(QDialog::Rejected);
+        });
+        clickUpload();
+    }
+
+    void uploadEveryBox() {
+        const QString got = upload([](CHalyardUpload& u) {
+            Retype(u.urlEdit(), QStringLiteral("http://127.0.0.1:8080/up"));
+            Retype(u.usernameEdit(), QStringLiteral("acs"));
+            Retype(u.passwordEdit(), QStringLiteral("pw"));
+            u.delaySpin()->setValue(999);
+        });
+        QCOMPARE(got, QStringLiteral("<cwmp:Upload><CommandKey>K</CommandKey>"
+                                     "<FileType>1 Vendor Configuration File</FileType>"
+                                     "<URL>http://127.0.0.1:8080/up</URL><Username>acs</Username>"
+                                     "<Password>pw</Password><DelaySeconds>999</DelaySeconds>"
+                                     "</cwmp:Upload>"));
+    }
+};
+
+QTEST_MAIN(OperationDialogsTest)
+#include "operation_dialogs_test.moc"

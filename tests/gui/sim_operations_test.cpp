@@ -1,0 +1,253 @@
+// The dialogs and the value editor driven against halyard-cpe-sim in-process:
+// the request goes through the real operation run, and the result rows end up
+// in the main window's results list.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+#include <memory>
+#include <optional>
+
+#include "app/gui/CHalyardDlg.h"
+#include "app/gui/CHalyardDownload.h"
+#include "app/gui/CHalyardPing.h"
+#include "app/gui/CHalyardUpload.h"
+#include "app/gui/HalyardApplication.h"
+#include "app/gui/OperationDialogs.h"
+#include "app/gui/ParameterPropertiesSheet.h"
+#include "controls/gui/CListCtrlEx.h"
+#include "controls/gui/ResultsModel.h"
+#include "devices/DeviceProfile.h"
+#include "helpers/FileServer.h"
+#include "helpers/MessageBoxRecorder.h"
+#include "helpers/TestEnvironment.h"
+#include "session/OperationRun.h"
+#include "session/gui/CHalyardWait.h"
+#include "session/gui/RunnerReaper.h"
+#include "sim/CpeSimulator.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace halyard;
+
+namespace {
+
+int FreeLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+QTreeWidgetItem* Leaf(QTreeWidgetItem* root, const QString& text) {
+    for (int i = 0; i < root->childCount(); ++i) {
+        if (root->child(i)->text(0) == text) return root->child(i);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+class SimOperationsTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<test::TestEnvironment> env_;
+    std::unique_ptr<HalyardApplication> app_;
+    std::unique_ptr<CHalyardDlg> window_;
+    std::unique_ptr<test::MessageBoxRecorder> boxes_;
+    std::unique_ptr<CpeSimulator> sim_;
+    DeviceProfile profile_;
+    test::FileServer files_;
+
+    // Clicks a tree leaf and returns once the operation has ended. A run
+    // that is still going after the deadline is stopped, so a failure never hangs.
+    void click(QTreeWidgetItem* root, const QString& leaf) {
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        connect(&deadline, &QTimer::timeout, this, [this] {
+            for (auto* wait : window_->findChildren<CHalyardWait*>()) wait->stop();
+        });
+        deadline.start(30000);
+        const bool ranOut = [&] {
+            window_->handleTreeClick(Leaf(root, leaf));
+            return !deadline.isActive();
+        }();
+        QVERIFY2(!ranOut, "the operation did not end in time");
+        QVERIFY(sim_->waitIdle(std::chrono::seconds(10)));
+    }
+
+    std::optional<std::string> row(const std::string& name) {
+        const auto index = app_->results().findRowExact(name);
+        if (!index) return std::nullopt;
+        return app_->results().row(*index).value;
+    }
+
+    QStringList shownNames() const {
+        QStringList names;
+        ResultsModel* model = window_->resultsModel();
+        for (int i = 0; i < model->rowCount(); ++i) names << model->index(i, 0).data().toString();
+        return names;
+    }
+
+  private slots:
+    void initTestCase() {
+        env_ = std::make_unique<test::TestEnvironment>();
+        app_ = std::make_unique<HalyardApplication>();
+        boxes_ = std::make_unique<test::MessageBoxRecorder>();
+
+        const int acsPort = FreeLoopbackPort();
+        SimOptions options;
+        options.acsUrl = "http://127.0.0.1:" + std::to_string(acsPort) + "/acs/";
+        options.listenPort = 0;
+        options.crUsername = "cpe";
+        options.crPassword = "secret";
+        options.logSink = [](const std::string&) {};
+        sim_ = std::make_unique<CpeSimulator>(options);
+        std::string error;
+        QVERIFY2(sim_->start(&error), error.c_str());
+
+        profile_.ACSPort = std::to_string(acsPort);
+        profile_.ACSPath = "/acs";
+        profile_.CPEAddress = "127.0.0.1";
+        profile_.CPEPort = std::to_string(sim_->connectionRequestPort());
+        profile_.CPEPath = "/";
+        profile_.CPEUsername = "cpe";
+        profile_.CPEPassword = "secret";
+
+        window_ = std::make_unique<CHalyardDlg>(*app_);
+        window_->setDeviceNames({"sim"});
+        window_->setRunnerFactory([this] {
+            OperationEnvironment env{app_->logs(), app_->results(), app_->parameterTypes(),
+                                     [this](const std::string&) { return profile_; },
+                                     [] { return std::string("http://127.0.0.1:1/"); }};
+            return std::make_shared<OperationRun>(env, OperationRunOptions{false, true});
+        });
+        InstallOperationDialogs(*window_, app_->parameterTypes());
+    }
+
+    void cleanupTestCase() {
+        window_.reset();
+        RunnerReaper::instance().joinAll();
+        if (sim_) sim_->stop();
+    }
+
+    void cleanup() {
+        CHalyardPing::Modal::set({});
+        CHalyardDownload::Modal::set({});
+        CHalyardUpload::Modal::set({});
+        ParameterPropertiesSheet::Modal::set({});
+        boxes_->clear();
+    }
+
+    void pingReadsTheDiagnosticResults() {
+        CHalyardPing::Modal::set([](CHalyardPing& dialog) {
+            QTest::keyClicks(dialog.hostEdit(), QStringLiteral("192.0.2.7"));
+            dialog.okButton()->click();
+            return dialog.result();
+        });
+        click(window_->statisticsRoot(), QStringLiteral("Ping Statistics"));
+        QCOMPARE(sim_->parameterValue("InternetGatewayDevice.IPPingDiagnostics.Host"),
+                 std::optional<std::string>("192.0.2.7"));
+        const QStringList names = shownNames();
+        for (const char* field : {"SuccessCount", "FailureCount", "AverageResponseTime",
+                                  "MinimumResponseTime", "MaximumResponseTime"}) {
+            const QString name =
+                QStringLiteral("InternetGatewayDevice.IPPingDiagnostics.") + QLatin1String(field);
+            QVERIFY2(names.contains(name), qPrintable(names.join(QLatin1Char(' '))));
+        }
+        QCOMPARE(names.size(), 5);
+        QCOMPARE(row("InternetGatewayDevice.IPPingDiagnostics.SuccessCount"),
+                 sim_->parameterValue("InternetGatewayDevice.IPPingDiagnostics.SuccessCount"));
+        QCOMPARE(boxes_->texts(), QStringList());
+    }
+
+    void downloadFetchesTheFile() {
+        const std::string firmware(70000, 'f');
+        files_.serve("/files/fw.bin", firmware);
+        CHalyardDownload::Modal::set([this](CHalyardDownload& dialog) {
+            dialog.urlEdit()->setText(QString::fromStdString(files_.url("/files/fw.bin")));
+            dialog.okButton()->click();
+            return dialog.result();
+        });
+        click(window_->actionsRoot(), QStringLiteral("Download To Device"));
+        QCOMPARE(sim_->lastDownload().size(), firmware.size());
+        QVERIFY(sim_->lastDownload() == firmware);
+        QCOMPARE(files_.requests().front(), std::string("GET /files/fw.bin"));
+        const QStringList names = shownNames();
+        QVERIFY2(names.contains(QStringLiteral("InternetGatewayDevice.TransferComplete.StartTime")),
+                 qPrintable(names.join(QLatin1Char(' '))));
+        QVERIFY(
+            names.contains(QStringLiteral("InternetGatewayDevice.TransferComplete.CompleteTime")));
+        QCOMPARE(row("InternetGatewayDevice.TransferComplete.CompleteTime").value_or("").size(),
+                 std::size_t(20));
+        for (const QString& text : boxes_->texts())
+            QVERIFY2(!text.startsWith("Fault"), qPrintable(text));
+    }
+
+    void uploadSendsTheConfiguration() {
+        CHalyardUpload::Modal::set([this](CHalyardUpload& dialog) {
+            dialog.urlEdit()->setText(QString::fromStdString(files_.url("/up/config.csv")));
+            dialog.okButton()->click();
+            return dialog.result();
+        });
+        click(window_->actionsRoot(), QStringLiteral("Upload From Device"));
+        const std::string uploaded = files_.received("/up/config.csv");
+        QVERIFY2(uploaded.find("InternetGatewayDevice.DeviceInfo.ModelName") != std::string::npos,
+                 uploaded.substr(0, 200).c_str());
+        const QStringList names = shownNames();
+        QVERIFY2(
+            names.contains(QStringLiteral("InternetGatewayDevice.TransferComplete.CompleteTime")),
+            qPrintable(names.join(QLatin1Char(' '))));
+        for (const QString& text : boxes_->texts())
+            QVERIFY2(!text.startsWith("Fault"), qPrintable(text));
+    }
+
+    void editorChangesAValueThatReadsBack() {
+        const std::string name = "InternetGatewayDevice.DeviceInfo.ProvisioningCode";
+        click(window_->parametersRoot(), QStringLiteral("Device Info"));
+        const auto index = app_->results().findRowExact(name);
+        QVERIFY(index);
+        QVERIFY(app_->results().row(*index).writable);
+        QCOMPARE(app_->parameterTypes().find(name), std::optional<std::string>("xsd:string"));
+
+        CListCtrlEx* view = window_->resultsView();
+        const QModelIndex shown = view->model()->index(int(*index), 0);
+        view->selectionModel()->setCurrentIndex(
+            shown, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        bool sent = false;
+        ParameterPropertiesSheet::Modal::set([&](ParameterPropertiesSheet& sheet) {
+            CHalyardParameter* page = sheet.page();
+            [&] {
+                QCOMPARE(page->nameEdit()->toPlainText(), QString::fromStdString(name));
+                QVERIFY(page->changeButton()->isEnabled());
+            }();
+            page->valueEdit()->setPlainText(QStringLiteral("lab & <bench>"));
+            page->changeButton()->click();  // runs the whole session before it returns
+            sent = true;
+            sheet.closeButton()->click();
+            return sheet.result();
+        });
+        emit view->doubleClicked(shown);
+        QVERIFY(sent);
+        QVERIFY(sim_->waitIdle(std::chrono::seconds(10)));
+        QCOMPARE(sim_->parameterValue(name), std::optional<std::string>("lab & <bench>"));
+        QCOMPARE(boxes_->texts(), QStringList());
+
+        click(window_->parametersRoot(), QStringLiteral("Device Info"));
+        QCOMPARE(row(name), std::optional<std::string>("lab & <bench>"));
+    }
+};
+
+QTEST_MAIN(SimOperationsTest)
+#include "sim_operations_test.moc"
