@@ -2,8 +2,11 @@
 #include <QIcon>
 #include <QMessageBox>
 
+#include "app/CategoryStore.h"
 #include "app/gui/CHalyardDlg.h"
+#include "app/gui/DevicesCommand.h"
 #include "app/gui/HalyardApplication.h"
+#include "app/gui/ParameterMenu.h"
 #include "app/gui/SingleInstance.h"
 #include "devices/DeviceProfileStore.h"
 #include "devices/SettingsRegistry.h"
@@ -42,6 +45,10 @@ int main(int argc, char* argv[]) {
             [&registry] { return halyard::PublicAddressUrlOrDefault(*registry); }};
         return std::make_shared<halyard::OperationRun>(env);
     });
+    halyard::InstallDevicesDialog(window, store);
+    halyard::CategoryStore categories(*registry);
+    auto* parameterMenu = new halyard::ParameterMenu(window, categories);
+    parameterMenu->load();
     window.setDeviceNames(store.ListDeviceNames());
     QObject::connect(&instance, &halyard::SingleInstance::raiseRequested, &window,
                      &halyard::CHalyardDlg::bringToFront);
