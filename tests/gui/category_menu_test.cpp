@@ -28,7 +28,8 @@ QStringList Children(QTreeWidgetItem* root) {
 
 Values Defaults() {
     Values values;
-    for (const auto& category : DefaultCategories()) values.emplace_back(category.name, category.path);
+    for (const auto& category : DefaultCategories())
+        values.emplace_back(category.name, category.path);
     return values;
 }
 
@@ -50,7 +51,7 @@ const char* kParametersKey = "Software\\Halyard\\Parameters";
 class CategoryMenuTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::unique_ptr<test::TestEnvironment> env_;
     std::unique_ptr<HalyardApplication> app_;
     std::unique_ptr<QTemporaryDir> dir_;
@@ -82,7 +83,7 @@ private:
         });
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         env_ = std::make_unique<test::TestEnvironment>();
         app_ = std::make_unique<HalyardApplication>();
@@ -158,14 +159,17 @@ private slots:
         QTest::newRow("preset") << QString() << "InternetGatewayDevice";
         QTest::newRow("several dots") << "InternetGatewayDevice.LANDevice..."
                                       << "InternetGatewayDevice.LANDevice";
-        QTest::newRow("no dot") << "InternetGatewayDevice.Time" << "InternetGatewayDevice.Time";
+        QTest::newRow("no dot") << "InternetGatewayDevice.Time"
+                                << "InternetGatewayDevice.Time";
     }
 
     void addStoresThePathWithoutTrailingDots() {
         QFETCH(QString, value);
         QFETCH(QString, path);
         CParamAdd::setExecHook([&](CParamAdd& dialog) {
-            [&] { QCOMPARE(dialog.valueBox()->text(), QStringLiteral("InternetGatewayDevice.")); }();
+            [&] {
+                QCOMPARE(dialog.valueBox()->text(), QStringLiteral("InternetGatewayDevice."));
+            }();
             dialog.nameBox()->setText(QStringLiteral("Mine"));
             if (!value.isNull()) dialog.valueBox()->setText(value);
             return int(QDialog::Accepted);
@@ -198,7 +202,8 @@ private slots:
         answerAdd(QStringLiteral("Time"), QStringLiteral("InternetGatewayDevice.Time.NTP"));
         choose(QStringLiteral("Add Parameter"));
         QCOMPARE(Children(window_->parametersRoot()).count(QStringLiteral("Time")), 2);
-        QCOMPARE(window_->categoryPaths().at("Time"), std::string("InternetGatewayDevice.Time.NTP"));
+        QCOMPARE(window_->categoryPaths().at("Time"),
+                 std::string("InternetGatewayDevice.Time.NTP"));
         QCOMPARE(stored().size(), 12u);
         QCOMPARE(stored()[3].second, std::string("InternetGatewayDevice.Time.NTP"));
 
@@ -232,8 +237,9 @@ private slots:
         boxes_->clear();
         boxes_->setNextAnswer(QMessageBox::No);
         choose(QStringLiteral("Reset Parameters"));
-        QCOMPARE(boxes_->boxes().first().text,
-                 QStringLiteral("Are you sure you want to reset parameters to their default values?"));
+        QCOMPARE(
+            boxes_->boxes().first().text,
+            QStringLiteral("Are you sure you want to reset parameters to their default values?"));
         QVERIFY(boxes_->boxes().first().buttons ==
                 (QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel));
         QCOMPARE(stored(), changed);

@@ -1,11 +1,11 @@
 #include <sqlite3.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QCheckBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -53,7 +53,7 @@ QStringList Children(QTreeWidgetItem* root) {
 class DevicesDialogTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::unique_ptr<test::TestEnvironment> env_;
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<SettingsRegistry> registry_;
@@ -98,11 +98,10 @@ private:
     }
 
     static void select(CHalyardDevices& dialog, const QString& name) {
-        dialog.tree()->setCurrentItem(name.isEmpty() ? dialog.rootItem()
-                                                     : dialog.deviceItem(name));
+        dialog.tree()->setCurrentItem(name.isEmpty() ? dialog.rootItem() : dialog.deviceItem(name));
     }
 
-private slots:
+  private slots:
     void initTestCase() { env_ = std::make_unique<test::TestEnvironment>(); }
 
     void init() {
@@ -280,8 +279,10 @@ private slots:
         QTest::newRow("other case") << "ROUTER"
                                     << "A device named \"Router\" already exists. Device names "
                                        "must differ by more than letter case.";
-        QTest::newRow("backslash") << "Lab\\One" << "A device name cannot contain \"\\\".";
-        QTest::newRow("empty") << "" << "A device name cannot be empty.";
+        QTest::newRow("backslash") << "Lab\\One"
+                                   << "A device name cannot contain \"\\\".";
+        QTest::newRow("empty") << ""
+                               << "A device name cannot be empty.";
     }
 
     void namesTheStoreCannotKeepApartAreRefused() {
@@ -341,6 +342,26 @@ private slots:
         QVERIFY(store_->ReadDeviceProfile("zeta") == Profile("zeta"));
     }
 
+    void opensOnceAtStartWithNoDevice() {
+        HalyardApplication app;
+        CHalyardDlg window(app);
+        window.setDeviceNames(store_->ListDeviceNames());
+        InstallDevicesDialog(window, *store_);
+        int opened = 0;
+        CHalyardDevices::setExecHook([&opened](CHalyardDevices& dialog) {
+            ++opened;
+            dialog.cancelButton()->click();
+            return dialog.result();
+        });
+        window.show();
+        QTRY_COMPARE(opened, 1);
+        window.hide();
+        window.show();
+        QTest::qWait(50);
+        QCOMPARE(opened, 1);
+        QCOMPARE(window.deviceSelector()->count(), 0);
+    }
+
     void cancelAfterDeletesKeepsTheStore() {
         storeDevices({"One", "Two"});
         auto dialog = openDialog();
@@ -385,7 +406,8 @@ private slots:
         QCOMPARE(dialog->result(), int(QDialog::Rejected));
         QCOMPARE(boxes_->boxes().size(), 1);
         QVERIFY(boxes_->boxes().first().icon == QMessageBox::Warning);
-        QVERIFY(boxes_->texts().first().startsWith(QStringLiteral("The devices could not be saved.")));
+        QVERIFY(
+            boxes_->texts().first().startsWith(QStringLiteral("The devices could not be saved.")));
         QVERIFY(boxes_->texts().first().contains(QStringLiteral("disk is full")));
         QCOMPARE(dialog->profiles().at("One").CPEPort, std::string("1234"));
         QCOMPARE(store_->ReadDeviceProfile("One").CPEPort, std::string("7547"));
@@ -396,12 +418,22 @@ private slots:
         QTest::addColumn<QString>("port");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("url");
-        QTest::newRow("port and path") << "192.0.2.7" << "8080" << "/acs"
+        QTest::newRow("port and path") << "192.0.2.7"
+                                       << "8080"
+                                       << "/acs"
                                        << "http://192.0.2.7:8080/acs";
-        QTest::newRow("no port") << "192.0.2.7" << "" << "/acs" << "";
-        QTest::newRow("path without slash") << "192.0.2.7" << "8080" << "acs"
+        QTest::newRow("no port") << "192.0.2.7"
+                                 << ""
+                                 << "/acs"
+                                 << "";
+        QTest::newRow("path without slash") << "192.0.2.7"
+                                            << "8080"
+                                            << "acs"
                                             << "http://192.0.2.7:8080acs";
-        QTest::newRow("no local address") << "" << "8080" << "/acs" << "http://:8080/acs";
+        QTest::newRow("no local address") << ""
+                                          << "8080"
+                                          << "/acs"
+                                          << "http://:8080/acs";
     }
 
     void acsUrl() {

@@ -53,8 +53,8 @@ TEST_F(CategoryStoreTest, AddRemoveAndReloadRoundTrip) {
     EXPECT_EQ(values[0], (std::pair<std::string, std::string>{
                              "Device Info", "InternetGatewayDevice.DeviceInfo.X"}));
     EXPECT_EQ(values[3].first, "Services");
-    EXPECT_EQ(values.back(), (std::pair<std::string, std::string>{"Whole Model",
-                                                                    "InternetGatewayDevice"}));
+    EXPECT_EQ(values.back(),
+              (std::pair<std::string, std::string>{"Whole Model", "InternetGatewayDevice"}));
 }
 
 TEST_F(CategoryStoreTest, LongNamesAndPathsReadBackWhole) {

@@ -53,8 +53,8 @@ void ParameterMenu::showAt(const QPoint& position) {
     QMenu menu(tree);
     QAction* add = menu.addAction(QIcon(QStringLiteral(":/icons/parameters.svg")),
                                   QStringLiteral("Add Parameter"));
-    QMenu* remove = menu.addMenu(QIcon(QStringLiteral(":/icons/leaf.svg")),
-                                 QStringLiteral("Delete Parameter"));
+    QMenu* remove =
+        menu.addMenu(QIcon(QStringLiteral(":/icons/leaf.svg")), QStringLiteral("Delete Parameter"));
     // Same-named items share one entry, which stands for the later item.
     std::map<QAction*, QTreeWidgetItem*> entries;
     std::map<QString, QAction*> byText;
@@ -90,9 +90,10 @@ bool ParameterMenu::confirm(const QString& question) {
 }
 
 void ParameterMenu::reportFailure(const QString& what, const std::exception& error) {
-    MessageBoxes::show(&window_, {QMessageBox::Warning, QStringLiteral("Halyard"),
-                                  what + QStringLiteral("\n\n") + QString::fromStdString(error.what()),
-                                  QMessageBox::Ok});
+    MessageBoxes::show(
+        &window_,
+        {QMessageBox::Warning, QStringLiteral("Halyard"),
+         what + QStringLiteral("\n\n") + QString::fromStdString(error.what()), QMessageBox::Ok});
 }
 
 void ParameterMenu::addCategory() {

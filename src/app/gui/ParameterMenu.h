@@ -41,7 +41,8 @@ public:
 private:
     bool confirm(const QString& question);
     void reportFailure(const QString& what, const std::exception& error);
-    void showCategories(const std::vector<QTreeWidgetItem*>& keep, const std::optional<std::string>& added = {});
+    void showCategories(const std::vector<QTreeWidgetItem*>& keep,
+                        const std::optional<std::string>& added = {});
 
     CHalyardDlg& window_;
     CategoryStore& store_;

@@ -37,6 +37,7 @@ CDevicesACS::CDevicesACS(std::string localAddress, QWidget* parent)
     grid->addWidget(urlLabel, 4, 0, 1, 2);
     url_ = new QPlainTextEdit(this);
     url_->setReadOnly(true);
+    url_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     url_->setFixedHeight(url_->fontMetrics().lineSpacing() * 3 + 12);
     grid->addWidget(url_, 5, 0, 1, 2);
 

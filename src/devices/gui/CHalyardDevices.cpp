@@ -40,13 +40,13 @@ QString Qt8(const std::string& text) { return QString::fromStdString(text); }
 
 // Keeps the tree's own signals from counting as the operator's selection.
 class QuietScope {
-public:
+  public:
     explicit QuietScope(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
     ~QuietScope() { flag_ = was_; }
     QuietScope(const QuietScope&) = delete;
     QuietScope& operator=(const QuietScope&) = delete;
 
-private:
+  private:
     bool& flag_;
     bool was_;
 };
@@ -427,8 +427,7 @@ void CHalyardDevices::accept() {
     commitPage();
     if (pendingItem_) return;
 
-    std::vector<std::pair<std::string, DeviceProfile>> devices(profiles_.begin(),
-                                                               profiles_.end());
+    std::vector<std::pair<std::string, DeviceProfile>> devices(profiles_.begin(), profiles_.end());
     try {
         store_.SaveDeviceProfiles(devices);
     } catch (const SettingsError& error) {

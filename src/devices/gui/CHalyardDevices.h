@@ -31,8 +31,7 @@ public:
     using ExecHook = std::function<int(CHalyardDevices&)>;
     static void setExecHook(ExecHook hook);
 
-    CHalyardDevices(DeviceProfileStore& store, std::string localAddress,
-                    QWidget* parent = nullptr);
+    CHalyardDevices(DeviceProfileStore& store, std::string localAddress, QWidget* parent = nullptr);
     ~CHalyardDevices() override;
 
     // exec(), or the test hook when one is set.

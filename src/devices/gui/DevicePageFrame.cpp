@@ -10,8 +10,7 @@
 
 namespace halyard {
 
-QGridLayout* BuildDevicePageFrame(QWidget* page, const QString& title,
-                                  const QString& description) {
+QGridLayout* BuildDevicePageFrame(QWidget* page, const QString& title, const QString& description) {
     page->setAutoFillBackground(true);
     QPalette palette = page->palette();
     palette.setColor(QPalette::Window, palette.color(QPalette::Light));
