@@ -2,9 +2,12 @@
 #include <QIcon>
 #include <QMessageBox>
 
+#include "app/CategoryStore.h"
 #include "app/gui/CHalyardDlg.h"
+#include "app/gui/DevicesCommand.h"
 #include "app/gui/HalyardApplication.h"
 #include "app/gui/OperationDialogs.h"
+#include "app/gui/ParameterMenu.h"
 #include "app/gui/SingleInstance.h"
 #include "devices/DeviceProfileStore.h"
 #include "devices/SettingsRegistry.h"
@@ -44,6 +47,10 @@ int main(int argc, char* argv[]) {
         return std::make_shared<halyard::OperationRun>(env);
     });
     halyard::InstallOperationDialogs(window, app.parameterTypes());
+    halyard::InstallDevicesDialog(window, store);
+    halyard::CategoryStore categories(*registry);
+    auto* parameterMenu = new halyard::ParameterMenu(window, categories);
+    parameterMenu->load();
     window.setDeviceNames(store.ListDeviceNames());
     QObject::connect(&instance, &halyard::SingleInstance::raiseRequested, &window,
                      &halyard::CHalyardDlg::bringToFront);

@@ -1,0 +1,98 @@
+#include "devices/gui/CDevicesCPE.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "devices/gui/DevicePageFrame.h"
+
+namespace halyard {
+
+CDevicesCPE::CDevicesCPE(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("CDevicesCPE"));
+    QGridLayout* grid = BuildDevicePageFrame(
+        this, QStringLiteral("CPE Connection"),
+        QStringLiteral("Remote connection properties that will be used for connecting to remote "
+                       "CPE."));
+    const auto addRow = [&](int row, QWidget* label, QLineEdit*& box) {
+        box = new QLineEdit(this);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(box, row, 1);
+        fields_ << label;
+    };
+    const auto label = [this](const QString& text) { return new QLabel(text, this); };
+
+    addRow(0, label(QStringLiteral("CPE Port:")), port_);
+    internet_ = new QRadioButton(QStringLiteral("CPE Internet Address"), this);
+    grid->addWidget(internet_, 1, 0, 1, 2);
+    fields_ << internet_;
+    static_ = new QRadioButton(QStringLiteral("CPE Static Address:"), this);
+    addRow(2, static_, address_);
+    proxyCheck_ = new QCheckBox(QStringLiteral("CPE Proxy Address:"), this);
+    addRow(3, proxyCheck_, proxy_);
+    addRow(4, label(QStringLiteral("CPE Path (start with /):")), path_);
+    addRow(5, label(QStringLiteral("CPE Username:")), username_);
+    addRow(6, label(QStringLiteral("CPE Password:")), password_);
+    fields_ << port_ << path_ << username_ << password_;
+    MakeDigitsOnly(port_);
+    password_->setEchoMode(QLineEdit::Password);
+
+    connect(internet_, &QRadioButton::clicked, this, &CDevicesCPE::internetAddressClicked);
+    connect(static_, &QRadioButton::clicked, this, &CDevicesCPE::staticAddressClicked);
+    connect(proxyCheck_, &QCheckBox::clicked, this, &CDevicesCPE::proxyClicked);
+    clearFields();
+    setFieldsEnabled(false);
+}
+
+void CDevicesCPE::setFieldsEnabled(bool enabled) {
+    for (QWidget* field : fields_) field->setEnabled(enabled);
+    if (!enabled) {
+        address_->setEnabled(false);
+        proxy_->setEnabled(false);
+    }
+}
+
+void CDevicesCPE::clearFields() {
+    for (QLineEdit* box : {port_, address_, proxy_, path_, username_, password_}) box->clear();
+    internet_->setChecked(true);
+    proxyCheck_->setChecked(false);
+    address_->setEnabled(false);
+    proxy_->setEnabled(false);
+}
+
+void CDevicesCPE::showAddressAndProxy(const QString& address, const QString& proxy) {
+    address_->setText(address);
+    proxy_->setText(proxy);
+    if (!proxy.isEmpty()) {
+        proxy_->setEnabled(true);
+        proxyCheck_->setChecked(true);
+    }
+    if (!address.isEmpty()) {
+        address_->setEnabled(true);
+        static_->setChecked(true);
+    }
+}
+
+void CDevicesCPE::internetAddressClicked() {
+    address_->setEnabled(false);
+    address_->clear();
+}
+
+void CDevicesCPE::staticAddressClicked() {
+    address_->setEnabled(true);
+    address_->setFocus();
+}
+
+void CDevicesCPE::proxyClicked() {
+    if (proxyCheck_->isChecked()) {
+        proxy_->setEnabled(true);
+        proxy_->setFocus();
+    } else {
+        proxy_->setEnabled(false);
+        proxy_->clear();
+    }
+}
+
+}  // namespace halyard

@@ -1,0 +1,505 @@
+#include <sqlite3.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+#include <memory>
+
+#include "app/gui/CHalyardDlg.h"
+#include "app/gui/DevicesCommand.h"
+#include "app/gui/HalyardApplication.h"
+#include "devices/DeviceProfileStore.h"
+#include "devices/SettingsRegistry.h"
+#include "devices/gui/CDevicesACS.h"
+#include "devices/gui/CDevicesCPE.h"
+#include "devices/gui/CHalyardDevices.h"
+#include "helpers/MessageBoxRecorder.h"
+#include "helpers/TestEnvironment.h"
+
+using namespace halyard;
+
+namespace {
+
+DeviceProfile Profile(const std::string& tag) {
+    DeviceProfile p;
+    p.ACSPort = "9090";
+    p.ACSPath = "/" + tag;
+    p.CPEPort = "7547";
+    p.CPEPath = "/cr-" + tag;
+    p.CPEProxy = "proxy-" + tag + ":3128";
+    p.CPEAddress = "10.0.0." + std::to_string(tag.size());
+    p.ACSUsername = tag + "-acs";
+    p.ACSPassword = tag + "-acs-secret";
+    p.CPEUsername = tag + "-cpe";
+    p.CPEPassword = tag + "-cpe-secret";
+    return p;
+}
+
+QStringList Children(QTreeWidgetItem* root) {
+    QStringList texts;
+    for (int i = 0; i < root->childCount(); ++i) texts << root->child(i)->text(0);
+    return texts;
+}
+
+}  // namespace
+
+class DevicesDialogTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<test::TestEnvironment> env_;
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<SettingsRegistry> registry_;
+    std::unique_ptr<DeviceProfileStore> store_;
+    std::unique_ptr<test::MessageBoxRecorder> boxes_;
+
+    void storeDevices(const std::vector<std::string>& names) {
+        std::vector<std::pair<std::string, DeviceProfile>> devices;
+        for (const auto& name : names) devices.emplace_back(name, Profile(name));
+        store_->SaveDeviceProfiles(devices);
+    }
+
+    std::unique_ptr<CHalyardDevices> openDialog() {
+        auto dialog = std::make_unique<CHalyardDevices>(*store_, "192.0.2.7");
+        dialog->show();
+        return dialog;
+    }
+
+    // The label editor of the tree, once it is open.
+    static QLineEdit* labelEditor(CHalyardDevices& dialog) {
+        QLineEdit* found = nullptr;
+        const auto find = [&] {
+            found = nullptr;
+            for (QLineEdit* edit : dialog.tree()->viewport()->findChildren<QLineEdit*>()) {
+                if (edit->isVisible()) found = edit;
+            }
+            return found != nullptr;
+        };
+        if (!QTest::qWaitFor(find, 3000)) return nullptr;
+        return found;
+    }
+
+    // Ends the label editing with Enter (typing text first) or with Escape.
+    static bool finishEdit(CHalyardDevices& dialog, const std::optional<QString>& text,
+                           bool cancel = false) {
+        QLineEdit* editor = labelEditor(dialog);
+        if (!editor) return false;
+        if (text) editor->setText(*text);
+        QTest::keyClick(editor, cancel ? Qt::Key_Escape : Qt::Key_Return);
+        QCoreApplication::processEvents();
+        return true;
+    }
+
+    static void select(CHalyardDevices& dialog, const QString& name) {
+        dialog.tree()->setCurrentItem(name.isEmpty() ? dialog.rootItem() : dialog.deviceItem(name));
+    }
+
+  private slots:
+    void initTestCase() { env_ = std::make_unique<test::TestEnvironment>(); }
+
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        registry_ = std::make_unique<SettingsRegistry>(
+            std::filesystem::path(dir_->path().toStdString()) / "settings.sqlite");
+        store_ = std::make_unique<DeviceProfileStore>(*registry_);
+        boxes_ = std::make_unique<test::MessageBoxRecorder>();
+    }
+
+    void cleanup() {
+        CHalyardDevices::setExecHook({});
+        boxes_.reset();
+        store_.reset();
+        registry_.reset();
+        dir_.reset();
+    }
+
+    void emptyStoreShowsOnlyTheRoot() {
+        auto dialog = openDialog();
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Halyard Devices"));
+        QCOMPARE(dialog->tree()->topLevelItemCount(), 1);
+        QCOMPARE(dialog->rootItem()->text(0), QStringLiteral("My Devices"));
+        QCOMPARE(dialog->rootItem()->childCount(), 0);
+        QCOMPARE(dialog->tree()->currentItem(), dialog->rootItem());
+        QCOMPARE(dialog->tabs()->tabText(0), QStringLiteral("CPE"));
+        QCOMPARE(dialog->tabs()->tabText(1), QStringLiteral("ACS"));
+        QCOMPARE(dialog->tabs()->currentIndex(), 0);
+        QVERIFY(dialog->newButton()->isEnabled());
+        QVERIFY(dialog->okButton()->isEnabled());
+        QVERIFY(dialog->cancelButton()->isEnabled());
+        QVERIFY(!dialog->renameButton()->isEnabled());
+        QVERIFY(!dialog->deleteButton()->isEnabled());
+        QVERIFY(!dialog->duplicateButton()->isEnabled());
+        QVERIFY(!dialog->cpePage()->portBox()->isEnabled());
+        QVERIFY(!dialog->cpePage()->addressBox()->isEnabled());
+        QVERIFY(!dialog->acsPage()->portBox()->isEnabled());
+        QVERIFY(dialog->cpePage()->portBox()->text().isEmpty());
+        QVERIFY(dialog->acsPage()->urlBox()->toPlainText().isEmpty());
+        dialog->grab().save(QStringLiteral("/tmp/halyard-devices-empty.png"));
+    }
+
+    void showsStoredSettings() {
+        storeDevices({"Router"});
+        auto dialog = openDialog();
+        select(*dialog, QStringLiteral("Router"));
+        CDevicesCPE* cpe = dialog->cpePage();
+        QCOMPARE(cpe->portBox()->text(), QStringLiteral("7547"));
+        QVERIFY(cpe->staticAddressButton()->isChecked());
+        QVERIFY(cpe->addressBox()->isEnabled());
+        QVERIFY(cpe->proxyCheck()->isChecked());
+        QCOMPARE(cpe->proxyBox()->text(), QStringLiteral("proxy-Router:3128"));
+        QCOMPARE(cpe->passwordBox()->echoMode(), QLineEdit::Password);
+        QCOMPARE(dialog->acsPage()->passwordBox()->echoMode(), QLineEdit::Password);
+        QCOMPARE(dialog->acsPage()->urlBox()->toPlainText(),
+                 QStringLiteral("http://192.0.2.7:9090/Router"));
+        QVERIFY(dialog->renameButton()->isEnabled() && dialog->deleteButton()->isEnabled() &&
+                dialog->duplicateButton()->isEnabled());
+        dialog->tabs()->setCurrentIndex(1);
+        dialog->grab().save(QStringLiteral("/tmp/halyard-devices-acs.png"));
+    }
+
+    void newDeviceNameCountsTheTree() {
+        storeDevices({"New device"});
+        auto dialog = openDialog();
+        dialog->newButton()->click();
+        QLineEdit* editor = labelEditor(*dialog);
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("New device 2"));
+    }
+
+    void pendingDeviceCannotBeLeft() {
+        storeDevices({"Router"});
+        auto dialog = openDialog();
+        select(*dialog, QStringLiteral("Router"));
+        dialog->newButton()->click();
+        QVERIFY(finishEdit(*dialog, std::nullopt));
+        QTreeWidgetItem* fresh = dialog->deviceItem(QStringLiteral("New device"));
+        QVERIFY(fresh);
+        QCOMPARE(dialog->pendingItem(), fresh);
+        QCOMPARE(dialog->acsPage()->portBox()->text(), QStringLiteral("8080"));
+
+        select(*dialog, QStringLiteral("Router"));
+        QCOMPARE(dialog->tree()->currentItem(), fresh);
+        QCOMPARE(boxes_->texts(), QStringList{QStringLiteral("Invalid CPE port number.")});
+
+        boxes_->clear();
+        dialog->okButton()->click();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->result(), int(QDialog::Rejected));
+        QCOMPARE(boxes_->texts(), QStringList{QStringLiteral("Invalid CPE port number.")});
+
+        boxes_->clear();
+        dialog->newButton()->click();
+        dialog->duplicateButton()->click();
+        QCOMPARE(dialog->rootItem()->childCount(), 2);
+        QCOMPARE(boxes_->texts().size(), 2);
+        boxes_->clear();
+
+        // Given a port, it is committed with the defaults it was shown with.
+        dialog->cpePage()->portBox()->setText(QStringLiteral("30005"));
+        select(*dialog, QStringLiteral("Router"));
+        QCOMPARE(dialog->pendingItem(), nullptr);
+        QCOMPARE(dialog->tree()->currentItem()->text(0), QStringLiteral("Router"));
+        const DeviceProfile& saved = dialog->profiles().at("New device");
+        QCOMPARE(saved.CPEPort, std::string("30005"));
+        QCOMPARE(saved.ACSPort, std::string("8080"));
+        QCOMPARE(saved.ACSPath, std::string("/Router"));
+        QCOMPARE(saved.CPEAddress, std::string());
+        QVERIFY(boxes_->texts().isEmpty());
+    }
+
+    void pendingDeviceStillRenamesAndDeletes() {
+        storeDevices({"Router"});
+        auto dialog = openDialog();
+        dialog->newButton()->click();
+        QVERIFY(finishEdit(*dialog, QStringLiteral("Lab")));
+        QTreeWidgetItem* lab = dialog->deviceItem(QStringLiteral("Lab"));
+        QCOMPARE(dialog->pendingItem(), lab);
+
+        dialog->renameButton()->click();
+        QVERIFY(finishEdit(*dialog, QStringLiteral("Bench")));
+        QCOMPARE(dialog->pendingItem()->text(0), QStringLiteral("Bench"));
+
+        boxes_->setNextAnswer(QMessageBox::Yes);
+        dialog->deleteButton()->click();
+        QCOMPARE(boxes_->boxes().last().text,
+                 QStringLiteral("Are you sure you want to delete selected device?"));
+        QVERIFY(boxes_->boxes().last().buttons == (QMessageBox::Yes | QMessageBox::No));
+        QCOMPARE(dialog->pendingItem(), nullptr);
+        QCOMPARE(dialog->tree()->currentItem(), dialog->rootItem());
+        QCOMPARE(Children(dialog->rootItem()), QStringList{QStringLiteral("Router")});
+        dialog->okButton()->click();
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    }
+
+    void duplicateShowsTheCopiedSettings() {
+        storeDevices({"Router"});
+        auto dialog = openDialog();
+        select(*dialog, QStringLiteral("Router"));
+        dialog->duplicateButton()->click();
+        QLineEdit* editor = labelEditor(*dialog);
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("Copy of Router"));
+        QVERIFY(finishEdit(*dialog, std::nullopt));
+        QCOMPARE(dialog->tree()->currentItem()->text(0), QStringLiteral("Copy of Router"));
+        QCOMPARE(dialog->cpePage()->portBox()->text(), QStringLiteral("7547"));
+        QCOMPARE(dialog->cpePage()->addressBox()->text(), QStringLiteral("10.0.0.6"));
+        QCOMPARE(dialog->acsPage()->usernameBox()->text(), QStringLiteral("Router-acs"));
+        QVERIFY(dialog->profiles().at("Copy of Router") == Profile("Router"));
+        QCOMPARE(dialog->pendingItem(), nullptr);
+    }
+
+    void renameCarriesTheSettings() {
+        storeDevices({"Alpha", "Zulu"});
+        auto dialog = openDialog();
+        select(*dialog, QStringLiteral("Zulu"));
+        dialog->renameButton()->click();
+        QVERIFY(finishEdit(*dialog, QStringLiteral("Beta")));
+        QCOMPARE(Children(dialog->rootItem()), (QStringList{"Alpha", "Beta"}));
+        QVERIFY(!dialog->profiles().count("Zulu"));
+        QVERIFY(dialog->profiles().at("Beta") == Profile("Zulu"));
+        QCOMPARE(dialog->cpePage()->pathBox()->text(), QStringLiteral("/cr-Zulu"));
+
+        const auto before = dialog->profiles();
+        dialog->renameButton()->click();
+        QVERIFY(finishEdit(*dialog, QStringLiteral("Beta")));
+        QVERIFY(dialog->profiles() == before);
+        QVERIFY(boxes_->texts().isEmpty());
+    }
+
+    void namesTheStoreCannotKeepApartAreRefused_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("other case") << "ROUTER"
+                                    << "A device named \"Router\" already exists. Device names "
+                                       "must differ by more than letter case.";
+        QTest::newRow("backslash") << "Lab\\One"
+                                   << "A device name cannot contain \"\\\".";
+        QTest::newRow("empty") << ""
+                               << "A device name cannot be empty.";
+    }
+
+    void namesTheStoreCannotKeepApartAreRefused() {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        storeDevices({"Router", "Switch"});
+        auto dialog = openDialog();
+        select(*dialog, QStringLiteral("Switch"));
+        dialog->renameButton()->click();
+        QVERIFY(finishEdit(*dialog, name));
+        QCOMPARE(boxes_->texts(), QStringList{message});
+        QCOMPARE(Children(dialog->rootItem()), (QStringList{"Router", "Switch"}));
+        // The editor opens again; Escape keeps the old name and settings.
+        QVERIFY(finishEdit(*dialog, std::nullopt, true));
+        QCOMPARE(Children(dialog->rootItem()), (QStringList{"Router", "Switch"}));
+        QVERIFY(dialog->profiles().at("Switch") == Profile("Switch"));
+    }
+
+    void takenNameOfANewDeviceIsNotMade() {
+        storeDevices({"Router"});
+        auto dialog = openDialog();
+        select(*dialog, QStringLiteral("Router"));
+        dialog->duplicateButton()->click();
+        QVERIFY(finishEdit(*dialog, std::nullopt));
+        select(*dialog, QStringLiteral("Router"));
+        dialog->duplicateButton()->click();
+        // "Copy of Router" exists already; Escape drops the second copy.
+        QVERIFY(finishEdit(*dialog, std::nullopt, true));
+        QCOMPARE(Children(dialog->rootItem()), (QStringList{"Copy of Router", "Router"}));
+        QCOMPARE(dialog->pendingItem(), nullptr);
+        QCOMPARE(boxes_->texts().size(), 1);
+    }
+
+    void okSavesAndRefillsTheSortedSelector() {
+        storeDevices({"zeta", "Alpha"});
+        HalyardApplication app;
+        CHalyardDlg window(app);
+        window.setDeviceNames(store_->ListDeviceNames());
+        InstallDevicesDialog(window, *store_);
+        CHalyardDevices::setExecHook([this](CHalyardDevices& dialog) {
+            dialog.show();
+            dialog.newButton()->click();
+            if (!finishEdit(dialog, QStringLiteral("beta"))) return int(QDialog::Rejected);
+            dialog.cpePage()->portBox()->setText(QStringLiteral("7547"));
+            dialog.okButton()->click();
+            return dialog.result();
+        });
+        window.openDevicesDialog();
+        QComboBox* selector = window.deviceSelector();
+        QStringList shown;
+        for (int i = 0; i < selector->count(); ++i) shown << selector->itemText(i);
+        QCOMPARE(shown, (QStringList{"Alpha", "beta", "zeta"}));
+        QCOMPARE(selector->currentIndex(), 0);
+        QCOMPARE(store_->ListDeviceNames(), (std::vector<std::string>{"Alpha", "beta", "zeta"}));
+        QCOMPARE(store_->ReadDeviceProfile("beta").CPEPort, std::string("7547"));
+        QCOMPARE(store_->ReadDeviceProfile("beta").ACSPort, std::string("8080"));
+        QVERIFY(store_->ReadDeviceProfile("zeta") == Profile("zeta"));
+    }
+
+    void opensOnceAtStartWithNoDevice() {
+        HalyardApplication app;
+        CHalyardDlg window(app);
+        window.setDeviceNames(store_->ListDeviceNames());
+        InstallDevicesDialog(window, *store_);
+        int opened = 0;
+        CHalyardDevices::setExecHook([&opened](CHalyardDevices& dialog) {
+            ++opened;
+            dialog.cancelButton()->click();
+            return dialog.result();
+        });
+        window.show();
+        QTRY_COMPARE(opened, 1);
+        window.hide();
+        window.show();
+        QTest::qWait(50);
+        QCOMPARE(opened, 1);
+        QCOMPARE(window.deviceSelector()->count(), 0);
+    }
+
+    void cancelAfterDeletesKeepsTheStore() {
+        storeDevices({"One", "Two"});
+        auto dialog = openDialog();
+        for (const char* name : {"One", "Two"}) {
+            select(*dialog, QString::fromLatin1(name));
+            boxes_->setNextAnswer(QMessageBox::Yes);
+            dialog->deleteButton()->click();
+        }
+        QCOMPARE(dialog->rootItem()->childCount(), 0);
+        dialog->cancelButton()->click();
+        QCOMPARE(dialog->result(), int(QDialog::Rejected));
+        QCOMPARE(store_->ListDeviceNames(), (std::vector<std::string>{"One", "Two"}));
+        QVERIFY(store_->ReadDeviceProfile("Two") == Profile("Two"));
+    }
+
+    void deleteAnsweredNoKeepsTheDevice() {
+        storeDevices({"One"});
+        auto dialog = openDialog();
+        select(*dialog, QStringLiteral("One"));
+        boxes_->setNextAnswer(QMessageBox::No);
+        dialog->deleteButton()->click();
+        QCOMPARE(Children(dialog->rootItem()), QStringList{QStringLiteral("One")});
+    }
+
+    void failedSaveIsShownAndTheDialogStays() {
+        storeDevices({"One"});
+        auto dialog = openDialog();
+        // Another program makes every further write fail.
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(registry_->path().c_str(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db,
+                              "CREATE TRIGGER refuse BEFORE DELETE ON registry_values "
+                              "BEGIN SELECT RAISE(ABORT, 'disk is full'); END",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(db);
+
+        select(*dialog, QStringLiteral("One"));
+        dialog->cpePage()->portBox()->setText(QStringLiteral("1234"));
+        dialog->okButton()->click();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->result(), int(QDialog::Rejected));
+        QCOMPARE(boxes_->boxes().size(), 1);
+        QVERIFY(boxes_->boxes().first().icon == QMessageBox::Warning);
+        QVERIFY(
+            boxes_->texts().first().startsWith(QStringLiteral("The devices could not be saved.")));
+        QVERIFY(boxes_->texts().first().contains(QStringLiteral("disk is full")));
+        QCOMPARE(dialog->profiles().at("One").CPEPort, std::string("1234"));
+        QCOMPARE(store_->ReadDeviceProfile("One").CPEPort, std::string("7547"));
+    }
+
+    void acsUrl_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("port and path") << "192.0.2.7"
+                                       << "8080"
+                                       << "/acs"
+                                       << "http://192.0.2.7:8080/acs";
+        QTest::newRow("no port") << "192.0.2.7"
+                                 << ""
+                                 << "/acs"
+                                 << "";
+        QTest::newRow("path without slash") << "192.0.2.7"
+                                            << "8080"
+                                            << "acs"
+                                            << "http://192.0.2.7:8080acs";
+        QTest::newRow("no local address") << ""
+                                          << "8080"
+                                          << "/acs"
+                                          << "http://:8080/acs";
+    }
+
+    void acsUrl() {
+        QFETCH(QString, address);
+        QFETCH(QString, port);
+        QFETCH(QString, path);
+        QFETCH(QString, url);
+        CDevicesACS page(address.toStdString());
+        QCOMPARE(page.portBox()->text(), QStringLiteral("8080"));
+        page.pathBox()->setText(path);
+        page.portBox()->setText(port);
+        QCOMPARE(page.urlBox()->toPlainText(), url);
+        QVERIFY(page.urlBox()->isReadOnly());
+    }
+
+    void acsUrlFollowsTyping() {
+        CDevicesACS page("192.0.2.7");
+        page.setFieldsEnabled(true);
+        page.show();
+        page.pathBox()->setText(QStringLiteral("/acs"));
+        page.portBox()->clear();
+        QVERIFY(page.urlBox()->toPlainText().isEmpty());
+        QTest::keyClicks(page.portBox(), QStringLiteral("7x"));  // digits only
+        QCOMPARE(page.portBox()->text(), QStringLiteral("7"));
+        QCOMPARE(page.urlBox()->toPlainText(), QStringLiteral("http://192.0.2.7:7/acs"));
+    }
+
+    void cpeButtonsEnableAndEmptyTheirBoxes() {
+        CDevicesCPE page;
+        page.setFieldsEnabled(true);
+        page.show();
+        QVERIFY(page.internetAddressButton()->isChecked());
+        QVERIFY(!page.addressBox()->isEnabled() && !page.proxyBox()->isEnabled());
+
+        QTest::mouseClick(page.staticAddressButton(), Qt::LeftButton);
+        QVERIFY(page.addressBox()->isEnabled());
+        page.addressBox()->setText(QStringLiteral("203.0.113.9"));
+        QTest::mouseClick(page.internetAddressButton(), Qt::LeftButton);
+        QVERIFY(!page.addressBox()->isEnabled());
+        QVERIFY(page.addressBox()->text().isEmpty());
+
+        QTest::mouseClick(page.proxyCheck(), Qt::LeftButton);
+        QVERIFY(page.proxyBox()->isEnabled());
+        page.proxyBox()->setText(QStringLiteral("proxy:3128"));
+        QTest::mouseClick(page.proxyCheck(), Qt::LeftButton);
+        QVERIFY(!page.proxyBox()->isEnabled());
+        QVERIFY(page.proxyBox()->text().isEmpty());
+        QTest::mouseClick(page.proxyCheck(), Qt::LeftButton);
+        QVERIFY(page.proxyBox()->isEnabled());
+        QVERIFY(page.proxyBox()->text().isEmpty());
+    }
+
+    void internetAddressChoiceIsSaved() {
+        storeDevices({"Router"});
+        auto dialog = openDialog();
+        select(*dialog, QStringLiteral("Router"));
+        dialog->cpePage()->internetAddressButton()->click();
+        dialog->cpePage()->proxyCheck()->click();
+        dialog->okButton()->click();
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        const DeviceProfile saved = store_->ReadDeviceProfile("Router");
+        QCOMPARE(saved.CPEAddress, std::string());
+        QCOMPARE(saved.CPEProxy, std::string());
+        QCOMPARE(saved.CPEPort, std::string("7547"));
+    }
+};
+
+QTEST_MAIN(DevicesDialogTest)
+#include "devices_dialog_test.moc"
