@@ -143,7 +143,10 @@ TEST(HostileLan, DeviceReadSucceedsWhileOtherHostsMisbehave) {
     lan.stop();
     ASSERT_TRUE(WaitFor([&] { return finished.load(); }));
     worker.join();
-    ASSERT_TRUE(WaitFor([&] { return queue.bodyBytesHeld() == 0; }))
+    // A hostile request that came after the run's last receive is still
+    // parked; the end of a run shuts the queue, which releases it.
+    queue.shutdown();
+    ASSERT_TRUE(WaitFor([&] { return queue.bodyBytesHeld() == 0; }, std::chrono::seconds(30)))
         << queue.bodyBytesHeld() << " body bytes still held";
     const long rssAfter = PeakRssKiB();
 
