@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "logs/ReplaceFile.h"
+#include "session/XmlEscape.h"
 
 namespace halyard {
 
@@ -21,33 +22,13 @@ constexpr const char* kTableStart =
     "font:normal normal normal 8pt tahoma;\">\r\n";
 constexpr const char* kCellStart = "<td style=\"border:1px solid black\">";
 
-void AppendEscaped(std::string& out, const std::string& text) {
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-}
 
 void AppendHeaderRow(std::string& out, const std::vector<std::string>& headers) {
     out += "<tr>";
     for (const auto& header : headers) {
         out += kCellStart;
         out += "<b>";
-        AppendEscaped(out, header);
+        out += XmlEscapeAttribute(header);
         out += "</b></td>";
     }
     out += "</tr>\r\n";
@@ -60,7 +41,7 @@ void AppendRow(std::string& out, const std::vector<std::string>& cells) {
         if (cell.empty()) {
             out += "&nbsp;";
         } else {
-            AppendEscaped(out, cell);
+            out += XmlEscapeAttribute(cell);
         }
         out += "</td>";
     }
@@ -83,7 +64,7 @@ std::string BuildReportHtml(const std::vector<std::string>& headers,
     out += kStyleLine;
     out += kTitleLine;
     out += "<div><b>Report date: ";
-    AppendEscaped(out, dateText);
+    out += XmlEscapeAttribute(dateText);
     out += kNbsp10;
     out += "Displayed items: " + std::to_string(rows.size()) + "</b></div>\r\n";
     out += kTableStart;
