@@ -8,25 +8,6 @@ namespace {
 
 constexpr const char* kDevicesKey = "Software\\Halyard\\Devices";
 
-struct Field {
-    const char* name;
-    std::string DeviceProfile::*member;
-};
-
-// The order the values are written in, and so the order they enumerate in.
-constexpr std::array<Field, 10> kFields{{
-    {"ACSPort", &DeviceProfile::ACSPort},
-    {"ACSPath", &DeviceProfile::ACSPath},
-    {"ACSUsername", &DeviceProfile::ACSUsername},
-    {"ACSPassword", &DeviceProfile::ACSPassword},
-    {"CPEPort", &DeviceProfile::CPEPort},
-    {"CPEPath", &DeviceProfile::CPEPath},
-    {"CPEProxy", &DeviceProfile::CPEProxy},
-    {"CPEAddress", &DeviceProfile::CPEAddress},
-    {"CPEUsername", &DeviceProfile::CPEUsername},
-    {"CPEPassword", &DeviceProfile::CPEPassword},
-}};
-
 std::string DeviceKey(const std::string& name) { return std::string(kDevicesKey) + "\\" + name; }
 
 }  // namespace
@@ -38,7 +19,7 @@ std::vector<std::string> DeviceProfileStore::ListDeviceNames() const {
 DeviceProfile DeviceProfileStore::ReadDeviceProfile(const std::string& name) const {
     DeviceProfile profile;
     if (name.empty()) return profile;  // would name the "Devices" key itself
-    for (const Field& field : kFields) {
+    for (const auto& field : kDeviceProfileFields) {
         profile.*field.member = registry_.value(DeviceKey(name), field.name).value_or("");
     }
     return profile;
@@ -52,7 +33,7 @@ void DeviceProfileStore::SaveDeviceProfiles(
             // An empty name cannot be a subkey; like a key that cannot be
             // created, it is left out.
             if (name.empty()) continue;
-            for (const Field& field : kFields) {
+            for (const auto& field : kDeviceProfileFields) {
                 writer.setValue(DeviceKey(name), field.name, profile.*field.member);
             }
         }

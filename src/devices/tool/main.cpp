@@ -21,29 +21,11 @@ namespace {
 
 using halyard::DeviceProfile;
 
-struct Setting {
-    const char* name;
-    std::string DeviceProfile::*member;
-};
-
-constexpr std::array<Setting, 10> kSettings{{
-    {"ACSPort", &DeviceProfile::ACSPort},
-    {"ACSPath", &DeviceProfile::ACSPath},
-    {"ACSUsername", &DeviceProfile::ACSUsername},
-    {"ACSPassword", &DeviceProfile::ACSPassword},
-    {"CPEPort", &DeviceProfile::CPEPort},
-    {"CPEPath", &DeviceProfile::CPEPath},
-    {"CPEProxy", &DeviceProfile::CPEProxy},
-    {"CPEAddress", &DeviceProfile::CPEAddress},
-    {"CPEUsername", &DeviceProfile::CPEUsername},
-    {"CPEPassword", &DeviceProfile::CPEPassword},
-}};
-
 bool Assign(DeviceProfile& profile, const std::string& argument) {
     const auto equals = argument.find('=');
     if (equals == std::string::npos) return false;
     const std::string key = argument.substr(0, equals);
-    for (const Setting& setting : kSettings) {
+    for (const auto& setting : halyard::kDeviceProfileFields) {
         if (halyard::EqualsIgnoreAsciiCase(key, setting.name)) {
             profile.*setting.member = argument.substr(equals + 1);
             return true;
