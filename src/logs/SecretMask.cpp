@@ -130,20 +130,25 @@ class Scanner {
 
 }  // namespace
 
-std::string MaskSecrets(std::string_view xml) {
+void ForEachMaskedPiece(std::string_view xml,
+                        const std::function<void(std::string_view)>& piece) {
     const std::vector<Range> ranges = Scanner(xml).secretRanges();
-    std::string out;
-    out.reserve(xml.size());
     std::size_t copied = 0;
     std::size_t maskedEnd = std::string_view::npos;
     for (const auto& [begin, end] : ranges) {
         // Already inside a masked stretch, or an empty text right at its end.
         if (begin < copied || (begin == end && begin == maskedEnd)) continue;
-        out.append(xml.substr(copied, begin - copied));
-        out.append(kMask);
+        if (begin > copied) piece(xml.substr(copied, begin - copied));
+        piece(kMask);
         copied = maskedEnd = end;
     }
-    out.append(xml.substr(copied));
+    if (copied < xml.size()) piece(xml.substr(copied));
+}
+
+std::string MaskSecrets(std::string_view xml) {
+    std::string out;
+    out.reserve(xml.size());
+    ForEachMaskedPiece(xml, [&out](std::string_view text) { out.append(text); });
     return out;
 }
 

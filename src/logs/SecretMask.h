@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -11,5 +12,9 @@ namespace halyard {
 // PreSharedKey or WEPKey, become ********. Works on the text alone, so
 // malformed bodies are masked as far as they can be read; linear time.
 std::string MaskSecrets(std::string_view xml);
+
+// The same text handed over piece by piece, in order, so that a large
+// message can be written out without a masked copy of it.
+void ForEachMaskedPiece(std::string_view xml, const std::function<void(std::string_view)>& piece);
 
 }  // namespace halyard

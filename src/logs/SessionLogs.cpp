@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+
+#include "logs/SecretMask.h"
 
 namespace halyard {
 
@@ -41,6 +44,58 @@ bool WriteAll(int fd, const std::string& data) {
     return true;
 }
 
+// Appends `text` without its CR and LF bytes, span by span: a logged POST
+// body can be megabytes long. Each byte is searched for with memchr and the
+// hit kept until passed: fast when breaks are rare, still linear when not.
+void AppendWithoutBreaks(std::string& out, std::string_view text) {
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    const auto next = [end](const char* from, char byte) {
+        const void* hit = std::memchr(from, byte, static_cast<std::size_t>(end - from));
+        return hit ? static_cast<const char*>(hit) : end;
+    };
+    const char* cr = next(at, '\r');
+    const char* lf = next(at, '\n');
+    while (at < end) {
+        if (cr < at) cr = next(at, '\r');
+        if (lf < at) lf = next(at, '\n');
+        const char* stop = std::min(cr, lf);
+        out.append(at, stop);
+        at = stop == end ? end : stop + 1;
+    }
+}
+
+std::string DetailPrefix(std::time_t when) { return "\t" + LocalTimeText(when, false) + " "; }
+
+// Writes one line to a file through a small buffer, so a line as long as a
+// whole reply never needs a copy of its own.
+class LineWriter {
+public:
+    explicit LineWriter(int fd) : fd_(fd) { buffer_.reserve(kFlushAt); }
+
+    void appendWithoutBreaks(std::string_view text) {
+        while (!text.empty()) {
+            const std::size_t take = std::min(text.size(), kFlushAt - buffer_.size());
+            AppendWithoutBreaks(buffer_, text.substr(0, take));
+            text.remove_prefix(take);
+            if (buffer_.size() >= kFlushAt / 2) flush();
+        }
+    }
+    void append(std::string_view text) { buffer_.append(text); }
+
+    bool flush() {
+        ok_ = ok_ && WriteAll(fd_, buffer_);
+        buffer_.clear();
+        return ok_;
+    }
+
+private:
+    static constexpr std::size_t kFlushAt = 64 * 1024;
+    int fd_;
+    std::string buffer_;
+    bool ok_ = true;
+};
+
 }  // namespace
 
 std::string FormatConnectionLine(std::string_view message, std::time_t when) {
@@ -53,20 +108,12 @@ std::string FormatConnectionLine(std::string_view message, std::time_t when) {
 
 std::string FormatOperationLine(std::string_view message, std::time_t when) {
     // Line breaks inside a message are dropped, so one message stays one line.
-    // Copied span by span: a logged POST body can be megabytes long.
     message.remove_prefix(std::min(message.find_first_not_of("\r\n"), message.size()));
     const bool detail = !message.empty() && message.front() == '\t';
     if (detail) message.remove_prefix(1);
-    std::string line =
-        detail ? "\t" + LocalTimeText(when, false) + " " : LocalTimeText(when, true) + " - ";
+    std::string line = detail ? DetailPrefix(when) : LocalTimeText(when, true) + " - ";
     line.reserve(line.size() + message.size() + 2);
-    // find_first_of would call memchr once per character; this is one pass.
-    const auto isBreak = [](char c) { return c == '\r' || c == '\n'; };
-    for (auto it = message.begin(); it != message.end();) {
-        const auto stop = std::find_if(it, message.end(), isBreak);
-        line.append(it, stop);
-        it = stop == message.end() ? stop : stop + 1;
-    }
+    AppendWithoutBreaks(line, message);
     line += "\r\n";
     return line;
 }
@@ -98,6 +145,18 @@ bool SessionLogs::WriteOperationLog(std::string_view message) {
     return appendLine(operationLogPath(), FormatOperationLine(message, std::time(nullptr)));
 }
 
+bool SessionLogs::WriteOperationXml(std::string_view xml) {
+    std::lock_guard lock(operationMutex_);
+    const int fd = openForAppend(operationLogPath());
+    if (fd < 0) return false;
+    LineWriter out(fd);
+    out.append(DetailPrefix(std::time(nullptr)));
+    ForEachMaskedPiece(xml, [&out](std::string_view piece) { out.appendWithoutBreaks(piece); });
+    out.append("\r\n");
+    const bool written = out.flush();
+    return ::close(fd) == 0 && written;
+}
+
 void SessionLogs::DeleteConnectionLog() {
     std::lock_guard lock(connectionMutex_);
     std::error_code ignored;
@@ -117,9 +176,13 @@ void SessionLogs::ensureFolder() {
     if (!ec) ::chmod(folder_.c_str(), 0700);
 }
 
-bool SessionLogs::appendLine(const std::filesystem::path& file, const std::string& line) {
+int SessionLogs::openForAppend(const std::filesystem::path& file) {
     ensureFolder();
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    return ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+}
+
+bool SessionLogs::appendLine(const std::filesystem::path& file, const std::string& line) {
+    const int fd = openForAppend(file);
     if (fd < 0) return false;
     const bool written = WriteAll(fd, line);
     return ::close(fd) == 0 && written;

@@ -28,11 +28,15 @@ public:
     // CR and LF removed; a message starting with TAB becomes a detail line
     // (TAB, time, blank, the rest), any other a main line as above.
     bool WriteOperationLog(std::string_view message);
+    // A CWMP message as a detail line, its secrets masked (MaskSecrets), CR
+    // and LF removed; written out in pieces, never copied whole.
+    bool WriteOperationXml(std::string_view xml);
     void DeleteConnectionLog();
     void DeleteOperationLog();
 
 private:
     bool appendLine(const std::filesystem::path& file, const std::string& line);
+    int openForAppend(const std::filesystem::path& file);
     void ensureFolder();
 
     std::filesystem::path folder_;

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "controls/ResultsTable.h"
-#include "logs/SecretMask.h"
 #include "logs/SessionLogs.h"
 #include "session/Base64.h"
 #include "session/CwmpComposer.h"
@@ -72,13 +71,14 @@ void CHalyardHttp::run() {
 HttpReply CHalyardHttp::serveOne(const HttpRequest& request, bool* runGoesOn) {
     HttpReply reply;
     captured_ = &reply;
-    const bool goesOn = handleRequest(request);
+    HttpRequest copy = request;
+    const bool goesOn = handleRequest(copy);
     captured_ = nullptr;
     if (runGoesOn) *runGoesOn = goesOn;
     return reply;
 }
 
-bool CHalyardHttp::handleRequest(const HttpRequest& request) {
+bool CHalyardHttp::handleRequest(HttpRequest& request) {
     if (!authenticated_ && !trustedPeers_.contains(request.remoteAddress)) {
         if (!CheckBasicAuthorization(request)) {
             log("Sending ACS Authentication request");
@@ -136,7 +136,7 @@ bool CHalyardHttp::CheckBasicAuthorization(const HttpRequest& request) {
     return true;
 }
 
-void CHalyardHttp::HandlePost(const HttpRequest& request) {
+void CHalyardHttp::HandlePost(HttpRequest& request) {
     state_.faultReceived = state_.informReceived = state_.transferCompleteReceived = false;
     const std::string address = request.remoteAddress.substr(0, 64);
     if (request.body.empty()) {
@@ -145,11 +145,8 @@ void CHalyardHttp::HandlePost(const HttpRequest& request) {
         return;
     }
     // The body is 8-bit text that ends at its first zero byte.
-    const std::size_t nul = request.body.find('\0');
-    std::string truncated;
-    if (nul != std::string::npos) truncated = request.body.substr(0, nul);
-    // No copy of a body that has no zero byte: bodies can be megabytes long.
-    const std::string& body = nul == std::string::npos ? request.body : truncated;
+    std::string& body = request.body;
+    if (const std::size_t nul = body.find('\0'); nul != std::string::npos) body.resize(nul);
     if (const auto at = body.find("<cwmp:ID"); at != std::string::npos) {
         const auto gt = body.find('>', at);
         std::string id = gt == std::string::npos ? std::string() : body.substr(gt + 1);
@@ -157,8 +154,9 @@ void CHalyardHttp::HandlePost(const HttpRequest& request) {
     }
     classify(body);
     log("\tReceiving Post message from: " + address);
-    log("\t" + MaskSecrets(body));
-    if (!state_.informReceived) parser_.parseResponse(body, state_);
+    logs_.WriteOperationXml(body);
+    // Last use of the body: the parser may take it apart.
+    if (!state_.informReceived) parser_.parseResponse(std::move(body), state_);
 }
 
 void CHalyardHttp::classify(const std::string& body) {

@@ -37,10 +37,11 @@ class CHalyardHttp {
     HttpReply serveOne(const HttpRequest& request, bool* runGoesOn);
 
   private:
-    // One request; false when the run ends with it.
-    bool handleRequest(const HttpRequest& request);
+    // One request; false when the run ends with it. The request's body is
+    // used up: it may be parsed where it lies.
+    bool handleRequest(HttpRequest& request);
     bool CheckBasicAuthorization(const HttpRequest& request);
-    void HandlePost(const HttpRequest& request);
+    void HandlePost(HttpRequest& request);
     void classify(const std::string& body);
     bool decideAfterPost(const HttpRequest& request);
     bool closeSession(const HttpRequest& request);

@@ -1,6 +1,5 @@
 #include "session/CwmpComposer.h"
 
-#include "logs/SecretMask.h"
 #include "logs/SessionLogs.h"
 #include "session/XmlEscape.h"
 
@@ -142,13 +141,13 @@ void ComposeAndSend(SessionState& state, SessionLogs& logs,
                 cwmp::CommandKeyOf(state.uploadRequest, state.expectedCommandKey);
         }
     }
-    logs.WriteOperationLog("\t" + MaskSecrets(message.envelope));
+    logs.WriteOperationXml(message.envelope);
     send(std::move(message.envelope));
 
     if (PingSwitchApplies(state)) {
         ApplyPingSwitch(state);
         logs.WriteOperationLog("Sending ACS Get Ping Parameters request");
-        logs.WriteOperationLog("\t" + MaskSecrets(cwmp::GetParameterNames(state.parameterPath)));
+        logs.WriteOperationXml(cwmp::GetParameterNames(state.parameterPath));
     }
 }
 

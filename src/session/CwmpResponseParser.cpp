@@ -252,8 +252,26 @@ void CwmpResponseParser::parseResponse(const std::string& body, SessionState& st
     if (tagName.empty()) return;
     pugi::xml_document document;
     if (!LoadDocument(document, body, kParseOptions)) return;
+    readElements(document, body, tagName, state);
+}
 
-    ReplyReader reader(body, state);
+void CwmpResponseParser::parseResponse(std::string&& body, SessionState& state) {
+    // Transfer rows are cut from the raw body while reading; only when none
+    // can be is the body free to be parsed where it lies.
+    if (state.transferCompleted || state.uploadCompleted) {
+        return parseResponse(static_cast<const std::string&>(body), state);
+    }
+    const std::string tagName = ChooseElementList(body, state);
+    if (tagName.empty()) return;
+    pugi::xml_document document;
+    if (!LoadDocumentInPlace(document, body, kParseOptions)) return;
+    readElements(document, {}, tagName, state);
+}
+
+void CwmpResponseParser::readElements(const pugi::xml_document& document,
+                                      std::string_view rawBody, const std::string& tagName,
+                                      SessionState& state) {
+    ReplyReader reader(rawBody, state);
     const std::vector<pugi::xml_node> elements = ElementsByTagName(document, tagName);
     // A names reply (or any reply into an empty table) adds about a row per
     // element, a values reply a type per element; making room at once spares

@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 #include <string>
+#include <string_view>
 
 #include "controls/ResultsTable.h"
 #include "session/ParameterTypes.h"
@@ -29,8 +30,14 @@ public:
     CwmpResponseParser(ResultsTable& results, ParameterTypes& types);
 
     void parseResponse(const std::string& body, SessionState& state) override;
+    void parseResponse(std::string&& body, SessionState& state) override;
 
 private:
+    // Reads the elements named `tagName`; `rawBody` is where transfer rows are
+    // cut from.
+    void readElements(const pugi::xml_document& document, std::string_view rawBody,
+                      const std::string& tagName, SessionState& state);
+
     ResultsTable& results_;
     ParameterTypes& types_;
 };

@@ -4,6 +4,7 @@
 #include <microhttpd.h>
 #include <netinet/in.h>
 #include <strings.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,6 +26,19 @@ constexpr unsigned kIdleTimeoutSeconds = 120;
 // A refused body (over the limit or the budget) is read on, to answer 413 or
 // 503, only this far; after that the connection is dropped.
 constexpr std::size_t kMaxDiscardBytes = 2 * HttpRequestQueue::kMaxBodyBytes;
+
+// Room for a large body is asked to be backed by huge pages where the system
+// offers them: filling it then takes a few hundred page faults fewer per
+// megabyte. Only whole aligned huge pages inside the room are advised.
+constexpr std::size_t kHugePageBytes = 2 * 1024 * 1024;
+
+void AdviseHugePages(char* begin, std::size_t size) {
+    if (size < 2 * kHugePageBytes) return;
+    const auto first = (reinterpret_cast<std::uintptr_t>(begin) + kHugePageBytes - 1) &
+                       ~(kHugePageBytes - 1);
+    const auto last = (reinterpret_cast<std::uintptr_t>(begin) + size) & ~(kHugePageBytes - 1);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
 
 MHD_Result QueueSimple(MHD_Connection* connection, int status, const std::string& body,
                        const std::vector<std::pair<std::string, std::string>>& headers) {
@@ -149,6 +163,7 @@ struct HttpRequestQueue::Pending {
     HttpRequest request;
     std::size_t received = 0;
     std::size_t declared = 0;  // Content-Length, or the limit when there is none
+    bool announced = false;    // the request has a Content-Length
     std::size_t charged = 0;   // bytes of the body budget this request holds
     int refusal = 0;          // 413 or 503 once the body is refused; it is then not kept
     bool handedOver = false;
@@ -187,6 +202,7 @@ struct QueueCallbacks {
         auto* pending = new HttpRequestQueue::Pending;
         pending->connection = connection;
         pending->declared = declared.value_or(HttpRequestQueue::kMaxBodyBytes);
+        pending->announced = declared.has_value();
         HttpRequest& request = pending->request;
         request.method = method ? method : "";
         request.path = url ? url : "";
@@ -226,7 +242,17 @@ struct QueueCallbacks {
                      const char* data, std::size_t size) {
         std::string& body = pending->request.body;
         const std::size_t needed = body.size() + size;
-        if (needed > body.capacity()) {
+        if (pending->announced) {
+            // Room for the whole announced body at once, so it is never
+            // copied to grow. Untouched room is address space, not memory,
+            // so only the bytes that came are paid for.
+            if (!charge(queue, needed - pending->charged)) return refuse(queue, pending, 503);
+            pending->charged = needed;
+            if (body.capacity() < pending->declared) {
+                body.reserve(pending->declared);
+                AdviseHugePages(body.data(), body.capacity());
+            }
+        } else if (needed > body.capacity()) {
             // Doubling, but never past what was announced. A fresh string
             // gets exactly the capacity asked for, so exactly that is paid.
             // The old buffer lives on only during the copy, and one thread

@@ -13,6 +13,11 @@ class ResponseHandler {
 public:
     virtual ~ResponseHandler() = default;
     virtual void parseResponse(const std::string& body, SessionState& state) = 0;
+    // The same for a body the caller no longer needs, which may be parsed
+    // where it lies instead of copied.
+    virtual void parseResponse(std::string&& body, SessionState& state) {
+        parseResponse(static_cast<const std::string&>(body), state);
+    }
 };
 
 }  // namespace halyard

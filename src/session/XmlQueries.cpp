@@ -47,6 +47,13 @@ bool LoadDocument(pugi::xml_document& document, std::string_view body, unsigned 
     return result && HasOneTopLevelElement(document);
 }
 
+bool LoadDocumentInPlace(pugi::xml_document& document, std::string& body, unsigned options) {
+    if (!TextOnlyInsideMarkup(body)) return false;
+    const pugi::xml_parse_result result =
+        document.load_buffer_inplace(body.data(), body.size(), options, pugi::encoding_utf8);
+    return result && HasOneTopLevelElement(document);
+}
+
 namespace {
 
 // pugixml walks the tree itself and calls back once per node, which costs far

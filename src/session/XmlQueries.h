@@ -12,6 +12,9 @@ namespace halyard {
 // the ones that change what a reply means are refused here as well: more than
 // one top-level element, and text outside the top-level element.
 bool LoadDocument(pugi::xml_document& document, std::string_view body, unsigned options);
+// The same, parsing `body` where it lies: no copy of it is made, it is
+// overwritten, and the document refers into it for as long as both live.
+bool LoadDocumentInPlace(pugi::xml_document& document, std::string& body, unsigned options);
 
 // The DOM's getElementsByTagName: the elements below `root` with this
 // qualified name (prefix included, as written), nested ones included, in

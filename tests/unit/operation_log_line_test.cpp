@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "TempFolder.h"
+#include "logs/SecretMask.h"
 #include "logs/SessionLogs.h"
 
 namespace halyard {
@@ -43,6 +45,38 @@ TEST(OperationLogLine, KeepsAMegabyteBodyWhole) {
     body[1000] = '\n';
     const std::string line = FormatOperationLine("\t" + body, 0);
     EXPECT_EQ(line.size(), line.find(' ') + 1 + body.size() - 1 + 2);
+}
+
+// A logged message is written out in pieces; the file must read exactly as if
+// the masked copy had been logged as one detail line, also where a secret or a
+// line break falls on a piece's edge.
+TEST(OperationLogLine, MessageWrittenInPiecesReadsAsOneMaskedLine) {
+    std::string big;
+    for (int i = 0; i < 4000; ++i) {
+        big += "<ParameterValueStruct><Name>A.WEPKey</Name>\r\n<Value>k" + std::to_string(i) +
+               "</Value></ParameterValueStruct>\n<Password>p</Password>";
+    }
+    const std::string cases[] = {
+        "<Password>secret</Password>",
+        "\r\n<a>\r\nplain</a>\r\n",
+        "\t<a>starts with a tab</a>",
+        big,
+        std::string(200000, '\n') + "<Password>x</Password>",
+    };
+    for (const auto& xml : cases) {
+        test::TempFolder pieces, whole;
+        SessionLogs piecesLogs(pieces.path()), wholeLogs(whole.path());
+        ASSERT_TRUE(piecesLogs.WriteOperationXml(xml));
+        ASSERT_TRUE(wholeLogs.WriteOperationLog("\t" + MaskSecrets(xml)));
+        // The two lines may be a second apart: the time stamp is left out.
+        const auto afterTime = [](const std::string& line) { return line.substr(line.find(' ')); };
+        const std::string written = test::ReadFileBytes(piecesLogs.operationLogPath());
+        ASSERT_EQ(written.front(), '\t');
+        EXPECT_EQ(afterTime(written),
+                  afterTime(test::ReadFileBytes(wholeLogs.operationLogPath())))
+            << xml.substr(0, 60);
+        EXPECT_EQ(written.find("secret"), std::string::npos);
+    }
 }
 
 }  // namespace

@@ -235,19 +235,28 @@ std::vector<Case> Cases() {
     };
 }
 
+// Every case twice: from a body the caller keeps, and from one it hands over,
+// which the parser may take apart where it lies. Both must read the same.
 TEST(CwmpResponseParser, ReplyShapes) {
-    for (const Case& c : Cases()) {
-        ResultsTable table;
-        for (const ResultRow& row : c.rowsBefore) {
-            const std::size_t i = table.appendRow(row.name, row.value);
-            if (row.writable) table.setWritable(i);
+    for (const bool handedOver : {false, true}) {
+        for (const Case& c : Cases()) {
+            ResultsTable table;
+            for (const ResultRow& row : c.rowsBefore) {
+                const std::size_t i = table.appendRow(row.name, row.value);
+                if (row.writable) table.setWritable(i);
+            }
+            ParameterTypes types;
+            SessionState state;
+            c.session(state);
+            CwmpResponseParser parser(table, types);
+            if (handedOver) {
+                parser.parseResponse(std::string(c.body), state);
+            } else {
+                parser.parseResponse(c.body, state);
+            }
+            EXPECT_EQ(table.rows(), c.expectedRows) << c.what << (handedOver ? " (handed over)" : "");
+            EXPECT_EQ(state.resultMessage, c.expectedMessage) << c.what;
         }
-        ParameterTypes types;
-        SessionState state;
-        c.session(state);
-        CwmpResponseParser(table, types).parseResponse(c.body, state);
-        EXPECT_EQ(table.rows(), c.expectedRows) << c.what;
-        EXPECT_EQ(state.resultMessage, c.expectedMessage) << c.what;
     }
 }
 
