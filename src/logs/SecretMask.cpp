@@ -39,8 +39,22 @@ bool NamesSecret(std::string_view name) {
                        [&](std::string_view s) { return EndsWithNoCase(name, s); });
 }
 
-bool IsNameEnd(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>';
+// The bytes that end a tag's name, as a table: names are read byte by byte
+// through every tag of a reply.
+constexpr std::array<bool, 256> kNameEnds = [] {
+    std::array<bool, 256> ends{};
+    for (const unsigned char c : {' ', '\t', '\r', '\n', '/', '>'}) ends[c] = true;
+    return ends;
+}();
+
+bool IsNameEnd(char c) { return kNameEnds[static_cast<unsigned char>(c)]; }
+
+// Whether a local name can be one the masking acts on (ParameterValueStruct,
+// Password, Name, Value): most tags are settled by their first letter.
+bool MayMatter(std::string_view name) {
+    if (name.empty()) return false;
+    const char first = static_cast<char>(name.front() | 0x20);
+    return first == 'p' || first == 'n' || first == 'v';
 }
 
 class Scanner {
@@ -58,19 +72,22 @@ class Scanner {
     // Handles the markup that starts at `pos`; returns where to go on.
     std::size_t step(std::size_t pos) {
         const std::string_view rest = xml_.substr(pos);
-        if (rest.starts_with("<!--")) return skipPast(pos, "-->");
-        if (rest.starts_with("<![CDATA[")) return skipPast(pos, "]]>");
-        if (rest.starts_with("<?") || rest.starts_with("<!")) return skipPast(pos, ">");
-        const bool endTag = rest.starts_with("</");
-        std::size_t nameBegin = pos + (endTag ? 2 : 1);
-        std::size_t nameEnd = nameBegin;
-        while (nameEnd < xml_.size() && !IsNameEnd(xml_[nameEnd])) ++nameEnd;
-        const std::size_t close = xml_.find('>', nameEnd);
-        if (close == std::string_view::npos) return xml_.size();
-        std::string_view name = xml_.substr(nameBegin, nameEnd - nameBegin);
-        if (const auto colon = name.rfind(':'); colon != std::string_view::npos) {
-            name.remove_prefix(colon + 1);
+        const char second = rest.size() > 1 ? rest[1] : '\0';
+        if (second == '!' || second == '?') return skipMarkup(pos, rest);
+        const bool endTag = second == '/';
+        // The local name starts after the name's last ':'.
+        std::size_t localBegin = pos + (endTag ? 2 : 1);
+        std::size_t nameEnd = localBegin;
+        for (; nameEnd < xml_.size() && !IsNameEnd(xml_[nameEnd]); ++nameEnd) {
+            if (xml_[nameEnd] == ':') localBegin = nameEnd + 1;
         }
+        // Most tags have no attributes: their name ends at the '>'.
+        const std::size_t close = nameEnd < xml_.size() && xml_[nameEnd] == '>'
+                                      ? nameEnd
+                                      : xml_.find('>', nameEnd);
+        if (close == std::string_view::npos) return xml_.size();
+        const std::string_view name = xml_.substr(localBegin, nameEnd - localBegin);
+        if (!MayMatter(name)) return close + 1;
         if (endTag) {
             if (EqualsNoCase(name, "ParameterValueStruct")) resetStruct();
         } else if (xml_[close - 1] != '/') {
@@ -81,23 +98,40 @@ class Scanner {
         return close + 1;
     }
 
+    // The four names that matter differ in length, which settles most tags
+    // without comparing letters.
     void startElement(std::string_view name, std::size_t textBegin) {
-        if (EqualsNoCase(name, "ParameterValueStruct")) {
-            resetStruct();
-        } else if (EqualsNoCase(name, "Password")) {
-            ranges_.push_back(textRange(textBegin));
-        } else if (EqualsNoCase(name, "Name")) {
-            const Range text = textRange(textBegin);
-            secretName_ = NamesSecret(xml_.substr(text.first, text.second - text.first));
-            if (secretName_ && value_) ranges_.push_back(*value_);
-            value_.reset();
-        } else if (EqualsNoCase(name, "Value")) {
-            const Range text = textRange(textBegin);
-            if (secretName_) {
-                ranges_.push_back(text);
-            } else {
-                value_ = text;  // the Name may still follow
-            }
+        switch (name.size()) {
+            case 20:
+                if (EqualsNoCase(name, "ParameterValueStruct")) resetStruct();
+                return;
+            case 8:
+                if (EqualsNoCase(name, "Password")) ranges_.push_back(textRange(textBegin));
+                return;
+            case 4:
+                if (EqualsNoCase(name, "Name")) startName(textBegin);
+                return;
+            case 5:
+                if (EqualsNoCase(name, "Value")) startValue(textBegin);
+                return;
+            default:
+                return;
+        }
+    }
+
+    void startName(std::size_t textBegin) {
+        const Range text = textRange(textBegin);
+        secretName_ = NamesSecret(xml_.substr(text.first, text.second - text.first));
+        if (secretName_ && value_) ranges_.push_back(*value_);
+        value_.reset();
+    }
+
+    void startValue(std::size_t textBegin) {
+        const Range text = textRange(textBegin);
+        if (secretName_) {
+            ranges_.push_back(text);
+        } else {
+            value_ = text;  // the Name may still follow
         }
     }
 
@@ -109,6 +143,13 @@ class Scanner {
             if (nextEndTag_ == std::string_view::npos) nextEndTag_ = xml_.size();
         }
         return {begin, nextEndTag_};
+    }
+
+    // A comment, CDATA section, declaration or processing instruction.
+    std::size_t skipMarkup(std::size_t pos, std::string_view rest) {
+        if (rest.starts_with("<!--")) return skipPast(pos, "-->");
+        if (rest.starts_with("<![CDATA[")) return skipPast(pos, "]]>");
+        return skipPast(pos, ">");
     }
 
     std::size_t skipPast(std::size_t pos, std::string_view terminator) {

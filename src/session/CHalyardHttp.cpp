@@ -1,5 +1,7 @@
 #include "session/CHalyardHttp.h"
 
+#include <string.h>
+
 #include <array>
 #include <utility>
 
@@ -16,17 +18,44 @@ namespace {
 
 constexpr const char* kXmlContentType = "text/xml; charset=utf-8";
 
+// Where `text` first occurs in `body`, or npos. In markup every few bytes
+// start with "<", which makes std::string::find stop at each of them; memmem
+// skips ahead instead, and a reply can be megabytes long.
+std::size_t Find(const std::string& body, std::string_view text, std::size_t from = 0) {
+    if (from > body.size()) return std::string::npos;
+    const void* at = ::memmem(body.data() + from, body.size() - from, text.data(), text.size());
+    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - body.data())
+              : std::string::npos;
+}
+
 // The text between `open` and the next "<" (empty when `open` is absent).
 std::string TextAfter(const std::string& body, std::string_view open) {
-    const auto at = body.find(open);
+    const auto at = Find(body, open);
     if (at == std::string::npos) return {};
     const auto begin = at + open.size();
     const auto end = body.find('<', begin);
     return body.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
 }
 
-bool Contains(const std::string& body, std::string_view text) {
-    return body.find(text) != std::string::npos;
+// Which of the messages the listener tells apart by their tag the body holds
+// anywhere, found in one pass over its "<cwmp:" tags rather than one per tag.
+struct TaggedMessages {
+    bool inform = false;
+    bool transferComplete = false;
+    bool fault = false;
+};
+
+TaggedMessages FindTaggedMessages(const std::string& body) {
+    constexpr std::string_view kCwmpTag = "<cwmp:";
+    TaggedMessages found;
+    for (auto at = Find(body, kCwmpTag); at != std::string::npos;
+         at = Find(body, kCwmpTag, at + 1)) {
+        const std::string_view name = std::string_view(body).substr(at + kCwmpTag.size());
+        found.inform |= name.starts_with("Inform>");
+        found.transferComplete |= name.starts_with("TransferComplete>");
+        found.fault |= name.starts_with("Fault>");
+    }
+    return found;
 }
 
 }  // namespace
@@ -147,7 +176,7 @@ void CHalyardHttp::HandlePost(HttpRequest& request) {
     // The body is 8-bit text that ends at its first zero byte.
     std::string& body = request.body;
     if (const std::size_t nul = body.find('\0'); nul != std::string::npos) body.resize(nul);
-    if (const auto at = body.find("<cwmp:ID"); at != std::string::npos) {
+    if (const auto at = Find(body, "<cwmp:ID"); at != std::string::npos) {
         const auto gt = body.find('>', at);
         std::string id = gt == std::string::npos ? std::string() : body.substr(gt + 1);
         state_.cwmpId = id.substr(0, id.find('<'));
@@ -162,14 +191,15 @@ void CHalyardHttp::HandlePost(HttpRequest& request) {
 void CHalyardHttp::classify(const std::string& body) {
     SessionState& s = state_;
     const std::string& id = s.cwmpId;
-    if (Contains(body, "<cwmp:Inform>")) {
+    const TaggedMessages tagged = FindTaggedMessages(body);
+    if (tagged.inform) {
         s.informReceived = true;
         log("Receiving CPE Inform message");
-    } else if (Contains(body, "<cwmp:TransferComplete>")) {
+    } else if (tagged.transferComplete) {
         s.transferCompleteReceived = true;
         ApplyTransferComplete(s, TextAfter(body, "<CommandKey>"));
         log("Receiving CPE Transfer Complete message");
-    } else if (Contains(body, "<cwmp:Fault>")) {
+    } else if (tagged.fault) {
         s.faultReceived = true;
         log("Receiving CPE Fault message");
     } else if (id == cwmp::kGetNamesId) {

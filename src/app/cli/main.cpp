@@ -14,9 +14,11 @@
 #include "app/cli/TerminalPrompter.h"
 #include "devices/SettingsRegistry.h"
 #include "logs/SessionLogs.h"
+#include "session/HeapTuning.h"
 
 int main(int argc, char** argv) {
     using namespace halyard;
+    KeepHeapForLargeReplies();
     cli::Interrupt interrupt;
     // Before any other thread exists, so Ctrl-C reaches the watcher alone.
     cli::SignalWatcher watcher(interrupt);

@@ -11,11 +11,13 @@
 #include "app/gui/SingleInstance.h"
 #include "devices/DeviceProfileStore.h"
 #include "devices/SettingsRegistry.h"
+#include "session/HeapTuning.h"
 #include "session/OperationRun.h"
 #include "session/PublicAddressLookup.h"
 #include "session/gui/RunnerReaper.h"
 
 int main(int argc, char* argv[]) {
+    halyard::KeepHeapForLargeReplies();
     QApplication qt(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
     QApplication::setApplicationName(QStringLiteral("Halyard"));
