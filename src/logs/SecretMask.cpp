@@ -16,6 +16,7 @@ using Range = std::pair<std::size_t, std::size_t>;  // [begin, end)
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
+    if (a == b) return true;  // written as usual: one memcmp
     for (std::size_t i = 0; i < a.size(); ++i) {
         const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
         if (lower(a[i]) != lower(b[i])) return false;
@@ -33,10 +34,18 @@ bool NamesSecret(std::string_view name) {
                              name.back() == '\n')) {
         name.remove_suffix(1);
     }
-    static constexpr std::array<std::string_view, 4> kSuffixes = {"Password", "Passphrase",
-                                                                  "PreSharedKey", "WEPKey"};
-    return std::any_of(kSuffixes.begin(), kSuffixes.end(),
-                       [&](std::string_view s) { return EndsWithNoCase(name, s); });
+    // The last letter tells which suffix can apply; most names end otherwise.
+    if (name.empty()) return false;
+    switch (name.back() | 0x20) {
+        case 'd':
+            return EndsWithNoCase(name, "Password");
+        case 'e':
+            return EndsWithNoCase(name, "Passphrase");
+        case 'y':
+            return EndsWithNoCase(name, "PreSharedKey") || EndsWithNoCase(name, "WEPKey");
+        default:
+            return false;
+    }
 }
 
 // The bytes that end a tag's name, as a table: names are read byte by byte
@@ -75,11 +84,14 @@ class Scanner {
         const char second = rest.size() > 1 ? rest[1] : '\0';
         if (second == '!' || second == '?') return skipMarkup(pos, rest);
         const bool endTag = second == '/';
-        // The local name starts after the name's last ':'.
         std::size_t localBegin = pos + (endTag ? 2 : 1);
-        std::size_t nameEnd = localBegin;
-        for (; nameEnd < xml_.size() && !IsNameEnd(xml_[nameEnd]); ++nameEnd) {
-            if (xml_[nameEnd] == ':') localBegin = nameEnd + 1;
+        std::size_t nameEnd = CommonNameEnd(localBegin);
+        // The local name starts after the name's last ':'.
+        if (nameEnd == std::string_view::npos) {
+            for (nameEnd = localBegin; nameEnd < xml_.size() && !IsNameEnd(xml_[nameEnd]);
+                 ++nameEnd) {
+                if (xml_[nameEnd] == ':') localBegin = nameEnd + 1;
+            }
         }
         // Most tags have no attributes: their name ends at the '>'.
         const std::size_t close = nameEnd < xml_.size() && xml_[nameEnd] == '>'
@@ -96,6 +108,22 @@ class Scanner {
             resetStruct();
         }
         return close + 1;
+    }
+
+    // Where the name at `begin` ends when it is one of those a reply repeats
+    // for every parameter, written as usual; npos for any other, which is
+    // then read byte by byte.
+    std::size_t CommonNameEnd(std::size_t begin) const {
+        static constexpr std::array<std::string_view, 5> kCommon = {
+            "ParameterValueStruct", "ParameterInfoStruct", "Name", "Value", "Writable"};
+        const std::string_view rest = xml_.substr(begin);
+        for (const std::string_view name : kCommon) {
+            if (rest.size() > name.size() && rest[0] == name[0] && rest.starts_with(name) &&
+                IsNameEnd(rest[name.size()])) {
+                return begin + name.size();
+            }
+        }
+        return std::string_view::npos;
     }
 
     // The four names that matter differ in length, which settles most tags
