@@ -18,8 +18,10 @@ namespace halyard {
 namespace {
 
 // Bounds on what peers can make the listener hold (a single device talks to
-// us; these leave ample room for it and little for anyone else).
-constexpr unsigned kConnectionLimit = 32;
+// us; these leave ample room for it and little for anyone else). Idle
+// connections cost a peer nothing, so it takes 64 hosts holding all they may
+// to leave the device no room; each costs at most its memory pool.
+constexpr unsigned kConnectionLimit = 512;
 constexpr unsigned kPerIpConnectionLimit = 8;
 constexpr std::size_t kConnectionMemoryLimit = 64 * 1024;  // headers and read buffer
 constexpr unsigned kIdleTimeoutSeconds = 120;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <set>
@@ -174,6 +175,31 @@ TEST(HostileLan, DeviceReadSucceedsWhileOtherHostsMisbehave) {
     if (!kSanitized) {
         EXPECT_LT(rssAfter - rssBefore, 256 * 1024) << "KiB";
     }
+}
+
+// Hosts that connect and send nothing hold their connections until the idle
+// timeout. A few of them must not take every connection from the device.
+TEST(HostileLan, IdleConnectionsFromSeveralHostsLeaveRoomForTheDevice) {
+    HttpRequestQueue queue;
+    queue.setLoopbackOnly(true);
+    std::string error;
+    ASSERT_TRUE(queue.bind(0, "/acs", &error)) << error;
+    std::thread server([&] {
+        while (auto request = queue.receive()) queue.reply(request->id, {200, "OK", {}, "ok"});
+    });
+    std::vector<std::unique_ptr<RawClient>> idle;
+    for (int host = 0; host < 16; ++host) {
+        for (int i = 0; i < 8; ++i) {
+            idle.push_back(
+                std::make_unique<RawClient>("127.0.1." + std::to_string(10 + host), queue.port()));
+        }
+    }
+    // Connections are taken in the order they came: the device's comes last.
+    RawClient device("127.0.0.1", queue.port());
+    ASSERT_TRUE(device.send(PostHead("x", 2) + "ok"));
+    EXPECT_EQ(device.readStatus(), 200);
+    queue.shutdown();
+    server.join();
 }
 
 TEST(HostileLan, BodiesPastTheOverallBudgetGet503) {
