@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace halyard {
 
@@ -239,36 +240,60 @@ struct QueueCallbacks {
     }
 
     // Appends a piece of the body, paying for what the body's memory grows
-    // by first; refuses the body when that does not fit the budget.
+    // by first; refuses the body when that does not fit the budget or the
+    // memory cannot be had.
     static void keep(HttpRequestQueue* queue, HttpRequestQueue::Pending* pending,
                      const char* data, std::size_t size) {
         std::string& body = pending->request.body;
         const std::size_t needed = body.size() + size;
-        if (pending->announced) {
-            // Room for the whole announced body at once, so it is never
-            // copied to grow. Untouched room is address space, not memory,
-            // so only the bytes that came are paid for.
+        try {
+            if (shouldTakeAnnouncedRoom(*pending, needed)) {
+                takeAnnouncedRoom(body, pending->declared);
+            } else if (needed > body.capacity() && !grow(queue, pending, needed)) {
+                return refuse(queue, pending, 503);
+            }
+        } catch (const std::bad_alloc&) {
+            return refuse(queue, pending, 503);
+        }
+        // Room taken at once is address space until written: only the bytes
+        // that came are paid for.
+        if (needed > pending->charged) {
             if (!charge(queue, needed - pending->charged)) return refuse(queue, pending, 503);
             pending->charged = needed;
-            if (body.capacity() < pending->declared) {
-                body.reserve(pending->declared);
-                AdviseHugePages(body.data(), body.capacity());
-            }
-        } else if (needed > body.capacity()) {
-            // Doubling, but never past what was announced. A fresh string
-            // gets exactly the capacity asked for, so exactly that is paid.
-            // The old buffer lives on only during the copy, and one thread
-            // grows every body, so at most one such copy exists at a time.
-            const std::size_t grown =
-                std::max(needed, std::min(2 * body.capacity(), pending->declared));
-            if (!charge(queue, grown - pending->charged)) return refuse(queue, pending, 503);
-            pending->charged = grown;
-            std::string larger;
-            larger.reserve(grown);
-            larger.append(body);
-            body.swap(larger);
         }
         body.append(data, size);
+    }
+
+    // Once an eighth of an announced body has come, the rest is taken to be
+    // coming too: the body gets all its room at once and is not copied to
+    // grow again. Announcing alone, which costs a peer nothing, gets it none.
+    static bool shouldTakeAnnouncedRoom(const HttpRequestQueue::Pending& pending,
+                                        std::size_t needed) {
+        return pending.announced && pending.request.body.capacity() < pending.declared &&
+               needed >= pending.declared / 8;
+    }
+
+    static void takeAnnouncedRoom(std::string& body, std::size_t declared) {
+        body.reserve(declared);
+        AdviseHugePages(body.data(), body.capacity());
+    }
+
+    // Doubling, but never past what was announced. A fresh string gets
+    // exactly the capacity asked for, so exactly that is paid. The old buffer
+    // lives on only during the copy, and one thread grows every body, so at
+    // most one such copy exists at a time.
+    static bool grow(HttpRequestQueue* queue, HttpRequestQueue::Pending* pending,
+                     std::size_t needed) {
+        std::string& body = pending->request.body;
+        const std::size_t grown =
+            std::max(needed, std::min(2 * body.capacity(), pending->declared));
+        if (!charge(queue, grown - std::min(grown, pending->charged))) return false;
+        pending->charged = std::max(pending->charged, grown);
+        std::string larger;
+        larger.reserve(grown);
+        larger.append(body);
+        body.swap(larger);
+        return true;
     }
 
     static MHD_Result collect(HttpRequestQueue* queue, HttpRequestQueue::Pending* pending,

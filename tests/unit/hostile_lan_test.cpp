@@ -202,6 +202,53 @@ TEST(HostileLan, IdleConnectionsFromSeveralHostsLeaveRoomForTheDevice) {
     server.join();
 }
 
+long AddressSpaceKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmSize:", 0) == 0) return std::atol(line.c_str() + 7);
+    }
+    return 0;
+}
+
+// Announcing a large body costs a peer nothing, so it must get no room: only
+// a body that has really begun to come is given room for the rest.
+TEST(HostileLan, AnnouncedSizesAloneGetNoRoom) {
+    if (kSanitized) GTEST_SKIP() << "the sanitizers' allocator reserves address space itself";
+    HttpRequestQueue queue;
+    queue.setLoopbackOnly(true);
+    std::string error;
+    ASSERT_TRUE(queue.bind(0, "/acs", &error)) << error;
+    std::thread server([&] {
+        while (auto request = queue.receive()) queue.reply(request->id, {200, "OK", {}, "ok"});
+    });
+    {
+        // The first body the daemon's thread keeps sets up that thread's heap.
+        RawClient first("127.0.0.1", queue.port());
+        ASSERT_TRUE(first.send(PostHead("x", 4096) + std::string(4096, 'f')));
+        ASSERT_EQ(first.readStatus(), 200);
+    }
+    const long before = AddressSpaceKiB();
+    std::vector<std::unique_ptr<RawClient>> announcers;
+    for (int host = 0; host < 16; ++host) {
+        auto client =
+            std::make_unique<RawClient>("127.0.2." + std::to_string(10 + host), queue.port());
+        client->send(PostHead("x", HttpRequestQueue::kMaxBodyBytes) + std::string(4096, 'a'));
+        announcers.push_back(std::move(client));
+    }
+    ASSERT_TRUE(WaitFor([&] { return queue.bodyBytesHeld() >= 16 * 4096; }));
+    // Sixteen times the announced 32 MiB would be 512 MiB.
+    EXPECT_LT(AddressSpaceKiB() - before, 64 * 1024) << "KiB";
+    // A body that does come in full is still read whole.
+    RawClient device("127.0.0.1", queue.port());
+    const std::size_t size = 8 * 1024 * 1024;
+    ASSERT_TRUE(device.send(PostHead("x", size) + std::string(size, 'b')));
+    EXPECT_EQ(device.readStatus(), 200);
+    announcers.clear();
+    queue.shutdown();
+    server.join();
+}
+
 TEST(HostileLan, BodiesPastTheOverallBudgetGet503) {
     HttpRequestQueue queue;
     queue.setLoopbackOnly(true);
