@@ -28,7 +28,7 @@ NameIndex::Probe NameIndex::lookup(std::string_view name, const Rows& rows) cons
             probe.slot = i;
             return probe;
         }
-        if (slot.hash == hash && EqualsIgnoreAsciiCase(rows[slot.row].name, name)) {
+        if (slot.hash == hash && EqualsIgnoreAsciiCase(rows[slot.row].nameText(), name)) {
             probe.row = slot.row;
             return probe;
         }
@@ -72,7 +72,7 @@ std::vector<std::uint8_t> NameIndex::rebuild(const Rows& rows) {
     fresh.growTo(SlotsFor(rows.size()));
     std::vector<std::uint8_t> indexed(rows.size(), 0);
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const Probe probe = fresh.lookup(rows[i].name, rows);
+        const Probe probe = fresh.lookup(rows[i].nameText(), rows);
         if (probe.row) continue;
         fresh.insert(probe, i);
         indexed[i] = 1;

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "controls/ResultRow.h"
+#include "controls/StoredRow.h"
 
 namespace halyard {
 
@@ -23,7 +23,7 @@ namespace halyard {
 // and more of them stay in cache.
 class NameIndex {
 public:
-    using Rows = std::vector<ResultRow>;
+    using Rows = std::vector<StoredRow>;
 
     // Where a lookup ended: the row found, or the free slot for the name.
     struct Probe {
