@@ -1,10 +1,10 @@
 #include "session/CwmpResponseParser.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <pugixml.hpp>
 #include <string_view>
-#include <vector>
 
 #include "controls/AsciiCase.h"
 #include "session/NameFilter.h"
@@ -88,34 +88,49 @@ enum class Child {
 };
 
 // Whether the C string `text` equals `lower` (all small letters), ignoring
-// ASCII letter case; reads no further than the first byte that differs.
-bool IsIgnoringCase(const char* text, std::string_view lower) {
-    for (const char c : lower) {
-        if (FoldAsciiByte(static_cast<unsigned char>(*text++)) != c) return false;
+// ASCII letter case; reads no further than the first byte that differs. The
+// rule's length is known at compile time, so the loop unrolls.
+template <std::size_t N>
+bool IsIgnoringCase(const char* text, const char (&lower)[N]) {
+    for (std::size_t i = 0; i + 1 < N; ++i) {
+        if (FoldAsciiByte(static_cast<unsigned char>(text[i])) != lower[i]) return false;
     }
-    return *text == '\0';
+    return text[N - 1] == '\0';
+}
+
+// Whether the C string `text` is exactly `word`; stops at the first difference.
+template <std::size_t N>
+bool IsExactly(const char* text, const char (&word)[N]) {
+#pragma GCC unroll 16
+    for (std::size_t i = 0; i < N; ++i) {
+        if (text[i] != word[i]) return false;
+    }
+    return true;
 }
 
 // The rule for a child, by its name ignoring letter case. Dispatching on the
 // first letter keeps this to about one short comparison for every child,
 // with no need to measure the name first.
 Child ClassifyChild(const char* name) {
-    auto is = [name](std::string_view rule) { return IsIgnoringCase(name, rule); };
+    // The spellings devices use, settled by plain byte comparisons first.
+    if (IsExactly(name, "Name")) return Child::Name;
+    if (IsExactly(name, "Value")) return Child::Value;
+    if (IsExactly(name, "Writable")) return Child::Writable;
     switch (FoldAsciiByte(static_cast<unsigned char>(name[0]))) {
         case 'n':
-            return is("name") ? Child::Name : Child::Other;
+            return IsIgnoringCase(name, "name") ? Child::Name : Child::Other;
         case 'v':
-            return is("value") ? Child::Value : Child::Other;
+            return IsIgnoringCase(name, "value") ? Child::Value : Child::Other;
         case 'w':
-            return is("writable") ? Child::Writable : Child::Other;
+            return IsIgnoringCase(name, "writable") ? Child::Writable : Child::Other;
         case 's':
-            return is("starttime") ? Child::StartTime : Child::Other;
+            return IsIgnoringCase(name, "starttime") ? Child::StartTime : Child::Other;
         case 'c':
-            return is("completetime") ? Child::CompleteTime : Child::Other;
+            return IsIgnoringCase(name, "completetime") ? Child::CompleteTime : Child::Other;
         case 'f':
-            if (is("faultstruct")) return Child::FaultStruct;
-            if (is("faultcode")) return Child::FaultCode;
-            return is("faultstring") ? Child::FaultString : Child::Other;
+            if (IsIgnoringCase(name, "faultstruct")) return Child::FaultStruct;
+            if (IsIgnoringCase(name, "faultcode")) return Child::FaultCode;
+            return IsIgnoringCase(name, "faultstring") ? Child::FaultString : Child::Other;
         default:
             return Child::Other;
     }
@@ -128,15 +143,27 @@ public:
         : body_(body), state_(state), filter_(state.resultFilter) {}
 
     // `types` is where this element's value type goes: the map, locked for a
-    // run of elements alongside the table.
-    void readElement(pugi::xml_node element, ResultsTable::Editor& rows,
+    // run of elements alongside the table. Tells whether anything below the
+    // element may be another element of the list (`tagName`): a child of
+    // that name, or a child with children of its own.
+    bool readElement(pugi::xml_node element, const char* tagName, ResultsTable::Editor& rows,
                      ParameterTypes::Writer& types) {
         types_ = &types;
         currentRow_.reset();
+        bool mayHoldMore = false;
         // Text between children has an empty name and matches no rule.
-        for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-            readChild(ClassifyChild(child.name()), child, rows);
+        for (pugi::xml_node child = element.first_child(); !IsNull(child);
+             child = child.next_sibling()) {
+            const char* name = child.name();
+            const pugi::xml_node grandchild = child.first_child();
+            const Child kind = ClassifyChild(name);
+            // The list's tag names fall under no rule, so only Other can be one.
+            if (!IsNull(grandchild) || (kind == Child::Other && std::strcmp(name, tagName) == 0)) {
+                mayHoldMore = true;
+            }
+            readChild(kind, child, grandchild, rows);
         }
+        return mayHoldMore;
     }
 
     // Starts loading what reading `element` will look up (the type map only
@@ -144,7 +171,7 @@ public:
     static void prefetch(pugi::xml_node element, const ResultsTable::Editor& rows,
                          const ParameterTypes::Writer& types, bool values) {
         const pugi::xml_node name = element.first_child();
-        if (ClassifyChild(name.name()) != Child::Name || name.first_child()) return;
+        if (ClassifyChild(name.name()) != Child::Name || !IsNull(name.first_child())) return;
         const std::string_view text = name.value();
         rows.prefetchRow(text);
         if (values) types.prefetch(text);
@@ -153,14 +180,15 @@ public:
 private:
     bool transferRowsApply() const { return state_.transferCompleted || state_.uploadCompleted; }
 
-    void readChild(Child kind, pugi::xml_node child, ResultsTable::Editor& rows) {
+    void readChild(Child kind, pugi::xml_node child, pugi::xml_node grandchild,
+                   ResultsTable::Editor& rows) {
         switch (kind) {
             case Child::Name:
-                return readName(TextContent(child, nameScratch_), rows);
+                return readName(TextContent(child, grandchild, nameScratch_), rows);
             case Child::Writable:
-                return readWritable(text(child), rows);
+                return readWritable(TextContent(child, grandchild, scratch_), rows);
             case Child::Value:
-                return readValue(child, rows);
+                return readValue(child, TextContent(child, grandchild, scratch_), rows);
             case Child::FaultStruct:
                 if (transferRowsApply()) appendFaultStructRows(rows);
                 return;
@@ -196,17 +224,15 @@ private:
         if (currentRow_ && ReadsAsOne(text)) rows.setWritable(*currentRow_);
     }
 
-    void readValue(pugi::xml_node value, ResultsTable::Editor& rows) {
+    void readValue(pugi::xml_node value, std::string_view text, ResultsTable::Editor& rows) {
         if (!currentRow_) return;
-        rows.setValue(*currentRow_, std::string(text(value)));
+        rows.setValue(*currentRow_, text);
         types_->set(currentName_, value.attribute("xsi:type").value());
     }
 
     void appendFaultStructRows(ResultsTable::Editor& rows) {
-        rows.appendRow(std::string(kFaultStructCodeRow),
-                       std::string(CutFromBody(body_, "<FaultCode>")));
-        rows.appendRow(std::string(kFaultStructStringRow),
-                       std::string(CutFromBody(body_, "<FaultString>")));
+        rows.appendRow(kFaultStructCodeRow, CutFromBody(body_, "<FaultCode>"));
+        rows.appendRow(kFaultStructStringRow, CutFromBody(body_, "<FaultString>"));
     }
 
     void appendTimeRows(Child kind, std::string_view time, ResultsTable::Editor& rows) {
@@ -218,7 +244,7 @@ private:
         if (state_.uploadCompleted) {
             last = rows.appendRow("InternetGatewayDevice.UploadResponse." + std::string(field));
         }
-        if (last) rows.setValue(*last, std::string(time));
+        if (last) rows.setValue(*last, time);
     }
 
     void readFaultString(std::string_view faultString) {
@@ -272,28 +298,41 @@ void CwmpResponseParser::readElements(const pugi::xml_document& document,
                                       std::string_view rawBody, const std::string& tagName,
                                       SessionState& state) {
     ReplyReader reader(rawBody, state);
-    const std::vector<pugi::xml_node> elements = ElementsByTagName(document, tagName);
+    ElementsByTagName elements(document, tagName.c_str());
+    pugi::xml_node element = elements.next();
+    if (IsNull(element)) return;
     // A names reply (or any reply into an empty table) adds about a row per
     // element, a values reply a type per element; making room at once spares
-    // a large reply repeated regrowth of the table and the map.
+    // a large reply repeated regrowth of the table and the map. The list's
+    // elements are nearly always siblings, so counting those is estimate enough.
+    const std::size_t expected = CountFrom(element);
     const bool namesList = tagName == kNamesList;
     results_.edit([&](ResultsTable::Editor& rows) {
-        if (namesList || rows.rowCount() == 0) rows.reserve(elements.size());
+        if (namesList || rows.rowCount() == 0) rows.reserve(expected);
     });
     const bool valuesList = tagName == kValuesList;
-    if (valuesList) types_.reserve(elements.size());
-    const bool prefetching = elements.size() >= kPrefetchFrom;
-    for (std::size_t next = 0; next < elements.size();) {
+    if (valuesList) types_.reserve(expected);
+    // A second walk runs kPrefetchAhead elements in front, for prefetching
+    // only: it never looks below an element, so nested ones can put it off
+    // step, which costs nothing but the hint.
+    const bool prefetching = expected >= kPrefetchFrom;
+    ElementsByTagName ahead(document, tagName.c_str());
+    pugi::xml_node aheadAt;
+    if (prefetching) {
+        for (std::size_t i = 0; i <= kPrefetchAhead; ++i) aheadAt = ahead.next(true);
+    }
+    while (!IsNull(element)) {
         // Table before map, always: the only place that holds both locks.
         results_.edit([&](ResultsTable::Editor& rows) {
             types_.edit([&](ParameterTypes::Writer& types) {
-                const std::size_t end = std::min(elements.size(), next + kElementsPerEdit);
-                for (; next < end; ++next) {
-                    if (prefetching && next + kPrefetchAhead < elements.size()) {
-                        ReplyReader::prefetch(elements[next + kPrefetchAhead], rows, types,
-                                              valuesList);
+                for (std::size_t n = 0; !IsNull(element) && n < kElementsPerEdit; ++n) {
+                    if (!IsNull(aheadAt)) {
+                        ReplyReader::prefetch(aheadAt, rows, types, valuesList);
+                        aheadAt = ahead.next(true);
                     }
-                    reader.readElement(elements[next], rows, types);
+                    const bool mayHoldMore =
+                        reader.readElement(element, tagName.c_str(), rows, types);
+                    element = elements.next(!mayHoldMore);
                 }
             });
         });
