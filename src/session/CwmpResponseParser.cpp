@@ -278,7 +278,7 @@ void CwmpResponseParser::parseResponse(const std::string& body, SessionState& st
     if (tagName.empty()) return;
     pugi::xml_document document;
     if (!LoadDocument(document, body, kParseOptions)) return;
-    readElements(document, body, tagName, state);
+    readElements(document, body.size(), body, tagName, state);
 }
 
 void CwmpResponseParser::parseResponse(std::string&& body, SessionState& state) {
@@ -291,21 +291,22 @@ void CwmpResponseParser::parseResponse(std::string&& body, SessionState& state) 
     if (tagName.empty()) return;
     pugi::xml_document document;
     if (!LoadDocumentInPlace(document, body, kParseOptions)) return;
-    readElements(document, {}, tagName, state);
+    readElements(document, body.size(), {}, tagName, state);
 }
 
 void CwmpResponseParser::readElements(const pugi::xml_document& document,
-                                      std::string_view rawBody, const std::string& tagName,
-                                      SessionState& state) {
+                                      std::size_t bodySize, std::string_view rawBody,
+                                      const std::string& tagName, SessionState& state) {
     ReplyReader reader(rawBody, state);
     ElementsByTagName elements(document, tagName.c_str());
     pugi::xml_node element = elements.next();
     if (IsNull(element)) return;
     // A names reply (or any reply into an empty table) adds about a row per
     // element, a values reply a type per element; making room at once spares
-    // a large reply repeated regrowth of the table and the map. The list's
-    // elements are nearly always siblings, so counting those is estimate enough.
-    const std::size_t expected = CountFrom(element);
+    // a large reply repeated regrowth of the table and the map. An estimate
+    // from the first element's size does; counting would take a pass over
+    // the whole list.
+    const std::size_t expected = EstimateListLength(element, bodySize);
     const bool namesList = tagName == kNamesList;
     results_.edit([&](ResultsTable::Editor& rows) {
         if (namesList || rows.rowCount() == 0) rows.reserve(expected);

@@ -96,6 +96,15 @@ std::size_t CountFrom(pugi::xml_node node) {
     return count;
 }
 
+std::size_t EstimateListLength(pugi::xml_node first, std::size_t bodySize) {
+    const pugi::xml_node second = first.next_sibling();
+    if (IsNull(second)) return 1;
+    const std::ptrdiff_t at = first.offset_debug();
+    const std::ptrdiff_t span = second.offset_debug() - at;
+    if (at < 0 || span <= 0 || static_cast<std::size_t>(at) >= bodySize) return CountFrom(first);
+    return (bodySize - static_cast<std::size_t>(at)) / static_cast<std::size_t>(span);
+}
+
 std::string_view TextContent(pugi::xml_node node, pugi::xml_node first,
                              std::string& scratch) {
     // Parsed with parse_embed_pcdata, an element keeps its first text as its

@@ -51,9 +51,14 @@ private:
     bool started_ = false;
 };
 
-// How many siblings `node` has after it, itself included: a cheap estimate of
-// how many elements a list holds, to make room for them at once.
+// How many siblings `node` has after it, itself included.
 std::size_t CountFrom(pugi::xml_node node);
+
+// About how many elements a list that starts at `first` holds, to make room
+// for them at once: the bytes from `first` to the end of the `bodySize`-byte
+// body over the bytes `first` itself spans. Only a hint; it reads two nodes,
+// not the list, unless the document cannot tell where its nodes lie.
+std::size_t EstimateListLength(pugi::xml_node first, std::size_t bodySize);
 
 // All text below `node` (character data and CDATA sections), concatenated in
 // document order, for a document loaded with pugi::parse_embed_pcdata. The
