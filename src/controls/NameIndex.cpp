@@ -18,7 +18,12 @@ std::size_t SlotsFor(std::size_t names) {
 }  // namespace
 
 NameIndex::Probe NameIndex::lookup(std::string_view name, const Rows& rows) const {
-    Probe probe{HashIgnoreAsciiCase(name), 0, std::nullopt};
+    return lookup(name, HashIgnoreAsciiCase(name), rows);
+}
+
+NameIndex::Probe NameIndex::lookup(std::string_view name, std::size_t fullHash,
+                                   const Rows& rows) const {
+    Probe probe{fullHash, 0, std::nullopt};
     if (slots_.empty()) return probe;
     const std::size_t mask = slots_.size() - 1;
     const auto hash = static_cast<std::uint32_t>(probe.hash);
@@ -35,9 +40,9 @@ NameIndex::Probe NameIndex::lookup(std::string_view name, const Rows& rows) cons
     }
 }
 
-void NameIndex::prefetch(std::string_view name) const {
+void NameIndex::prefetch(std::size_t fullHash) const {
     if (slots_.empty()) return;
-    const auto hash = static_cast<std::uint32_t>(HashIgnoreAsciiCase(name));
+    const auto hash = static_cast<std::uint32_t>(fullHash);
     __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
 }
 

@@ -33,9 +33,11 @@ public:
     };
 
     Probe lookup(std::string_view name, const Rows& rows) const;
-    // Starts loading the slot where a lookup of `name` begins, so that a
-    // lookup a little later finds it in cache.
-    void prefetch(std::string_view name) const;
+    // The same, for a caller that has HashIgnoreAsciiCase(name) at hand.
+    Probe lookup(std::string_view name, std::size_t hash, const Rows& rows) const;
+    // Starts loading the slot where a lookup of the name with this
+    // HashIgnoreAsciiCase begins, so that a lookup a little later finds it in cache.
+    void prefetch(std::size_t hash) const;
     // Records `row` for a name that `probe` (the last lookup, with no change
     // since) did not find.
     void insert(const Probe& probe, std::size_t row);

@@ -147,14 +147,16 @@ std::size_t ResultsTable::appendRowLocked(std::string_view name, std::string_vie
     return rows_.size() - 1;
 }
 
-std::size_t ResultsTable::findOrAppendRowLocked(std::string_view name) {
+std::size_t ResultsTable::findOrAppendRowLocked(std::string_view name,
+                                                std::optional<std::size_t> hash) {
     const std::size_t guess = nextGuess_;
     if (guess < rows_.size() && indexed_[guess] &&
         EqualsIgnoreAsciiCase(rows_[guess].nameText(), name)) {
         nextGuess_ = guess + 1;
         return guess;
     }
-    const NameIndex::Probe probe = firstRowByName_.lookup(name, rows_);
+    const NameIndex::Probe probe = hash ? firstRowByName_.lookup(name, *hash, rows_)
+                                        : firstRowByName_.lookup(name, rows_);
     if (probe.row) {
         nextGuess_ = *probe.row + 1;
         return *probe.row;

@@ -57,7 +57,7 @@ public:
 private:
     std::optional<std::size_t> findRowLocked(std::string_view name) const;
     std::size_t appendRowLocked(std::string_view name, std::string_view value);
-    std::size_t findOrAppendRowLocked(std::string_view name);
+    std::size_t findOrAppendRowLocked(std::string_view name, std::optional<std::size_t> hash);
     void pushRowLocked(std::string_view name, std::string_view value,
                        const NameIndex::Probe& probe);
     void setValueLocked(std::size_t index, std::string_view value);
@@ -97,16 +97,21 @@ public:
     // The first row named `name` (ignoring ASCII case); a new row with that
     // name and an empty value when there is none. One hash, one probe.
     std::size_t findOrAppendRow(std::string_view name) {
-        return table_.findOrAppendRowLocked(name);
+        return table_.findOrAppendRowLocked(name, std::nullopt);
+    }
+    // The same, for a caller that has HashIgnoreAsciiCase(name) at hand.
+    std::size_t findOrAppendRow(std::string_view name, std::size_t hash) {
+        return table_.findOrAppendRowLocked(name, hash);
     }
     void setValue(std::size_t index, std::string_view value) {
         table_.setValueLocked(index, value);
     }
     void setWritable(std::size_t index) { table_.setWritableLocked(index); }
-    // A hint that findOrAppendRow(name) follows soon: in a large table that
-    // is being appended to, starts loading the index slot it will need.
-    void prefetchRow(std::string_view name) const {
-        if (table_.nextGuess_ >= table_.rows_.size()) table_.firstRowByName_.prefetch(name);
+    // A hint that findOrAppendRow of the name with this HashIgnoreAsciiCase
+    // follows soon: in a large table that is being appended to, starts
+    // loading the index slot it will need.
+    void prefetchRow(std::size_t hash) const {
+        if (table_.nextGuess_ >= table_.rows_.size()) table_.firstRowByName_.prefetch(hash);
     }
     // Makes room for `more` new rows at once (a hint; rows may still be added
     // beyond it), so a large reply does not regrow rows and index step by step.

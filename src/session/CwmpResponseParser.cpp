@@ -1,6 +1,8 @@
 #include "session/CwmpResponseParser.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <pugixml.hpp>
@@ -168,13 +170,16 @@ public:
 
     // Starts loading what reading `element` will look up (the type map only
     // for a values reply), when its first child is a Name in one piece of text.
-    static void prefetch(pugi::xml_node element, const ResultsTable::Editor& rows,
-                         const ParameterTypes::Writer& types, bool values) {
+    // The name's hash is kept for when the element is read.
+    void prefetch(pugi::xml_node element, const ResultsTable::Editor& rows,
+                  const ParameterTypes::Writer& types, bool values) {
         const pugi::xml_node name = element.first_child();
         if (ClassifyChild(name.name()) != Child::Name || !IsNull(name.first_child())) return;
         const std::string_view text = name.value();
-        rows.prefetchRow(text);
-        if (values) types.prefetch(text);
+        const std::size_t hash = HashIgnoreAsciiCase(text);
+        hashes_[HashSlot(text.data())] = KnownHash{text.data(), text.size(), hash};
+        rows.prefetchRow(hash);
+        if (values) types.prefetch(hash);
     }
 
 private:
@@ -213,8 +218,22 @@ private:
         if (!filter_.accepts(name)) return;
         // Within one edit rows are only appended, so this stays the first row
         // with this name for the rest of the element: Writable and Value reuse it.
-        currentRow_ = rows.findOrAppendRow(name);
+        currentHash_ = knownHash(name);
+        currentRow_ = currentHash_ ? rows.findOrAppendRow(name, *currentHash_)
+                                   : rows.findOrAppendRow(name);
         currentName_ = name;
+    }
+
+    // Texts are told apart by where they lie in the document, so a hash
+    // kept by prefetch() is only ever used for the very text it was made of.
+    static std::size_t HashSlot(const char* text) {
+        return (reinterpret_cast<std::uintptr_t>(text) >> 3) % kKnownHashes;
+    }
+
+    std::optional<std::size_t> knownHash(std::string_view name) const {
+        const KnownHash& known = hashes_[HashSlot(name.data())];
+        if (known.text != name.data() || known.size != name.size()) return std::nullopt;
+        return known.hash;
     }
 
     // A Writable or Value before the element's accepted Name has no row to
@@ -227,7 +246,12 @@ private:
     void readValue(pugi::xml_node value, std::string_view text, ResultsTable::Editor& rows) {
         if (!currentRow_) return;
         rows.setValue(*currentRow_, text);
-        types_->set(currentName_, value.attribute("xsi:type").value());
+        const std::string_view type = value.attribute("xsi:type").value();
+        if (currentHash_) {
+            types_->set(currentName_, type, *currentHash_);
+        } else {
+            types_->set(currentName_, type);
+        }
     }
 
     void appendFaultStructRows(ResultsTable::Editor& rows) {
@@ -263,6 +287,15 @@ private:
     // The accepted Name as written: in the document, or in nameScratch_ when
     // the text came in pieces; other fields use scratch_, so it stays valid.
     std::string_view currentName_;
+    std::optional<std::size_t> currentHash_;  // HashIgnoreAsciiCase(currentName_), when known
+    // Hashes of the names prefetch() has seen, by where the name lies.
+    struct KnownHash {
+        const char* text = nullptr;
+        std::size_t size = 0;
+        std::size_t hash = 0;
+    };
+    static constexpr std::size_t kKnownHashes = 64;
+    std::array<KnownHash, kKnownHashes> hashes_{};
     std::string nameScratch_;
     std::string scratch_;
 };
@@ -328,7 +361,7 @@ void CwmpResponseParser::readElements(const pugi::xml_document& document,
             types_.edit([&](ParameterTypes::Writer& types) {
                 for (std::size_t n = 0; !IsNull(element) && n < kElementsPerEdit; ++n) {
                     if (!IsNull(aheadAt)) {
-                        ReplyReader::prefetch(aheadAt, rows, types, valuesList);
+                        reader.prefetch(aheadAt, rows, types, valuesList);
                         aheadAt = ahead.next(true);
                     }
                     const bool mayHoldMore =
