@@ -167,6 +167,14 @@ std::vector<Case> Cases() {
                 "</ParameterValueStruct>"),
          ValuesReply,
          {Row("A.B", "v")}},
+        {"list elements nested in others are read too, in document order",
+         Values("<ParameterValueStruct><Name>A.1</Name><Value>1</Value>"
+                "<x><ParameterValueStruct><Name>A.2</Name><Value>2</Value></ParameterValueStruct>"
+                "</x><ParameterValueStruct><Name>A.3</Name><Value>3</Value>"
+                "</ParameterValueStruct></ParameterValueStruct>" +
+                Val("A.4", "4")),
+         ValuesReply,
+         {Row("A.1", "1"), Row("A.2", "2"), Row("A.3", "3"), Row("A.4", "4")}},
         {"text content joins all text below the value, white space kept",
          Values("<ParameterValueStruct><Name>A.B</Name><Value>a<![CDATA[<b>]]><i>c</i>d</Value>"
                 "</ParameterValueStruct>" +
