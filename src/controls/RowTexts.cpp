@@ -4,7 +4,7 @@
 
 namespace halyard {
 
-std::string_view RowTexts::store(std::string_view text) {
+std::string_view RowTexts::storeSlowly(std::string_view text) {
     if (text.empty()) return {};
     char* at;
     if (text.size() > kBlockSize / 8) {
@@ -12,14 +12,10 @@ std::string_view RowTexts::store(std::string_view text) {
         blocks_.push_back(std::make_unique_for_overwrite<char[]>(text.size()));
         at = blocks_.back().get();
     } else {
-        if (text.size() > left_) {
-            blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
-            free_ = blocks_.back().get();
-            left_ = kBlockSize;
-        }
-        at = free_;
-        free_ += text.size();
-        left_ -= text.size();
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
+        at = blocks_.back().get();
+        free_ = at + text.size();
+        left_ = kBlockSize - text.size();
     }
     std::memcpy(at, text.data(), text.size());
     stored_ += text.size();
