@@ -300,6 +300,67 @@ private:
     std::string scratch_;
 };
 
+// The list's elements in order, with up to `depth` of the next ones found in
+// advance for prefetching. Those are found without looking below the
+// elements before them; when reading one shows that something below it may
+// be another, the ones found in advance are dropped and found again.
+class ElementQueue {
+public:
+    ElementQueue(ElementsByTagName& walk, pugi::xml_node first, std::size_t depth)
+        : walk_(walk), current_(first), depth_(std::min(depth, kRing)) {
+        fill();
+    }
+
+    pugi::xml_node current() const { return current_; }
+    // The element `depth` places after the current one; null if none is known.
+    pugi::xml_node ahead() const {
+        if (depth_ == 0 || queued_ < depth_) return {};
+        return ring_[(head_ + depth_ - 1) % kRing];
+    }
+
+    // Moves to the next element; `lookBelow` when the current one may have
+    // others below it.
+    void advance(bool lookBelow) {
+        if (lookBelow) {
+            queued_ = 0;
+            walkEnded_ = false;
+            walk_.resumeAfter(current_);
+        }
+        if (queued_ == 0) {
+            current_ = walk_.next(!lookBelow);
+            if (IsNull(current_)) walkEnded_ = true;
+        } else {
+            current_ = ring_[head_];
+            head_ = (head_ + 1) % kRing;
+            --queued_;
+        }
+        fill();
+    }
+
+private:
+    static constexpr std::size_t kRing = 16;
+
+    void fill() {
+        while (queued_ < depth_ && !walkEnded_) {
+            const pugi::xml_node node = walk_.next(true);
+            if (IsNull(node)) {
+                walkEnded_ = true;
+                return;
+            }
+            ring_[(head_ + queued_) % kRing] = node;
+            ++queued_;
+        }
+    }
+
+    ElementsByTagName& walk_;
+    pugi::xml_node current_;
+    const std::size_t depth_;
+    std::array<pugi::xml_node, kRing> ring_{};
+    std::size_t head_ = 0;
+    std::size_t queued_ = 0;
+    bool walkEnded_ = false;
+};
+
 }  // namespace
 
 CwmpResponseParser::CwmpResponseParser(ResultsTable& results, ParameterTypes& types)
@@ -346,27 +407,16 @@ void CwmpResponseParser::readElements(const pugi::xml_document& document,
     });
     const bool valuesList = tagName == kValuesList;
     if (valuesList) types_.reserve(expected);
-    // A second walk runs kPrefetchAhead elements in front, for prefetching
-    // only: it never looks below an element, so nested ones can put it off
-    // step, which costs nothing but the hint.
     const bool prefetching = expected >= kPrefetchFrom;
-    ElementsByTagName ahead(document, tagName.c_str());
-    pugi::xml_node aheadAt;
-    if (prefetching) {
-        for (std::size_t i = 0; i <= kPrefetchAhead; ++i) aheadAt = ahead.next(true);
-    }
-    while (!IsNull(element)) {
+    ElementQueue queue(elements, element, prefetching ? kPrefetchAhead : 0);
+    while (!IsNull(queue.current())) {
         // Table before map, always: the only place that holds both locks.
         results_.edit([&](ResultsTable::Editor& rows) {
             types_.edit([&](ParameterTypes::Writer& types) {
-                for (std::size_t n = 0; !IsNull(element) && n < kElementsPerEdit; ++n) {
-                    if (!IsNull(aheadAt)) {
-                        reader.prefetch(aheadAt, rows, types, valuesList);
-                        aheadAt = ahead.next(true);
-                    }
-                    const bool mayHoldMore =
-                        reader.readElement(element, tagName.c_str(), rows, types);
-                    element = elements.next(!mayHoldMore);
+                for (std::size_t n = 0; !IsNull(queue.current()) && n < kElementsPerEdit; ++n) {
+                    const pugi::xml_node ahead = queue.ahead();
+                    if (!IsNull(ahead)) reader.prefetch(ahead, rows, types, valuesList);
+                    queue.advance(reader.readElement(queue.current(), tagName.c_str(), rows, types));
                 }
             });
         });

@@ -41,6 +41,11 @@ public:
     // lies below the element returned last is not searched: for a caller that
     // has seen that no child of it is named so or has children of its own.
     pugi::xml_node next(bool skipBelow = false);
+    // Goes on as if `element`, one this walk returned, had been returned last.
+    void resumeAfter(pugi::xml_node element) {
+        started_ = true;
+        last_ = element;
+    }
 
 private:
     pugi::xml_node step(pugi::xml_node node, bool descend) const;

@@ -368,6 +368,32 @@ TEST(CwmpResponseParser, ManyElementsLandInOrder) {
     EXPECT_EQ(types.size(), 2000u);
 }
 
+// A reply large enough that later elements are looked up ahead of reading:
+// elements nested in others, in the middle and at the end, still land in
+// document order.
+TEST(CwmpResponseParser, NestedElementsOfALargeReplyLandInOrder) {
+    std::string structs;
+    std::vector<ResultRow> expected;
+    auto add = [&](const std::string& name) {
+        expected.push_back(Row(name, "v"));
+        return "<ParameterValueStruct><Name>" + name + "</Name><Value>v</Value>";
+    };
+    constexpr int kCount = 40000;
+    for (int i = 0; i < kCount; ++i) {
+        structs += add("A.Host." + std::to_string(i) + ".IPAddress");
+        if (i == kCount / 2 || i == kCount - 1) {
+            structs += "<x>" + add("A.Inner." + std::to_string(i)) + "</ParameterValueStruct></x>";
+        }
+        structs += "</ParameterValueStruct>";
+    }
+    ResultsTable table;
+    ParameterTypes types;
+    SessionState state;
+    ValuesReply(state);
+    CwmpResponseParser(table, types).parseResponse(Values(structs), state);
+    EXPECT_EQ(table.rows(), expected);
+}
+
 TEST(NameFilter, Pieces) {
     struct Case {
         const char* filter;
