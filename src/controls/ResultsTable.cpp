@@ -155,8 +155,8 @@ std::size_t ResultsTable::findOrAppendRowLocked(std::string_view name,
         nextGuess_ = guess + 1;
         return guess;
     }
-    const NameIndex::Probe probe = hash ? firstRowByName_.lookup(name, *hash, rows_)
-                                        : firstRowByName_.lookup(name, rows_);
+    const NameIndex::Probe probe =
+        hash ? firstRowByName_.lookup(name, *hash, rows_) : firstRowByName_.lookup(name, rows_);
     if (probe.row) {
         nextGuess_ = *probe.row + 1;
         return *probe.row;
@@ -171,8 +171,8 @@ void ResultsTable::pushRowLocked(std::string_view name, std::string_view value,
     // bytes already stored are only unused).
     const std::uint32_t nameSize = TextSize(name);
     const std::uint32_t valueSize = TextSize(value);
-    const StoredRow row{texts_.store(name).data(), texts_.store(value).data(), nameSize,
-                        valueSize, false};
+    const StoredRow row{texts_.store(name).data(), texts_.store(value).data(), nameSize, valueSize,
+                        false};
     // A name an earlier row already has stays indexed at that earlier row,
     // the one a scan from the top would find. Each step that fails undoes the
     // ones before it: a row the index cannot find would break lookups.

@@ -219,8 +219,8 @@ private:
         // Within one edit rows are only appended, so this stays the first row
         // with this name for the rest of the element: Writable and Value reuse it.
         currentHash_ = knownHash(name);
-        currentRow_ = currentHash_ ? rows.findOrAppendRow(name, *currentHash_)
-                                   : rows.findOrAppendRow(name);
+        currentRow_ =
+            currentHash_ ? rows.findOrAppendRow(name, *currentHash_) : rows.findOrAppendRow(name);
         currentName_ = name;
     }
 
@@ -388,9 +388,9 @@ void CwmpResponseParser::parseResponse(std::string&& body, SessionState& state) 
     readElements(document, body.size(), {}, tagName, state);
 }
 
-void CwmpResponseParser::readElements(const pugi::xml_document& document,
-                                      std::size_t bodySize, std::string_view rawBody,
-                                      const std::string& tagName, SessionState& state) {
+void CwmpResponseParser::readElements(const pugi::xml_document& document, std::size_t bodySize,
+                                      std::string_view rawBody, const std::string& tagName,
+                                      SessionState& state) {
     ReplyReader reader(rawBody, state);
     ElementsByTagName elements(document, tagName.c_str());
     pugi::xml_node element = elements.next();
@@ -416,7 +416,8 @@ void CwmpResponseParser::readElements(const pugi::xml_document& document,
                 for (std::size_t n = 0; !IsNull(queue.current()) && n < kElementsPerEdit; ++n) {
                     const pugi::xml_node ahead = queue.ahead();
                     if (!IsNull(ahead)) reader.prefetch(ahead, rows, types, valuesList);
-                    queue.advance(reader.readElement(queue.current(), tagName.c_str(), rows, types));
+                    queue.advance(
+                        reader.readElement(queue.current(), tagName.c_str(), rows, types));
                 }
             });
         });

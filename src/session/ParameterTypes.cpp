@@ -32,8 +32,7 @@ std::optional<std::string> ParameterTypes::find(std::string_view name) const {
     return typeTexts_[entries_[slot.entry].type].text;
 }
 
-void ParameterTypes::setLocked(std::string_view name, std::string_view type,
-                               std::size_t fullHash) {
+void ParameterTypes::setLocked(std::string_view name, std::string_view type, std::size_t fullHash) {
     // Everything that can fail (growing, storing texts) happens before the
     // entry changes, so a failed set leaves the map as it was.
     const std::uint32_t number = internLocked(type);

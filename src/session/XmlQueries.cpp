@@ -105,8 +105,7 @@ std::size_t EstimateListLength(pugi::xml_node first, std::size_t bodySize) {
     return (bodySize - static_cast<std::size_t>(at)) / static_cast<std::size_t>(span);
 }
 
-std::string_view TextContent(pugi::xml_node node, pugi::xml_node first,
-                             std::string& scratch) {
+std::string_view TextContent(pugi::xml_node node, pugi::xml_node first, std::string& scratch) {
     // Parsed with parse_embed_pcdata, an element keeps its first text as its
     // own value; later text, CDATA and deeper text are nodes below it.
     if (IsNull(first)) return node.value();

@@ -70,8 +70,7 @@ std::size_t EstimateListLength(pugi::xml_node first, std::size_t bodySize);
 // common text-only case returns a view into the document; otherwise the text
 // is built in `scratch` and the view points there. `firstChild` is
 // node.first_child(), which the caller has at hand.
-std::string_view TextContent(pugi::xml_node node, pugi::xml_node firstChild,
-                             std::string& scratch);
+std::string_view TextContent(pugi::xml_node node, pugi::xml_node firstChild, std::string& scratch);
 inline std::string_view TextContent(pugi::xml_node node, std::string& scratch) {
     return TextContent(node, node.first_child(), scratch);
 }
