@@ -18,7 +18,12 @@ std::size_t SlotsFor(std::size_t names) {
 }  // namespace
 
 NameIndex::Probe NameIndex::lookup(std::string_view name, const Rows& rows) const {
-    Probe probe{HashIgnoreAsciiCase(name), 0, std::nullopt};
+    return lookup(name, HashIgnoreAsciiCase(name), rows);
+}
+
+NameIndex::Probe NameIndex::lookup(std::string_view name, std::size_t fullHash,
+                                   const Rows& rows) const {
+    Probe probe{fullHash, 0, std::nullopt};
     if (slots_.empty()) return probe;
     const std::size_t mask = slots_.size() - 1;
     const auto hash = static_cast<std::uint32_t>(probe.hash);
@@ -28,16 +33,16 @@ NameIndex::Probe NameIndex::lookup(std::string_view name, const Rows& rows) cons
             probe.slot = i;
             return probe;
         }
-        if (slot.hash == hash && EqualsIgnoreAsciiCase(rows[slot.row].name, name)) {
+        if (slot.hash == hash && EqualsIgnoreAsciiCase(rows[slot.row].nameText(), name)) {
             probe.row = slot.row;
             return probe;
         }
     }
 }
 
-void NameIndex::prefetch(std::string_view name) const {
+void NameIndex::prefetch(std::size_t fullHash) const {
     if (slots_.empty()) return;
-    const auto hash = static_cast<std::uint32_t>(HashIgnoreAsciiCase(name));
+    const auto hash = static_cast<std::uint32_t>(fullHash);
     __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
 }
 
@@ -72,7 +77,7 @@ std::vector<std::uint8_t> NameIndex::rebuild(const Rows& rows) {
     fresh.growTo(SlotsFor(rows.size()));
     std::vector<std::uint8_t> indexed(rows.size(), 0);
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const Probe probe = fresh.lookup(rows[i].name, rows);
+        const Probe probe = fresh.lookup(rows[i].nameText(), rows);
         if (probe.row) continue;
         fresh.insert(probe, i);
         indexed[i] = 1;

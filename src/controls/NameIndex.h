@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "controls/ResultRow.h"
+#include "controls/StoredRow.h"
 
 namespace halyard {
 
@@ -23,7 +23,7 @@ namespace halyard {
 // and more of them stay in cache.
 class NameIndex {
 public:
-    using Rows = std::vector<ResultRow>;
+    using Rows = std::vector<StoredRow>;
 
     // Where a lookup ended: the row found, or the free slot for the name.
     struct Probe {
@@ -33,9 +33,11 @@ public:
     };
 
     Probe lookup(std::string_view name, const Rows& rows) const;
-    // Starts loading the slot where a lookup of `name` begins, so that a
-    // lookup a little later finds it in cache.
-    void prefetch(std::string_view name) const;
+    // The same, for a caller that has HashIgnoreAsciiCase(name) at hand.
+    Probe lookup(std::string_view name, std::size_t hash, const Rows& rows) const;
+    // Starts loading the slot where a lookup of the name with this
+    // HashIgnoreAsciiCase begins, so that a lookup a little later finds it in cache.
+    void prefetch(std::size_t hash) const;
     // Records `row` for a name that `probe` (the last lookup, with no change
     // since) did not find.
     void insert(const Probe& probe, std::size_t row);

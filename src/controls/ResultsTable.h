@@ -12,6 +12,8 @@
 #include "controls/AsciiCase.h"
 #include "controls/NameIndex.h"
 #include "controls/ResultRow.h"
+#include "controls/RowTexts.h"
+#include "controls/StoredRow.h"
 
 namespace halyard {
 
@@ -19,6 +21,8 @@ namespace halyard {
 // listener thread while the window reads it, so every member locks. A
 // case-insensitive (ASCII) name index answers "the first row whose name equals
 // this, ignoring case" without a scan, giving the row a top-down scan would.
+// Names and values are kept in blocks of text owned by the table, so a large
+// reply does not allocate per row; row() and rows() hand out copies.
 class ResultsTable {
 public:
     class Editor;
@@ -32,8 +36,8 @@ public:
     // First row whose name equals `name` exactly.
     std::optional<std::size_t> findRowExact(std::string_view name) const;
 
-    std::size_t appendRow(std::string name, std::string value = {});
-    void setValue(std::size_t index, std::string value);
+    std::size_t appendRow(std::string_view name, std::string_view value = {});
+    void setValue(std::size_t index, std::string_view value);
     void setWritable(std::size_t index);
     void clear();
 
@@ -52,16 +56,23 @@ public:
 
 private:
     std::optional<std::size_t> findRowLocked(std::string_view name) const;
-    std::size_t appendRowLocked(std::string name, std::string value);
-    std::size_t findOrAppendRowLocked(std::string_view name);
-    void pushRowLocked(ResultRow row, const NameIndex::Probe& probe);
-    void setValueLocked(std::size_t index, std::string value);
+    std::size_t appendRowLocked(std::string_view name, std::string_view value);
+    std::size_t findOrAppendRowLocked(std::string_view name, std::optional<std::size_t> hash);
+    void pushRowLocked(std::string_view name, std::string_view value,
+                       const NameIndex::Probe& probe);
+    void setValueLocked(std::size_t index, std::string_view value);
+    void compactTextsLocked();
     void setWritableLocked(std::size_t index);
     void rebuildIndexLocked();
     void reserveLocked(std::size_t more);
 
     mutable std::mutex mutex_;
-    std::vector<ResultRow> rows_;
+    std::vector<StoredRow> rows_;
+    RowTexts texts_;
+    // Bytes of texts_ no row refers to any more (values replaced by longer
+    // ones); when they outweigh the rest the texts are stored anew, so values
+    // set again and again cannot pile up.
+    std::size_t unusedTextBytes_ = 0;
     NameIndex firstRowByName_;
     // Per row: 1 when it is the row the index gives for its name. With it the
     // row after the last one found can be taken without a lookup when its
@@ -76,26 +87,31 @@ private:
 class ResultsTable::Editor {
 public:
     std::size_t rowCount() const { return table_.rows_.size(); }
-    const ResultRow& row(std::size_t index) const { return table_.rows_.at(index); }
+    ResultRow row(std::size_t index) const { return table_.rows_.at(index).toRow(); }
     std::optional<std::size_t> findRow(std::string_view name) const {
         return table_.findRowLocked(name);
     }
-    std::size_t appendRow(std::string name, std::string value = {}) {
-        return table_.appendRowLocked(std::move(name), std::move(value));
+    std::size_t appendRow(std::string_view name, std::string_view value = {}) {
+        return table_.appendRowLocked(name, value);
     }
     // The first row named `name` (ignoring ASCII case); a new row with that
     // name and an empty value when there is none. One hash, one probe.
     std::size_t findOrAppendRow(std::string_view name) {
-        return table_.findOrAppendRowLocked(name);
+        return table_.findOrAppendRowLocked(name, std::nullopt);
     }
-    void setValue(std::size_t index, std::string value) {
-        table_.setValueLocked(index, std::move(value));
+    // The same, for a caller that has HashIgnoreAsciiCase(name) at hand.
+    std::size_t findOrAppendRow(std::string_view name, std::size_t hash) {
+        return table_.findOrAppendRowLocked(name, hash);
+    }
+    void setValue(std::size_t index, std::string_view value) {
+        table_.setValueLocked(index, value);
     }
     void setWritable(std::size_t index) { table_.setWritableLocked(index); }
-    // A hint that findOrAppendRow(name) follows soon: in a large table that
-    // is being appended to, starts loading the index slot it will need.
-    void prefetchRow(std::string_view name) const {
-        if (table_.nextGuess_ >= table_.rows_.size()) table_.firstRowByName_.prefetch(name);
+    // A hint that findOrAppendRow of the name with this HashIgnoreAsciiCase
+    // follows soon: in a large table that is being appended to, starts
+    // loading the index slot it will need.
+    void prefetchRow(std::size_t hash) const {
+        if (table_.nextGuess_ >= table_.rows_.size()) table_.firstRowByName_.prefetch(hash);
     }
     // Makes room for `more` new rows at once (a hint; rows may still be added
     // beyond it), so a large reply does not regrow rows and index step by step.

@@ -1,10 +1,12 @@
 #include "session/CwmpResponseParser.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <pugixml.hpp>
 #include <string_view>
-#include <vector>
 
 #include "controls/AsciiCase.h"
 #include "session/NameFilter.h"
@@ -88,34 +90,49 @@ enum class Child {
 };
 
 // Whether the C string `text` equals `lower` (all small letters), ignoring
-// ASCII letter case; reads no further than the first byte that differs.
-bool IsIgnoringCase(const char* text, std::string_view lower) {
-    for (const char c : lower) {
-        if (FoldAsciiByte(static_cast<unsigned char>(*text++)) != c) return false;
+// ASCII letter case; reads no further than the first byte that differs. The
+// rule's length is known at compile time, so the loop unrolls.
+template <std::size_t N>
+bool IsIgnoringCase(const char* text, const char (&lower)[N]) {
+    for (std::size_t i = 0; i + 1 < N; ++i) {
+        if (FoldAsciiByte(static_cast<unsigned char>(text[i])) != lower[i]) return false;
     }
-    return *text == '\0';
+    return text[N - 1] == '\0';
+}
+
+// Whether the C string `text` is exactly `word`; stops at the first difference.
+template <std::size_t N>
+bool IsExactly(const char* text, const char (&word)[N]) {
+#pragma GCC unroll 16
+    for (std::size_t i = 0; i < N; ++i) {
+        if (text[i] != word[i]) return false;
+    }
+    return true;
 }
 
 // The rule for a child, by its name ignoring letter case. Dispatching on the
 // first letter keeps this to about one short comparison for every child,
 // with no need to measure the name first.
 Child ClassifyChild(const char* name) {
-    auto is = [name](std::string_view rule) { return IsIgnoringCase(name, rule); };
+    // The spellings devices use, settled by plain byte comparisons first.
+    if (IsExactly(name, "Name")) return Child::Name;
+    if (IsExactly(name, "Value")) return Child::Value;
+    if (IsExactly(name, "Writable")) return Child::Writable;
     switch (FoldAsciiByte(static_cast<unsigned char>(name[0]))) {
         case 'n':
-            return is("name") ? Child::Name : Child::Other;
+            return IsIgnoringCase(name, "name") ? Child::Name : Child::Other;
         case 'v':
-            return is("value") ? Child::Value : Child::Other;
+            return IsIgnoringCase(name, "value") ? Child::Value : Child::Other;
         case 'w':
-            return is("writable") ? Child::Writable : Child::Other;
+            return IsIgnoringCase(name, "writable") ? Child::Writable : Child::Other;
         case 's':
-            return is("starttime") ? Child::StartTime : Child::Other;
+            return IsIgnoringCase(name, "starttime") ? Child::StartTime : Child::Other;
         case 'c':
-            return is("completetime") ? Child::CompleteTime : Child::Other;
+            return IsIgnoringCase(name, "completetime") ? Child::CompleteTime : Child::Other;
         case 'f':
-            if (is("faultstruct")) return Child::FaultStruct;
-            if (is("faultcode")) return Child::FaultCode;
-            return is("faultstring") ? Child::FaultString : Child::Other;
+            if (IsIgnoringCase(name, "faultstruct")) return Child::FaultStruct;
+            if (IsIgnoringCase(name, "faultcode")) return Child::FaultCode;
+            return IsIgnoringCase(name, "faultstring") ? Child::FaultString : Child::Other;
         default:
             return Child::Other;
     }
@@ -128,39 +145,55 @@ public:
         : body_(body), state_(state), filter_(state.resultFilter) {}
 
     // `types` is where this element's value type goes: the map, locked for a
-    // run of elements alongside the table.
-    void readElement(pugi::xml_node element, ResultsTable::Editor& rows,
+    // run of elements alongside the table. Tells whether anything below the
+    // element may be another element of the list (`tagName`): a child of
+    // that name, or a child with children of its own.
+    bool readElement(pugi::xml_node element, const char* tagName, ResultsTable::Editor& rows,
                      ParameterTypes::Writer& types) {
         types_ = &types;
         currentRow_.reset();
+        bool mayHoldMore = false;
         // Text between children has an empty name and matches no rule.
-        for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-            readChild(ClassifyChild(child.name()), child, rows);
+        for (pugi::xml_node child = element.first_child(); !IsNull(child);
+             child = child.next_sibling()) {
+            const char* name = child.name();
+            const pugi::xml_node grandchild = child.first_child();
+            const Child kind = ClassifyChild(name);
+            // The list's tag names fall under no rule, so only Other can be one.
+            if (!IsNull(grandchild) || (kind == Child::Other && std::strcmp(name, tagName) == 0)) {
+                mayHoldMore = true;
+            }
+            readChild(kind, child, grandchild, rows);
         }
+        return mayHoldMore;
     }
 
     // Starts loading what reading `element` will look up (the type map only
     // for a values reply), when its first child is a Name in one piece of text.
-    static void prefetch(pugi::xml_node element, const ResultsTable::Editor& rows,
-                         const ParameterTypes::Writer& types, bool values) {
+    // The name's hash is kept for when the element is read.
+    void prefetch(pugi::xml_node element, const ResultsTable::Editor& rows,
+                  const ParameterTypes::Writer& types, bool values) {
         const pugi::xml_node name = element.first_child();
-        if (ClassifyChild(name.name()) != Child::Name || name.first_child()) return;
+        if (ClassifyChild(name.name()) != Child::Name || !IsNull(name.first_child())) return;
         const std::string_view text = name.value();
-        rows.prefetchRow(text);
-        if (values) types.prefetch(text);
+        const std::size_t hash = HashIgnoreAsciiCase(text);
+        hashes_[HashSlot(text.data())] = KnownHash{text.data(), text.size(), hash};
+        rows.prefetchRow(hash);
+        if (values) types.prefetch(hash);
     }
 
 private:
     bool transferRowsApply() const { return state_.transferCompleted || state_.uploadCompleted; }
 
-    void readChild(Child kind, pugi::xml_node child, ResultsTable::Editor& rows) {
+    void readChild(Child kind, pugi::xml_node child, pugi::xml_node grandchild,
+                   ResultsTable::Editor& rows) {
         switch (kind) {
             case Child::Name:
-                return readName(TextContent(child, nameScratch_), rows);
+                return readName(TextContent(child, grandchild, nameScratch_), rows);
             case Child::Writable:
-                return readWritable(text(child), rows);
+                return readWritable(TextContent(child, grandchild, scratch_), rows);
             case Child::Value:
-                return readValue(child, rows);
+                return readValue(child, TextContent(child, grandchild, scratch_), rows);
             case Child::FaultStruct:
                 if (transferRowsApply()) appendFaultStructRows(rows);
                 return;
@@ -185,8 +218,22 @@ private:
         if (!filter_.accepts(name)) return;
         // Within one edit rows are only appended, so this stays the first row
         // with this name for the rest of the element: Writable and Value reuse it.
-        currentRow_ = rows.findOrAppendRow(name);
+        currentHash_ = knownHash(name);
+        currentRow_ =
+            currentHash_ ? rows.findOrAppendRow(name, *currentHash_) : rows.findOrAppendRow(name);
         currentName_ = name;
+    }
+
+    // Texts are told apart by where they lie in the document, so a hash
+    // kept by prefetch() is only ever used for the very text it was made of.
+    static std::size_t HashSlot(const char* text) {
+        return (reinterpret_cast<std::uintptr_t>(text) >> 3) % kKnownHashes;
+    }
+
+    std::optional<std::size_t> knownHash(std::string_view name) const {
+        const KnownHash& known = hashes_[HashSlot(name.data())];
+        if (known.text != name.data() || known.size != name.size()) return std::nullopt;
+        return known.hash;
     }
 
     // A Writable or Value before the element's accepted Name has no row to
@@ -196,17 +243,20 @@ private:
         if (currentRow_ && ReadsAsOne(text)) rows.setWritable(*currentRow_);
     }
 
-    void readValue(pugi::xml_node value, ResultsTable::Editor& rows) {
+    void readValue(pugi::xml_node value, std::string_view text, ResultsTable::Editor& rows) {
         if (!currentRow_) return;
-        rows.setValue(*currentRow_, std::string(text(value)));
-        types_->set(currentName_, value.attribute("xsi:type").value());
+        rows.setValue(*currentRow_, text);
+        const std::string_view type = value.attribute("xsi:type").value();
+        if (currentHash_) {
+            types_->set(currentName_, type, *currentHash_);
+        } else {
+            types_->set(currentName_, type);
+        }
     }
 
     void appendFaultStructRows(ResultsTable::Editor& rows) {
-        rows.appendRow(std::string(kFaultStructCodeRow),
-                       std::string(CutFromBody(body_, "<FaultCode>")));
-        rows.appendRow(std::string(kFaultStructStringRow),
-                       std::string(CutFromBody(body_, "<FaultString>")));
+        rows.appendRow(kFaultStructCodeRow, CutFromBody(body_, "<FaultCode>"));
+        rows.appendRow(kFaultStructStringRow, CutFromBody(body_, "<FaultString>"));
     }
 
     void appendTimeRows(Child kind, std::string_view time, ResultsTable::Editor& rows) {
@@ -218,7 +268,7 @@ private:
         if (state_.uploadCompleted) {
             last = rows.appendRow("InternetGatewayDevice.UploadResponse." + std::string(field));
         }
-        if (last) rows.setValue(*last, std::string(time));
+        if (last) rows.setValue(*last, time);
     }
 
     void readFaultString(std::string_view faultString) {
@@ -237,8 +287,78 @@ private:
     // The accepted Name as written: in the document, or in nameScratch_ when
     // the text came in pieces; other fields use scratch_, so it stays valid.
     std::string_view currentName_;
+    std::optional<std::size_t> currentHash_;  // HashIgnoreAsciiCase(currentName_), when known
+    // Hashes of the names prefetch() has seen, by where the name lies.
+    struct KnownHash {
+        const char* text = nullptr;
+        std::size_t size = 0;
+        std::size_t hash = 0;
+    };
+    static constexpr std::size_t kKnownHashes = 64;
+    std::array<KnownHash, kKnownHashes> hashes_{};
     std::string nameScratch_;
     std::string scratch_;
+};
+
+// The list's elements in order, with up to `depth` of the next ones found in
+// advance for prefetching. Those are found without looking below the
+// elements before them; when reading one shows that something below it may
+// be another, the ones found in advance are dropped and found again.
+class ElementQueue {
+public:
+    ElementQueue(ElementsByTagName& walk, pugi::xml_node first, std::size_t depth)
+        : walk_(walk), current_(first), depth_(std::min(depth, kRing)) {
+        fill();
+    }
+
+    pugi::xml_node current() const { return current_; }
+    // The element `depth` places after the current one; null if none is known.
+    pugi::xml_node ahead() const {
+        if (depth_ == 0 || queued_ < depth_) return {};
+        return ring_[(head_ + depth_ - 1) % kRing];
+    }
+
+    // Moves to the next element; `lookBelow` when the current one may have
+    // others below it.
+    void advance(bool lookBelow) {
+        if (lookBelow) {
+            queued_ = 0;
+            walkEnded_ = false;
+            walk_.resumeAfter(current_);
+        }
+        if (queued_ == 0) {
+            current_ = walk_.next(!lookBelow);
+            if (IsNull(current_)) walkEnded_ = true;
+        } else {
+            current_ = ring_[head_];
+            head_ = (head_ + 1) % kRing;
+            --queued_;
+        }
+        fill();
+    }
+
+private:
+    static constexpr std::size_t kRing = 16;
+
+    void fill() {
+        while (queued_ < depth_ && !walkEnded_) {
+            const pugi::xml_node node = walk_.next(true);
+            if (IsNull(node)) {
+                walkEnded_ = true;
+                return;
+            }
+            ring_[(head_ + queued_) % kRing] = node;
+            ++queued_;
+        }
+    }
+
+    ElementsByTagName& walk_;
+    pugi::xml_node current_;
+    const std::size_t depth_;
+    std::array<pugi::xml_node, kRing> ring_{};
+    std::size_t head_ = 0;
+    std::size_t queued_ = 0;
+    bool walkEnded_ = false;
 };
 
 }  // namespace
@@ -252,7 +372,7 @@ void CwmpResponseParser::parseResponse(const std::string& body, SessionState& st
     if (tagName.empty()) return;
     pugi::xml_document document;
     if (!LoadDocument(document, body, kParseOptions)) return;
-    readElements(document, body, tagName, state);
+    readElements(document, body.size(), body, tagName, state);
 }
 
 void CwmpResponseParser::parseResponse(std::string&& body, SessionState& state) {
@@ -265,35 +385,39 @@ void CwmpResponseParser::parseResponse(std::string&& body, SessionState& state) 
     if (tagName.empty()) return;
     pugi::xml_document document;
     if (!LoadDocumentInPlace(document, body, kParseOptions)) return;
-    readElements(document, {}, tagName, state);
+    readElements(document, body.size(), {}, tagName, state);
 }
 
-void CwmpResponseParser::readElements(const pugi::xml_document& document,
+void CwmpResponseParser::readElements(const pugi::xml_document& document, std::size_t bodySize,
                                       std::string_view rawBody, const std::string& tagName,
                                       SessionState& state) {
     ReplyReader reader(rawBody, state);
-    const std::vector<pugi::xml_node> elements = ElementsByTagName(document, tagName);
+    ElementsByTagName elements(document, tagName.c_str());
+    pugi::xml_node element = elements.next();
+    if (IsNull(element)) return;
     // A names reply (or any reply into an empty table) adds about a row per
     // element, a values reply a type per element; making room at once spares
-    // a large reply repeated regrowth of the table and the map.
+    // a large reply repeated regrowth of the table and the map. An estimate
+    // from the first element's size does; counting would take a pass over
+    // the whole list.
+    const std::size_t expected = EstimateListLength(element, bodySize);
     const bool namesList = tagName == kNamesList;
     results_.edit([&](ResultsTable::Editor& rows) {
-        if (namesList || rows.rowCount() == 0) rows.reserve(elements.size());
+        if (namesList || rows.rowCount() == 0) rows.reserve(expected);
     });
     const bool valuesList = tagName == kValuesList;
-    if (valuesList) types_.reserve(elements.size());
-    const bool prefetching = elements.size() >= kPrefetchFrom;
-    for (std::size_t next = 0; next < elements.size();) {
+    if (valuesList) types_.reserve(expected);
+    const bool prefetching = expected >= kPrefetchFrom;
+    ElementQueue queue(elements, element, prefetching ? kPrefetchAhead : 0);
+    while (!IsNull(queue.current())) {
         // Table before map, always: the only place that holds both locks.
         results_.edit([&](ResultsTable::Editor& rows) {
             types_.edit([&](ParameterTypes::Writer& types) {
-                const std::size_t end = std::min(elements.size(), next + kElementsPerEdit);
-                for (; next < end; ++next) {
-                    if (prefetching && next + kPrefetchAhead < elements.size()) {
-                        ReplyReader::prefetch(elements[next + kPrefetchAhead], rows, types,
-                                              valuesList);
-                    }
-                    reader.readElement(elements[next], rows, types);
+                for (std::size_t n = 0; !IsNull(queue.current()) && n < kElementsPerEdit; ++n) {
+                    const pugi::xml_node ahead = queue.ahead();
+                    if (!IsNull(ahead)) reader.prefetch(ahead, rows, types, valuesList);
+                    queue.advance(
+                        reader.readElement(queue.current(), tagName.c_str(), rows, types));
                 }
             });
         });

@@ -33,10 +33,10 @@ public:
     void parseResponse(std::string&& body, SessionState& state) override;
 
 private:
-    // Reads the elements named `tagName`; `rawBody` is where transfer rows are
-    // cut from.
-    void readElements(const pugi::xml_document& document, std::string_view rawBody,
-                      const std::string& tagName, SessionState& state);
+    // Reads the elements named `tagName` from a body of `bodySize` bytes;
+    // `rawBody` is where transfer rows are cut from.
+    void readElements(const pugi::xml_document& document, std::size_t bodySize,
+                      std::string_view rawBody, const std::string& tagName, SessionState& state);
 
     ResultsTable& results_;
     ParameterTypes& types_;

@@ -32,13 +32,13 @@ std::optional<std::string> ParameterTypes::find(std::string_view name) const {
     return typeTexts_[entries_[slot.entry].type].text;
 }
 
-void ParameterTypes::setLocked(std::string_view name, std::string_view type) {
+void ParameterTypes::setLocked(std::string_view name, std::string_view type, std::size_t fullHash) {
     // Everything that can fail (growing, storing texts) happens before the
     // entry changes, so a failed set leaves the map as it was.
     const std::uint32_t number = internLocked(type);
     try {
         if ((entries_.size() + 1) * 2 > slots_.size()) growLocked(SlotsFor(entries_.size() + 1));
-        const auto hash = static_cast<std::uint32_t>(HashIgnoreAsciiCase(name));
+        const auto hash = static_cast<std::uint32_t>(fullHash);
         Slot& slot = slots_[probeLocked(name, hash)];
         if (slot.entry != kFree) {
             std::uint32_t& old = entries_[slot.entry].type;
@@ -61,9 +61,9 @@ void ParameterTypes::reserveLocked(std::size_t more) {
     entries_.reserve(entries_.size() + more);
 }
 
-void ParameterTypes::prefetchLocked(std::string_view name) const {
+void ParameterTypes::prefetchLocked(std::size_t fullHash) const {
     if (slots_.empty()) return;
-    const auto hash = static_cast<std::uint32_t>(HashIgnoreAsciiCase(name));
+    const auto hash = static_cast<std::uint32_t>(fullHash);
     __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "controls/AsciiCase.h"
 #include "session/TextArena.h"
 
 namespace halyard {
@@ -29,7 +30,7 @@ public:
 
     void set(std::string_view name, std::string_view type) {
         std::lock_guard lock(mutex_);
-        setLocked(name, type);
+        setLocked(name, type, HashIgnoreAsciiCase(name));
     }
     std::optional<std::string> find(std::string_view name) const;
     // Makes room for `more` new names at once, so a large reply does not
@@ -59,9 +60,9 @@ private:
         std::uint32_t type;
     };
 
-    void setLocked(std::string_view name, std::string_view type);
+    void setLocked(std::string_view name, std::string_view type, std::size_t hash);
     void reserveLocked(std::size_t more);
-    void prefetchLocked(std::string_view name) const;
+    void prefetchLocked(std::size_t hash) const;
     std::size_t probeLocked(std::string_view name, std::uint32_t hash) const;
     void growLocked(std::size_t slotCount);
     std::uint32_t internLocked(std::string_view type);
@@ -88,9 +89,16 @@ private:
 // The map as seen from inside ParameterTypes::edit; valid only there.
 class ParameterTypes::Writer {
 public:
-    void set(std::string_view name, std::string_view type) { types_.setLocked(name, type); }
-    // A hint that set(name, ...) follows soon: starts loading its slot.
-    void prefetch(std::string_view name) const { types_.prefetchLocked(name); }
+    void set(std::string_view name, std::string_view type) {
+        types_.setLocked(name, type, HashIgnoreAsciiCase(name));
+    }
+    // The same, for a caller that has HashIgnoreAsciiCase(name) at hand.
+    void set(std::string_view name, std::string_view type, std::size_t hash) {
+        types_.setLocked(name, type, hash);
+    }
+    // A hint that set() of the name with this HashIgnoreAsciiCase follows
+    // soon: starts loading its slot.
+    void prefetch(std::size_t hash) const { types_.prefetchLocked(hash); }
 
 private:
     friend class ParameterTypes;

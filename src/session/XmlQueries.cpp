@@ -54,44 +54,61 @@ bool LoadDocumentInPlace(pugi::xml_document& document, std::string& body, unsign
     return result && HasOneTopLevelElement(document);
 }
 
-namespace {
+ElementsByTagName::ElementsByTagName(pugi::xml_node root, const char* tagName)
+    : root_(root), tagName_(tagName) {}
 
-// pugixml walks the tree itself and calls back once per node, which costs far
-// less than stepping through it node by node from outside the library.
-class TagCollector : public pugi::xml_tree_walker {
-public:
-    TagCollector(const std::string& tagName, std::vector<pugi::xml_node>& found)
-        : tagName_(tagName), found_(found) {}
-
-    bool for_each(pugi::xml_node& node) override {
-        // Most names differ in their first byte, and text nodes have no name:
-        // that byte settles nearly every node without a call.
-        const char* name = node.name();
-        if (name[0] == tagName_[0] && std::strcmp(name, tagName_.c_str()) == 0) {
-            found_.push_back(node);
-        }
-        return true;
+pugi::xml_node ElementsByTagName::next(bool skipBelow) {
+    pugi::xml_node node;
+    if (!started_) {
+        started_ = true;
+        node = root_.first_child();
+    } else if (!IsNull(last_)) {
+        node = step(last_, !skipBelow);
     }
-
-private:
-    const std::string& tagName_;
-    std::vector<pugi::xml_node>& found_;
-};
-
-}  // namespace
-
-std::vector<pugi::xml_node> ElementsByTagName(pugi::xml_node root, const std::string& tagName) {
-    std::vector<pugi::xml_node> found;
-    TagCollector collector(tagName, found);
-    root.traverse(collector);
-    return found;
+    // Most names differ in their first byte, and text nodes have no name:
+    // that byte settles nearly every node without a call.
+    for (; !IsNull(node); node = step(node, true)) {
+        const char* name = node.name();
+        if (name[0] == tagName_[0] && std::strcmp(name, tagName_) == 0) break;
+    }
+    last_ = node;
+    return node;
 }
 
-std::string_view TextContent(pugi::xml_node node, std::string& scratch) {
+// Pre-order successor of `node` below root_, optionally passing over what
+// lies below `node`. A loop, not recursion: a deeply nested body must not
+// exhaust the stack.
+pugi::xml_node ElementsByTagName::step(pugi::xml_node node, bool descend) const {
+    if (descend) {
+        const pugi::xml_node child = node.first_child();
+        if (!IsNull(child)) return child;
+    }
+    for (; !IsNull(node) && !IsSame(node, root_); node = node.parent()) {
+        const pugi::xml_node sibling = node.next_sibling();
+        if (!IsNull(sibling)) return sibling;
+    }
+    return {};
+}
+
+std::size_t CountFrom(pugi::xml_node node) {
+    std::size_t count = 0;
+    for (; !IsNull(node); node = node.next_sibling()) ++count;
+    return count;
+}
+
+std::size_t EstimateListLength(pugi::xml_node first, std::size_t bodySize) {
+    const pugi::xml_node second = first.next_sibling();
+    if (IsNull(second)) return 1;
+    const std::ptrdiff_t at = first.offset_debug();
+    const std::ptrdiff_t span = second.offset_debug() - at;
+    if (at < 0 || span <= 0 || static_cast<std::size_t>(at) >= bodySize) return CountFrom(first);
+    return (bodySize - static_cast<std::size_t>(at)) / static_cast<std::size_t>(span);
+}
+
+std::string_view TextContent(pugi::xml_node node, pugi::xml_node first, std::string& scratch) {
     // Parsed with parse_embed_pcdata, an element keeps its first text as its
     // own value; later text, CDATA and deeper text are nodes below it.
-    const pugi::xml_node first = node.first_child();
-    if (!first) return node.value();
+    if (IsNull(first)) return node.value();
     scratch = node.value();
     for (pugi::xml_node at = first; at; at = NextInTree(at, node)) scratch += at.value();
     return scratch;

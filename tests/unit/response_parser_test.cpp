@@ -167,6 +167,14 @@ std::vector<Case> Cases() {
                 "</ParameterValueStruct>"),
          ValuesReply,
          {Row("A.B", "v")}},
+        {"list elements nested in others are read too, in document order",
+         Values("<ParameterValueStruct><Name>A.1</Name><Value>1</Value>"
+                "<x><ParameterValueStruct><Name>A.2</Name><Value>2</Value></ParameterValueStruct>"
+                "</x><ParameterValueStruct><Name>A.3</Name><Value>3</Value>"
+                "</ParameterValueStruct></ParameterValueStruct>" +
+                Val("A.4", "4")),
+         ValuesReply,
+         {Row("A.1", "1"), Row("A.2", "2"), Row("A.3", "3"), Row("A.4", "4")}},
         {"text content joins all text below the value, white space kept",
          Values("<ParameterValueStruct><Name>A.B</Name><Value>a<![CDATA[<b>]]><i>c</i>d</Value>"
                 "</ParameterValueStruct>" +
@@ -358,6 +366,32 @@ TEST(CwmpResponseParser, ManyElementsLandInOrder) {
     CwmpResponseParser(table, types).parseResponse(Values(structs), state);
     EXPECT_EQ(table.rows(), expected);
     EXPECT_EQ(types.size(), 2000u);
+}
+
+// A reply large enough that later elements are looked up ahead of reading:
+// elements nested in others, in the middle and at the end, still land in
+// document order.
+TEST(CwmpResponseParser, NestedElementsOfALargeReplyLandInOrder) {
+    std::string structs;
+    std::vector<ResultRow> expected;
+    auto add = [&](const std::string& name) {
+        expected.push_back(Row(name, "v"));
+        return "<ParameterValueStruct><Name>" + name + "</Name><Value>v</Value>";
+    };
+    constexpr int kCount = 40000;
+    for (int i = 0; i < kCount; ++i) {
+        structs += add("A.Host." + std::to_string(i) + ".IPAddress");
+        if (i == kCount / 2 || i == kCount - 1) {
+            structs += "<x>" + add("A.Inner." + std::to_string(i)) + "</ParameterValueStruct></x>";
+        }
+        structs += "</ParameterValueStruct>";
+    }
+    ResultsTable table;
+    ParameterTypes types;
+    SessionState state;
+    ValuesReply(state);
+    CwmpResponseParser(table, types).parseResponse(Values(structs), state);
+    EXPECT_EQ(table.rows(), expected);
 }
 
 TEST(NameFilter, Pieces) {

@@ -159,6 +159,33 @@ TEST(AsciiCase, EqualityAndHashAgreeOnEveryLength) {
     EXPECT_EQ(FoldAsciiCase("AbZ_\xc9"), "abz_\xc9");
 }
 
+// Values set again and again, longer and shorter, each row keeping its own;
+// enough of them that the table stores its texts anew along the way.
+TEST(ResultsTable, ValuesSetAgainKeepEveryRowsOwnText) {
+    ResultsTable table;
+    std::vector<ResultRow> expected;
+    for (int i = 0; i < 50; ++i) {
+        const std::string name = "Device.Item." + std::to_string(i);
+        table.appendRow(name, "first");
+        expected.push_back({name, "first", false});
+    }
+    for (int round = 0; round < 400; ++round) {
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const std::size_t length = (round * 37 + i * 11) % 90;
+            std::string value(length, static_cast<char>('a' + (round + i) % 26));
+            if (round % 5 == 4) value.clear();
+            table.setValue(i, value);
+            expected[i].value = value;
+        }
+    }
+    table.setWritable(3);
+    expected[3].writable = true;
+    EXPECT_EQ(table.rows(), expected);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(table.findRow(FoldAsciiCase(expected[i].name)), i);
+    }
+}
+
 TEST(ResultsTable, FilledByOneThreadWhileAnotherReads) {
     constexpr int kRows = 20000;
     ResultsTable table;
