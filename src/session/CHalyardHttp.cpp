@@ -177,9 +177,14 @@ void CHalyardHttp::HandlePost(HttpRequest& request) {
     std::string& body = request.body;
     if (const std::size_t nul = body.find('\0'); nul != std::string::npos) body.resize(nul);
     if (const auto at = Find(body, "<cwmp:ID"); at != std::string::npos) {
+        // Only the text up to the next '<': never a copy of the rest of a large body.
         const auto gt = body.find('>', at);
-        std::string id = gt == std::string::npos ? std::string() : body.substr(gt + 1);
-        state_.cwmpId = id.substr(0, id.find('<'));
+        if (gt == std::string::npos) {
+            state_.cwmpId.clear();
+        } else {
+            const auto end = body.find('<', gt + 1);
+            state_.cwmpId = body.substr(gt + 1, end == std::string::npos ? end : end - gt - 1);
+        }
     }
     classify(body);
     log("\tReceiving Post message from: " + address);

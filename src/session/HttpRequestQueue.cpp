@@ -168,6 +168,7 @@ struct HttpRequestQueue::Pending {
     std::size_t declared = 0;  // Content-Length, or the limit when there is none
     bool announced = false;    // the request has a Content-Length
     std::size_t charged = 0;   // bytes of the body budget this request holds
+    std::size_t room = 0;      // room taken at once for the announced body
     int refusal = 0;          // 413 or 503 once the body is refused; it is then not kept
     bool handedOver = false;
     bool replied = false;  // resumed with the caller's reply, not yet sent
@@ -231,6 +232,8 @@ struct QueueCallbacks {
     static void release(HttpRequestQueue* queue, HttpRequestQueue::Pending* pending) {
         queue->bodyBytesHeld_ -= pending->charged;
         pending->charged = 0;
+        queue->bodyRoomHeld_ -= pending->room;
+        pending->room = 0;
     }
 
     static void refuse(HttpRequestQueue* queue, HttpRequestQueue::Pending* pending, int status) {
@@ -247,8 +250,8 @@ struct QueueCallbacks {
         std::string& body = pending->request.body;
         const std::size_t needed = body.size() + size;
         try {
-            if (shouldTakeAnnouncedRoom(*pending, needed)) {
-                takeAnnouncedRoom(body, pending->declared);
+            if (shouldTakeAnnouncedRoom(*queue, *pending, needed)) {
+                takeAnnouncedRoom(queue, pending);
             } else if (needed > body.capacity() && !grow(queue, pending, needed)) {
                 return refuse(queue, pending, 503);
             }
@@ -266,15 +269,22 @@ struct QueueCallbacks {
 
     // Once an eighth of an announced body has come, the rest is taken to be
     // coming too: the body gets all its room at once and is not copied to
-    // grow again. Announcing alone, which costs a peer nothing, gets it none.
-    static bool shouldTakeAnnouncedRoom(const HttpRequestQueue::Pending& pending,
+    // grow again. Announcing alone, which costs a peer nothing, gets it none,
+    // and all such room together is bounded.
+    static bool shouldTakeAnnouncedRoom(const HttpRequestQueue& queue,
+                                        const HttpRequestQueue::Pending& pending,
                                         std::size_t needed) {
-        return pending.announced && pending.request.body.capacity() < pending.declared &&
-               needed >= pending.declared / 8;
+        if (!pending.announced || pending.room != 0 || needed < pending.declared / 8) return false;
+        const std::size_t limit = HttpRequestQueue::kRoomPerBudget * queue.bodyBudget_;
+        const std::size_t held = queue.bodyRoomHeld_.load();
+        return pending.declared <= limit - std::min(held, limit);
     }
 
-    static void takeAnnouncedRoom(std::string& body, std::size_t declared) {
-        body.reserve(declared);
+    static void takeAnnouncedRoom(HttpRequestQueue* queue, HttpRequestQueue::Pending* pending) {
+        std::string& body = pending->request.body;
+        body.reserve(pending->declared);
+        pending->room = body.capacity();
+        queue->bodyRoomHeld_ += pending->room;
         AdviseHugePages(body.data(), body.capacity());
     }
 
@@ -360,6 +370,8 @@ void HttpRequestQueue::setBodyBudget(std::size_t bytes) { bodyBudget_ = bytes; }
 std::size_t HttpRequestQueue::bodyBytesHeld() const { return bodyBytesHeld_; }
 
 std::size_t HttpRequestQueue::bodyBytesPeak() const { return bodyBytesPeak_; }
+
+std::size_t HttpRequestQueue::bodyRoomHeld() const { return bodyRoomHeld_; }
 
 bool HttpRequestQueue::bind(std::uint16_t port, const std::string& acsPath, std::string* error) {
     if (daemon_) {

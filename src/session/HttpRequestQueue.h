@@ -54,6 +54,11 @@ class HttpRequestQueue {
     // of the one body being regrown, at most kMaxBodyBytes). A body that does
     // not fit gets 503 when it ends and is not kept.
     static constexpr std::size_t kBodyBudgetBytes = 64u * 1024u * 1024u;
+    // A body that has begun to come in earnest gets room for all it announced
+    // at once, so it is not copied to grow; that room is address space until
+    // written. All such room together stays within this many times the body
+    // budget; past it, bodies grow step by step as before.
+    static constexpr std::size_t kRoomPerBudget = 4;
 
     HttpRequestQueue();
     ~HttpRequestQueue();  // shuts down and stops the daemon
@@ -72,6 +77,8 @@ class HttpRequestQueue {
     // Body bytes held at this moment and the most ever held at once.
     std::size_t bodyBytesHeld() const;
     std::size_t bodyBytesPeak() const;
+    // Room taken for announced bodies at this moment.
+    std::size_t bodyRoomHeld() const;
     std::optional<HttpRequest> receive();           // blocks; nullopt once shut down
     void reply(std::uint64_t id, HttpReply reply);  // exactly one reply per request
     void shutdown();                                // any thread, idempotent; wakes receive()
@@ -95,6 +102,7 @@ class HttpRequestQueue {
     // Charged and released on the daemon's thread; read by anyone.
     std::atomic<std::size_t> bodyBytesHeld_{0};
     std::atomic<std::size_t> bodyBytesPeak_{0};
+    std::atomic<std::size_t> bodyRoomHeld_{0};
 
     std::mutex stopMutex_;  // MHD_stop_daemon once, whichever thread asks
     std::mutex mutex_;

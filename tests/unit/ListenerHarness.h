@@ -49,6 +49,7 @@ class RecordingObserver : public SessionObserver {
 // the real parser, it turns a SOAP fault into a result message.
 class RecordingParser : public ResponseHandler {
   public:
+    using ResponseHandler::parseResponse;
     void parseResponse(const std::string& body, SessionState& state) override {
         std::lock_guard lock(mutex_);
         bodies_.push_back(body);

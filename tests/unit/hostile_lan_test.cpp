@@ -249,6 +249,44 @@ TEST(HostileLan, AnnouncedSizesAloneGetNoRoom) {
     server.join();
 }
 
+// Peers that send an eighth of a large announced body and stall get room for
+// the rest only while all such room stays within its bound; the others grow
+// step by step, and the device's body is still read whole.
+TEST(HostileLan, RoomForStalledBodiesStaysBounded) {
+    const std::size_t budget = 32u * 1024u * 1024u;
+    const std::size_t limit = HttpRequestQueue::kRoomPerBudget * budget;
+    HttpRequestQueue queue;
+    queue.setLoopbackOnly(true);
+    queue.setBodyBudget(budget);
+    std::string error;
+    ASSERT_TRUE(queue.bind(0, "/acs", &error)) << error;
+    std::thread server([&] {
+        while (auto request = queue.receive()) queue.reply(request->id, {200, "OK", {}, "ok"});
+    });
+    const std::size_t announced = 16u * 1024u * 1024u, sent = announced / 8 + 4096;
+    std::vector<std::unique_ptr<RawClient>> stalled;
+    for (int host = 0; host < 10; ++host) {
+        // One at a time, each read before the next comes.
+        const std::size_t before = queue.bodyBytesHeld();
+        auto client =
+            std::make_unique<RawClient>("127.0.3." + std::to_string(10 + host), queue.port());
+        client->send(PostHead("x", announced) + std::string(sent, 'a'));
+        stalled.push_back(std::move(client));
+        ASSERT_TRUE(WaitFor([&] { return queue.bodyBytesHeld() >= before + sent; }));
+    }
+    // Ten times 16 MiB would be 160 MiB.
+    EXPECT_LE(queue.bodyRoomHeld(), limit);
+    EXPECT_GT(queue.bodyRoomHeld(), 0u);
+    RawClient device("127.0.0.1", queue.port());
+    const std::size_t size = 2u * 1024u * 1024u;
+    ASSERT_TRUE(device.send(PostHead("x", size) + std::string(size, 'b')));
+    EXPECT_EQ(device.readStatus(), 200);
+    stalled.clear();
+    EXPECT_TRUE(WaitFor([&] { return queue.bodyRoomHeld() == 0; }));
+    queue.shutdown();
+    server.join();
+}
+
 TEST(HostileLan, BodiesPastTheOverallBudgetGet503) {
     HttpRequestQueue queue;
     queue.setLoopbackOnly(true);
