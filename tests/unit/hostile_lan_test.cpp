@@ -177,16 +177,43 @@ TEST(HostileLan, DeviceReadSucceedsWhileOtherHostsMisbehave) {
     }
 }
 
+// A queue bound on loopback whose every request is answered 200 "ok" until the
+// end of the test, however the test ends.
+class AnsweringQueue {
+  public:
+    explicit AnsweringQueue(std::size_t budget = HttpRequestQueue::kBodyBudgetBytes) {
+        queue_.setLoopbackOnly(true);
+        queue_.setBodyBudget(budget);
+        if (!queue_.bind(0, "/acs", &error_)) return;
+        server_ = std::thread([this] {
+            while (auto request = queue_.receive()) {
+                queue_.reply(request->id, {200, "OK", {}, "ok"});
+            }
+        });
+    }
+    ~AnsweringQueue() {
+        queue_.shutdown();
+        if (server_.joinable()) server_.join();
+    }
+    AnsweringQueue(const AnsweringQueue&) = delete;
+    AnsweringQueue& operator=(const AnsweringQueue&) = delete;
+
+    bool bound() const { return server_.joinable(); }
+    const std::string& error() const { return error_; }
+    HttpRequestQueue& queue() { return queue_; }
+
+  private:
+    HttpRequestQueue queue_;
+    std::string error_;
+    std::thread server_;
+};
+
 // Hosts that connect and send nothing hold their connections until the idle
 // timeout. A few of them must not take every connection from the device.
 TEST(HostileLan, IdleConnectionsFromSeveralHostsLeaveRoomForTheDevice) {
-    HttpRequestQueue queue;
-    queue.setLoopbackOnly(true);
-    std::string error;
-    ASSERT_TRUE(queue.bind(0, "/acs", &error)) << error;
-    std::thread server([&] {
-        while (auto request = queue.receive()) queue.reply(request->id, {200, "OK", {}, "ok"});
-    });
+    AnsweringQueue answering;
+    ASSERT_TRUE(answering.bound()) << answering.error();
+    HttpRequestQueue& queue = answering.queue();
     std::vector<std::unique_ptr<RawClient>> idle;
     for (int host = 0; host < 16; ++host) {
         for (int i = 0; i < 8; ++i) {
@@ -198,8 +225,6 @@ TEST(HostileLan, IdleConnectionsFromSeveralHostsLeaveRoomForTheDevice) {
     RawClient device("127.0.0.1", queue.port());
     ASSERT_TRUE(device.send(PostHead("x", 2) + "ok"));
     EXPECT_EQ(device.readStatus(), 200);
-    queue.shutdown();
-    server.join();
 }
 
 long AddressSpaceKiB() {
@@ -215,13 +240,9 @@ long AddressSpaceKiB() {
 // a body that has really begun to come is given room for the rest.
 TEST(HostileLan, AnnouncedSizesAloneGetNoRoom) {
     if (kSanitized) GTEST_SKIP() << "the sanitizers' allocator reserves address space itself";
-    HttpRequestQueue queue;
-    queue.setLoopbackOnly(true);
-    std::string error;
-    ASSERT_TRUE(queue.bind(0, "/acs", &error)) << error;
-    std::thread server([&] {
-        while (auto request = queue.receive()) queue.reply(request->id, {200, "OK", {}, "ok"});
-    });
+    AnsweringQueue answering;
+    ASSERT_TRUE(answering.bound()) << answering.error();
+    HttpRequestQueue& queue = answering.queue();
     {
         // The first body the daemon's thread keeps sets up that thread's heap.
         RawClient first("127.0.0.1", queue.port());
@@ -245,8 +266,6 @@ TEST(HostileLan, AnnouncedSizesAloneGetNoRoom) {
     ASSERT_TRUE(device.send(PostHead("x", size) + std::string(size, 'b')));
     EXPECT_EQ(device.readStatus(), 200);
     announcers.clear();
-    queue.shutdown();
-    server.join();
 }
 
 // Peers that send an eighth of a large announced body and stall get room for
@@ -255,14 +274,9 @@ TEST(HostileLan, AnnouncedSizesAloneGetNoRoom) {
 TEST(HostileLan, RoomForStalledBodiesStaysBounded) {
     const std::size_t budget = 32u * 1024u * 1024u;
     const std::size_t limit = HttpRequestQueue::kRoomPerBudget * budget;
-    HttpRequestQueue queue;
-    queue.setLoopbackOnly(true);
-    queue.setBodyBudget(budget);
-    std::string error;
-    ASSERT_TRUE(queue.bind(0, "/acs", &error)) << error;
-    std::thread server([&] {
-        while (auto request = queue.receive()) queue.reply(request->id, {200, "OK", {}, "ok"});
-    });
+    AnsweringQueue answering(budget);
+    ASSERT_TRUE(answering.bound()) << answering.error();
+    HttpRequestQueue& queue = answering.queue();
     const std::size_t announced = 16u * 1024u * 1024u, sent = announced / 8 + 4096;
     std::vector<std::unique_ptr<RawClient>> stalled;
     for (int host = 0; host < 10; ++host) {
@@ -283,19 +297,12 @@ TEST(HostileLan, RoomForStalledBodiesStaysBounded) {
     EXPECT_EQ(device.readStatus(), 200);
     stalled.clear();
     EXPECT_TRUE(WaitFor([&] { return queue.bodyRoomHeld() == 0; }));
-    queue.shutdown();
-    server.join();
 }
 
 TEST(HostileLan, BodiesPastTheOverallBudgetGet503) {
-    HttpRequestQueue queue;
-    queue.setLoopbackOnly(true);
-    queue.setBodyBudget(1024 * 1024);
-    std::string error;
-    ASSERT_TRUE(queue.bind(0, "/acs", &error)) << error;
-    std::thread server([&] {
-        while (auto request = queue.receive()) queue.reply(request->id, {200, "OK", {}, "ok"});
-    });
+    AnsweringQueue answering(1024 * 1024);
+    ASSERT_TRUE(answering.bound()) << answering.error();
+    HttpRequestQueue& queue = answering.queue();
     auto post = [&](const std::string& source, std::size_t size) {
         RawClient client(source, queue.port());
         client.send(PostHead("x", size) + std::string(size, 'b'));
@@ -320,8 +327,6 @@ TEST(HostileLan, BodiesPastTheOverallBudgetGet503) {
     EXPECT_TRUE(WaitFor([&] { return queue.bodyBytesHeld() == 0; }));
     EXPECT_EQ(post("127.0.0.3", 300 * 1024), 200);
     EXPECT_LE(queue.bodyBytesPeak(), 1024u * 1024u);
-    queue.shutdown();
-    server.join();
 }
 
 }  // namespace

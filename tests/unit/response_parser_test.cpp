@@ -350,6 +350,14 @@ TEST(CwmpResponseParser, BothTransferFlagsGiveBothTimeRowsWithTheTimeOnTheLast) 
     EXPECT_EQ(table.rows(), expected);
 }
 
+// The rows a values reply holding `structs` gives in an empty table.
+std::vector<ResultRow> RowsOfValuesReply(const std::string& structs, ParameterTypes& types) {
+    ResultsTable table;
+    SessionState state;
+    ValuesReply(state);
+    CwmpResponseParser(table, types).parseResponse(Values(structs), state);
+    return table.rows();
+}
 TEST(CwmpResponseParser, ManyElementsLandInOrder) {
     // More elements than one locked run of the table takes.
     std::string structs;
@@ -359,12 +367,8 @@ TEST(CwmpResponseParser, ManyElementsLandInOrder) {
         structs += Val(name, std::to_string(i));
         expected.push_back(Row(name, std::to_string(i)));
     }
-    ResultsTable table;
     ParameterTypes types;
-    SessionState state;
-    ValuesReply(state);
-    CwmpResponseParser(table, types).parseResponse(Values(structs), state);
-    EXPECT_EQ(table.rows(), expected);
+    EXPECT_EQ(RowsOfValuesReply(structs, types), expected);
     EXPECT_EQ(types.size(), 2000u);
 }
 
@@ -386,12 +390,8 @@ TEST(CwmpResponseParser, NestedElementsOfALargeReplyLandInOrder) {
         }
         structs += "</ParameterValueStruct>";
     }
-    ResultsTable table;
     ParameterTypes types;
-    SessionState state;
-    ValuesReply(state);
-    CwmpResponseParser(table, types).parseResponse(Values(structs), state);
-    EXPECT_EQ(table.rows(), expected);
+    EXPECT_EQ(RowsOfValuesReply(structs, types), expected);
 }
 
 TEST(NameFilter, Pieces) {
