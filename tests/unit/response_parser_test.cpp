@@ -358,6 +358,7 @@ std::vector<ResultRow> RowsOfValuesReply(const std::string& structs, ParameterTy
     CwmpResponseParser(table, types).parseResponse(Values(structs), state);
     return table.rows();
 }
+
 TEST(CwmpResponseParser, ManyElementsLandInOrder) {
     // More elements than one locked run of the table takes.
     std::string structs;
