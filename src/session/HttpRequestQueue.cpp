@@ -280,12 +280,18 @@ struct QueueCallbacks {
         return pending.declared <= limit - std::min(held, limit);
     }
 
+    // The buffer the body grew in so far is given up for the room, so from
+    // now on the body is charged for its bytes only, not for that buffer.
     static void takeAnnouncedRoom(HttpRequestQueue* queue, HttpRequestQueue::Pending* pending) {
         std::string& body = pending->request.body;
         body.reserve(pending->declared);
         pending->room = body.capacity();
         queue->bodyRoomHeld_ += pending->room;
         AdviseHugePages(body.data(), body.capacity());
+        if (pending->charged > body.size()) {
+            queue->bodyBytesHeld_ -= pending->charged - body.size();
+            pending->charged = body.size();
+        }
     }
 
     // Doubling, but never past what was announced. A fresh string gets

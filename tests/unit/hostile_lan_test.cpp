@@ -280,13 +280,18 @@ TEST(HostileLan, RoomForStalledBodiesStaysBounded) {
     const std::size_t announced = 16u * 1024u * 1024u, sent = announced / 8 + 4096;
     std::vector<std::unique_ptr<RawClient>> stalled;
     for (int host = 0; host < 10; ++host) {
-        // One at a time, each read before the next comes.
-        const std::size_t before = queue.bodyBytesHeld();
+        // One at a time: each gets its room, or once there is none left, is
+        // read in full before the next comes.
+        const std::size_t roomBefore = queue.bodyRoomHeld(), before = queue.bodyBytesHeld();
+        const bool roomLeft = roomBefore + announced <= limit;
         auto client =
             std::make_unique<RawClient>("127.0.3." + std::to_string(10 + host), queue.port());
         client->send(PostHead("x", announced) + std::string(sent, 'a'));
         stalled.push_back(std::move(client));
-        ASSERT_TRUE(WaitFor([&] { return queue.bodyBytesHeld() >= before + sent; }));
+        ASSERT_TRUE(WaitFor([&] {
+            return roomLeft ? queue.bodyRoomHeld() > roomBefore
+                            : queue.bodyBytesHeld() >= before + sent;
+        }));
     }
     // Ten times 16 MiB would be 160 MiB.
     EXPECT_LE(queue.bodyRoomHeld(), limit);
