@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "controls/AsciiCase.h"
+
 namespace halyard {
 
 namespace {
@@ -14,19 +16,9 @@ constexpr std::string_view kMask = "********";
 
 using Range = std::pair<std::size_t, std::size_t>;  // [begin, end)
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    if (a == b) return true;  // written as usual: one memcmp
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() &&
-           EqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
+           EqualsIgnoreAsciiCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
 bool NamesSecret(std::string_view name) {
@@ -101,10 +93,10 @@ class Scanner {
         const std::string_view name = xml_.substr(localBegin, nameEnd - localBegin);
         if (!MayMatter(name)) return close + 1;
         if (endTag) {
-            if (EqualsNoCase(name, "ParameterValueStruct")) resetStruct();
+            if (EqualsIgnoreAsciiCase(name, "ParameterValueStruct")) resetStruct();
         } else if (xml_[close - 1] != '/') {
             startElement(name, close + 1);
-        } else if (EqualsNoCase(name, "ParameterValueStruct")) {
+        } else if (EqualsIgnoreAsciiCase(name, "ParameterValueStruct")) {
             resetStruct();
         }
         return close + 1;
@@ -126,24 +118,15 @@ class Scanner {
         return std::string_view::npos;
     }
 
-    // The four names that matter differ in length, which settles most tags
-    // without comparing letters.
     void startElement(std::string_view name, std::size_t textBegin) {
-        switch (name.size()) {
-            case 20:
-                if (EqualsNoCase(name, "ParameterValueStruct")) resetStruct();
-                return;
-            case 8:
-                if (EqualsNoCase(name, "Password")) ranges_.push_back(textRange(textBegin));
-                return;
-            case 4:
-                if (EqualsNoCase(name, "Name")) startName(textBegin);
-                return;
-            case 5:
-                if (EqualsNoCase(name, "Value")) startValue(textBegin);
-                return;
-            default:
-                return;
+        if (EqualsIgnoreAsciiCase(name, "ParameterValueStruct")) {
+            resetStruct();
+        } else if (EqualsIgnoreAsciiCase(name, "Password")) {
+            ranges_.push_back(textRange(textBegin));
+        } else if (EqualsIgnoreAsciiCase(name, "Name")) {
+            startName(textBegin);
+        } else if (EqualsIgnoreAsciiCase(name, "Value")) {
+            startValue(textBegin);
         }
     }
 
