@@ -3,6 +3,7 @@
 // heap of the largest case. Prints figures; checks nothing.
 //
 //   params=N ns_per_param=X bare_ns_per_param=Y ratio=R      (one line per size)
+//   walk_only params=N ns_per_param=W ratio=R'               (the same, for WalkOnly)
 //   scaling_100k_over_10k=S peak_over_body_bytes=M
 //
 // `bench-parser --once N` parses the N-parameter replies once and loads them
@@ -23,6 +24,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <pugixml.hpp>
@@ -195,6 +197,28 @@ constexpr const char* kPath = "InternetGatewayDevice.LANDevice.1.Hosts.";
                          pugi::encoding_utf8);
 }
 
+// The least that any reader of these replies through the DOM does: the bare
+// load, then a visit to every list element, reading each child's name and
+// text and the value's type, storing nothing. What the parser costs beyond
+// this is the table and the type map.
+[[gnu::noinline]] std::size_t WalkOnly(const std::string& body) {
+    pugi::xml_document document;
+    document.load_buffer(body.data(), body.size(), CwmpResponseParser::kParseOptions,
+                         pugi::encoding_utf8);
+    const pugi::xml_node list = document.first_child()
+                                    .child("soap-env:Body")
+                                    .first_child()
+                                    .child("ParameterList");
+    std::size_t bytes = 0;
+    for (pugi::xml_node element = list.first_child(); element; element = element.next_sibling()) {
+        for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+            bytes += std::strlen(child.name()) + std::strlen(child.child_value());
+            bytes += std::strlen(child.attribute("xsi:type").value());
+        }
+    }
+    return bytes;
+}
+
 // CPU time of this thread: on a machine shared with other work, wall time
 // would count the time the bench was not running at all.
 double ThreadNanos() {
@@ -235,6 +259,13 @@ double TimeBare(const Bodies& b, int repeats) {
         LoadBare(b.names);
         LoadBare(b.values);
     });
+}
+
+double TimeWalkOnly(const Bodies& b, int repeats) {
+    std::size_t bytes = 0;
+    const double best = BestNanos(repeats, [&] { bytes += WalkOnly(b.names) + WalkOnly(b.values); });
+    if (bytes == 0) std::fprintf(stderr, "the walk found no list elements\n");
+    return best;
 }
 
 double PeakOverBodies(const Bodies& b) {
@@ -283,6 +314,9 @@ int main(int argc, char** argv) {
         const double barePerParam = bare / static_cast<double>(n);
         std::printf("params=%zu ns_per_param=%.1f bare_ns_per_param=%.1f ratio=%.2f\n", n, perParam,
                     barePerParam, perParam / barePerParam);
+        const double walk = TimeWalkOnly(bodies, repeats) / static_cast<double>(n);
+        std::printf("walk_only params=%zu ns_per_param=%.1f ratio=%.2f\n", n, walk,
+                    walk / barePerParam);
         std::fflush(stdout);
         if (n == 10000) total10k = parse;
         if (n == 100000) {
