@@ -6,8 +6,8 @@
 //   walk_only params=N ns_per_param=W ratio=R'               (the same, for WalkOnly)
 //   scaling_100k_over_10k=S peak_over_body_bytes=M
 //
-// `bench-parser --once N` parses the N-parameter replies once and loads them
-// bare once, timing nothing: for counting instructions, which a loaded
+// `bench-parser --once N` parses the N-parameter replies once, loads them
+// bare once and walks them once, timing nothing: for counting instructions, which a loaded
 // machine does not disturb, e.g.
 //   valgrind --tool=callgrind --toggle-collect='*ParseBoth*' bench-parser --once 1000
 //   valgrind --tool=callgrind --toggle-collect='*LoadBare*' bench-parser --once 1000
@@ -284,7 +284,7 @@ double PeakOverBodies(const Bodies& b) {
            static_cast<double>(b.names.size() + b.values.size());
 }
 
-// One parse and one bare load of the N-parameter replies, untimed.
+// One parse, one bare load and one walk of the N-parameter replies, untimed.
 int RunOnce(std::size_t n) {
     const Bodies bodies{NamesReply(n), ValuesReply(n)};
     {
@@ -295,6 +295,8 @@ int RunOnce(std::size_t n) {
     }
     LoadBare(bodies.names);
     LoadBare(bodies.values);
+    WalkOnly(bodies.names);
+    WalkOnly(bodies.values);
     return 0;
 }
 
