@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <memory>
 #include <new>
 
 namespace halyard {
@@ -88,9 +90,14 @@ std::string Header(MHD_Connection* connection, const char* name, bool* present =
     return value ? value : "";
 }
 
-// The Content-Length the request announces; nullopt without one. A number
-// too large to read counts as the largest there is.
+// The Content-Length the request announces; nullopt without one, and when a
+// Transfer-Encoding is present: then libmicrohttpd ignores the length, as
+// HTTP says, and the body may be any size. A number too large to read counts
+// as the largest there is.
 std::optional<std::size_t> DeclaredLength(MHD_Connection* connection) {
+    bool encoded = false;
+    Header(connection, MHD_HTTP_HEADER_TRANSFER_ENCODING, &encoded);
+    if (encoded) return std::nullopt;
     bool present = false;
     const std::string text = Header(connection, MHD_HTTP_HEADER_CONTENT_LENGTH, &present);
     if (!present) return std::nullopt;
@@ -180,7 +187,19 @@ struct QueueCallbacks {
     static MHD_Result onRequest(void* cls, MHD_Connection* connection, const char* url,
                                 const char* method, const char* /*version*/, const char* uploadData,
                                 std::size_t* uploadSize, void** context) {
-        auto* queue = static_cast<HttpRequestQueue*>(cls);
+        // No exception may cross into the library's C code; should memory
+        // run out, the connection is closed instead.
+        try {
+            return serve(static_cast<HttpRequestQueue*>(cls), connection, url, method, uploadData,
+                         uploadSize, context);
+        } catch (const std::exception&) {
+            return MHD_NO;
+        }
+    }
+
+    static MHD_Result serve(HttpRequestQueue* queue, MHD_Connection* connection, const char* url,
+                            const char* method, const char* uploadData, std::size_t* uploadSize,
+                            void** context) {
         auto* pending = static_cast<HttpRequestQueue::Pending*>(*context);
         if (!pending) return start(queue, connection, url, method, context);
         if (*uploadSize != 0) return collect(queue, pending, uploadData, uploadSize);
@@ -203,7 +222,7 @@ struct QueueCallbacks {
         if (declared && *declared > HttpRequestQueue::kMaxBodyBytes) {
             return QueueStatus(connection, 413);
         }
-        auto* pending = new HttpRequestQueue::Pending;
+        auto pending = std::make_unique<HttpRequestQueue::Pending>();
         pending->connection = connection;
         pending->declared = declared.value_or(HttpRequestQueue::kMaxBodyBytes);
         pending->announced = declared.has_value();
@@ -215,7 +234,7 @@ struct QueueCallbacks {
         const MHD_ConnectionInfo* info =
             MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
         request.remoteAddress = AddressText(info ? info->client_addr : nullptr);
-        *context = pending;
+        *context = pending.release();
         return MHD_YES;
     }
 
@@ -250,9 +269,8 @@ struct QueueCallbacks {
         std::string& body = pending->request.body;
         const std::size_t needed = body.size() + size;
         try {
-            if (shouldTakeAnnouncedRoom(*queue, *pending, needed)) {
-                takeAnnouncedRoom(queue, pending);
-            } else if (needed > body.capacity() && !grow(queue, pending, needed)) {
+            if (shouldTakeAnnouncedRoom(*queue, *pending, needed)) takeAnnouncedRoom(queue, pending);
+            if (needed > body.capacity() && !grow(queue, pending, needed)) {
                 return refuse(queue, pending, 503);
             }
         } catch (const std::bad_alloc&) {
@@ -281,10 +299,15 @@ struct QueueCallbacks {
     }
 
     // The buffer the body grew in so far is given up for the room, so from
-    // now on the body is charged for its bytes only, not for that buffer.
+    // now on the body is charged for its bytes only, not for that buffer. A
+    // fresh string gets exactly the room asked for (reserve on one that holds
+    // data may double its old capacity instead).
     static void takeAnnouncedRoom(HttpRequestQueue* queue, HttpRequestQueue::Pending* pending) {
         std::string& body = pending->request.body;
-        body.reserve(pending->declared);
+        std::string room;
+        room.reserve(pending->declared);
+        room.append(body);
+        body.swap(room);
         pending->room = body.capacity();
         queue->bodyRoomHeld_ += pending->room;
         AdviseHugePages(body.data(), body.capacity());
@@ -294,15 +317,17 @@ struct QueueCallbacks {
         }
     }
 
-    // Doubling, but never past what was announced. A fresh string gets
+    // Doubling, but never past what was announced (a body that outgrows its
+    // announcement doubles up to the largest body). A fresh string gets
     // exactly the capacity asked for, so exactly that is paid. The old buffer
     // lives on only during the copy, and one thread grows every body, so at
     // most one such copy exists at a time.
     static bool grow(HttpRequestQueue* queue, HttpRequestQueue::Pending* pending,
                      std::size_t needed) {
         std::string& body = pending->request.body;
-        const std::size_t grown =
-            std::max(needed, std::min(2 * body.capacity(), pending->declared));
+        const std::size_t ceiling = needed > pending->declared ? HttpRequestQueue::kMaxBodyBytes
+                                                               : pending->declared;
+        const std::size_t grown = std::max(needed, std::min(2 * body.capacity(), ceiling));
         if (!charge(queue, grown - std::min(grown, pending->charged))) return false;
         pending->charged = std::max(pending->charged, grown);
         std::string larger;
@@ -332,14 +357,21 @@ struct QueueCallbacks {
             lock.unlock();
             return QueueStatus(pending->connection, 503);
         }
-        // Suspended before it is visible to receive(), so a reply can never
-        // resume a connection that is not yet suspended.
-        MHD_suspend_connection(pending->connection);
-        pending->handedOver = true;
-        pending->request.id = queue->nextId_++;
-        queue->suspended_[pending->request.id] = pending;
-        queue->queued_.push_back(std::move(pending->request));
+        // Stored first, so that running out of memory here changes nothing.
+        // The lock is held throughout: receive() cannot take the request, nor
+        // a reply resume the connection, before it is suspended.
+        const std::uint64_t id = queue->nextId_++;
+        pending->request.id = id;
+        queue->suspended_.emplace(id, pending);
+        try {
+            queue->queued_.push_back(std::move(pending->request));
+        } catch (...) {
+            queue->suspended_.erase(id);
+            throw;
+        }
         pending->request = HttpRequest{};
+        pending->handedOver = true;
+        MHD_suspend_connection(pending->connection);
         queue->ready_.notify_one();
         return MHD_YES;
     }

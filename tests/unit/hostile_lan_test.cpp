@@ -178,7 +178,8 @@ TEST(HostileLan, DeviceReadSucceedsWhileOtherHostsMisbehave) {
 }
 
 // A queue bound on loopback whose every request is answered 200 "ok" until the
-// end of the test, however the test ends.
+// end of the test, however the test ends. It remembers the size of the last
+// body it took.
 class AnsweringQueue {
   public:
     explicit AnsweringQueue(std::size_t budget = HttpRequestQueue::kBodyBudgetBytes) {
@@ -187,6 +188,7 @@ class AnsweringQueue {
         if (!queue_.bind(0, "/acs", &error_)) return;
         server_ = std::thread([this] {
             while (auto request = queue_.receive()) {
+                lastBodySize_ = request->body.size();
                 queue_.reply(request->id, {200, "OK", {}, "ok"});
             }
         });
@@ -201,9 +203,11 @@ class AnsweringQueue {
     bool bound() const { return server_.joinable(); }
     const std::string& error() const { return error_; }
     HttpRequestQueue& queue() { return queue_; }
+    std::size_t lastBodySize() const { return lastBodySize_; }
 
   private:
     HttpRequestQueue queue_;
+    std::atomic<std::size_t> lastBodySize_{0};
     std::string error_;
     std::thread server_;
 };
@@ -332,6 +336,28 @@ TEST(HostileLan, BodiesPastTheOverallBudgetGet503) {
     EXPECT_TRUE(WaitFor([&] { return queue.bodyBytesHeld() == 0; }));
     EXPECT_EQ(post("127.0.0.3", 300 * 1024), 200);
     EXPECT_LE(queue.bodyBytesPeak(), 1024u * 1024u);
+}
+
+// With a Transfer-Encoding the daemon reads the chunks and ignores any
+// Content-Length, so the length must not size the body's room: a small one
+// made every later chunk copy the whole body again, which a peer could use to
+// keep the listener's only thread busy for minutes.
+TEST(HostileLan, ChunkedBodiesIgnoreTheirContentLength) {
+    AnsweringQueue answering;
+    ASSERT_TRUE(answering.bound()) << answering.error();
+    HttpRequestQueue& queue = answering.queue();
+    RawClient peer("127.0.0.1", queue.port());
+    ASSERT_TRUE(peer.send(
+        "POST /acs HTTP/1.1\r\nHost: acs\r\nTransfer-Encoding: chunked\r\nContent-Length: 100\r\n\r\n"));
+    const std::string chunk = "400\r\n" + std::string(0x400, 'c') + "\r\n";
+    const std::size_t half = 512 * 0x400;
+    for (std::size_t sent = 0; sent < half; sent += 0x400) ASSERT_TRUE(peer.send(chunk));
+    ASSERT_TRUE(WaitFor([&] { return queue.bodyBytesHeld() >= half; }));
+    EXPECT_EQ(queue.bodyRoomHeld(), 0u);
+    for (std::size_t sent = 0; sent < half; sent += 0x400) ASSERT_TRUE(peer.send(chunk));
+    ASSERT_TRUE(peer.send("0\r\n\r\n"));
+    EXPECT_EQ(peer.readStatus(), 200);
+    EXPECT_EQ(answering.lastBodySize(), 2 * half);
 }
 
 }  // namespace
