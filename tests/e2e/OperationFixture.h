@@ -1,10 +1,6 @@
 #pragma once
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -18,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "../support/Loopback.h"
+#include "LoopbackSim.h"
 #include "controls/ResultsTable.h"
 #include "devices/DeviceProfile.h"
 #include "logs/SessionLogs.h"
@@ -80,21 +78,6 @@ class RecordingObserver : public SessionObserver {
     std::vector<std::string> calls_;
     std::optional<Credentials> answer_;
 };
-
-inline std::uint16_t FreeLoopbackPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        ::close(fd);
-        return 0;
-    }
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 inline std::string ReadWholeFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -159,17 +142,10 @@ class OperationE2E : public ::testing::Test {
     }
 
     SimOptions simOptions() const {
-        SimOptions options;
-        options.acsUrl = "http://127.0.0.1:" + profile_.ACSPort + "/acs";
-        options.listenPort = 0;
-        options.crUsername = "cpe";
-        options.crPassword = "secret";
-        return options;
+        return LoopbackSimOptions("http://127.0.0.1:" + profile_.ACSPort + "/acs");
     }
     void startSim(SimOptions options) {
-        sim_ = std::make_unique<CpeSimulator>(std::move(options));
-        std::string error;
-        ASSERT_TRUE(sim_->start(&error)) << error;
+        ASSERT_NO_FATAL_FAILURE(StartSim(sim_, std::move(options)));
         profile_.CPEPort = std::to_string(sim_->connectionRequestPort());
     }
     void startSim() { startSim(simOptions()); }

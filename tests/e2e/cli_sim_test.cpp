@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "CliHarness.h"
+#include "LoopbackSim.h"
 #include "ScriptedAcs.h"
 #include "app/cli/ExitCodes.h"
 #include "sim/CpeSimulator.h"
@@ -45,18 +46,9 @@ class CliSim : public CliTest {
     }
 
     SimOptions simOptions() const {
-        SimOptions options;
-        options.acsUrl = "http://127.0.0.1:" + std::to_string(acsPort_) + "/acs/";
-        options.listenPort = 0;
-        options.crUsername = "cpe";
-        options.crPassword = "secret";
-        return options;
+        return LoopbackSimOptions("http://127.0.0.1:" + std::to_string(acsPort_) + "/acs/");
     }
-    void startSim(SimOptions options) {
-        sim_ = std::make_unique<CpeSimulator>(std::move(options));
-        std::string error;
-        ASSERT_TRUE(sim_->start(&error)) << error;
-    }
+    void startSim(SimOptions options) { StartSim(sim_, std::move(options)); }
     // The gateway as an operator would store it; the CPE password from stdin.
     void addDevice(std::uint16_t cpePort, bool withCpeCredentials = true) {
         std::vector<std::string> args = {"device",
@@ -286,8 +278,8 @@ TEST_F(CliSim, ListenOnlyAnswersTheDevicesOwnSession) {
     std::thread command([&] {
         result = run({"get", "Gateway", kDeviceInfo, "--listen-only", "--loopback-only"});
     });
-    ASSERT_TRUE(Eventually(
-        [&] { return operationLog().find("Listening to requests") != std::string::npos; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return operationLog().find("Listening to requests") != std::string::npos; }));
     SimOptions options = simOptions();
     options.informNow = true;
     startSim(options);
@@ -349,7 +341,7 @@ TEST_F(CliSim, CtrlCDuringTheSessionIsStop) {
         result = run({"get", "Gateway", kDeviceInfo, "--loopback-only"},
                      Options().interruptedBy(&interrupt));
     });
-    ASSERT_TRUE(Eventually(
+    ASSERT_TRUE(WaitFor(
         [&] { return connectionLog().find("Connection established.") != std::string::npos; }));
     interrupt.raise();
     command.join();

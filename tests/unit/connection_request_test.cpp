@@ -468,24 +468,12 @@ class Tinyproxy {
         ::kill(pid_, SIGTERM);
         ::waitpid(pid_, nullptr, 0);
     }
-    bool ready() const {
-        return pid_ > 0 && WaitFor([this] {
-                   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-                   sockaddr_in address{};
-                   address.sin_family = AF_INET;
-                   address.sin_port = htons(static_cast<uint16_t>(port_));
-                   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-                   const bool up =
-                       ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-                   ::close(fd);
-                   return up;
-               });
-    }
+    bool ready() const { return pid_ > 0 && test::WaitUntilAccepts(port_); }
     int port() const { return port_; }
 
   private:
     pid_t pid_ = -1;
-    int port_ = 0;
+    std::uint16_t port_ = 0;
 };
 
 TEST_F(ConnectionRequestTest, ProxyThenServerCredentialsThroughTinyproxy) {

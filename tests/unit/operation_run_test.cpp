@@ -1,45 +1,26 @@
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
-#include <netinet/in.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "../support/Loopback.h"
+#include "ListenerHarness.h"
+#include "ScriptedDevice.h"
 #include "controls/ResultsTable.h"
 #include "logs/SessionLogs.h"
 #include "session/OperationRun.h"
 #include "session/ParameterTypes.h"
-#include "ListenerHarness.h"
-#include "ScriptedDevice.h"
 
 namespace halyard {
 namespace {
 
+using test::CpeEnvelope;
 using test::RecordingObserver;
 using test::ScriptedDevice;
 using test::WaitFor;
-
-int FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
-std::string Envelope(const std::string& id, const std::string& body) {
-    return "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-           "xmlns:cwmp=\"urn:dslforum-org:cwmp-1-0\"><soap:Header><cwmp:ID "
-           "soap:mustUnderstand=\"1\">" +
-           id + "</cwmp:ID></soap:Header><soap:Body>" + body + "</soap:Body></soap:Envelope>";
-}
 
 std::string ReadFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -56,7 +37,7 @@ protected:
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder_);
         logs_ = std::make_unique<SessionLogs>(folder_);
-        profile_.ACSPort = std::to_string(FreePort());
+        profile_.ACSPort = std::to_string(test::FreeLoopbackPort());
         profile_.ACSPath = "/acs";
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
@@ -87,19 +68,20 @@ TEST_F(OperationRunTest, ListenOnlyReadFillsRowsAndEnds) {
     ScriptedDevice device(acsUrl());
     test::WireReply reply;
     ASSERT_TRUE(WaitFor([&] {
-        reply = device.post(Envelope("1", "<cwmp:Inform></cwmp:Inform>"));
+        reply = device.post(CpeEnvelope("1", "<cwmp:Inform></cwmp:Inform>"));
         return !reply.failed;
     }));
     EXPECT_EQ(reply.status, 200);
     EXPECT_NE(device.post("").body.find("acs:GetNames"), std::string::npos);
-    device.post(Envelope("acs:GetNames",
-                         "<cwmp:GetParameterNamesResponse><ParameterList>"
-                         "<ParameterInfoStruct><Name>InternetGatewayDevice.DeviceInfo.</Name>"
-                         "<Writable>0</Writable></ParameterInfoStruct>"
-                         "<ParameterInfoStruct><Name>InternetGatewayDevice.DeviceInfo.Note</Name>"
-                         "<Writable>1</Writable></ParameterInfoStruct>"
-                         "</ParameterList></cwmp:GetParameterNamesResponse>"));
-    const auto last = device.post(Envelope(
+    device.post(
+        CpeEnvelope("acs:GetNames",
+                    "<cwmp:GetParameterNamesResponse><ParameterList>"
+                    "<ParameterInfoStruct><Name>InternetGatewayDevice.DeviceInfo.</Name>"
+                    "<Writable>0</Writable></ParameterInfoStruct>"
+                    "<ParameterInfoStruct><Name>InternetGatewayDevice.DeviceInfo.Note</Name>"
+                    "<Writable>1</Writable></ParameterInfoStruct>"
+                    "</ParameterList></cwmp:GetParameterNamesResponse>"));
+    const auto last = device.post(CpeEnvelope(
         "acs:GetValues",
         "<cwmp:GetParameterValuesResponse><ParameterList><ParameterValueStruct>"
         "<Name>InternetGatewayDevice.DeviceInfo.Note</Name><Value xsi:type=\"xsd:string\">hi"
@@ -167,7 +149,7 @@ TEST_F(OperationRunTest, InvalidAcsPortIsShownAsError) {
 
 TEST_F(OperationRunTest, RefusedConnectionRequestEndsWithNoReply) {
     profile_.CPEAddress = "127.0.0.1";
-    profile_.CPEPort = std::to_string(FreePort());
+    profile_.CPEPort = std::to_string(test::FreeLoopbackPort());
     auto observer = std::make_shared<RecordingObserver>();
     auto run = makeRun(false);
     run->start(OperationRequest{}, "dev", observer);
@@ -202,14 +184,14 @@ TEST_F(OperationRunTest, StopAsTheSessionEndsKeepsNoMessage) {
     ScriptedDevice device(acsUrl());
     test::WireReply reply;
     ASSERT_TRUE(WaitFor([&] {
-        reply = device.post(Envelope("1", "<cwmp:Inform></cwmp:Inform>"));
+        reply = device.post(CpeEnvelope("1", "<cwmp:Inform></cwmp:Inform>"));
         return !reply.failed;
     }));
     EXPECT_NE(device.post("").body.find("acs:GetNames"), std::string::npos);
-    reply = device.post(Envelope("acs:GetNames",
-                                 "<soap:Fault><faultcode>Client</faultcode><detail><cwmp:Fault>"
-                                 "<FaultCode>9005</FaultCode><FaultString>Invalid parameter name"
-                                 "</FaultString></cwmp:Fault></detail></soap:Fault>"));
+    reply = device.post(CpeEnvelope("acs:GetNames",
+                                    "<soap:Fault><faultcode>Client</faultcode><detail><cwmp:Fault>"
+                                    "<FaultCode>9005</FaultCode><FaultString>Invalid parameter name"
+                                    "</FaultString></cwmp:Fault></detail></soap:Fault>"));
     // Stop shuts the port as the 204 leaves, so the device may not see it.
     for (int i = 0; i < 5 && reply.status == 200; ++i) reply = device.post("");
     ASSERT_TRUE(WaitFor([&] { return run->finished(); }));
@@ -233,7 +215,7 @@ TEST_F(OperationRunTest, StopAfterTheRunEndedChangesNothing) {
     ScriptedDevice device(acsUrl());
     test::WireReply reply;
     ASSERT_TRUE(WaitFor([&] {
-        reply = device.post(Envelope("1", "<cwmp:Inform></cwmp:Inform>"));
+        reply = device.post(CpeEnvelope("1", "<cwmp:Inform></cwmp:Inform>"));
         return !reply.failed;
     }));
     EXPECT_EQ(device.post("").status, 204);

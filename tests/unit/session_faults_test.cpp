@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../support/Loopback.h"
 #include "ListenerHarness.h"
 #include "RawClient.h"
 #include "ScriptedDevice.h"
@@ -19,6 +20,7 @@
 namespace halyard {
 namespace {
 
+using test::CpeEnvelope;
 using test::RawClient;
 using test::RecordingObserver;
 using test::ScriptedDevice;
@@ -27,33 +29,13 @@ using test::WaitFor;
 
 constexpr const char* kPath = "InternetGatewayDevice.DeviceInfo.";
 
-std::string Envelope(const std::string& id, const std::string& body) {
-    return "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-           "xmlns:cwmp=\"urn:dslforum-org:cwmp-1-0\"><soap:Header><cwmp:ID "
-           "soap:mustUnderstand=\"1\">" +
-           id + "</cwmp:ID></soap:Header><soap:Body>" + body + "</soap:Body></soap:Envelope>";
-}
-
-int FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
-const std::string kInform = Envelope("1", "<cwmp:Inform></cwmp:Inform>");
-const std::string kNames = Envelope(
+const std::string kInform = CpeEnvelope("1", "<cwmp:Inform></cwmp:Inform>");
+const std::string kNames = CpeEnvelope(
     "acs:GetNames",
     "<cwmp:GetParameterNamesResponse><ParameterList><ParameterInfoStruct><Name>"
     "InternetGatewayDevice.DeviceInfo.Note</Name><Writable>1</Writable></ParameterInfoStruct>"
     "</ParameterList></cwmp:GetParameterNamesResponse>");
-const std::string kValues = Envelope(
+const std::string kValues = CpeEnvelope(
     "acs:GetValues",
     "<cwmp:GetParameterValuesResponse><ParameterList><ParameterValueStruct><Name>"
     "InternetGatewayDevice.DeviceInfo.Note</Name><Value xsi:type=\"xsd:string\">hi</Value>"
@@ -70,7 +52,7 @@ class SessionFaultsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         logFolder_ = folder_.path() / "logs";
-        profile_.ACSPort = std::to_string(FreePort());
+        profile_.ACSPort = std::to_string(test::FreeLoopbackPort());
         profile_.ACSPath = "/acs";
     }
 
