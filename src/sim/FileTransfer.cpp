@@ -6,6 +6,7 @@
 #include <cctype>
 #include <memory>
 
+#include "logs/ResultsExport.h"
 #include "sim/CurlTransfer.h"
 #include "sim/TimeText.h"
 
@@ -31,20 +32,6 @@ size_t WriteToSink(char* ptr, size_t size, size_t count, void* user) {
     return bytes;
 }
 
-void AppendCsvField(std::string& out, const std::string& field) {
-    bool quote = field.find_first_of(",\"\r\n") != std::string::npos;
-    if (!quote) {
-        out += field;
-        return;
-    }
-    out += '"';
-    for (char c : field) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
-}
-
 }  // namespace
 
 bool IsSupportedTransferUrl(const std::string& url) {
@@ -60,10 +47,10 @@ std::string UploadContent(const std::string& fileType, const DataModel& model) {
     }
     std::string out = "Parameter,Object,Writable,Value,Value type\r\n";
     for (const auto& entry : model.entries()) {
-        AppendCsvField(out, entry.name);
+        AppendDelimitedField(out, entry.name, ',');
         out += entry.object ? ",1," : ",0,";
         out += entry.writable ? "1," : "0,";
-        AppendCsvField(out, entry.value);
+        AppendDelimitedField(out, entry.value, ',');
         out += ',';
         out += entry.type;
         out += "\r\n";
