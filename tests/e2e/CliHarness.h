@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../support/Loopback.h"
+#include "../support/TempFolder.h"
 #include "app/cli/CliApp.h"
 #include "app/cli/CliContext.h"
 #include "app/cli/Interrupt.h"
@@ -25,11 +26,6 @@
 #include "logs/SessionLogs.h"
 
 namespace halyard::test {
-
-inline std::string ReadWholeFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Answers prompts from a list; records what was asked and shown.
 class ScriptedPrompter : public cli::Prompter {
@@ -145,8 +141,8 @@ class CliTest : public ::testing::Test {
     CliResult run(const std::vector<std::string>& args) { return run(args, Options{}); }
 
     std::filesystem::path logFolder() const { return root_ / "state" / "Corvane" / "Halyard"; }
-    std::string connectionLog() const { return ReadWholeFile(logFolder() / "TR-069Status.log"); }
-    std::string operationLog() const { return ReadWholeFile(logFolder() / "TR-069Operation.log"); }
+    std::string connectionLog() const { return ReadFileBytes(logFolder() / "TR-069Status.log"); }
+    std::string operationLog() const { return ReadFileBytes(logFolder() / "TR-069Operation.log"); }
     std::filesystem::path root() const { return root_; }
 
   private:

@@ -54,8 +54,8 @@ class CliProcess {
             limit);
         return code;
     }
-    std::string out() const { return ReadWholeFile(out_); }
-    std::string err() const { return ReadWholeFile(err_); }
+    std::string out() const { return ReadFileBytes(out_); }
+    std::string err() const { return ReadFileBytes(err_); }
 
   private:
     std::filesystem::path out_, err_;

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "../support/Loopback.h"
+#include "../support/TempFolder.h"
 #include "../unit/HostileLan.h"
-#include "../unit/TempFolder.h"
 #include "controls/ResultsTable.h"
 #include "logs/SessionLogs.h"
 #include "session/OperationRun.h"

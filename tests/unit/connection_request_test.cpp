@@ -8,8 +8,8 @@
 #include <future>
 #include <sstream>
 
+#include "../support/TempFolder.h"
 #include "LoopbackHttpServer.h"
-#include "TempFolder.h"
 #include "devices/SettingsRegistry.h"
 #include "session/CHalyardGet.h"
 #include "session/ConnectionTarget.h"

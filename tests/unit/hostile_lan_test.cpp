@@ -16,11 +16,11 @@
 #include <thread>
 #include <vector>
 
-#include "ListenerHarness.h"
+#include "../support/TempFolder.h"
 #include "HostileLan.h"
+#include "ListenerHarness.h"
 #include "RawClient.h"
 #include "ScriptedDevice.h"
-#include "TempFolder.h"
 #include "controls/ResultsTable.h"
 #include "logs/SessionLogs.h"
 #include "session/CHalyardHttp.h"

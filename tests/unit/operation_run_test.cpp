@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "../support/Loopback.h"
+#include "../support/TempFolder.h"
 #include "ListenerHarness.h"
 #include "ScriptedDevice.h"
 #include "controls/ResultsTable.h"
@@ -21,13 +22,6 @@ using test::CpeEnvelope;
 using test::RecordingObserver;
 using test::ScriptedDevice;
 using test::WaitFor;
-
-std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class OperationRunTest : public ::testing::Test {
 protected:
@@ -105,14 +99,14 @@ TEST_F(OperationRunTest, StopWhileWaitingForTheDevice) {
     auto run = makeRun(true);
     run->start(OperationRequest{}, "dev", observer);
     ASSERT_TRUE(WaitFor([&] {
-        return ReadFile(logs_->operationLogPath()).find("Listening to requests") !=
+        return test::ReadFileBytes(logs_->operationLogPath()).find("Listening to requests") !=
                std::string::npos;
     }));
     run->stop();
     run->wait();
     EXPECT_EQ(run->outcome(), RunOutcome::Stopped);
     EXPECT_EQ(observer->calls(), std::vector<std::string>{"runFinished"});
-    const auto log = ReadFile(logs_->operationLogPath());
+    const auto log = test::ReadFileBytes(logs_->operationLogPath());
     EXPECT_NE(log.find("Session stopped by user!"), std::string::npos);
     EXPECT_NE(log.find("Session finished"), std::string::npos);
 }
@@ -122,7 +116,7 @@ TEST_F(OperationRunTest, BusyPortIsShownAsError) {
     auto first = makeRun(true);
     first->start(OperationRequest{}, "dev", std::make_shared<RecordingObserver>());
     ASSERT_TRUE(WaitFor([&] {
-        return ReadFile(logs_->operationLogPath()).find("Listening to requests") !=
+        return test::ReadFileBytes(logs_->operationLogPath()).find("Listening to requests") !=
                std::string::npos;
     }));
     auto second = makeRun(true);
@@ -156,7 +150,7 @@ TEST_F(OperationRunTest, RefusedConnectionRequestEndsWithNoReply) {
     run->wait();
     EXPECT_EQ(run->outcome(), RunOutcome::ConnectionFailed);
     EXPECT_EQ(run->resultMessage(), "Error: No Reply From CPE");
-    const auto log = ReadFile(logs_->connectionLogPath());
+    const auto log = test::ReadFileBytes(logs_->connectionLogPath());
     EXPECT_NE(log.find("Connection failed, No Reply From CPE."), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(logs_->connectionLogPath()));
     EXPECT_FALSE(std::filesystem::exists(logs_->operationLogPath()));
@@ -202,7 +196,7 @@ TEST_F(OperationRunTest, StopAsTheSessionEndsKeepsNoMessage) {
     EXPECT_EQ(observer->calls(), (std::vector<std::string>{"closeWaitDialog", "runFinished"}));
     run->stop();
     EXPECT_EQ(run->outcome(), RunOutcome::Stopped);
-    const auto log = ReadFile(logs_->operationLogPath());
+    const auto log = test::ReadFileBytes(logs_->operationLogPath());
     const auto first = log.find("Session stopped by user!");
     ASSERT_NE(first, std::string::npos);
     EXPECT_EQ(log.find("Session stopped by user!", first + 1), std::string::npos);
@@ -223,7 +217,8 @@ TEST_F(OperationRunTest, StopAfterTheRunEndedChangesNothing) {
     run->stop();
     run->wait();
     EXPECT_EQ(run->outcome(), RunOutcome::Completed);
-    EXPECT_EQ(ReadFile(logs_->operationLogPath()).find("stopped by user"), std::string::npos);
+    EXPECT_EQ(test::ReadFileBytes(logs_->operationLogPath()).find("stopped by user"),
+              std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(logs_->connectionLogPath()));
 }
 

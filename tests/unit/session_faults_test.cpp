@@ -7,10 +7,10 @@
 #include <sstream>
 
 #include "../support/Loopback.h"
+#include "../support/TempFolder.h"
 #include "ListenerHarness.h"
 #include "RawClient.h"
 #include "ScriptedDevice.h"
-#include "TempFolder.h"
 #include "controls/ResultsTable.h"
 #include "logs/SessionLogs.h"
 #include "session/CwmpComposer.h"
@@ -40,13 +40,6 @@ const std::string kValues = CpeEnvelope(
     "<cwmp:GetParameterValuesResponse><ParameterList><ParameterValueStruct><Name>"
     "InternetGatewayDevice.DeviceInfo.Note</Name><Value xsi:type=\"xsd:string\">hi</Value>"
     "</ParameterValueStruct></ParameterList></cwmp:GetParameterValuesResponse>");
-
-std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class SessionFaultsTest : public ::testing::Test {
   protected:
@@ -119,7 +112,7 @@ TEST_F(SessionFaultsTest, DeviceDropsTheConnectionInTheMiddleOfABody) {
     // Nothing of the broken body was taken; the device's retry completes the read.
     ScriptedDevice again(acsUrl());
     finishRead(again, *run);
-    const std::string log = ReadFile(logs_->operationLogPath());
+    const std::string log = test::ReadFileBytes(logs_->operationLogPath());
     EXPECT_EQ(log.find(kNames.substr(0, kNames.size() / 2) + "\r\n"), std::string::npos);
 }
 
@@ -138,7 +131,7 @@ TEST_F(SessionFaultsTest, DeviceThatNeverComesBackAfterTheInformIsEndedByStop) {
     run->wait();
     EXPECT_EQ(run->outcome(), RunOutcome::Stopped);
     EXPECT_EQ(observer_->calls(), std::vector<std::string>{"runFinished"});
-    const std::string log = ReadFile(logs_->operationLogPath());
+    const std::string log = test::ReadFileBytes(logs_->operationLogPath());
     EXPECT_NE(log.find("Session stopped by user!"), std::string::npos);
     EXPECT_NE(log.find("Session finished"), std::string::npos);
     EXPECT_EQ(hanging.readStatus(), 0) << "the unfinished request is closed, not answered";
