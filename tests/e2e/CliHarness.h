@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "../support/CommandOutput.h"
 #include "../support/Loopback.h"
 #include "../support/TempFolder.h"
 #include "app/cli/CliApp.h"
@@ -26,6 +27,24 @@
 #include "logs/SessionLogs.h"
 
 namespace halyard::test {
+
+// Runs Python's csv module over `text` and returns the rows it reads, one
+// line per row, fields joined by "|" and line ends inside fields as "\n".
+inline std::string ParseWithPythonCsv(const std::string& text, const char* dialect) {
+    TempFolder folder;
+    const auto file = folder.path() / "results.csv";
+    WriteFileBytes(file, text);
+    const std::string command =
+        std::string(
+            "python3 -c 'import csv,sys\n"
+            "with open(sys.argv[1], newline=\"\") as f:\n"
+            "    for row in csv.reader(f, dialect=sys.argv[2]):\n"
+            "        print(\"|\".join(c.replace(\"\\r\\n\", \"\\\\n\") for c in row))' ") +
+        file.string() + " " + dialect;
+    const auto output = CommandOutput(command);
+    EXPECT_TRUE(output.has_value()) << command;
+    return output.value_or("");
+}
 
 // Answers prompts from a list; records what was asked and shown.
 class ScriptedPrompter : public cli::Prompter {

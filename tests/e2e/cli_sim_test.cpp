@@ -13,27 +13,6 @@ namespace {
 
 constexpr const char* kDeviceInfo = "InternetGatewayDevice.DeviceInfo.";
 
-// Rows of a CSV text as Python's csv module reads them, "|"-joined, one a line.
-std::string PythonCsvRows(const std::string& csv) {
-    const auto file = std::filesystem::temp_directory_path() /
-                      ("halyard-cli-sim-csv-" + std::to_string(::getpid()));
-    { std::ofstream(file, std::ios::binary) << csv; }
-    const std::string command =
-        "python3 -c 'import csv,sys\n"
-        "with open(sys.argv[1], newline=\"\") as f:\n"
-        "    for row in csv.reader(f): print(\"|\".join(row))' " +
-        file.string();
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-        EXPECT_EQ(::pclose(pipe), 0);
-    }
-    std::filesystem::remove(file);
-    return output;
-}
-
 class CliSim : public CliTest {
   protected:
     void SetUp() override {
@@ -93,7 +72,7 @@ TEST_F(CliSim, GetAsCsvParsedByPython) {
     auto result = cli({"get", "gateway", kDeviceInfo});
     ASSERT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(result.err, "");  // not a terminal: nothing but errors
-    const std::string rows = PythonCsvRows(result.out);
+    const std::string rows = ParseWithPythonCsv(result.out, "excel");
     EXPECT_EQ(rows.rfind("Name|Value\n", 0), 0u) << rows;
     EXPECT_NE(
         rows.find("\nInternetGatewayDevice.DeviceInfo.Manufacturer|" +

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/CommandOutput.h"
 #include "../support/TempFolder.h"
 #include "logs/ResultsExport.h"
 
@@ -109,14 +110,9 @@ std::optional<nlohmann::json> ReadWithPythonCsv(const fs::path& file, ExportForm
         "    print(json.dumps(list(csv.reader(f, delimiter=sys.argv[2]))))\n";
     const std::string command = std::string("python3 -c \"") + script + "\" '" + file.string() +
                                 "' " + (format == ExportFormat::Csv ? "," : "'\t'");
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return std::nullopt;
-    std::string output;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, n);
-    if (::pclose(pipe) != 0) return std::nullopt;
-    return nlohmann::json::parse(output);
+    const auto output = test::CommandOutput(command);
+    if (!output) return std::nullopt;
+    return nlohmann::json::parse(*output);
 }
 
 TEST_F(ExportFolder, ARealCsvReaderGetsTheTextsBack) {
