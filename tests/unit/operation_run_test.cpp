@@ -1,10 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "../support/Loopback.h"
 #include "../support/TempFolder.h"
@@ -26,15 +22,10 @@ using test::WaitFor;
 class OperationRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("halyard-run-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder_);
-        logs_ = std::make_unique<SessionLogs>(folder_);
+        logs_ = std::make_unique<SessionLogs>(folder_.path());
         profile_.ACSPort = std::to_string(test::FreeLoopbackPort());
         profile_.ACSPath = "/acs";
     }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
 
     std::unique_ptr<OperationRun> makeRun(bool listenOnly) {
         OperationEnvironment env{*logs_, results_, types_,
@@ -44,7 +35,21 @@ protected:
     }
     std::string acsUrl() const { return "http://127.0.0.1:" + profile_.ACSPort + "/acs"; }
 
-    std::filesystem::path folder_;
+    // Posts the device's Inform as soon as the listener takes it; false when it never did.
+    static bool informOnceListening(ScriptedDevice& device, test::WireReply& reply) {
+        return WaitFor([&] {
+            reply = device.post(CpeEnvelope("1", "<cwmp:Inform></cwmp:Inform>"));
+            return !reply.failed;
+        });
+    }
+    bool listeningLogged() const {
+        return WaitFor([&] {
+            return test::ReadFileBytes(logs_->operationLogPath()).find("Listening to requests") !=
+                   std::string::npos;
+        });
+    }
+
+    test::TempFolder folder_;
     std::unique_ptr<SessionLogs> logs_;
     ResultsTable results_;
     ParameterTypes types_;
@@ -61,10 +66,7 @@ TEST_F(OperationRunTest, ListenOnlyReadFillsRowsAndEnds) {
 
     ScriptedDevice device(acsUrl());
     test::WireReply reply;
-    ASSERT_TRUE(WaitFor([&] {
-        reply = device.post(CpeEnvelope("1", "<cwmp:Inform></cwmp:Inform>"));
-        return !reply.failed;
-    }));
+    ASSERT_TRUE(informOnceListening(device, reply));
     EXPECT_EQ(reply.status, 200);
     EXPECT_NE(device.post("").body.find("acs:GetNames"), std::string::npos);
     device.post(
@@ -98,10 +100,7 @@ TEST_F(OperationRunTest, StopWhileWaitingForTheDevice) {
     auto observer = std::make_shared<RecordingObserver>();
     auto run = makeRun(true);
     run->start(OperationRequest{}, "dev", observer);
-    ASSERT_TRUE(WaitFor([&] {
-        return test::ReadFileBytes(logs_->operationLogPath()).find("Listening to requests") !=
-               std::string::npos;
-    }));
+    ASSERT_TRUE(listeningLogged());
     run->stop();
     run->wait();
     EXPECT_EQ(run->outcome(), RunOutcome::Stopped);
@@ -115,10 +114,7 @@ TEST_F(OperationRunTest, BusyPortIsShownAsError) {
     auto observer = std::make_shared<RecordingObserver>();
     auto first = makeRun(true);
     first->start(OperationRequest{}, "dev", std::make_shared<RecordingObserver>());
-    ASSERT_TRUE(WaitFor([&] {
-        return test::ReadFileBytes(logs_->operationLogPath()).find("Listening to requests") !=
-               std::string::npos;
-    }));
+    ASSERT_TRUE(listeningLogged());
     auto second = makeRun(true);
     second->start(OperationRequest{}, "dev", observer);
     second->wait();
@@ -177,10 +173,7 @@ TEST_F(OperationRunTest, StopAsTheSessionEndsKeepsNoMessage) {
 
     ScriptedDevice device(acsUrl());
     test::WireReply reply;
-    ASSERT_TRUE(WaitFor([&] {
-        reply = device.post(CpeEnvelope("1", "<cwmp:Inform></cwmp:Inform>"));
-        return !reply.failed;
-    }));
+    ASSERT_TRUE(informOnceListening(device, reply));
     EXPECT_NE(device.post("").body.find("acs:GetNames"), std::string::npos);
     reply = device.post(CpeEnvelope("acs:GetNames",
                                     "<soap:Fault><faultcode>Client</faultcode><detail><cwmp:Fault>"
@@ -208,10 +201,7 @@ TEST_F(OperationRunTest, StopAfterTheRunEndedChangesNothing) {
     run->start(OperationRequest{}, "dev", observer);
     ScriptedDevice device(acsUrl());
     test::WireReply reply;
-    ASSERT_TRUE(WaitFor([&] {
-        reply = device.post(CpeEnvelope("1", "<cwmp:Inform></cwmp:Inform>"));
-        return !reply.failed;
-    }));
+    ASSERT_TRUE(informOnceListening(device, reply));
     EXPECT_EQ(device.post("").status, 204);
     ASSERT_TRUE(WaitFor([&] { return run->finished(); }));
     run->stop();
