@@ -25,23 +25,13 @@
 #include "helpers/FileServer.h"
 #include "helpers/MessageBoxRecorder.h"
 #include "helpers/TestEnvironment.h"
+#include "helpers/TreeLeaf.h"
 #include "session/OperationRun.h"
 #include "session/gui/CHalyardWait.h"
 #include "session/gui/RunnerReaper.h"
 #include "sim/CpeSimulator.h"
 
 using namespace halyard;
-
-namespace {
-
-QTreeWidgetItem* Leaf(QTreeWidgetItem* root, const QString& text) {
-    for (int i = 0; i < root->childCount(); ++i) {
-        if (root->child(i)->text(0) == text) return root->child(i);
-    }
-    return nullptr;
-}
-
-}  // namespace
 
 class SimOperationsTest : public QObject {
     Q_OBJECT
@@ -65,7 +55,7 @@ class SimOperationsTest : public QObject {
         });
         deadline.start(30000);
         const bool ranOut = [&] {
-            window_->handleTreeClick(Leaf(root, leaf));
+            window_->handleTreeClick(test::Leaf(root, leaf));
             return !deadline.isActive();
         }();
         QVERIFY2(!ranOut, "the operation did not end in time");
