@@ -18,7 +18,17 @@ bool NeedsQuotes(const std::string& field, char separator) {
     return false;
 }
 
-void AppendField(std::string& out, const std::string& field, char separator) {
+void AppendLine(std::string& out, const std::vector<std::string>& fields, char separator) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) out += separator;
+        AppendDelimitedField(out, fields[i], separator);
+    }
+    out += "\r\n";
+}
+
+}  // namespace
+
+void AppendDelimitedField(std::string& out, const std::string& field, char separator) {
     if (!NeedsQuotes(field, separator)) {
         out += field;
         return;
@@ -30,16 +40,6 @@ void AppendField(std::string& out, const std::string& field, char separator) {
     }
     out += '"';
 }
-
-void AppendLine(std::string& out, const std::vector<std::string>& fields, char separator) {
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0) out += separator;
-        AppendField(out, fields[i], separator);
-    }
-    out += "\r\n";
-}
-
-}  // namespace
 
 ExportFormat ExportFormatFor(const std::filesystem::path& file, int chosenFilter) {
     const std::string extension = FoldAsciiCase(file.extension().string());

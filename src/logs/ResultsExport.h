@@ -23,6 +23,10 @@ ExportFormat ExportFormatFor(const std::filesystem::path& file, int chosenFilter
 std::string FormatExport(const std::vector<std::string>& headers,
                          const std::vector<std::vector<std::string>>& rows, ExportFormat format);
 
+// Appends one field: as is, or in quotes (quotes doubled) when it holds the
+// separator, a quote, CR or LF.
+void AppendDelimitedField(std::string& out, const std::string& field, char separator);
+
 // Replaces `file` with `content` as a whole: on any failure (the folder
 // missing, a full disk) it returns false with a reason naming the file, and
 // the file that was there is left unchanged. A symbolic link is followed, so

@@ -2,9 +2,9 @@
 
 #include <curl/curl.h>
 
-#include <algorithm>
-#include <cstring>
 #include <memory>
+
+#include "sim/CurlTransfer.h"
 
 namespace halyard {
 
@@ -25,34 +25,6 @@ size_t WriteReply(char* ptr, size_t size, size_t count, void* user) {
     return bytes;
 }
 
-struct Source {
-    const std::string* data;
-    std::size_t offset = 0;
-};
-
-size_t ReadBody(char* buffer, size_t size, size_t count, void* user) {
-    auto* source = static_cast<Source*>(user);
-    std::size_t bytes = std::min(size * count, source->data->size() - source->offset);
-    std::memcpy(buffer, source->data->data() + source->offset, bytes);
-    source->offset += bytes;
-    return bytes;
-}
-
-// An authentication round trip makes libcurl send the body again.
-int SeekBody(void* user, curl_off_t offset, int origin) {
-    auto* source = static_cast<Source*>(user);
-    if (origin != SEEK_SET || offset < 0 ||
-        static_cast<std::size_t>(offset) > source->data->size()) {
-        return CURL_SEEKFUNC_CANTSEEK;
-    }
-    source->offset = static_cast<std::size_t>(offset);
-    return CURL_SEEKFUNC_OK;
-}
-
-int AbortWhenStopping(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
-}
-
 struct SlistDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
@@ -62,21 +34,10 @@ struct SlistDeleter {
 AcsConnection::AcsConnection(const SimOptions& options, const std::atomic<bool>& stopping)
     : options_(options), stopping_(stopping), curl_(curl_easy_init()) {
     if (!curl_) return;
-    curl_easy_setopt(curl_, CURLOPT_URL, options_.acsUrl.c_str());
-    curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
+    SetDeviceTransferOptions(curl_, options_.acsUrl, options_.acsUsername, options_.acsPassword,
+                             stopping_);
     curl_easy_setopt(curl_, CURLOPT_COOKIEFILE, "");
-    curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, 10L);
-    curl_easy_setopt(curl_, CURLOPT_TIMEOUT, 300L);
-    curl_easy_setopt(curl_, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl_, CURLOPT_XFERINFOFUNCTION, &AbortWhenStopping);
-    curl_easy_setopt(curl_, CURLOPT_XFERINFODATA, &stopping_);
     curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &WriteReply);
-    if (!options_.acsUsername.empty() || !options_.acsPassword.empty()) {
-        curl_easy_setopt(curl_, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
-        curl_easy_setopt(curl_, CURLOPT_USERNAME, options_.acsUsername.c_str());
-        curl_easy_setopt(curl_, CURLOPT_PASSWORD, options_.acsPassword.c_str());
-    }
     if (options_.noKeepAlive) {
         curl_easy_setopt(curl_, CURLOPT_FORBID_REUSE, 1L);
         curl_easy_setopt(curl_, CURLOPT_FRESH_CONNECT, 1L);
@@ -102,7 +63,7 @@ bool AcsConnection::post(const std::string& body, Reply& reply, std::string* err
         headers = curl_slist_append(headers, "SOAPAction;");
     }
     if (options_.noKeepAlive) headers = curl_slist_append(headers, "Connection: close");
-    Source source{&body};
+    CurlBodySource source{&body};
     bool chunked = options_.chunked && !body.empty();
     if (chunked) headers = curl_slist_append(headers, "Transfer-Encoding: chunked");
     std::unique_ptr<curl_slist, SlistDeleter> headerList(headers);
@@ -111,10 +72,7 @@ bool AcsConnection::post(const std::string& body, Reply& reply, std::string* err
     if (chunked) {
         curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, nullptr);
         curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(-1));
-        curl_easy_setopt(curl_, CURLOPT_READFUNCTION, &ReadBody);
-        curl_easy_setopt(curl_, CURLOPT_READDATA, &source);
-        curl_easy_setopt(curl_, CURLOPT_SEEKFUNCTION, &SeekBody);
-        curl_easy_setopt(curl_, CURLOPT_SEEKDATA, &source);
+        SetCurlBodySource(curl_, source);
     } else {
         curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
         curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, body.c_str());

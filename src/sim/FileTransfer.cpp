@@ -4,9 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <memory>
 
+#include "logs/ResultsExport.h"
+#include "sim/CurlTransfer.h"
 #include "sim/TimeText.h"
 
 namespace halyard {
@@ -31,47 +32,6 @@ size_t WriteToSink(char* ptr, size_t size, size_t count, void* user) {
     return bytes;
 }
 
-struct Source {
-    const std::string* data;
-    std::size_t offset = 0;
-};
-
-size_t ReadFromSource(char* buffer, size_t size, size_t count, void* user) {
-    auto* source = static_cast<Source*>(user);
-    std::size_t bytes = std::min(size * count, source->data->size() - source->offset);
-    std::memcpy(buffer, source->data->data() + source->offset, bytes);
-    source->offset += bytes;
-    return bytes;
-}
-
-int SeekSource(void* user, curl_off_t offset, int origin) {
-    auto* source = static_cast<Source*>(user);
-    if (origin != SEEK_SET || offset < 0 ||
-        static_cast<std::size_t>(offset) > source->data->size()) {
-        return CURL_SEEKFUNC_CANTSEEK;
-    }
-    source->offset = static_cast<std::size_t>(offset);
-    return CURL_SEEKFUNC_OK;
-}
-
-int AbortWhenStopping(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
-}
-
-void AppendCsvField(std::string& out, const std::string& field) {
-    bool quote = field.find_first_of(",\"\r\n") != std::string::npos;
-    if (!quote) {
-        out += field;
-        return;
-    }
-    out += '"';
-    for (char c : field) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
-}
-
 }  // namespace
 
 bool IsSupportedTransferUrl(const std::string& url) {
@@ -87,10 +47,10 @@ std::string UploadContent(const std::string& fileType, const DataModel& model) {
     }
     std::string out = "Parameter,Object,Writable,Value,Value type\r\n";
     for (const auto& entry : model.entries()) {
-        AppendCsvField(out, entry.name);
+        AppendDelimitedField(out, entry.name, ',');
         out += entry.object ? ",1," : ",0,";
         out += entry.writable ? "1," : "0,";
-        AppendCsvField(out, entry.value);
+        AppendDelimitedField(out, entry.value, ',');
         out += ',';
         out += entry.type;
         out += "\r\n";
@@ -118,31 +78,16 @@ TransferResult RunTransfer(const TransferJob& job, const DataModel& model,
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
     if (!curl) return finish(failureCode, "Internal error");
     CURL* h = curl.get();
-    curl_easy_setopt(h, CURLOPT_URL, job.url.c_str());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 10L);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT, 300L);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &AbortWhenStopping);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &stopping);
-    if (!job.username.empty() || !job.password.empty()) {
-        curl_easy_setopt(h, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
-        curl_easy_setopt(h, CURLOPT_USERNAME, job.username.c_str());
-        curl_easy_setopt(h, CURLOPT_PASSWORD, job.password.c_str());
-    }
+    SetDeviceTransferOptions(h, job.url, job.username, job.password, stopping);
 
     std::string received;
     Sink sink{&received};
     std::string content;
-    Source source{&content};
+    CurlBodySource source{&content};
     if (job.upload) {
         content = UploadContent(job.fileType, model);
         curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(h, CURLOPT_READFUNCTION, &ReadFromSource);
-        curl_easy_setopt(h, CURLOPT_READDATA, &source);
-        curl_easy_setopt(h, CURLOPT_SEEKFUNCTION, &SeekSource);
-        curl_easy_setopt(h, CURLOPT_SEEKDATA, &source);
+        SetCurlBodySource(h, source);
         curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(content.size()));
     }
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteToSink);

@@ -22,13 +22,10 @@
 // browse's user and system time and page faults on stderr.
 // Usage: bench-session [N ...]   (default 10000 100000)
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -45,6 +42,7 @@
 #include <thread>
 #include <vector>
 
+#include "../support/Loopback.h"
 #include "controls/ResultsTable.h"
 #include "logs/SessionLogs.h"
 #include "session/CwmpResponseParser.h"
@@ -96,38 +94,6 @@ class WaitingObserver : public SessionObserver {
     std::condition_variable changed_;
     bool done_ = false;
 };
-
-std::uint16_t FreeLoopbackPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
-bool Accepts(std::uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return ok;
-}
-
-bool WaitUntilAccepts(std::uint16_t port, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!Accepts(port)) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 std::string SimulatorPath() {
     return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "halyard-cpe-sim")
@@ -302,10 +268,10 @@ Browse BrowseOnce(std::uint16_t acsPort, std::uint16_t crPort, SessionLogs& logs
 // runs in a fork of its own.
 Figures MeasureOnce(std::size_t count) {
     Figures figures;
-    const std::uint16_t acsPort = FreeLoopbackPort();
-    const std::uint16_t crPort = FreeLoopbackPort();
+    const std::uint16_t acsPort = test::FreeLoopbackPort();
+    const std::uint16_t crPort = test::FreeLoopbackPort();
     const pid_t sim = SpawnSimulator(count, acsPort, crPort);
-    if (sim < 0 || !WaitUntilAccepts(crPort, std::chrono::seconds(120))) {
+    if (sim < 0 || !test::WaitUntilAccepts(crPort, std::chrono::seconds(120))) {
         std::fprintf(stderr, "halyard-cpe-sim did not start (%s)\n", SimulatorPath().c_str());
         if (sim > 0) ::kill(sim, SIGTERM);
         return figures;

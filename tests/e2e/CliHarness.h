@@ -1,11 +1,7 @@
 #pragma once
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <stdlib.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <deque>
@@ -20,6 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "../support/CommandOutput.h"
+#include "../support/Loopback.h"
+#include "../support/TempFolder.h"
 #include "app/cli/CliApp.h"
 #include "app/cli/CliContext.h"
 #include "app/cli/Interrupt.h"
@@ -29,33 +28,22 @@
 
 namespace halyard::test {
 
-// A loopback port nothing listens on at the moment it is returned.
-inline std::uint16_t FreeLoopbackPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
-inline std::string ReadWholeFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Waits for a condition with a deadline instead of a bare sleep.
-inline bool Eventually(const std::function<bool()>& condition,
-                       std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+// Runs Python's csv module over `text` and returns the rows it reads, one
+// line per row, fields joined by "|" and line ends inside fields as "\n".
+inline std::string ParseWithPythonCsv(const std::string& text, const char* dialect) {
+    TempFolder folder;
+    const auto file = folder.path() / "results.csv";
+    WriteFileBytes(file, text);
+    const std::string command =
+        std::string(
+            "python3 -c 'import csv,sys\n"
+            "with open(sys.argv[1], newline=\"\") as f:\n"
+            "    for row in csv.reader(f, dialect=sys.argv[2]):\n"
+            "        print(\"|\".join(c.replace(\"\\r\\n\", \"\\\\n\") for c in row))' ") +
+        file.string() + " " + dialect;
+    const auto output = CommandOutput(command);
+    EXPECT_TRUE(output.has_value()) << command;
+    return output.value_or("");
 }
 
 // Answers prompts from a list; records what was asked and shown.
@@ -172,8 +160,8 @@ class CliTest : public ::testing::Test {
     CliResult run(const std::vector<std::string>& args) { return run(args, Options{}); }
 
     std::filesystem::path logFolder() const { return root_ / "state" / "Corvane" / "Halyard"; }
-    std::string connectionLog() const { return ReadWholeFile(logFolder() / "TR-069Status.log"); }
-    std::string operationLog() const { return ReadWholeFile(logFolder() / "TR-069Operation.log"); }
+    std::string connectionLog() const { return ReadFileBytes(logFolder() / "TR-069Status.log"); }
+    std::string operationLog() const { return ReadFileBytes(logFolder() / "TR-069Operation.log"); }
     std::filesystem::path root() const { return root_; }
 
   private:

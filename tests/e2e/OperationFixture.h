@@ -1,10 +1,6 @@
 #pragma once
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -18,6 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "../support/Loopback.h"
+#include "../support/RecordingObserver.h"
+#include "../support/TempFolder.h"
+#include "LoopbackSim.h"
 #include "controls/ResultsTable.h"
 #include "devices/DeviceProfile.h"
 #include "logs/SessionLogs.h"
@@ -27,87 +27,11 @@
 
 namespace halyard::test {
 
-// Every observer call of one run, in order, as "call" or "call:text".
-class RecordingObserver : public SessionObserver {
-  public:
-    void setStatusLine(const std::string& text) override { record("setStatusLine:" + text); }
-    void closeWaitDialog() override { record("closeWaitDialog"); }
-    void showMessage(const std::string& text) override { record("showMessage:" + text); }
-    std::optional<Credentials> askCredentials(const std::string& message) override {
-        record("askCredentials:" + message);
-        std::lock_guard lock(mutex_);
-        return answer_;
-    }
-    void fitResultColumns() override { record("fitResultColumns"); }
-    void runFinished() override { record("runFinished"); }
-
-    void answerWith(std::optional<Credentials> answer) {
-        std::lock_guard lock(mutex_);
-        answer_ = std::move(answer);
-    }
-    std::vector<std::string> calls() const {
-        std::lock_guard lock(mutex_);
-        return calls_;
-    }
-    // The texts of every showMessage call.
-    std::vector<std::string> messages() const {
-        std::vector<std::string> out;
-        for (const auto& call : calls()) {
-            if (call.rfind("showMessage:", 0) == 0) out.push_back(call.substr(12));
-        }
-        return out;
-    }
-    bool waitFor(const std::string& call, std::chrono::milliseconds limit) const {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, limit, [&] {
-            for (const auto& seen : calls_)
-                if (seen.rfind(call, 0) == 0) return true;
-            return false;
-        });
-    }
-
-  private:
-    void record(std::string call) {
-        {
-            std::lock_guard lock(mutex_);
-            calls_.push_back(std::move(call));
-        }
-        changed_.notify_all();
-    }
-
-    mutable std::mutex mutex_;
-    mutable std::condition_variable changed_;
-    std::vector<std::string> calls_;
-    std::optional<Credentials> answer_;
-};
-
-inline std::uint16_t FreeLoopbackPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        ::close(fd);
-        return 0;
-    }
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
-inline std::string ReadWholeFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The log's lines without their leading date/time stamp: main lines keep what
 // follows " - ", detail lines keep the tab and what follows the time.
 inline std::vector<std::string> LogMessages(const std::filesystem::path& file) {
     std::vector<std::string> out;
-    std::istringstream in(ReadWholeFile(file));
+    std::istringstream in(ReadFileBytes(file));
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!line.empty() && line.front() == '\t') {
@@ -159,17 +83,10 @@ class OperationE2E : public ::testing::Test {
     }
 
     SimOptions simOptions() const {
-        SimOptions options;
-        options.acsUrl = "http://127.0.0.1:" + profile_.ACSPort + "/acs";
-        options.listenPort = 0;
-        options.crUsername = "cpe";
-        options.crPassword = "secret";
-        return options;
+        return LoopbackSimOptions("http://127.0.0.1:" + profile_.ACSPort + "/acs");
     }
     void startSim(SimOptions options) {
-        sim_ = std::make_unique<CpeSimulator>(std::move(options));
-        std::string error;
-        ASSERT_TRUE(sim_->start(&error)) << error;
+        ASSERT_NO_FATAL_FAILURE(StartSim(sim_, std::move(options)));
         profile_.CPEPort = std::to_string(sim_->connectionRequestPort());
     }
     void startSim() { startSim(simOptions()); }

@@ -1,11 +1,11 @@
 #include "ScriptedAcs.h"
 
-#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <microhttpd.h>
-#include <netinet/in.h>
 
 #include <cstring>
+
+#include "../support/Loopback.h"
 
 namespace halyard::test {
 
@@ -66,10 +66,7 @@ ScriptedAcs::~ScriptedAcs() {
 }
 
 bool ScriptedAcs::start() {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = 0;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in address = LoopbackAddress();
     daemon_ = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_THREAD_PER_CONNECTION, 0,
                                nullptr, nullptr, &OnAccess, this, MHD_OPTION_SOCK_ADDR,
                                reinterpret_cast<sockaddr*>(&address), MHD_OPTION_NOTIFY_COMPLETED,

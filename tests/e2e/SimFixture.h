@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "LoopbackSim.h"
 #include "ScriptedAcs.h"
 #include "sim/CpeSimulator.h"
 
@@ -19,20 +20,9 @@ class SimFixture : public ::testing::Test {
         if (sim_) sim_->stop();
     }
 
-    SimOptions baseOptions() {
-        SimOptions options;
-        options.acsUrl = acs_.url();
-        options.listenPort = 0;
-        options.crUsername = "cpe";
-        options.crPassword = "secret";
-        return options;
-    }
+    SimOptions baseOptions() { return LoopbackSimOptions(acs_.url()); }
 
-    void startSim(SimOptions options) {
-        sim_ = std::make_unique<CpeSimulator>(std::move(options));
-        std::string error;
-        ASSERT_TRUE(sim_->start(&error)) << error;
-    }
+    void startSim(SimOptions options) { StartSim(sim_, std::move(options)); }
     void startSim() { startSim(baseOptions()); }
 
     // Runs the script in one connection-requested session and returns what

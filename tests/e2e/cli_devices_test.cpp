@@ -185,7 +185,7 @@ TEST_F(CliDevices, DamagedStoreIsNeitherReplacedNorEmptied) {
     std::ofstream(file, std::ios::binary) << "this is not a settings store, but it is ours";
     auto result = run({"device", "set", "R", "--cpe-port", "1"});
     EXPECT_EQ(result.code, cli::kExitStore);
-    EXPECT_EQ(ReadWholeFile(file), "this is not a settings store, but it is ours");
+    EXPECT_EQ(ReadFileBytes(file), "this is not a settings store, but it is ours");
 }
 
 }  // namespace

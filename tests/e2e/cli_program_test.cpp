@@ -43,7 +43,7 @@ class CliProcess {
     // The exit code, 128 + the signal for a killed child, -1 after the deadline.
     int waitExit(std::chrono::milliseconds limit = std::chrono::seconds(20)) {
         int code = -1;
-        Eventually(
+        WaitFor(
             [&] {
                 int status = 0;
                 if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
@@ -54,8 +54,8 @@ class CliProcess {
             limit);
         return code;
     }
-    std::string out() const { return ReadWholeFile(out_); }
-    std::string err() const { return ReadWholeFile(err_); }
+    std::string out() const { return ReadFileBytes(out_); }
+    std::string err() const { return ReadFileBytes(err_); }
 
   private:
     std::filesystem::path out_, err_;
@@ -89,8 +89,8 @@ TEST_F(CliProgram, SigintStopsTheSessionCleanly) {
     ::setenv("HALYARD_LOOPBACK_ONLY", "1", 1);
     CliProcess listening(root(), {"get", "Gateway", "X.", "--listen-only", "--timeout", "0"});
     ::unsetenv("HALYARD_LOOPBACK_ONLY");
-    ASSERT_TRUE(Eventually(
-        [&] { return operationLog().find("Listening to requests") != std::string::npos; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return operationLog().find("Listening to requests") != std::string::npos; }));
     listening.signal(SIGINT);
     EXPECT_EQ(listening.waitExit(), cli::kExitStopped);
     EXPECT_EQ(listening.err(), "Stopped by user.\n");
@@ -105,8 +105,8 @@ TEST_F(CliProgram, SigtermIsStopToo) {
                   .code,
               0);
     CliProcess listening(root(), {"stats", "Gateway", "dsl", "--listen-only", "--loopback-only"});
-    ASSERT_TRUE(Eventually(
-        [&] { return operationLog().find("Listening to requests") != std::string::npos; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return operationLog().find("Listening to requests") != std::string::npos; }));
     listening.signal(SIGTERM);
     EXPECT_EQ(listening.waitExit(), cli::kExitStopped);
     EXPECT_NE(operationLog().find(" Session stopped by user!\r\n"), std::string::npos);

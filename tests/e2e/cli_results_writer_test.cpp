@@ -24,35 +24,21 @@ const std::vector<ResultRow> kRows = {
     {"Empty", "", true},
 };
 
+// kRows as a CSV reader gives them back, in ParseWithPythonCsv's form.
+const std::string kRowsAsRead =
+    "Name|Value\n"
+    "InternetGatewayDevice.DeviceInfo.Manufacturer|Corvane\n"
+    "InternetGatewayDevice.ManagementServer.URL|http://acs.example/a,b\n"
+    "Quote|say \"hi\"\n"
+    "Lines|one\\ntwo\n"
+    "Tab|a\tb\n"
+    "Empty|\n";
+
 std::string Write(const std::vector<ResultRow>& rows, ResultFormat format,
                   const ParameterTypes& types = {}) {
     std::ostringstream out;
     cli::WriteResults(out, rows, types, format);
     return out.str();
-}
-
-// Runs Python's csv module over `text` and returns the rows it reads, one
-// line per row, fields joined by "|" and line ends inside fields as "\n".
-std::string ParseWithPythonCsv(const std::string& text, const char* dialect) {
-    const auto file =
-        std::filesystem::temp_directory_path() / ("halyard-cli-csv-" + std::to_string(::getpid()));
-    { std::ofstream(file, std::ios::binary) << text; }
-    const std::string command =
-        std::string(
-            "python3 -c 'import csv,sys\n"
-            "with open(sys.argv[1], newline=\"\") as f:\n"
-            "    for row in csv.reader(f, dialect=sys.argv[2]):\n"
-            "        print(\"|\".join(c.replace(\"\\r\\n\", \"\\\\n\") for c in row))' ") +
-        file.string() + " " + dialect;
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-        EXPECT_EQ(::pclose(pipe), 0);
-    }
-    std::filesystem::remove(file);
-    return output;
 }
 
 TEST(CliResultsWriter, FormatWordsAndDefaults) {
@@ -68,27 +54,13 @@ TEST(CliResultsWriter, FormatWordsAndDefaults) {
 TEST(CliResultsWriter, CsvIsReadBackWholeByPython) {
     const std::string csv = Write(kRows, ResultFormat::Csv);
     EXPECT_EQ(csv.substr(0, 12), "Name,Value\r\n");
-    EXPECT_EQ(ParseWithPythonCsv(csv, "excel"),
-              "Name|Value\n"
-              "InternetGatewayDevice.DeviceInfo.Manufacturer|Corvane\n"
-              "InternetGatewayDevice.ManagementServer.URL|http://acs.example/a,b\n"
-              "Quote|say \"hi\"\n"
-              "Lines|one\\ntwo\n"
-              "Tab|a\tb\n"
-              "Empty|\n");
+    EXPECT_EQ(ParseWithPythonCsv(csv, "excel"), kRowsAsRead);
 }
 
 TEST(CliResultsWriter, TsvIsReadBackWholeByPython) {
     const std::string tsv = Write(kRows, ResultFormat::Tsv);
     EXPECT_EQ(tsv.substr(0, 12), "Name\tValue\r\n");
-    EXPECT_EQ(ParseWithPythonCsv(tsv, "excel-tab"),
-              "Name|Value\n"
-              "InternetGatewayDevice.DeviceInfo.Manufacturer|Corvane\n"
-              "InternetGatewayDevice.ManagementServer.URL|http://acs.example/a,b\n"
-              "Quote|say \"hi\"\n"
-              "Lines|one\\ntwo\n"
-              "Tab|a\tb\n"
-              "Empty|\n");
+    EXPECT_EQ(ParseWithPythonCsv(tsv, "excel-tab"), kRowsAsRead);
 }
 
 TEST(CliResultsWriter, EmptyResultsStillHaveTheHeader) {

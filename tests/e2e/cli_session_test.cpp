@@ -8,28 +8,6 @@
 namespace halyard::test {
 namespace {
 
-// A loopback socket that completes TCP handshakes and never answers.
-class SilentListener {
-  public:
-    SilentListener() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(fd_, 4);
-        socklen_t length = sizeof address;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    ~SilentListener() { ::close(fd_); }
-    std::uint16_t port() const { return port_; }
-
-  private:
-    int fd_ = -1;
-    std::uint16_t port_ = 0;
-};
-
 class CliSession : public CliTest {
   protected:
     void addDevice(std::uint16_t cpePort) {
@@ -46,7 +24,7 @@ class CliSession : public CliTest {
         cli::Interrupt interrupt;
         CliResult result;
         std::thread command([&] { result = run(args, Options().interruptedBy(&interrupt)); });
-        EXPECT_TRUE(Eventually([&] {
+        EXPECT_TRUE(WaitFor([&] {
             return (connectionLog ? connectionLog_() : operationLog()).find(when) !=
                    std::string::npos;
         }));
@@ -69,7 +47,7 @@ TEST_F(CliSession, ConnectionRequestNobodyAnswersExitsThree) {
 }
 
 TEST_F(CliSession, AcsPortInUseExitsThree) {
-    SilentListener busy;  // holds the ACS port
+    SilentLoopbackListener busy;  // holds the ACS port
     acsPort_ = std::to_string(busy.port());
     ASSERT_EQ(run({"device", "set", "Gateway", "--acs-port", acsPort_, "--cpe-port", "1"}).code, 0);
     auto result = run({"get", "Gateway", "X.", "--loopback-only"});
@@ -103,7 +81,7 @@ TEST_F(CliSession, CtrlCWhileListeningIsStop) {
 }
 
 TEST_F(CliSession, CtrlCDuringTheConnectionRequestIsStop) {
-    SilentListener device;
+    SilentLoopbackListener device;
     addDevice(device.port());
     auto result = runAndInterrupt({"get", "Gateway", "X.", "--loopback-only"},
                                   "Sending connection request", true);

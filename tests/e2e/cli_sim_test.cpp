@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "CliHarness.h"
+#include "LoopbackSim.h"
 #include "ScriptedAcs.h"
 #include "app/cli/ExitCodes.h"
 #include "sim/CpeSimulator.h"
@@ -11,27 +12,6 @@ namespace halyard::test {
 namespace {
 
 constexpr const char* kDeviceInfo = "InternetGatewayDevice.DeviceInfo.";
-
-// Rows of a CSV text as Python's csv module reads them, "|"-joined, one a line.
-std::string PythonCsvRows(const std::string& csv) {
-    const auto file = std::filesystem::temp_directory_path() /
-                      ("halyard-cli-sim-csv-" + std::to_string(::getpid()));
-    { std::ofstream(file, std::ios::binary) << csv; }
-    const std::string command =
-        "python3 -c 'import csv,sys\n"
-        "with open(sys.argv[1], newline=\"\") as f:\n"
-        "    for row in csv.reader(f): print(\"|\".join(row))' " +
-        file.string();
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-        EXPECT_EQ(::pclose(pipe), 0);
-    }
-    std::filesystem::remove(file);
-    return output;
-}
 
 class CliSim : public CliTest {
   protected:
@@ -45,18 +25,9 @@ class CliSim : public CliTest {
     }
 
     SimOptions simOptions() const {
-        SimOptions options;
-        options.acsUrl = "http://127.0.0.1:" + std::to_string(acsPort_) + "/acs/";
-        options.listenPort = 0;
-        options.crUsername = "cpe";
-        options.crPassword = "secret";
-        return options;
+        return LoopbackSimOptions("http://127.0.0.1:" + std::to_string(acsPort_) + "/acs/");
     }
-    void startSim(SimOptions options) {
-        sim_ = std::make_unique<CpeSimulator>(std::move(options));
-        std::string error;
-        ASSERT_TRUE(sim_->start(&error)) << error;
-    }
+    void startSim(SimOptions options) { StartSim(sim_, std::move(options)); }
     // The gateway as an operator would store it; the CPE password from stdin.
     void addDevice(std::uint16_t cpePort, bool withCpeCredentials = true) {
         std::vector<std::string> args = {"device",
@@ -101,7 +72,7 @@ TEST_F(CliSim, GetAsCsvParsedByPython) {
     auto result = cli({"get", "gateway", kDeviceInfo});
     ASSERT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(result.err, "");  // not a terminal: nothing but errors
-    const std::string rows = PythonCsvRows(result.out);
+    const std::string rows = ParseWithPythonCsv(result.out, "excel");
     EXPECT_EQ(rows.rfind("Name|Value\n", 0), 0u) << rows;
     EXPECT_NE(
         rows.find("\nInternetGatewayDevice.DeviceInfo.Manufacturer|" +
@@ -286,8 +257,8 @@ TEST_F(CliSim, ListenOnlyAnswersTheDevicesOwnSession) {
     std::thread command([&] {
         result = run({"get", "Gateway", kDeviceInfo, "--listen-only", "--loopback-only"});
     });
-    ASSERT_TRUE(Eventually(
-        [&] { return operationLog().find("Listening to requests") != std::string::npos; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return operationLog().find("Listening to requests") != std::string::npos; }));
     SimOptions options = simOptions();
     options.informNow = true;
     startSim(options);
@@ -349,7 +320,7 @@ TEST_F(CliSim, CtrlCDuringTheSessionIsStop) {
         result = run({"get", "Gateway", kDeviceInfo, "--loopback-only"},
                      Options().interruptedBy(&interrupt));
     });
-    ASSERT_TRUE(Eventually(
+    ASSERT_TRUE(WaitFor(
         [&] { return connectionLog().find("Connection established.") != std::string::npos; }));
     interrupt.raise();
     command.join();

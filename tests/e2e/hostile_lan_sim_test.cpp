@@ -7,8 +7,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "../support/Loopback.h"
+#include "../support/TempFolder.h"
 #include "../unit/HostileLan.h"
-#include "../unit/TempFolder.h"
 #include "controls/ResultsTable.h"
 #include "logs/SessionLogs.h"
 #include "session/OperationRun.h"
@@ -27,30 +28,9 @@ class CountingObserver : public SessionObserver {
     std::string message_;
 };
 
-std::uint16_t FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
-bool Within(std::chrono::seconds limit, const std::function<bool()>& condition) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 TEST(HostileLanSim, GeneratedGatewayIsReadWholeWhileOtherHostsMisbehave) {
     const long rssBefore = test::PeakRssKiB();
-    const std::uint16_t acsPort = FreePort();
+    const std::uint16_t acsPort = test::FreeLoopbackPort();
     SimOptions options;
     options.acsUrl = "http://127.0.0.1:" + std::to_string(acsPort) + "/acs";
     options.acsUsername = "acs";
@@ -92,7 +72,7 @@ TEST(HostileLanSim, GeneratedGatewayIsReadWholeWhileOtherHostsMisbehave) {
     const auto started = std::chrono::steady_clock::now();
     run.start(request, "sim", observer);
     lan.start();
-    ASSERT_TRUE(Within(std::chrono::seconds(120), [&] { return run.finished(); }));
+    ASSERT_TRUE(test::WaitFor([&] { return run.finished(); }, std::chrono::seconds(120)));
     run.wait();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -1,6 +1,4 @@
 // Credentials on both sides, Stop, and sessions the device opens by itself.
-#include <sys/socket.h>
-
 #include "OperationFixture.h"
 #include "app/OperationRequests.h"
 
@@ -11,12 +9,8 @@ const OperationRequest kRead = MakeCategoryRequest("InternetGatewayDevice.Device
 
 bool WaitForLogLine(const std::filesystem::path& file, const std::string& line,
                     std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!Contains(LogMessages(file), line)) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return WaitFor([&] { return Contains(LogMessages(file), line); }, limit,
+                   std::chrono::milliseconds(10));
 }
 
 TEST_F(OperationE2E, AcsBasicCredentialsAreRequiredAndAccepted) {
@@ -135,23 +129,14 @@ TEST_F(OperationE2E, StopInTheMiddleOfASession) {
 }
 
 TEST_F(OperationE2E, StopWhileTheConnectionRequestWaits) {
-    // A device that takes the connection and never answers.
-    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(silent, 4), 0);
-    ::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
-    profile_.CPEPort = std::to_string(ntohs(address.sin_port));
+    SilentLoopbackListener silent;  // a device that takes the connection and never answers
+    profile_.CPEPort = std::to_string(silent.port());
 
     startRun(kRead);
     ASSERT_TRUE(WaitForLogLine(logs_->connectionLogPath(), "Sending connection request"));
     run_->stop();
     EXPECT_TRUE(observer_->waitFor("runFinished", std::chrono::seconds(2)));
     run_->wait();
-    ::close(silent);
 
     EXPECT_EQ(run_->outcome(), RunOutcome::Stopped);
     EXPECT_EQ(observer_->calls(), std::vector<std::string>{"runFinished"});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "SimFixture.h"
+#include "sim/FileTransfer.h"
 #include "sim/ModelCsv.h"
 
 namespace halyard::test {
@@ -93,6 +94,17 @@ TEST_F(SimTransfer, UploadPutsTheConfigurationThenReportsIt) {
     ASSERT_TRUE(model) << error;
     ASSERT_NE(model->value("InternetGatewayDevice.DeviceInfo.ModelName"), nullptr);
     EXPECT_EQ(*model->value("InternetGatewayDevice.DeviceInfo.ModelName"), "Corvane HG-2200");
+}
+
+TEST(SimUploadContent, ConfigurationIsCsvWithTextsQuotedWhereNeeded) {
+    DataModel model;
+    model.addParameter("A.Plain", "simple", "xsd:string", true);
+    model.addParameter("A.Marks", "x,\"y\"\r\nz", "xsd:string", false);
+    EXPECT_EQ(UploadContent("1 Vendor Configuration File", model),
+              "Parameter,Object,Writable,Value,Value type\r\n"
+              "A.,1,0,,\r\n"
+              "A.Plain,0,1,simple,xsd:string\r\n"
+              "A.Marks,0,0,\"x,\"\"y\"\"\r\nz\",xsd:string\r\n");
 }
 
 TEST_F(SimTransfer, UploadToAnUnreachableServerReportsFault9011) {

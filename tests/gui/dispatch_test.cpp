@@ -10,6 +10,7 @@
 #include "controls/gui/ResultsModel.h"
 #include "helpers/MessageBoxRecorder.h"
 #include "helpers/TestEnvironment.h"
+#include "helpers/TreeLeaf.h"
 
 using namespace halyard;
 using Dialog = CHalyardDlg::OperationDialog;
@@ -62,9 +63,7 @@ private:
             QTreeWidgetItem* root = window_->tree()->topLevelItem(i);
             if (parent.isEmpty() && root->text(0) == text) return root;
             if (root->text(0) != parent) continue;
-            for (int j = 0; j < root->childCount(); ++j) {
-                if (root->child(j)->text(0) == text) return root->child(j);
-            }
+            if (QTreeWidgetItem* leaf = test::Leaf(root, text)) return leaf;
         }
         return nullptr;
     }

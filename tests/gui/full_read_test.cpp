@@ -1,14 +1,11 @@
 // A full read of "Device Info" through the real window, the real wait dialog
 // and the real operation run, against the simulated gateway on loopback.
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 #include <memory>
 
+#include "../support/Loopback.h"
 #include "app/gui/CHalyardDlg.h"
 #include "app/gui/HalyardApplication.h"
 #include "controls/gui/CListCtrlEx.h"
@@ -24,22 +21,6 @@
 #include "sim/CpeSimulator.h"
 
 using namespace halyard;
-
-namespace {
-
-std::uint16_t FreeLoopbackPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
-}  // namespace
 
 class FullReadTest : public QObject {
     Q_OBJECT
@@ -63,7 +44,7 @@ class FullReadTest : public QObject {
             return std::nullopt;
         });
 
-        const std::uint16_t acsPort = FreeLoopbackPort();
+        const std::uint16_t acsPort = test::FreeLoopbackPort();
         SimOptions options;
         options.acsUrl = "http://127.0.0.1:" + std::to_string(acsPort) + "/acs";
         options.acsUsername = "acs";

@@ -21,17 +21,11 @@
 #include "app/gui/HalyardApplication.h"
 #include "app/gui/OperationDialogs.h"
 #include "helpers/TestEnvironment.h"
+#include "helpers/TreeLeaf.h"
 
 using namespace halyard;
 
 namespace {
-
-QTreeWidgetItem* Leaf(QTreeWidgetItem* root, const QString& text) {
-    for (int i = 0; i < root->childCount(); ++i) {
-        if (root->child(i)->text(0) == text) return root->child(i);
-    }
-    return nullptr;
-}
 
 // The operator's final choice in a drop-down list.
 void Choose(QComboBox* box, int index) {
@@ -89,15 +83,15 @@ class OperationDialogsTest : public QObject {
 
     void clickPing() {
         window_->handleTreeClick(
-            Leaf(window_->statisticsRoot(), QStringLiteral("Ping Statistics")));
+            test::Leaf(window_->statisticsRoot(), QStringLiteral("Ping Statistics")));
     }
     void clickDownload() {
         window_->handleTreeClick(
-            Leaf(window_->actionsRoot(), QStringLiteral("Download To Device")));
+            test::Leaf(window_->actionsRoot(), QStringLiteral("Download To Device")));
     }
     void clickUpload() {
         window_->handleTreeClick(
-            Leaf(window_->actionsRoot(), QStringLiteral("Upload From Device")));
+            test::Leaf(window_->actionsRoot(), QStringLiteral("Upload From Device")));
     }
 
     // Opens the download dialog from the tree, lets `work` set its controls,

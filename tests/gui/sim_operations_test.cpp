@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "../support/Loopback.h"
 #include "app/gui/CHalyardDlg.h"
 #include "app/gui/CHalyardDownload.h"
 #include "app/gui/CHalyardPing.h"
@@ -24,39 +25,13 @@
 #include "helpers/FileServer.h"
 #include "helpers/MessageBoxRecorder.h"
 #include "helpers/TestEnvironment.h"
+#include "helpers/TreeLeaf.h"
 #include "session/OperationRun.h"
 #include "session/gui/CHalyardWait.h"
 #include "session/gui/RunnerReaper.h"
 #include "sim/CpeSimulator.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 using namespace halyard;
-
-namespace {
-
-int FreeLoopbackPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
-QTreeWidgetItem* Leaf(QTreeWidgetItem* root, const QString& text) {
-    for (int i = 0; i < root->childCount(); ++i) {
-        if (root->child(i)->text(0) == text) return root->child(i);
-    }
-    return nullptr;
-}
-
-}  // namespace
 
 class SimOperationsTest : public QObject {
     Q_OBJECT
@@ -80,7 +55,7 @@ class SimOperationsTest : public QObject {
         });
         deadline.start(30000);
         const bool ranOut = [&] {
-            window_->handleTreeClick(Leaf(root, leaf));
+            window_->handleTreeClick(test::Leaf(root, leaf));
             return !deadline.isActive();
         }();
         QVERIFY2(!ranOut, "the operation did not end in time");
@@ -106,7 +81,7 @@ class SimOperationsTest : public QObject {
         app_ = std::make_unique<HalyardApplication>();
         boxes_ = std::make_unique<test::MessageBoxRecorder>();
 
-        const int acsPort = FreeLoopbackPort();
+        const int acsPort = test::FreeLoopbackPort();
         SimOptions options;
         options.acsUrl = "http://127.0.0.1:" + std::to_string(acsPort) + "/acs/";
         options.listenPort = 0;

@@ -6,6 +6,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "../support/WaitFor.h"
 #include "app/gui/CHalyardDlg.h"
 #include "app/gui/HalyardApplication.h"
 #include "controls/gui/CListCtrlEx.h"
@@ -13,7 +14,6 @@
 #include "helpers/FakeRunner.h"
 #include "helpers/MessageBoxRecorder.h"
 #include "helpers/TestEnvironment.h"
-#include "helpers/WaitFor.h"
 #include "session/gui/CHalyardWait.h"
 #include "session/gui/CredentialsDialog.h"
 #include "session/gui/RunnerReaper.h"
@@ -253,11 +253,11 @@ private slots:
         });
         auto wait = makeDialog(runner);
         wait->begin();
-        QVERIFY(test::waitFor([&] { return asking.load(); }));
+        QVERIFY(test::WaitFor([&] { return asking.load(); }, std::chrono::seconds(5)));
 
         wait->stop();  // no event processed since: the prompt is still queued
 
-        QVERIFY(test::waitFor([&] { return answered.load(); }));
+        QVERIFY(test::WaitFor([&] { return answered.load(); }, std::chrono::seconds(5)));
         QVERIFY(!answer);
         QTRY_COMPARE(RunnerReaper::instance().pending(), 0u);
         QCoreApplication::processEvents();

@@ -2,41 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <random>
-#include <sstream>
-
 #include "ScriptedDevice.h"
 
 namespace halyard::test {
 
-namespace {
-
-std::filesystem::path FreshFolder() {
-    std::random_device random;
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("halyard-listener-" + std::to_string(random()) + std::to_string(random()));
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
-}  // namespace
-
 ListenerHarness::ListenerHarness()
-    : folder_(FreshFolder()),
-      logs_(folder_),
-      observer_(std::make_shared<RecordingObserver>()),
-      link_(observer_) {
+    : logs_(folder_.path()), observer_(std::make_shared<RecordingObserver>()), link_(observer_) {
     queue_.setLoopbackOnly(true);
     std::string error;
     EXPECT_TRUE(queue_.bind(0, "/acs", &error)) << error;
 }
 
-ListenerHarness::~ListenerHarness() {
-    stop();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-}
+ListenerHarness::~ListenerHarness() { stop(); }
 
 std::string ListenerHarness::url() const {
     return "http://127.0.0.1:" + std::to_string(queue_.port()) + "/acs";
@@ -68,11 +45,8 @@ void ListenerHarness::stop() {
 }
 
 std::vector<std::string> ListenerHarness::operationLogLines() const {
-    std::ifstream in(logs_.operationLogPath(), std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
+    const std::string text = ReadFileBytes(logs_.operationLogPath());
     std::vector<std::string> lines;
-    std::string text = content.str();
     std::size_t begin = 0;
     for (std::size_t end; (end = text.find("\r\n", begin)) != std::string::npos; begin = end + 2) {
         lines.push_back(text.substr(begin, end - begin));

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "../support/RecordingObserver.h"
+#include "../support/TempFolder.h"
 #include "controls/ResultsTable.h"
 #include "logs/SessionLogs.h"
 #include "session/CHalyardHttp.h"
@@ -17,33 +19,6 @@
 #include "session/SessionObserver.h"
 
 namespace halyard::test {
-
-// Records every observer call as one text ("closeWaitDialog", "showMessage:<text>", ...).
-class RecordingObserver : public SessionObserver {
-  public:
-    void setStatusLine(const std::string& text) override { record("setStatusLine:" + text); }
-    void closeWaitDialog() override { record("closeWaitDialog"); }
-    void showMessage(const std::string& text) override { record("showMessage:" + text); }
-    std::optional<Credentials> askCredentials(const std::string& message) override {
-        record("askCredentials:" + message);
-        return std::nullopt;
-    }
-    void fitResultColumns() override { record("fitResultColumns"); }
-    void runFinished() override { record("runFinished"); }
-
-    std::vector<std::string> calls() const {
-        std::lock_guard lock(mutex_);
-        return calls_;
-    }
-
-  private:
-    void record(std::string call) {
-        std::lock_guard lock(mutex_);
-        calls_.push_back(std::move(call));
-    }
-    mutable std::mutex mutex_;
-    std::vector<std::string> calls_;
-};
 
 // Records the bodies handed to the parser and the flags they came with. Like
 // the real parser, it turns a SOAP fault into a result message.
@@ -94,7 +69,7 @@ class ListenerHarness {
     SessionLogs& logs() { return logs_; }
 
   private:
-    std::filesystem::path folder_;
+    TempFolder folder_;
     SessionLogs logs_;
     HttpRequestQueue queue_;
     std::shared_ptr<RecordingObserver> observer_;

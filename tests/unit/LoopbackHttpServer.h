@@ -1,10 +1,6 @@
 #pragma once
 
-#include <arpa/inet.h>
 #include <microhttpd.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -16,6 +12,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "../support/Loopback.h"
 
 namespace halyard::test {
 
@@ -29,33 +27,6 @@ inline int NextSequence() {
     return ++counter;
 }
 
-// Waits for a condition with a deadline instead of a bare sleep.
-inline bool WaitFor(const std::function<bool()>& condition,
-                    std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
-// A port nothing listens on at the moment it is returned.
-inline int FreeLoopbackPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        ::close(fd);
-        throw std::runtime_error("no free loopback port");
-    }
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
 // A libmicrohttpd server on 127.0.0.1 and a port of the system's choosing,
 // one thread per connection so a handler may block. The handler answers each
 // request; every request is recorded.
@@ -64,9 +35,7 @@ class LoopbackHttpServer {
     using Handler = std::function<MHD_Result(MHD_Connection*, const SeenRequest&)>;
 
     explicit LoopbackHttpServer(Handler handler) : handler_(std::move(handler)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sockaddr_in address = LoopbackAddress();
         static unsigned char random[32] = "halyard test digest randomness";
         daemon_ =
             MHD_start_daemon(MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD, 0,

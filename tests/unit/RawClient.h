@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "../support/Loopback.h"
+
 namespace halyard::test {
 
 // A bare TCP client on loopback for bytes no HTTP library would send. Each
@@ -25,10 +27,7 @@ class RawClient {
         sockaddr_in from{};
         from.sin_family = AF_INET;
         ::inet_pton(AF_INET, source.c_str(), &from.sin_addr);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        to.sin_port = htons(port);
+        sockaddr_in to = LoopbackAddress(port);
         connected_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0 &&
                      ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
     }

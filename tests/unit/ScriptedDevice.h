@@ -1,10 +1,10 @@
 #pragma once
 
-#include <chrono>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "../support/WaitFor.h"
 
 typedef void CURL;
 
@@ -52,11 +52,10 @@ class ScriptedDevice {
     long connections_ = 0;
 };
 
+// A SOAP envelope as a device posts it: the cwmp:ID header, then the body.
+std::string CpeEnvelope(const std::string& id, const std::string& body);
+
 // "Authorization: Basic base64(user:password)" value.
 std::string BasicAuthorization(const std::string& userColonPassword);
-
-// Waits for a condition with a deadline; true when it held in time.
-bool WaitFor(const std::function<bool()>& condition,
-             std::chrono::milliseconds deadline = std::chrono::seconds(10));
 
 }  // namespace halyard::test

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
+#include "../support/TempFolder.h"
 #include "app/CategoryStore.h"
 #include "devices/SettingsRegistry.h"
 

@@ -8,8 +8,8 @@
 #include <future>
 #include <sstream>
 
+#include "../support/TempFolder.h"
 #include "LoopbackHttpServer.h"
-#include "TempFolder.h"
 #include "devices/SettingsRegistry.h"
 #include "session/CHalyardGet.h"
 #include "session/ConnectionTarget.h"
@@ -120,6 +120,22 @@ class ConnectionRequestTest : public ::testing::Test {
         return lines;
     }
 
+    // A first attempt answered 401, one credentials prompt, a second attempt,
+    // then `ending`.
+    Lines promptedLines(const ConnectionRequestSettings& settings, const Lines& ending) const {
+        Lines lines{"Connecting to http://127.0.0.1:" + settings.cpePort + "/cr",
+                    "Openning request",
+                    "Sending connection request",
+                    "Waiting for connection response",
+                    "Unauthorized server response (401)",
+                    "Requesting server credentials from user",
+                    "Setting user credentials to server",
+                    "Sending connection request",
+                    "Waiting for connection response"};
+        lines.insert(lines.end(), ending.begin(), ending.end());
+        return lines;
+    }
+
     TempFolder folder_;
     SessionLogs logs_{folder_.path()};
     std::shared_ptr<RecordingObserver> observer_ = std::make_shared<RecordingObserver>();
@@ -164,14 +180,8 @@ TEST_F(ConnectionRequestTest, UnauthorizedThenAcceptedAfterOnePrompt) {
 
     EXPECT_TRUE(run(settings));
     EXPECT_EQ(handOvers_, 1);
-    EXPECT_EQ(
-        logLines(),
-        (Lines{"Connecting to http://127.0.0.1:" + settings.cpePort + "/cr", "Openning request",
-               "Sending connection request", "Waiting for connection response",
-               "Unauthorized server response (401)", "Requesting server credentials from user",
-               "Setting user credentials to server", "Sending connection request",
-               "Waiting for connection response", "Successful response (200)",
-               "Connection established."}));
+    EXPECT_EQ(logLines(),
+              promptedLines(settings, {"Successful response (200)", "Connection established."}));
     EXPECT_EQ(observer_->prompts(),
               Lines{"The server 127.0.0.1 at cpe@gateway" + kInsecureWarning});
     // Every attempt, on the reused handle too, is the same HTTP/1.0 GET.
@@ -193,13 +203,7 @@ TEST_F(ConnectionRequestTest, RefusedCredentialsEndAfterOnePrompt) {
     EXPECT_EQ(observer_->prompts(), Lines{"The server 127.0.0.1 at gateway" + kInsecureWarning});
     EXPECT_EQ(observer_->closes(), 1u);
     EXPECT_EQ(observer_->messages(), Lines{"Error: Unauthorized (401)"});
-    EXPECT_EQ(
-        logLines(),
-        (Lines{"Connecting to http://127.0.0.1:" + settings.cpePort + "/cr", "Openning request",
-               "Sending connection request", "Waiting for connection response",
-               "Unauthorized server response (401)", "Requesting server credentials from user",
-               "Setting user credentials to server", "Sending connection request",
-               "Waiting for connection response", "Connection failed, Unauthorized (401)."}));
+    EXPECT_EQ(logLines(), promptedLines(settings, {"Connection failed, Unauthorized (401)."}));
 }
 
 TEST_F(ConnectionRequestTest, CancelledPromptSendsOnceMoreWithoutCredentials) {
@@ -213,13 +217,7 @@ TEST_F(ConnectionRequestTest, CancelledPromptSendsOnceMoreWithoutCredentials) {
     const auto seen = gateway.requests();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1].authorization, "");
-    EXPECT_EQ(
-        logLines(),
-        (Lines{"Connecting to http://127.0.0.1:" + settings.cpePort + "/cr", "Openning request",
-               "Sending connection request", "Waiting for connection response",
-               "Unauthorized server response (401)", "Requesting server credentials from user",
-               "Setting user credentials to server", "Sending connection request",
-               "Waiting for connection response", "Connection failed, Unauthorized (401)."}));
+    EXPECT_EQ(logLines(), promptedLines(settings, {"Connection failed, Unauthorized (401)."}));
 }
 
 TEST_F(ConnectionRequestTest, SameStatusTwiceEndsWithItsText) {
@@ -468,24 +466,12 @@ class Tinyproxy {
         ::kill(pid_, SIGTERM);
         ::waitpid(pid_, nullptr, 0);
     }
-    bool ready() const {
-        return pid_ > 0 && WaitFor([this] {
-                   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-                   sockaddr_in address{};
-                   address.sin_family = AF_INET;
-                   address.sin_port = htons(static_cast<uint16_t>(port_));
-                   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-                   const bool up =
-                       ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-                   ::close(fd);
-                   return up;
-               });
-    }
+    bool ready() const { return pid_ > 0 && test::WaitUntilAccepts(port_); }
     int port() const { return port_; }
 
   private:
     pid_t pid_ = -1;
-    int port_ = 0;
+    std::uint16_t port_ = 0;
 };
 
 TEST_F(ConnectionRequestTest, ProxyThenServerCredentialsThroughTinyproxy) {

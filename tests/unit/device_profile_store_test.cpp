@@ -10,7 +10,7 @@
 #include <random>
 #include <thread>
 
-#include "TempFolder.h"
+#include "../support/TempFolder.h"
 #include "devices/DeviceProfileStore.h"
 #include "devices/SettingsRegistry.h"
 

@@ -16,11 +16,11 @@
 #include <thread>
 #include <vector>
 
-#include "ListenerHarness.h"
+#include "../support/TempFolder.h"
 #include "HostileLan.h"
+#include "ListenerHarness.h"
 #include "RawClient.h"
 #include "ScriptedDevice.h"
-#include "TempFolder.h"
 #include "controls/ResultsTable.h"
 #include "logs/SessionLogs.h"
 #include "session/CHalyardHttp.h"
@@ -33,13 +33,14 @@ namespace halyard {
 namespace {
 
 using test::BasicAuthorization;
+using test::CpeEnvelope;
 using test::HostileLan;
 using test::PeakRssKiB;
 using test::PostHead;
-using test::Tally;
 using test::RawClient;
 using test::RecordingObserver;
 using test::ScriptedDevice;
+using test::Tally;
 using test::TempFolder;
 using test::WaitFor;
 
@@ -60,14 +61,6 @@ constexpr bool kSanitized = false;
 constexpr int kParameters = 10000;
 constexpr const char* kPath = "InternetGatewayDevice.";
 
-std::string Envelope(const std::string& id, const std::string& body) {
-    return "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-           "xmlns:cwmp=\"urn:dslforum-org:cwmp-1-0\"><soap:Header><cwmp:ID "
-           "soap:mustUnderstand=\"1\">" +
-           id + "</cwmp:ID></soap:Header><soap:Body>" + body + "</soap:Body></soap:Envelope>";
-}
-
 std::string ParameterName(int i) {
     char name[80];
     std::snprintf(name, sizeof name, "InternetGatewayDevice.Lan.Host.%d.Param%05d", i % 97, i);
@@ -83,8 +76,8 @@ std::string NamesReply() {
         list += "<ParameterInfoStruct><Name>" + ParameterName(i) + "</Name><Writable>" +
                 (ParameterWritable(i) ? "1" : "0") + "</Writable></ParameterInfoStruct>";
     }
-    return Envelope("acs:GetNames", "<cwmp:GetParameterNamesResponse><ParameterList>" + list +
-                                        "</ParameterList></cwmp:GetParameterNamesResponse>");
+    return CpeEnvelope("acs:GetNames", "<cwmp:GetParameterNamesResponse><ParameterList>" + list +
+                                           "</ParameterList></cwmp:GetParameterNamesResponse>");
 }
 
 std::string ValuesReply() {
@@ -94,11 +87,11 @@ std::string ValuesReply() {
                 "</Name><Value xsi:type=\"xsd:string\">v&lt;" + std::to_string(i * 7) +
                 "&amp;x</Value></ParameterValueStruct>";
     }
-    return Envelope("acs:GetValues", "<cwmp:GetParameterValuesResponse><ParameterList>" + list +
-                                         "</ParameterList></cwmp:GetParameterValuesResponse>");
+    return CpeEnvelope("acs:GetValues", "<cwmp:GetParameterValuesResponse><ParameterList>" + list +
+                                            "</ParameterList></cwmp:GetParameterValuesResponse>");
 }
 
-const std::string kInform = Envelope(
+const std::string kInform = CpeEnvelope(
     "1", "<cwmp:Inform><DeviceId><Manufacturer>Acme</Manufacturer></DeviceId></cwmp:Inform>");
 
 TEST(HostileLan, DeviceReadSucceedsWhileOtherHostsMisbehave) {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "TempFolder.h"
+#include "../support/TempFolder.h"
 #include "logs/SecretMask.h"
 #include "logs/SessionLogs.h"
 

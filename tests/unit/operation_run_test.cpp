@@ -1,65 +1,31 @@
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
-#include <netinet/in.h>
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "../support/Loopback.h"
+#include "../support/TempFolder.h"
+#include "ListenerHarness.h"
+#include "ScriptedDevice.h"
 #include "controls/ResultsTable.h"
 #include "logs/SessionLogs.h"
 #include "session/OperationRun.h"
 #include "session/ParameterTypes.h"
-#include "ListenerHarness.h"
-#include "ScriptedDevice.h"
 
 namespace halyard {
 namespace {
 
+using test::CpeEnvelope;
 using test::RecordingObserver;
 using test::ScriptedDevice;
 using test::WaitFor;
 
-int FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
-std::string Envelope(const std::string& id, const std::string& body) {
-    return "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-           "xmlns:cwmp=\"urn:dslforum-org:cwmp-1-0\"><soap:Header><cwmp:ID "
-           "soap:mustUnderstand=\"1\">" +
-           id + "</cwmp:ID></soap:Header><soap:Body>" + body + "</soap:Body></soap:Envelope>";
-}
-
-std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class OperationRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("halyard-run-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder_);
-        logs_ = std::make_unique<SessionLogs>(folder_);
-        profile_.ACSPort = std::to_string(FreePort());
+        logs_ = std::make_unique<SessionLogs>(folder_.path());
+        profile_.ACSPort = std::to_string(test::FreeLoopbackPort());
         profile_.ACSPath = "/acs";
     }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
 
     std::unique_ptr<OperationRun> makeRun(bool listenOnly) {
         OperationEnvironment env{*logs_, results_, types_,
@@ -69,7 +35,21 @@ protected:
     }
     std::string acsUrl() const { return "http://127.0.0.1:" + profile_.ACSPort + "/acs"; }
 
-    std::filesystem::path folder_;
+    // Posts the device's Inform as soon as the listener takes it; false when it never did.
+    static bool informOnceListening(ScriptedDevice& device, test::WireReply& reply) {
+        return WaitFor([&] {
+            reply = device.post(CpeEnvelope("1", "<cwmp:Inform></cwmp:Inform>"));
+            return !reply.failed;
+        });
+    }
+    bool listeningLogged() const {
+        return WaitFor([&] {
+            return test::ReadFileBytes(logs_->operationLogPath()).find("Listening to requests") !=
+                   std::string::npos;
+        });
+    }
+
+    test::TempFolder folder_;
     std::unique_ptr<SessionLogs> logs_;
     ResultsTable results_;
     ParameterTypes types_;
@@ -86,20 +66,18 @@ TEST_F(OperationRunTest, ListenOnlyReadFillsRowsAndEnds) {
 
     ScriptedDevice device(acsUrl());
     test::WireReply reply;
-    ASSERT_TRUE(WaitFor([&] {
-        reply = device.post(Envelope("1", "<cwmp:Inform></cwmp:Inform>"));
-        return !reply.failed;
-    }));
+    ASSERT_TRUE(informOnceListening(device, reply));
     EXPECT_EQ(reply.status, 200);
     EXPECT_NE(device.post("").body.find("acs:GetNames"), std::string::npos);
-    device.post(Envelope("acs:GetNames",
-                         "<cwmp:GetParameterNamesResponse><ParameterList>"
-                         "<ParameterInfoStruct><Name>InternetGatewayDevice.DeviceInfo.</Name>"
-                         "<Writable>0</Writable></ParameterInfoStruct>"
-                         "<ParameterInfoStruct><Name>InternetGatewayDevice.DeviceInfo.Note</Name>"
-                         "<Writable>1</Writable></ParameterInfoStruct>"
-                         "</ParameterList></cwmp:GetParameterNamesResponse>"));
-    const auto last = device.post(Envelope(
+    device.post(
+        CpeEnvelope("acs:GetNames",
+                    "<cwmp:GetParameterNamesResponse><ParameterList>"
+                    "<ParameterInfoStruct><Name>InternetGatewayDevice.DeviceInfo.</Name>"
+                    "<Writable>0</Writable></ParameterInfoStruct>"
+                    "<ParameterInfoStruct><Name>InternetGatewayDevice.DeviceInfo.Note</Name>"
+                    "<Writable>1</Writable></ParameterInfoStruct>"
+                    "</ParameterList></cwmp:GetParameterNamesResponse>"));
+    const auto last = device.post(CpeEnvelope(
         "acs:GetValues",
         "<cwmp:GetParameterValuesResponse><ParameterList><ParameterValueStruct>"
         "<Name>InternetGatewayDevice.DeviceInfo.Note</Name><Value xsi:type=\"xsd:string\">hi"
@@ -122,15 +100,12 @@ TEST_F(OperationRunTest, StopWhileWaitingForTheDevice) {
     auto observer = std::make_shared<RecordingObserver>();
     auto run = makeRun(true);
     run->start(OperationRequest{}, "dev", observer);
-    ASSERT_TRUE(WaitFor([&] {
-        return ReadFile(logs_->operationLogPath()).find("Listening to requests") !=
-               std::string::npos;
-    }));
+    ASSERT_TRUE(listeningLogged());
     run->stop();
     run->wait();
     EXPECT_EQ(run->outcome(), RunOutcome::Stopped);
     EXPECT_EQ(observer->calls(), std::vector<std::string>{"runFinished"});
-    const auto log = ReadFile(logs_->operationLogPath());
+    const auto log = test::ReadFileBytes(logs_->operationLogPath());
     EXPECT_NE(log.find("Session stopped by user!"), std::string::npos);
     EXPECT_NE(log.find("Session finished"), std::string::npos);
 }
@@ -139,10 +114,7 @@ TEST_F(OperationRunTest, BusyPortIsShownAsError) {
     auto observer = std::make_shared<RecordingObserver>();
     auto first = makeRun(true);
     first->start(OperationRequest{}, "dev", std::make_shared<RecordingObserver>());
-    ASSERT_TRUE(WaitFor([&] {
-        return ReadFile(logs_->operationLogPath()).find("Listening to requests") !=
-               std::string::npos;
-    }));
+    ASSERT_TRUE(listeningLogged());
     auto second = makeRun(true);
     second->start(OperationRequest{}, "dev", observer);
     second->wait();
@@ -167,14 +139,14 @@ TEST_F(OperationRunTest, InvalidAcsPortIsShownAsError) {
 
 TEST_F(OperationRunTest, RefusedConnectionRequestEndsWithNoReply) {
     profile_.CPEAddress = "127.0.0.1";
-    profile_.CPEPort = std::to_string(FreePort());
+    profile_.CPEPort = std::to_string(test::FreeLoopbackPort());
     auto observer = std::make_shared<RecordingObserver>();
     auto run = makeRun(false);
     run->start(OperationRequest{}, "dev", observer);
     run->wait();
     EXPECT_EQ(run->outcome(), RunOutcome::ConnectionFailed);
     EXPECT_EQ(run->resultMessage(), "Error: No Reply From CPE");
-    const auto log = ReadFile(logs_->connectionLogPath());
+    const auto log = test::ReadFileBytes(logs_->connectionLogPath());
     EXPECT_NE(log.find("Connection failed, No Reply From CPE."), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(logs_->connectionLogPath()));
     EXPECT_FALSE(std::filesystem::exists(logs_->operationLogPath()));
@@ -201,15 +173,12 @@ TEST_F(OperationRunTest, StopAsTheSessionEndsKeepsNoMessage) {
 
     ScriptedDevice device(acsUrl());
     test::WireReply reply;
-    ASSERT_TRUE(WaitFor([&] {
-        reply = device.post(Envelope("1", "<cwmp:Inform></cwmp:Inform>"));
-        return !reply.failed;
-    }));
+    ASSERT_TRUE(informOnceListening(device, reply));
     EXPECT_NE(device.post("").body.find("acs:GetNames"), std::string::npos);
-    reply = device.post(Envelope("acs:GetNames",
-                                 "<soap:Fault><faultcode>Client</faultcode><detail><cwmp:Fault>"
-                                 "<FaultCode>9005</FaultCode><FaultString>Invalid parameter name"
-                                 "</FaultString></cwmp:Fault></detail></soap:Fault>"));
+    reply = device.post(CpeEnvelope("acs:GetNames",
+                                    "<soap:Fault><faultcode>Client</faultcode><detail><cwmp:Fault>"
+                                    "<FaultCode>9005</FaultCode><FaultString>Invalid parameter name"
+                                    "</FaultString></cwmp:Fault></detail></soap:Fault>"));
     // Stop shuts the port as the 204 leaves, so the device may not see it.
     for (int i = 0; i < 5 && reply.status == 200; ++i) reply = device.post("");
     ASSERT_TRUE(WaitFor([&] { return run->finished(); }));
@@ -220,7 +189,7 @@ TEST_F(OperationRunTest, StopAsTheSessionEndsKeepsNoMessage) {
     EXPECT_EQ(observer->calls(), (std::vector<std::string>{"closeWaitDialog", "runFinished"}));
     run->stop();
     EXPECT_EQ(run->outcome(), RunOutcome::Stopped);
-    const auto log = ReadFile(logs_->operationLogPath());
+    const auto log = test::ReadFileBytes(logs_->operationLogPath());
     const auto first = log.find("Session stopped by user!");
     ASSERT_NE(first, std::string::npos);
     EXPECT_EQ(log.find("Session stopped by user!", first + 1), std::string::npos);
@@ -232,16 +201,14 @@ TEST_F(OperationRunTest, StopAfterTheRunEndedChangesNothing) {
     run->start(OperationRequest{}, "dev", observer);
     ScriptedDevice device(acsUrl());
     test::WireReply reply;
-    ASSERT_TRUE(WaitFor([&] {
-        reply = device.post(Envelope("1", "<cwmp:Inform></cwmp:Inform>"));
-        return !reply.failed;
-    }));
+    ASSERT_TRUE(informOnceListening(device, reply));
     EXPECT_EQ(device.post("").status, 204);
     ASSERT_TRUE(WaitFor([&] { return run->finished(); }));
     run->stop();
     run->wait();
     EXPECT_EQ(run->outcome(), RunOutcome::Completed);
-    EXPECT_EQ(ReadFile(logs_->operationLogPath()).find("stopped by user"), std::string::npos);
+    EXPECT_EQ(test::ReadFileBytes(logs_->operationLogPath()).find("stopped by user"),
+              std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(logs_->connectionLogPath()));
 }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/CommandOutput.h"
+#include "../support/TempFolder.h"
 #include "logs/ResultsExport.h"
 
 namespace halyard {
@@ -21,32 +23,19 @@ namespace fs = std::filesystem;
 using Rows = std::vector<std::vector<std::string>>;
 const std::vector<std::string> kHeaders = {"Name", "Value"};
 
-std::string ReadBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 class ExportFolder : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("halyard-export-" + std::to_string(::getpid()));
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     // Everything in the folder, so a test can see that no temporary is left.
     std::vector<std::string> listing() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder_)) {
+        for (const auto& entry : fs::directory_iterator(folder_.path())) {
             names.push_back(entry.path().filename().string());
         }
         std::sort(names.begin(), names.end());
         return names;
     }
 
-    fs::path folder_;
+    test::TempFolder folder_;
 };
 
 TEST(ExportFormatFor, ExtensionInAnyCaseElseTheChosenFilter) {
@@ -121,14 +110,9 @@ std::optional<nlohmann::json> ReadWithPythonCsv(const fs::path& file, ExportForm
         "    print(json.dumps(list(csv.reader(f, delimiter=sys.argv[2]))))\n";
     const std::string command = std::string("python3 -c \"") + script + "\" '" + file.string() +
                                 "' " + (format == ExportFormat::Csv ? "," : "'\t'");
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return std::nullopt;
-    std::string output;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, n);
-    if (::pclose(pipe) != 0) return std::nullopt;
-    return nlohmann::json::parse(output);
+    const auto output = test::CommandOutput(command);
+    if (!output) return std::nullopt;
+    return nlohmann::json::parse(*output);
 }
 
 TEST_F(ExportFolder, ARealCsvReaderGetsTheTextsBack) {
@@ -142,7 +126,7 @@ TEST_F(ExportFolder, ARealCsvReaderGetsTheTextsBack) {
         {"IGD.Plain", "plain"},
     };
     for (ExportFormat format : {ExportFormat::Csv, ExportFormat::Tsv}) {
-        const fs::path file = folder_ / (format == ExportFormat::Csv ? "r.csv" : "r.txt");
+        const fs::path file = folder_.path() / (format == ExportFormat::Csv ? "r.csv" : "r.txt");
         std::string error;
         ASSERT_TRUE(WriteExport(file, FormatExport(kHeaders, rows, format), &error)) << error;
         const auto records = ReadWithPythonCsv(file, format);
@@ -154,29 +138,29 @@ TEST_F(ExportFolder, ARealCsvReaderGetsTheTextsBack) {
 }
 
 TEST_F(ExportFolder, ReplacesAnExistingFileAndKeepsItsPermissions) {
-    const fs::path file = folder_ / "results.csv";
+    const fs::path file = folder_.path() / "results.csv";
     std::ofstream(file) << "old contents that are longer than the new ones\n";
     ::chmod(file.c_str(), 0640);
     std::string error;
     ASSERT_TRUE(WriteExport(file, "Name,Value\r\n", &error)) << error;
-    EXPECT_EQ(ReadBytes(file), "Name,Value\r\n");
+    EXPECT_EQ(test::ReadFileBytes(file), "Name,Value\r\n");
     EXPECT_EQ(fs::status(file).permissions(), fs::perms(0640));
     EXPECT_EQ(listing(), std::vector<std::string>{"results.csv"});
 }
 
 TEST_F(ExportFolder, WritesThroughASymbolicLink) {
-    const fs::path real = folder_ / "real.csv";
-    const fs::path link = folder_ / "link.csv";
+    const fs::path real = folder_.path() / "real.csv";
+    const fs::path link = folder_.path() / "link.csv";
     std::ofstream(real) << "old";
     fs::create_symlink(real, link);
     std::string error;
     ASSERT_TRUE(WriteExport(link, "new\r\n", &error)) << error;
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(ReadBytes(real), "new\r\n");
+    EXPECT_EQ(test::ReadFileBytes(real), "new\r\n");
 }
 
 TEST_F(ExportFolder, AMissingFolderIsReportedAndNothingCreated) {
-    const fs::path file = folder_ / "no-such-folder" / "results.csv";
+    const fs::path file = folder_.path() / "no-such-folder" / "results.csv";
     std::string error;
     EXPECT_FALSE(WriteExport(file, "Name,Value\r\n", &error));
     EXPECT_NE(error.find(file.string()), std::string::npos) << error;
@@ -196,7 +180,7 @@ TEST(WriteExport, AFullDeviceIsReported) {
 // A short write in the target's own folder (a file size limit stands in for a
 // full disk) fails the export and leaves the old file whole.
 TEST_F(ExportFolder, AFailedWriteLeavesTheOldFileIntact) {
-    const fs::path file = folder_ / "results.txt";
+    const fs::path file = folder_.path() / "results.txt";
     const std::string old = "Name\tValue\r\nA\t1\r\n";
     std::ofstream(file, std::ios::binary) << old;
 
@@ -213,7 +197,7 @@ TEST_F(ExportFolder, AFailedWriteLeavesTheOldFileIntact) {
 
     EXPECT_FALSE(written);
     EXPECT_NE(error.find(file.string()), std::string::npos) << error;
-    EXPECT_EQ(ReadBytes(file), old);
+    EXPECT_EQ(test::ReadFileBytes(file), old);
     EXPECT_EQ(listing(), std::vector<std::string>{"results.txt"});
 }
 

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "../support/TempFolder.h"
 #include "logs/ResultsReport.h"
 
 namespace halyard {
@@ -22,13 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using Rows = std::vector<std::vector<std::string>>;
 const std::vector<std::string> kHeaders = {"Name", "Value"};
-
-std::string ReadBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 std::size_t Count(const std::string& text, const std::string& piece) {
     std::size_t n = 0;
@@ -54,13 +48,7 @@ class ScopedEnv {
 
 class ReportFolder : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("halyard-report-" + std::to_string(::getpid()));
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    fs::path folder_;
+    test::TempFolder folder_;
 };
 
 TEST(ReportHtml, ExactBytesWithAnEmptyCellAndMarkupInAValue) {
@@ -112,31 +100,31 @@ TEST(ReportPath, InTheTemporaryFolder) {
 }
 
 TEST_F(ReportFolder, WritingTwiceReplacesTheFileReadableByItsOwnerOnly) {
-    const fs::path file = folder_ / "HalyardReport.htm";
+    const fs::path file = folder_.path() / "HalyardReport.htm";
     std::string error;
     ASSERT_TRUE(WriteReport(file, "first, and longer", &error)) << error;
     ASSERT_TRUE(WriteReport(file, "second", &error)) << error;
-    EXPECT_EQ(ReadBytes(file), "second");
+    EXPECT_EQ(test::ReadFileBytes(file), "second");
     EXPECT_EQ(fs::status(file).permissions(), fs::perms(0600));
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_.path()), fs::directory_iterator()), 1);
 }
 
 // The report's name in a shared folder is predictable: a link planted there
 // must not redirect the write to another file.
 TEST_F(ReportFolder, APlantedLinkIsReplacedNotFollowed) {
-    const fs::path victim = folder_ / "victim";
-    const fs::path file = folder_ / "HalyardReport.htm";
+    const fs::path victim = folder_.path() / "victim";
+    const fs::path file = folder_.path() / "HalyardReport.htm";
     std::ofstream(victim) << "precious";
     fs::create_symlink(victim, file);
     std::string error;
     ASSERT_TRUE(WriteReport(file, "report", &error)) << error;
-    EXPECT_EQ(ReadBytes(victim), "precious");
+    EXPECT_EQ(test::ReadFileBytes(victim), "precious");
     EXPECT_FALSE(fs::is_symlink(file));
-    EXPECT_EQ(ReadBytes(file), "report");
+    EXPECT_EQ(test::ReadFileBytes(file), "report");
 }
 
 TEST_F(ReportFolder, AFailedWriteIsReported) {
-    const fs::path file = folder_ / "missing" / "HalyardReport.htm";
+    const fs::path file = folder_.path() / "missing" / "HalyardReport.htm";
     std::string error;
     EXPECT_FALSE(WriteReport(file, "report", &error));
     EXPECT_NE(error.find(file.string()), std::string::npos) << error;
@@ -182,19 +170,19 @@ TEST_F(ReportFolder, ABrowserShowsEveryRowAndTheTextsAsText) {
         {"IGD.B", ""},
         {"IGD.C", "Café"},
     };
-    const fs::path file = folder_ / "HalyardReport.htm";
+    const fs::path file = folder_.path() / "HalyardReport.htm";
     std::string error;
     ASSERT_TRUE(WriteReport(file, BuildReportHtml(kHeaders, rows, "today"), &error)) << error;
 
-    const fs::path dom = folder_ / "dom.html";
+    const fs::path dom = folder_.path() / "dom.html";
     const int status = RunWithTimeout(
         {chromium.string(), "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
          "--no-first-run", "--disable-background-networking", "--disable-component-update",
-         "--disable-sync", "--user-data-dir=" + (folder_ / "profile").string(), "--dump-dom",
+         "--disable-sync", "--user-data-dir=" + (folder_.path() / "profile").string(), "--dump-dom",
          "file://" + file.string()},
         dom, std::chrono::seconds(60));
     ASSERT_EQ(status, 0) << "chromium failed or timed out";
-    const std::string shown = ReadBytes(dom);
+    const std::string shown = test::ReadFileBytes(dom);
     EXPECT_EQ(Count(shown, "<tr>"), 1 + rows.size()) << shown;
     EXPECT_NE(shown.find(">a&lt;b&gt;bold&lt;/b&gt; &amp; more</td>"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("<b>bold</b>"), std::string::npos) << shown;

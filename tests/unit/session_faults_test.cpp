@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "../support/Loopback.h"
+#include "../support/TempFolder.h"
 #include "ListenerHarness.h"
 #include "RawClient.h"
 #include "ScriptedDevice.h"
-#include "TempFolder.h"
 #include "controls/ResultsTable.h"
 #include "logs/SessionLogs.h"
 #include "session/CwmpComposer.h"
@@ -19,6 +18,7 @@
 namespace halyard {
 namespace {
 
+using test::CpeEnvelope;
 using test::RawClient;
 using test::RecordingObserver;
 using test::ScriptedDevice;
@@ -27,50 +27,23 @@ using test::WaitFor;
 
 constexpr const char* kPath = "InternetGatewayDevice.DeviceInfo.";
 
-std::string Envelope(const std::string& id, const std::string& body) {
-    return "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-           "xmlns:cwmp=\"urn:dslforum-org:cwmp-1-0\"><soap:Header><cwmp:ID "
-           "soap:mustUnderstand=\"1\">" +
-           id + "</cwmp:ID></soap:Header><soap:Body>" + body + "</soap:Body></soap:Envelope>";
-}
-
-int FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
-const std::string kInform = Envelope("1", "<cwmp:Inform></cwmp:Inform>");
-const std::string kNames = Envelope(
+const std::string kInform = CpeEnvelope("1", "<cwmp:Inform></cwmp:Inform>");
+const std::string kNames = CpeEnvelope(
     "acs:GetNames",
     "<cwmp:GetParameterNamesResponse><ParameterList><ParameterInfoStruct><Name>"
     "InternetGatewayDevice.DeviceInfo.Note</Name><Writable>1</Writable></ParameterInfoStruct>"
     "</ParameterList></cwmp:GetParameterNamesResponse>");
-const std::string kValues = Envelope(
+const std::string kValues = CpeEnvelope(
     "acs:GetValues",
     "<cwmp:GetParameterValuesResponse><ParameterList><ParameterValueStruct><Name>"
     "InternetGatewayDevice.DeviceInfo.Note</Name><Value xsi:type=\"xsd:string\">hi</Value>"
     "</ParameterValueStruct></ParameterList></cwmp:GetParameterValuesResponse>");
 
-std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class SessionFaultsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         logFolder_ = folder_.path() / "logs";
-        profile_.ACSPort = std::to_string(FreePort());
+        profile_.ACSPort = std::to_string(test::FreeLoopbackPort());
         profile_.ACSPath = "/acs";
     }
 
@@ -137,7 +110,7 @@ TEST_F(SessionFaultsTest, DeviceDropsTheConnectionInTheMiddleOfABody) {
     // Nothing of the broken body was taken; the device's retry completes the read.
     ScriptedDevice again(acsUrl());
     finishRead(again, *run);
-    const std::string log = ReadFile(logs_->operationLogPath());
+    const std::string log = test::ReadFileBytes(logs_->operationLogPath());
     EXPECT_EQ(log.find(kNames.substr(0, kNames.size() / 2) + "\r\n"), std::string::npos);
 }
 
@@ -156,7 +129,7 @@ TEST_F(SessionFaultsTest, DeviceThatNeverComesBackAfterTheInformIsEndedByStop) {
     run->wait();
     EXPECT_EQ(run->outcome(), RunOutcome::Stopped);
     EXPECT_EQ(observer_->calls(), std::vector<std::string>{"runFinished"});
-    const std::string log = ReadFile(logs_->operationLogPath());
+    const std::string log = test::ReadFileBytes(logs_->operationLogPath());
     EXPECT_NE(log.find("Session stopped by user!"), std::string::npos);
     EXPECT_NE(log.find("Session finished"), std::string::npos);
     EXPECT_EQ(hanging.readStatus(), 0) << "the unfinished request is closed, not answered";

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <arpa/inet.h>
 #include <microhttpd.h>
-#include <netinet/in.h>
 
 #include <map>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "../../support/Loopback.h"
 
 namespace halyard::test {
 
@@ -17,9 +17,7 @@ namespace halyard::test {
 class FileServer {
   public:
     FileServer() {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sockaddr_in address = LoopbackAddress();
         daemon_ = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD, 0, nullptr, nullptr,
                                    &FileServer::OnRequest, this, MHD_OPTION_SOCK_ADDR, &address,
                                    MHD_OPTION_END);
