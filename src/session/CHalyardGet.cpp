@@ -1,5 +1,7 @@
 #include "session/CHalyardGet.h"
 
+#include <set>
+
 #include "session/ConnectionTarget.h"
 
 namespace halyard {
@@ -47,6 +49,8 @@ void CHalyardGet::log(const std::string& message) { logs_.WriteConnectionLog(mes
 
 bool CHalyardGet::run(const std::function<void()>& handOver) {
     lastStatus_ = 0;
+    // A Stop before the first step leaves nothing after its own log line.
+    if (stopped()) return false;
     ConnectionTarget target = SplitCpeAddress(settings_.cpeAddress, settings_.cpePath);
     if (settings_.cpeAddress.empty()) {
         const std::string url = settings_.publicAddressUrl.empty() ? kDefaultPublicAddressUrl
@@ -90,9 +94,13 @@ CHalyardGet::EasyHandle CHalyardGet::openRequest(const std::string& url) {
     return easy;
 }
 
-// Up to the same status twice in a row: 200 succeeds, 401 and 407 ask the
-// operator and try again, anything else gets one more try unchanged.
+// Up to the same status twice: 200 succeeds, 401 and 407 ask the operator
+// and try again, anything else gets one more try unchanged. A status seen
+// before ends the attempts even when others came between, so a device that
+// answers two statuses in turn cannot keep the requests (and the prompts and
+// log lines) going for ever.
 void CHalyardGet::attempt(CURL* easy, const std::string& host) {
+    std::set<int> seen;
     while (!stopped()) {
         log("Sending connection request");
         // A reused handle keeps the method of its last transfer; make it a GET again.
@@ -102,8 +110,8 @@ void CHalyardGet::attempt(CURL* easy, const std::string& host) {
         const int status = ResponseStatus(easy);
         if (status == 0) return;  // nothing came back: the send failed
         log("Waiting for connection response");
-        if (status == lastStatus_) return;
         lastStatus_ = status;
+        if (!seen.insert(status).second) return;
         if (status == 200) {
             log("Successful response (200)");
             return;

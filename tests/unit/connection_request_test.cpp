@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <deque>
 #include <fstream>
 #include <future>
@@ -247,6 +248,53 @@ TEST_F(ConnectionRequestTest, SameStatusTwiceEndsWithItsText) {
         EXPECT_EQ(observer->messages(), Lines{std::string("Error: ") + c.text});
         EXPECT_EQ(logLines(), failureLines(settings, 2, c.text));
     }
+}
+
+// A device that answers statuses in turn must not keep the requests, the
+// prompts and the log lines going for ever: a status seen before ends the
+// attempts as the same status twice in a row does.
+TEST_F(ConnectionRequestTest, StatusesInTurnEndAtTheFirstRepeat) {
+    const struct {
+        unsigned first, second;
+        std::size_t prompts;
+        const char* text;
+    } cases[] = {
+        {500, 503, 0, "Internal Server Error (500)"},
+        {401, 407, 2, "Unauthorized (401)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        logs_.DeleteConnectionLog();
+        auto observer = std::make_shared<RecordingObserver>();
+        ObserverLink link(observer);
+        std::atomic<int> answered{0};
+        LoopbackHttpServer gateway([&](MHD_Connection* connection, const SeenRequest&) {
+            return LoopbackHttpServer::Reply(connection, answered++ % 2 ? c.second : c.first);
+        });
+        CHalyardGet request(settingsFor(gateway), link, logs_);
+        EXPECT_FALSE(request.run([] { ADD_FAILURE() << "handed over"; }));
+        EXPECT_EQ(gateway.requestCount(), 3u);
+        EXPECT_EQ(request.lastStatus(), static_cast<int>(c.first));
+        EXPECT_EQ(observer->prompts().size(), c.prompts);
+        EXPECT_EQ(observer->messages(), Lines{std::string("Error: ") + c.text});
+        const Lines lines = logLines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), std::string("Connection failed, ") + c.text + ".");
+    }
+}
+
+// Stop pressed before the request even began: nothing is sent or logged.
+TEST_F(ConnectionRequestTest, StopBeforeTheFirstStepSendsAndLogsNothing) {
+    LoopbackHttpServer gateway([](MHD_Connection* connection, const SeenRequest&) {
+        return LoopbackHttpServer::Reply(connection, 200);
+    });
+    CHalyardGet request(settingsFor(gateway), link_, logs_);
+    link_.clear();
+    request.abort();
+    EXPECT_FALSE(request.run([] { ADD_FAILURE() << "handed over"; }));
+    EXPECT_EQ(gateway.requestCount(), 0u);
+    EXPECT_TRUE(logLines().empty());
+    EXPECT_TRUE(observer_->messages().empty());
 }
 
 TEST_F(ConnectionRequestTest, NoAnswerEndsWithNoReply) {
