@@ -268,6 +268,10 @@ bool CHalyardHttp::handleOtherVerb(const HttpRequest& request) {
 }
 
 void CHalyardHttp::finish() {
+    // Closed before anything is shown, so that a device coming back while the
+    // operator reads the result is turned away at once, not left hanging. The
+    // last reply (the 204 closing the session) still goes out first.
+    queue_.close(HttpRequestQueue::kLastReplyGrace);
     log("Session finished");
     // Each step re-reads the link: after Stop nothing more reaches the operator.
     if (auto observer = waitDialog_.get())

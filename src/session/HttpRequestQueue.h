@@ -59,6 +59,8 @@ class HttpRequestQueue {
     // written. All such room together stays within this many times the body
     // budget; past it, bodies grow step by step as before.
     static constexpr std::size_t kRoomPerBudget = 4;
+    // How long the end of a run waits for its last reply to go out.
+    static constexpr std::chrono::milliseconds kLastReplyGrace{2000};
 
     HttpRequestQueue();
     ~HttpRequestQueue();  // shuts down and stops the daemon

@@ -43,10 +43,18 @@ void OperationRun::start(const OperationRequest& request, const std::string& dev
     // Both logs describe this session only, even when it fails at once.
     env_.logs.DeleteOperationLog();
     env_.logs.DeleteConnectionLog();
-    DeviceProfile profile = env_.readProfile ? env_.readProfile(deviceName) : DeviceProfile{};
-    // Asked here, on the caller's thread, like the profile: the settings store
-    // is not shared with the worker.
-    publicAddressUrl_ = env_.publicAddressUrl ? env_.publicAddressUrl() : std::string();
+    // Asked here, on the caller's thread: the settings store is not shared
+    // with the worker. A store that cannot be read counts as a device with no
+    // settings, as a missing one does (the public-address service then has
+    // its default).
+    DeviceProfile profile;
+    try {
+        if (env_.readProfile) profile = env_.readProfile(deviceName);
+        publicAddressUrl_ = env_.publicAddressUrl ? env_.publicAddressUrl() : std::string();
+    } catch (const std::exception&) {
+        profile = DeviceProfile{};
+        publicAddressUrl_.clear();
+    }
     waitDialog_.set(observer);
     phase_ = options_.listenOnly ? Phase::InSession : Phase::Connecting;
     worker_ = std::thread(&OperationRun::work, this, request, std::move(profile),
@@ -120,6 +128,12 @@ bool OperationRun::bindListener(const DeviceProfile& profile, std::string* error
         *error = "Invalid ACS port number.";
         return false;
     }
+    // The listener's address is the port followed by the path: without its
+    // "/" no request could ever match it, and the run would wait for ever.
+    if (!profile.ACSPath.empty() && profile.ACSPath.front() != '/') {
+        *error = "Invalid ACS path (it must start with /).";
+        return false;
+    }
     auto queue = std::make_unique<HttpRequestQueue>();
     queue->setLoopbackOnly(options_.loopbackOnly);
     if (!queue->bind(port, profile.ACSPath, error)) return false;
@@ -178,7 +192,7 @@ std::string OperationRun::listen(const OperationRequest& request, const DevicePr
 void OperationRun::finish(const std::shared_ptr<SessionObserver>& observer) {
     // The last reply (the 204 closing the session) must still reach the
     // device; a Stop has shut the queue already, so this returns at once then.
-    if (queue_) queue_->close(std::chrono::seconds(2));
+    if (queue_) queue_->close(HttpRequestQueue::kLastReplyGrace);
     waitDialog_.clear();
     finished_ = true;
     if (observer) observer->runFinished();

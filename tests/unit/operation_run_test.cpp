@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
+#include <atomic>
 
 #include "../support/Loopback.h"
 #include "../support/TempFolder.h"
@@ -29,7 +31,10 @@ protected:
 
     std::unique_ptr<OperationRun> makeRun(bool listenOnly) {
         OperationEnvironment env{*logs_, results_, types_,
-                                 [this](const std::string&) { return profile_; },
+                                 [this](const std::string&) {
+                                     if (profileUnreadable_) throw std::runtime_error("disk I/O");
+                                     return profile_;
+                                 },
                                  [] { return std::string("http://127.0.0.1:1/"); }};
         return std::make_unique<OperationRun>(env, OperationRunOptions{listenOnly, true});
     }
@@ -54,6 +59,7 @@ protected:
     ResultsTable results_;
     ParameterTypes types_;
     DeviceProfile profile_;
+    bool profileUnreadable_ = false;
 };
 
 TEST_F(OperationRunTest, ListenOnlyReadFillsRowsAndEnds) {
@@ -127,14 +133,73 @@ TEST_F(OperationRunTest, BusyPortIsShownAsError) {
     first->stop();
 }
 
-TEST_F(OperationRunTest, InvalidAcsPortIsShownAsError) {
-    profile_.ACSPort = "";
-    auto observer = std::make_shared<RecordingObserver>();
-    auto run = makeRun(false);
-    run->start(OperationRequest{}, "dev", observer);
+// Settings the listener cannot use end the run at once with a message,
+// rather than leaving it waiting for requests that can never match. A store
+// that cannot be read counts as a device with no settings.
+TEST_F(OperationRunTest, UnusableAcsSettingsAreShownAsErrors) {
+    const struct {
+        const char* why;
+        std::string port, path;
+        bool unreadable;
+        const char* message;
+    } cases[] = {
+        {"no port", "", "/acs", false, "Error: Invalid ACS port number."},
+        {"path without its slash", profile_.ACSPort, "acs", false,
+         "Error: Invalid ACS path (it must start with /)."},
+        {"settings store unreadable", profile_.ACSPort, "/acs", true,
+         "Error: Invalid ACS port number."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        profile_.ACSPort = c.port;
+        profile_.ACSPath = c.path;
+        profileUnreadable_ = c.unreadable;
+        auto observer = std::make_shared<RecordingObserver>();
+        auto run = makeRun(false);
+        run->start(OperationRequest{}, "dev", observer);
+        run->wait();
+        EXPECT_EQ(run->outcome(), RunOutcome::ListenFailed);
+        EXPECT_EQ(run->resultMessage(), c.message);
+        EXPECT_EQ(observer->calls(),
+                  (std::vector<std::string>{"closeWaitDialog", std::string("showMessage:") +
+                                                                   c.message,
+                                            "runFinished"}));
+    }
+}
+
+// While the operator reads the result, a device that comes back is turned
+// away at once (its port is closed), not left waiting on an open one.
+TEST_F(OperationRunTest, PortIsClosedBeforeTheResultIsShown) {
+    struct PortCheckingObserver : RecordingObserver {
+        std::uint16_t port = 0;
+        std::atomic<int> acceptedWhileShown{-1};
+        void showMessage(const std::string& text) override {
+            acceptedWhileShown = test::AcceptsOnLoopback(port) ? 1 : 0;
+            RecordingObserver::showMessage(text);
+        }
+    };
+    auto observer = std::make_shared<PortCheckingObserver>();
+    observer->port = static_cast<std::uint16_t>(std::stoi(profile_.ACSPort));
+    auto run = makeRun(true);
+    OperationRequest request;
+    request.caption = captions::kReadParameters;
+    request.parameterPath = "InternetGatewayDevice.Nothing.";
+    run->start(request, "dev", observer);
+
+    ScriptedDevice device(acsUrl());
+    test::WireReply reply;
+    ASSERT_TRUE(informOnceListening(device, reply));
+    EXPECT_NE(device.post("").body.find("acs:GetNames"), std::string::npos);
+    reply = device.post(CpeEnvelope("acs:GetNames",
+                                    "<soap:Fault><faultcode>Client</faultcode><detail><cwmp:Fault>"
+                                    "<FaultCode>9005</FaultCode><FaultString>Invalid parameter name"
+                                    "</FaultString></cwmp:Fault></detail></soap:Fault>"));
+    EXPECT_EQ(reply.status, 204);
+    ASSERT_TRUE(WaitFor([&] { return run->finished(); }));
     run->wait();
-    EXPECT_EQ(run->outcome(), RunOutcome::ListenFailed);
-    EXPECT_EQ(run->resultMessage(), "Error: Invalid ACS port number.");
+
+    EXPECT_EQ(run->resultMessage(), "Fault: Invalid parameter name (9005)");
+    EXPECT_EQ(observer->acceptedWhileShown.load(), 0);
 }
 
 TEST_F(OperationRunTest, RefusedConnectionRequestEndsWithNoReply) {
