@@ -9,6 +9,7 @@
 #include "session/CwmpResponseParser.h"
 #include "session/HttpRequestQueue.h"
 #include "session/ParameterTypes.h"
+#include "session/SessionState.h"
 #include "session/StatusText.h"
 
 namespace halyard {
@@ -78,6 +79,8 @@ void OperationRun::stop() {
 }
 
 bool OperationRun::finished() const { return finished_; }
+
+bool OperationRun::workLeft() const { return workLeft_; }
 
 void OperationRun::wait() {
     if (worker_.joinable()) worker_.join();
@@ -186,7 +189,10 @@ std::string OperationRun::listen(const OperationRequest& request, const DevicePr
     CHalyardHttp listener(std::move(state), waitDialog_, env_.logs, *queue_, parser,
                           env_.results);
     listener.run();
-    return listener.state().resultMessage;
+    const SessionState& ended = listener.state();
+    workLeft_ = ended.resultMessage.empty() &&
+                (FindPendingRpc(ended) != PendingRpc::None || ShouldAwaitNextSession(ended));
+    return ended.resultMessage;
 }
 
 void OperationRun::finish(const std::shared_ptr<SessionObserver>& observer) {

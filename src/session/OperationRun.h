@@ -65,6 +65,10 @@ public:
     // The listener's result message ("Fault: ...", "Success: ...") or, for a
     // failed start or connection request, the "Error: ..." text shown.
     std::string resultMessage() const;
+    // Whether a completed run ended with what was asked still undone and
+    // nothing said about it: a stray GET or an unknown verb on the ACS port
+    // ends the session as the rules say, before the device did its part.
+    bool workLeft() const;
 
 private:
     enum class Phase { Idle, Connecting, InSession, Done };
@@ -85,6 +89,7 @@ private:
     std::atomic<Phase> phase_{Phase::Idle};
     std::atomic<bool> stopped_{false};  // written under mutex_
     std::atomic<bool> finished_{false};
+    std::atomic<bool> workLeft_{false};
     std::unique_ptr<HttpRequestQueue> queue_;
     std::string publicAddressUrl_;
 

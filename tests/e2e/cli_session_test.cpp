@@ -2,6 +2,7 @@
 // requests, the timeout, Ctrl-C, refused confirmations, and the logs command.
 #include <thread>
 
+#include "../unit/RawClient.h"
 #include "CliHarness.h"
 #include "app/cli/ExitCodes.h"
 
@@ -68,6 +69,25 @@ TEST_F(CliSession, ListenOnlyTimeoutStopsTheSessionAndExitsFour) {
     EXPECT_NE(log.find(" Session stopped by user!\r\n"), std::string::npos) << log;
     // No connection request was sent.
     EXPECT_EQ(connectionLog().find("Connecting to"), std::string::npos);
+}
+
+// Another host's GET on the ACS address ends the session before the device
+// came: that is no success, whatever the session rules call it.
+TEST_F(CliSession, SessionEndedBeforeTheWorkWasDoneExitsSix) {
+    addDevice(1);
+    CliResult result;
+    std::thread command([&] {
+        result = run({"get", "Gateway", "InternetGatewayDevice.", "--listen-only", "--timeout",
+                      "30", "--loopback-only"});
+    });
+    EXPECT_TRUE(WaitFor([&] {
+        return operationLog().find("Listening to requests") != std::string::npos;
+    }));
+    RawClient stranger("127.0.0.1", static_cast<std::uint16_t>(std::stoi(acsPort_)));
+    EXPECT_TRUE(stranger.send("GET /acs HTTP/1.1\r\nHost: acs\r\n\r\n"));
+    command.join();
+    EXPECT_EQ(result.code, cli::kExitIncomplete);
+    EXPECT_EQ(result.err, "Error: The session ended before the operation was done.\n");
 }
 
 TEST_F(CliSession, CtrlCWhileListeningIsStop) {

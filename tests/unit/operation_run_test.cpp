@@ -7,6 +7,7 @@
 #include "../support/Loopback.h"
 #include "../support/TempFolder.h"
 #include "ListenerHarness.h"
+#include "RawClient.h"
 #include "ScriptedDevice.h"
 #include "controls/ResultsTable.h"
 #include "logs/SessionLogs.h"
@@ -93,6 +94,7 @@ TEST_F(OperationRunTest, ListenOnlyReadFillsRowsAndEnds) {
     run->wait();
 
     EXPECT_EQ(run->outcome(), RunOutcome::Completed);
+    EXPECT_FALSE(run->workLeft());
     ASSERT_EQ(results_.rowCount(), 1u);
     EXPECT_EQ(results_.row(0), (ResultRow{"InternetGatewayDevice.DeviceInfo.Note", "hi", true}));
     EXPECT_EQ(types_.find("InternetGatewayDevice.DeviceInfo.Note"), "xsd:string");
@@ -100,6 +102,27 @@ TEST_F(OperationRunTest, ListenOnlyReadFillsRowsAndEnds) {
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.front(), "closeWaitDialog");
     EXPECT_EQ(calls.back(), "runFinished");
+}
+
+// Another host's GET ends the session as the rules say, before the device
+// came: the run completes, with the read still undone.
+TEST_F(OperationRunTest, StrayGetEndsTheRunWithTheWorkLeft) {
+    auto observer = std::make_shared<RecordingObserver>();
+    auto run = makeRun(true);
+    OperationRequest request;
+    request.caption = captions::kReadParameters;
+    request.parameterPath = "InternetGatewayDevice.DeviceInfo.";
+    run->start(request, "dev", observer);
+    ASSERT_TRUE(listeningLogged());
+    test::RawClient stranger("127.0.0.1", static_cast<std::uint16_t>(std::stoi(profile_.ACSPort)));
+    ASSERT_TRUE(stranger.send("GET /acs HTTP/1.1\r\nHost: acs\r\n\r\n"));
+    EXPECT_EQ(stranger.readStatus(), 200);
+    ASSERT_TRUE(WaitFor([&] { return run->finished(); }));
+    run->wait();
+    EXPECT_EQ(run->outcome(), RunOutcome::Completed);
+    EXPECT_EQ(run->resultMessage(), "");
+    EXPECT_TRUE(run->workLeft());
+    EXPECT_EQ(results_.rowCount(), 0u);
 }
 
 TEST_F(OperationRunTest, StopWhileWaitingForTheDevice) {

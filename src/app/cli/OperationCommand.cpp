@@ -135,6 +135,10 @@ int OperationCommand::run(const std::string& device, const OperationRequest& req
             if (StartsWith(message, "Fault:")) code = kExitFault;
         }
     }
+    if (messages.empty() && run.workLeft()) {
+        context_.err << "Error: The session ended before the operation was done." << std::endl;
+        code = kExitIncomplete;
+    }
     return code;
 }
 
