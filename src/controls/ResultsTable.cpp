@@ -56,6 +56,10 @@ std::optional<std::size_t> ResultsTable::findRow(std::string_view name) const {
 
 std::optional<std::size_t> ResultsTable::findRowExact(std::string_view name) const {
     std::lock_guard lock(mutex_);
+    return findRowExactLocked(name);
+}
+
+std::optional<std::size_t> ResultsTable::findRowExactLocked(std::string_view name) const {
     // Exact matches are folded matches, so the index narrows the scan's start.
     const auto first = findRowLocked(name);
     if (!first) return std::nullopt;

@@ -56,6 +56,7 @@ public:
 
 private:
     std::optional<std::size_t> findRowLocked(std::string_view name) const;
+    std::optional<std::size_t> findRowExactLocked(std::string_view name) const;
     std::size_t appendRowLocked(std::string_view name, std::string_view value);
     std::size_t findOrAppendRowLocked(std::string_view name, std::optional<std::size_t> hash);
     void pushRowLocked(std::string_view name, std::string_view value,
@@ -90,6 +91,9 @@ public:
     ResultRow row(std::size_t index) const { return table_.rows_.at(index).toRow(); }
     std::optional<std::size_t> findRow(std::string_view name) const {
         return table_.findRowLocked(name);
+    }
+    std::optional<std::size_t> findRowExact(std::string_view name) const {
+        return table_.findRowExactLocked(name);
     }
     std::size_t appendRow(std::string_view name, std::string_view value = {}) {
         return table_.appendRowLocked(name, value);

@@ -284,9 +284,13 @@ void CHalyardHttp::finish() {
     else
         return;
     if (!state_.setName.empty() && state_.resultMessage.empty()) {
-        if (const auto row = results_.findRowExact(state_.setName)) {
-            results_.setValue(*row, state_.setValue);
-        }
+        // Found and changed under one lock: the window may sort the list
+        // as soon as its wait dialog is closed.
+        results_.edit([&](ResultsTable::Editor& rows) {
+            if (const auto row = rows.findRowExact(state_.setName)) {
+                rows.setValue(*row, state_.setValue);
+            }
+        });
     } else if (!state_.resultMessage.empty()) {
         if (auto observer = waitDialog_.get()) observer->showMessage(state_.resultMessage);
     }
