@@ -124,8 +124,12 @@ OperationRequest MakePingRequest(const PingSettings& settings) {
 
 const std::vector<std::string>& DownloadFileTypes() {
     static const std::vector<std::string> types = {
-        "1 Firmware Upgrade Image", "2 Web Content", "3 Vendor Configuration File",
-        "4 Tone File",              "5 Ringer File", "X Vendor Specific",
+        "1 Firmware Upgrade Image",
+        "2 Web Content",
+        "3 Vendor Configuration File",
+        "4 Tone File",
+        "5 Ringer File",
+        "X Vendor Specific",
     };
     return types;
 }
@@ -138,8 +142,8 @@ std::string BuildDownloadElement(const DownloadSettings& s) {
     if (s.targetName != kExtractFromUrl) element += Element("TargetFileName", s.targetName);
     element += Element("Username", s.username);
     element += Element("Password", s.password);
-    element += s.size == kAutoSize ? std::string("<FileSize>0</FileSize>")
-                                   : Element("FileSize", s.size);
+    element +=
+        s.size == kAutoSize ? std::string("<FileSize>0</FileSize>") : Element("FileSize", s.size);
     element += Element("DelaySeconds", s.delay);
     element += "</cwmp:Download>";
     return element;

@@ -22,7 +22,7 @@ namespace halyard {
 // of the name's hash, 8 bytes, so the slots of a 100,000-row reply take 2 MB
 // and more of them stay in cache.
 class NameIndex {
-public:
+  public:
     using Rows = std::vector<StoredRow>;
 
     // Where a lookup ended: the row found, or the free slot for the name.
@@ -48,7 +48,7 @@ public:
     // whether it is the one indexed for its name (1) or a later one (0).
     std::vector<std::uint8_t> rebuild(const Rows& rows);
 
-private:
+  private:
     static constexpr std::uint32_t kEmpty = UINT32_MAX;
     struct Slot {
         std::uint32_t row = kEmpty;

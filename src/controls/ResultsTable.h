@@ -24,7 +24,7 @@ namespace halyard {
 // Names and values are kept in blocks of text owned by the table, so a large
 // reply does not allocate per row; row() and rows() hand out copies.
 class ResultsTable {
-public:
+  public:
     class Editor;
 
     std::size_t rowCount() const;
@@ -54,7 +54,7 @@ public:
     template <class Change>
     void edit(Change&& change);
 
-private:
+  private:
     std::optional<std::size_t> findRowLocked(std::string_view name) const;
     std::optional<std::size_t> findRowExactLocked(std::string_view name) const;
     std::size_t appendRowLocked(std::string_view name, std::string_view value);
@@ -86,7 +86,7 @@ private:
 
 // The table as seen from inside ResultsTable::edit; valid only there.
 class ResultsTable::Editor {
-public:
+  public:
     std::size_t rowCount() const { return table_.rows_.size(); }
     ResultRow row(std::size_t index) const { return table_.rows_.at(index).toRow(); }
     std::optional<std::size_t> findRow(std::string_view name) const {
@@ -121,7 +121,7 @@ public:
     // beyond it), so a large reply does not regrow rows and index step by step.
     void reserve(std::size_t more) { table_.reserveLocked(more); }
 
-private:
+  private:
     friend class ResultsTable;
     explicit Editor(ResultsTable& table) : table_(table) {}
     Editor(const Editor&) = delete;

@@ -13,7 +13,7 @@ namespace halyard {
 // call the allocator per row. A stored text never moves; clear() gives all
 // of them up at once.
 class RowTexts {
-public:
+  public:
     // A copy of `text` owned by this store; an empty text takes no room.
     // Inline for the common case, a short text that fits the current block.
     std::string_view store(std::string_view text) {
@@ -29,7 +29,7 @@ public:
     // Bytes handed out since the last clear.
     std::size_t size() const { return stored_; }
 
-private:
+  private:
     std::string_view storeSlowly(std::string_view text);
 
     static constexpr std::size_t kBlockSize = 64 * 1024;

@@ -22,7 +22,6 @@ constexpr const char* kTableStart =
     "font:normal normal normal 8pt tahoma;\">\r\n";
 constexpr const char* kCellStart = "<td style=\"border:1px solid black\">";
 
-
 void AppendHeaderRow(std::string& out, const std::vector<std::string>& headers) {
     out += "<tr>";
     for (const auto& header : headers) {

@@ -86,9 +86,8 @@ class Scanner {
             }
         }
         // Most tags have no attributes: their name ends at the '>'.
-        const std::size_t close = nameEnd < xml_.size() && xml_[nameEnd] == '>'
-                                      ? nameEnd
-                                      : xml_.find('>', nameEnd);
+        const std::size_t close =
+            nameEnd < xml_.size() && xml_[nameEnd] == '>' ? nameEnd : xml_.find('>', nameEnd);
         if (close == std::string_view::npos) return xml_.size();
         const std::string_view name = xml_.substr(localBegin, nameEnd - localBegin);
         if (!MayMatter(name)) return close + 1;
@@ -182,8 +181,7 @@ class Scanner {
 
 }  // namespace
 
-void ForEachMaskedPiece(std::string_view xml,
-                        const std::function<void(std::string_view)>& piece) {
+void ForEachMaskedPiece(std::string_view xml, const std::function<void(std::string_view)>& piece) {
     const std::vector<Range> ranges = Scanner(xml).secretRanges();
     std::size_t copied = 0;
     std::size_t maskedEnd = std::string_view::npos;

@@ -70,7 +70,7 @@ std::string DetailPrefix(std::time_t when) { return "\t" + LocalTimeText(when, f
 // Writes one line to a file through a small buffer, so a line as long as a
 // whole reply never needs a copy of its own.
 class LineWriter {
-public:
+  public:
     explicit LineWriter(int fd) : fd_(fd) { buffer_.reserve(kFlushAt); }
 
     void appendWithoutBreaks(std::string_view text) {
@@ -89,7 +89,7 @@ public:
         return ok_;
     }
 
-private:
+  private:
     static constexpr std::size_t kFlushAt = 64 * 1024;
     int fd_;
     std::string buffer_;
@@ -132,7 +132,9 @@ std::filesystem::path SessionLogs::DefaultFolder() {
     return base / "Corvane" / "Halyard";
 }
 
-std::filesystem::path SessionLogs::connectionLogPath() const { return folder_ / kConnectionLogName; }
+std::filesystem::path SessionLogs::connectionLogPath() const {
+    return folder_ / kConnectionLogName;
+}
 std::filesystem::path SessionLogs::operationLogPath() const { return folder_ / kOperationLogName; }
 
 bool SessionLogs::WriteConnectionLog(std::string_view message) {

@@ -13,7 +13,7 @@ namespace halyard {
 // A line that cannot be written is dropped (the session goes on); the write
 // reports it so that callers that care can say so.
 class SessionLogs {
-public:
+  public:
     explicit SessionLogs(std::filesystem::path folder);
 
     // $XDG_STATE_HOME/Corvane/Halyard, or ~/.local/state/Corvane/Halyard.
@@ -34,7 +34,7 @@ public:
     void DeleteConnectionLog();
     void DeleteOperationLog();
 
-private:
+  private:
     bool appendLine(const std::filesystem::path& file, const std::string& line);
     int openForAppend(const std::filesystem::path& file);
     void ensureFolder();

@@ -140,7 +140,7 @@ Child ClassifyChild(const char* name) {
 
 // The working state of one parseResponse call and the rules for each child.
 class ReplyReader {
-public:
+  public:
     ReplyReader(std::string_view body, SessionState& state)
         : body_(body), state_(state), filter_(state.resultFilter) {}
 
@@ -182,7 +182,7 @@ public:
         if (values) types.prefetch(hash);
     }
 
-private:
+  private:
     bool transferRowsApply() const { return state_.transferCompleted || state_.uploadCompleted; }
 
     void readChild(Child kind, pugi::xml_node child, pugi::xml_node grandchild,
@@ -305,7 +305,7 @@ private:
 // elements before them; when reading one shows that something below it may
 // be another, the ones found in advance are dropped and found again.
 class ElementQueue {
-public:
+  public:
     ElementQueue(ElementsByTagName& walk, pugi::xml_node first, std::size_t depth)
         : walk_(walk), current_(first), depth_(std::min(depth, kRing)) {
         fill();
@@ -337,7 +337,7 @@ public:
         fill();
     }
 
-private:
+  private:
     static constexpr std::size_t kRing = 16;
 
     void fill() {

@@ -17,7 +17,7 @@ namespace halyard {
 // It only adds and updates rows; it never removes, moves or sorts them.
 // A body that is not well-formed XML changes nothing.
 class CwmpResponseParser : public ResponseHandler {
-public:
+  public:
     // No namespace processing, no DTD: names are matched as written. Bytes are
     // taken as they come (the caller loads with encoding_utf8, which decodes
     // nothing), so any 8-bit text reaches the rows as sent. A text child that
@@ -32,7 +32,7 @@ public:
     void parseResponse(const std::string& body, SessionState& state) override;
     void parseResponse(std::string&& body, SessionState& state) override;
 
-private:
+  private:
     // Reads the elements named `tagName` from a body of `bodySize` bytes;
     // `rawBody` is where transfer rows are cut from.
     void readElements(const pugi::xml_document& document, std::size_t bodySize,

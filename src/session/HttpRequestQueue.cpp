@@ -39,8 +39,8 @@ constexpr std::size_t kHugePageBytes = 2 * 1024 * 1024;
 
 void AdviseHugePages(char* begin, std::size_t size) {
     if (size < 2 * kHugePageBytes) return;
-    const auto first = (reinterpret_cast<std::uintptr_t>(begin) + kHugePageBytes - 1) &
-                       ~(kHugePageBytes - 1);
+    const auto first =
+        (reinterpret_cast<std::uintptr_t>(begin) + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
     const auto last = (reinterpret_cast<std::uintptr_t>(begin) + size) & ~(kHugePageBytes - 1);
     if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
@@ -176,7 +176,7 @@ struct HttpRequestQueue::Pending {
     bool announced = false;    // the request has a Content-Length
     std::size_t charged = 0;   // bytes of the body budget this request holds
     std::size_t room = 0;      // room taken at once for the announced body
-    int refusal = 0;          // 413 or 503 once the body is refused; it is then not kept
+    int refusal = 0;           // 413 or 503 once the body is refused; it is then not kept
     bool handedOver = false;
     bool replied = false;  // resumed with the caller's reply, not yet sent
     std::optional<HttpReply> reply;
@@ -264,12 +264,13 @@ struct QueueCallbacks {
     // Appends a piece of the body, paying for what the body's memory grows
     // by first; refuses the body when that does not fit the budget or the
     // memory cannot be had.
-    static void keep(HttpRequestQueue* queue, HttpRequestQueue::Pending* pending,
-                     const char* data, std::size_t size) {
+    static void keep(HttpRequestQueue* queue, HttpRequestQueue::Pending* pending, const char* data,
+                     std::size_t size) {
         std::string& body = pending->request.body;
         const std::size_t needed = body.size() + size;
         try {
-            if (shouldTakeAnnouncedRoom(*queue, *pending, needed)) takeAnnouncedRoom(queue, pending);
+            if (shouldTakeAnnouncedRoom(*queue, *pending, needed))
+                takeAnnouncedRoom(queue, pending);
             if (needed > body.capacity() && !grow(queue, pending, needed)) {
                 return refuse(queue, pending, 503);
             }
@@ -325,8 +326,8 @@ struct QueueCallbacks {
     static bool grow(HttpRequestQueue* queue, HttpRequestQueue::Pending* pending,
                      std::size_t needed) {
         std::string& body = pending->request.body;
-        const std::size_t ceiling = needed > pending->declared ? HttpRequestQueue::kMaxBodyBytes
-                                                               : pending->declared;
+        const std::size_t ceiling =
+            needed > pending->declared ? HttpRequestQueue::kMaxBodyBytes : pending->declared;
         const std::size_t grown = std::max(needed, std::min(2 * body.capacity(), ceiling));
         if (!charge(queue, grown - std::min(grown, pending->charged))) return false;
         pending->charged = std::max(pending->charged, grown);

@@ -11,11 +11,11 @@ namespace halyard {
 // An empty filter passes everything; so does an empty piece, except the one
 // after a final "|", which is not tried.
 class NameFilter {
-public:
+  public:
     explicit NameFilter(std::string_view filter);
     bool accepts(std::string_view name) const;
 
-private:
+  private:
     bool acceptsAll_ = false;
     std::vector<std::string> pieces_;
 };

@@ -58,8 +58,8 @@ void OperationRun::start(const OperationRequest& request, const std::string& dev
     }
     waitDialog_.set(observer);
     phase_ = options_.listenOnly ? Phase::InSession : Phase::Connecting;
-    worker_ = std::thread(&OperationRun::work, this, request, std::move(profile),
-                          std::move(observer));
+    worker_ =
+        std::thread(&OperationRun::work, this, request, std::move(profile), std::move(observer));
 }
 
 void OperationRun::stop() {
@@ -158,9 +158,8 @@ void OperationRun::failStart(const std::string& error) {
 }
 
 bool OperationRun::connect(const OperationRequest& request, const DeviceProfile& profile) {
-    ConnectionRequestSettings settings{profile.CPEPort,     profile.CPEPath,
-                                       profile.CPEProxy,    profile.CPEAddress,
-                                       profile.CPEUsername, profile.CPEPassword,
+    ConnectionRequestSettings settings{profile.CPEPort,    profile.CPEPath,     profile.CPEProxy,
+                                       profile.CPEAddress, profile.CPEUsername, profile.CPEPassword,
                                        publicAddressUrl_};
     CHalyardGet connection(std::move(settings), waitDialog_, env_.logs);
     {
@@ -186,8 +185,7 @@ std::string OperationRun::listen(const OperationRequest& request, const DevicePr
     state.acsPassword = profile.ACSPassword;
     state.takeRequest(request);
     CwmpResponseParser parser(env_.results, env_.types);
-    CHalyardHttp listener(std::move(state), waitDialog_, env_.logs, *queue_, parser,
-                          env_.results);
+    CHalyardHttp listener(std::move(state), waitDialog_, env_.logs, *queue_, parser, env_.results);
     listener.run();
     const SessionState& ended = listener.state();
     workLeft_ = ended.resultMessage.empty() &&

@@ -51,7 +51,7 @@ enum class RunOutcome {
 // settings, binds the ACS port before anything is sent to the device, runs
 // the connection request and then the listener on a worker thread of its own.
 class OperationRun : public OperationRunner {
-public:
+  public:
     explicit OperationRun(OperationEnvironment environment, OperationRunOptions options = {});
     ~OperationRun() override;  // stops and joins
 
@@ -70,7 +70,7 @@ public:
     // ends the session as the rules say, before the device did its part.
     bool workLeft() const;
 
-private:
+  private:
     enum class Phase { Idle, Connecting, InSession, Done };
 
     void work(OperationRequest request, DeviceProfile profile,

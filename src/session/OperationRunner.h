@@ -12,7 +12,7 @@ namespace halyard {
 // the end of the listener run, on worker threads of its own. The wait dialog
 // and halyard-cli are thin layers over it; GUI tests substitute a fake.
 class OperationRunner {
-public:
+  public:
     virtual ~OperationRunner() = default;
 
     // Empties both logs, reads the device's settings, binds the ACS port and

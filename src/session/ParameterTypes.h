@@ -25,7 +25,7 @@ namespace halyard {
 // in the order they came, found through an open-addressing array of 8-byte
 // slots, so a new name costs one random access into a small array.
 class ParameterTypes {
-public:
+  public:
     class Writer;
 
     void set(std::string_view name, std::string_view type) {
@@ -49,7 +49,7 @@ public:
     template <class Change>
     void edit(Change&& change);
 
-private:
+  private:
     static constexpr std::uint32_t kFree = UINT32_MAX;
     struct Slot {
         std::uint32_t entry = kFree;
@@ -88,7 +88,7 @@ private:
 
 // The map as seen from inside ParameterTypes::edit; valid only there.
 class ParameterTypes::Writer {
-public:
+  public:
     void set(std::string_view name, std::string_view type) {
         types_.setLocked(name, type, HashIgnoreAsciiCase(name));
     }
@@ -100,7 +100,7 @@ public:
     // soon: starts loading its slot.
     void prefetch(std::size_t hash) const { types_.prefetchLocked(hash); }
 
-private:
+  private:
     friend class ParameterTypes;
     explicit Writer(ParameterTypes& types) : types_(types) {}
     Writer(const Writer&) = delete;

@@ -10,7 +10,7 @@ namespace halyard {
 // the listener has set the reply flags for it. The real one is the CWMP
 // response parser; tests may record instead.
 class ResponseHandler {
-public:
+  public:
     virtual ~ResponseHandler() = default;
     virtual void parseResponse(const std::string& body, SessionState& state) = 0;
     // The same for a body the caller no longer needs, which may be parsed

@@ -18,7 +18,7 @@ struct Credentials {
 // calls into the UI thread, halyard-cli on the terminal, tests with a recorder.
 // Every call may come from a worker thread and blocks until handled.
 class SessionObserver {
-public:
+  public:
     virtual ~SessionObserver() = default;
     virtual void setStatusLine(const std::string& text) = 0;
     virtual void closeWaitDialog() = 0;
@@ -39,7 +39,7 @@ public:
 // observer alive for the length of one call only, so clearing never races
 // with a call that has already begun.
 class ObserverLink {
-public:
+  public:
     ObserverLink() = default;
     explicit ObserverLink(std::shared_ptr<SessionObserver> observer)
         : observer_(std::move(observer)) {}
@@ -59,7 +59,7 @@ public:
         gone.swap(observer_);
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::shared_ptr<SessionObserver> observer_;
 };

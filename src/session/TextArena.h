@@ -11,11 +11,11 @@ namespace halyard {
 // one allocation per block of texts instead of one per text, and no header
 // per text. A stored text never moves.
 class TextArena {
-public:
+  public:
     // A copy of `text` owned by the arena.
     std::string_view store(std::string_view text);
 
-private:
+  private:
     static constexpr std::size_t kBlockSize = 64 * 1024;
 
     std::vector<std::unique_ptr<char[]>> blocks_;

@@ -33,7 +33,7 @@ inline bool IsSame(pugi::xml_node a, pugi::xml_node b) {
 // included, in document order. No list is built, so a reader can take each
 // element as it is found.
 class ElementsByTagName {
-public:
+  public:
     // `tagName` must outlive the walk.
     ElementsByTagName(pugi::xml_node root, const char* tagName);
 
@@ -47,7 +47,7 @@ public:
         last_ = element;
     }
 
-private:
+  private:
     pugi::xml_node step(pugi::xml_node node, bool descend) const;
 
     pugi::xml_node root_;

@@ -205,10 +205,8 @@ constexpr const char* kPath = "InternetGatewayDevice.LANDevice.1.Hosts.";
     pugi::xml_document document;
     document.load_buffer(body.data(), body.size(), CwmpResponseParser::kParseOptions,
                          pugi::encoding_utf8);
-    const pugi::xml_node list = document.first_child()
-                                    .child("soap-env:Body")
-                                    .first_child()
-                                    .child("ParameterList");
+    const pugi::xml_node list =
+        document.first_child().child("soap-env:Body").first_child().child("ParameterList");
     std::size_t bytes = 0;
     for (pugi::xml_node element = list.first_child(); element; element = element.next_sibling()) {
         for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
@@ -263,7 +261,8 @@ double TimeBare(const Bodies& b, int repeats) {
 
 double TimeWalkOnly(const Bodies& b, int repeats) {
     std::size_t bytes = 0;
-    const double best = BestNanos(repeats, [&] { bytes += WalkOnly(b.names) + WalkOnly(b.values); });
+    const double best =
+        BestNanos(repeats, [&] { bytes += WalkOnly(b.names) + WalkOnly(b.values); });
     if (bytes == 0) std::fprintf(stderr, "the walk found no list elements\n");
     return best;
 }

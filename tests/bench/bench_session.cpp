@@ -244,8 +244,8 @@ Browse BrowseOnce(std::uint16_t acsPort, std::uint16_t crPort, SessionLogs& logs
         request.caption = captions::kReadParameters;
         request.parameterPath = kHosts;
         run.start(request, "bench", observer);
-        browse.ok = observer->waitDone(std::chrono::seconds(600)) &&
-                    run.outcome() == RunOutcome::Completed;
+        browse.ok =
+            observer->waitDone(std::chrono::seconds(600)) && run.outcome() == RunOutcome::Completed;
     }
     browse.wallMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

@@ -80,9 +80,8 @@ TEST_F(CliSession, SessionEndedBeforeTheWorkWasDoneExitsSix) {
         result = run({"get", "Gateway", "InternetGatewayDevice.", "--listen-only", "--timeout",
                       "30", "--loopback-only"});
     });
-    EXPECT_TRUE(WaitFor([&] {
-        return operationLog().find("Listening to requests") != std::string::npos;
-    }));
+    EXPECT_TRUE(
+        WaitFor([&] { return operationLog().find("Listening to requests") != std::string::npos; }));
     RawClient stranger("127.0.0.1", static_cast<std::uint16_t>(std::stoi(acsPort_)));
     EXPECT_TRUE(stranger.send("GET /acs HTTP/1.1\r\nHost: acs\r\n\r\n"));
     command.join();

@@ -58,8 +58,7 @@ TEST(HostileLanSim, GeneratedGatewayIsReadWholeWhileOtherHostsMisbehave) {
     SessionLogs logs(folder.path());
     ResultsTable results;
     ParameterTypes types;
-    OperationEnvironment env{logs, results, types,
-                             [&](const std::string&) { return profile; }, {}};
+    OperationEnvironment env{logs, results, types, [&](const std::string&) { return profile; }, {}};
     OperationRun run(env, OperationRunOptions{false, true});
 
     // The attack is under way before the connection request goes out.

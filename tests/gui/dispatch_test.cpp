@@ -50,7 +50,7 @@ QString Describe(const OperationRequest& r) {
 class DispatchTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::unique_ptr<test::TestEnvironment> env_;
     std::unique_ptr<HalyardApplication> app_;
     std::unique_ptr<CHalyardDlg> window_;
@@ -75,7 +75,7 @@ private:
         window_->resultsView()->SetSortArrow(0, true);
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         env_ = std::make_unique<test::TestEnvironment>();
         app_ = std::make_unique<HalyardApplication>();

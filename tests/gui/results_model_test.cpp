@@ -9,7 +9,7 @@ using namespace halyard;
 class ResultsModelTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void headersAndCells() {
         ResultsTable table;
         table.appendRow("InternetGatewayDevice.DeviceInfo.Manufacturer", "Corvane");

@@ -16,7 +16,7 @@ using namespace halyard;
 class SearchTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::unique_ptr<test::TestEnvironment> env_;
     std::unique_ptr<HalyardApplication> app_;
     std::unique_ptr<CHalyardDlg> window_;
@@ -33,7 +33,7 @@ private:
         QTest::keyClick(window_->searchBox(), Qt::Key_Return);
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         env_ = std::make_unique<test::TestEnvironment>();
         app_ = std::make_unique<HalyardApplication>();

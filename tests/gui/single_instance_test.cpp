@@ -12,10 +12,10 @@ using namespace halyard;
 class SingleInstanceTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     QString name_;
 
-private slots:
+  private slots:
     void init() {
         name_ = QStringLiteral("halyard-test-") + QUuid::createUuid().toString(QUuid::Id128);
     }

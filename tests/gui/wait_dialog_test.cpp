@@ -38,7 +38,7 @@ OperationRequest ReadRequest() {
 class WaitDialogTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::unique_ptr<test::TestEnvironment> env_;
     std::unique_ptr<test::MessageBoxRecorder> boxes_;
     std::unique_ptr<QWidget> owner_;
@@ -57,7 +57,7 @@ private:
         return wait;
     }
 
-private slots:
+  private slots:
     void initTestCase() { env_ = std::make_unique<test::TestEnvironment>(); }
 
     void init() {

@@ -53,7 +53,7 @@ class Tally {
 };
 
 inline std::string PostHead(const std::string& authorization, std::size_t length,
-                     const std::string& path = "/acs") {
+                            const std::string& path = "/acs") {
     return "POST " + path + " HTTP/1.1\r\nHost: acs\r\nAuthorization: " + authorization +
            "\r\nContent-Type: text/xml\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
 }
@@ -126,8 +126,8 @@ class HostileLan {
     }
 
     int bigHeader() {
-        return request("POST /acs HTTP/1.1\r\nHost: acs\r\nX-Filler: " + std::string(64 * 1024, 'a') +
-                       "\r\nContent-Length: 0\r\n\r\n");
+        return request("POST /acs HTTP/1.1\r\nHost: acs\r\nX-Filler: " +
+                       std::string(64 * 1024, 'a') + "\r\nContent-Length: 0\r\n\r\n");
     }
 
     int declaredOverCap() {
@@ -172,7 +172,7 @@ class HostileLan {
         "xmlns:cwmp=\"urn:dslforum-org:cwmp-1-0\"><soap:Body><cwmp:Inform></cwmp:Inform>"
         "</soap:Body></soap:Envelope>";
     const std::string wrong_ = "Basic YWNzOmd1ZXNz";  // acs:guess
-    static thread_local std::string source_;  // this attacker thread's address
+    static thread_local std::string source_;          // this attacker thread's address
     std::vector<std::thread> threads_;
     std::atomic<bool> stopping_{false};
     std::atomic<int> started_{0};

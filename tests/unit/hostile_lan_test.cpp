@@ -159,10 +159,10 @@ TEST(HostileLan, DeviceReadSucceedsWhileOtherHostsMisbehave) {
     std::vector<std::string> unexpected;
     const int total = test::PrintTally(tally, &unexpected);
     EXPECT_TRUE(unexpected.empty()) << ::testing::PrintToString(unexpected);
-    std::printf("  requests %d; body bytes held at most %zu (budget %zu); "
-                "peak RSS %ld KiB -> %ld KiB\n",
-                total, queue.bodyBytesPeak(), HttpRequestQueue::kBodyBudgetBytes, rssBefore,
-                rssAfter);
+    std::printf(
+        "  requests %d; body bytes held at most %zu (budget %zu); "
+        "peak RSS %ld KiB -> %ld KiB\n",
+        total, queue.bodyBytesPeak(), HttpRequestQueue::kBodyBudgetBytes, rssBefore, rssAfter);
     EXPECT_LE(queue.bodyBytesPeak(), HttpRequestQueue::kBodyBudgetBytes);
     // The budget plus room for the parser's document and the 10,000 rows.
     if (!kSanitized) {
@@ -340,8 +340,9 @@ TEST(HostileLan, ChunkedBodiesIgnoreTheirContentLength) {
     ASSERT_TRUE(answering.bound()) << answering.error();
     HttpRequestQueue& queue = answering.queue();
     RawClient peer("127.0.0.1", queue.port());
-    ASSERT_TRUE(peer.send(
-        "POST /acs HTTP/1.1\r\nHost: acs\r\nTransfer-Encoding: chunked\r\nContent-Length: 100\r\n\r\n"));
+    ASSERT_TRUE(
+        peer.send("POST /acs HTTP/1.1\r\nHost: acs\r\nTransfer-Encoding: "
+                  "chunked\r\nContent-Length: 100\r\n\r\n"));
     const std::string chunk = "400\r\n" + std::string(0x400, 'c') + "\r\n";
     const std::size_t half = 512 * 0x400;
     for (std::size_t sent = 0; sent < half; sent += 0x400) ASSERT_TRUE(peer.send(chunk));

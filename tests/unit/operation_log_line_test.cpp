@@ -72,8 +72,7 @@ TEST(OperationLogLine, MessageWrittenInPiecesReadsAsOneMaskedLine) {
         const auto afterTime = [](const std::string& line) { return line.substr(line.find(' ')); };
         const std::string written = test::ReadFileBytes(piecesLogs.operationLogPath());
         ASSERT_EQ(written.front(), '\t');
-        EXPECT_EQ(afterTime(written),
-                  afterTime(test::ReadFileBytes(wholeLogs.operationLogPath())))
+        EXPECT_EQ(afterTime(written), afterTime(test::ReadFileBytes(wholeLogs.operationLogPath())))
             << xml.substr(0, 60);
         EXPECT_EQ(written.find("secret"), std::string::npos);
     }

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <stdexcept>
-#include <atomic>
 
 #include "../support/Loopback.h"
 #include "../support/TempFolder.h"
@@ -23,7 +23,7 @@ using test::ScriptedDevice;
 using test::WaitFor;
 
 class OperationRunTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         logs_ = std::make_unique<SessionLogs>(folder_.path());
         profile_.ACSPort = std::to_string(test::FreeLoopbackPort());
@@ -184,9 +184,8 @@ TEST_F(OperationRunTest, UnusableAcsSettingsAreShownAsErrors) {
         EXPECT_EQ(run->outcome(), RunOutcome::ListenFailed);
         EXPECT_EQ(run->resultMessage(), c.message);
         EXPECT_EQ(observer->calls(),
-                  (std::vector<std::string>{"closeWaitDialog", std::string("showMessage:") +
-                                                                   c.message,
-                                            "runFinished"}));
+                  (std::vector<std::string>{
+                      "closeWaitDialog", std::string("showMessage:") + c.message, "runFinished"}));
     }
 }
 

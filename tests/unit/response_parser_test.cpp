@@ -262,7 +262,8 @@ TEST(CwmpResponseParser, ReplyShapes) {
             } else {
                 parser.parseResponse(c.body, state);
             }
-            EXPECT_EQ(table.rows(), c.expectedRows) << c.what << (handedOver ? " (handed over)" : "");
+            EXPECT_EQ(table.rows(), c.expectedRows)
+                << c.what << (handedOver ? " (handed over)" : "");
             EXPECT_EQ(state.resultMessage, c.expectedMessage) << c.what;
         }
     }

@@ -50,8 +50,8 @@ class SessionFaultsTest : public ::testing::Test {
     // A listen-only run of a read, as for a device that opens its own session.
     std::unique_ptr<OperationRun> startRead() {
         logs_ = std::make_unique<SessionLogs>(logFolder_);
-        OperationEnvironment env{*logs_, results_, types_,
-                                 [this](const std::string&) { return profile_; }, {}};
+        OperationEnvironment env{
+            *logs_, results_, types_, [this](const std::string&) { return profile_; }, {}};
         auto run = std::make_unique<OperationRun>(env, OperationRunOptions{true, true});
         OperationRequest request;
         request.caption = captions::kReadParameters;
@@ -60,7 +60,9 @@ class SessionFaultsTest : public ::testing::Test {
         return run;
     }
     std::string acsUrl() const { return "http://127.0.0.1:" + profile_.ACSPort + "/acs"; }
-    std::uint16_t acsPort() const { return static_cast<std::uint16_t>(std::stoi(profile_.ACSPort)); }
+    std::uint16_t acsPort() const {
+        return static_cast<std::uint16_t>(std::stoi(profile_.ACSPort));
+    }
 
     // The Inform, answered once the listener is up.
     void inform(ScriptedDevice& device) {
@@ -103,9 +105,9 @@ TEST_F(SessionFaultsTest, DeviceDropsTheConnectionInTheMiddleOfABody) {
         // The names reply, cut off after half its bytes.
         RawClient dropped("127.0.0.1", acsPort());
         ASSERT_TRUE(dropped.connected());
-        dropped.send("POST /acs HTTP/1.1\r\nHost: acs\r\nContent-Length: " +
-                     std::to_string(kNames.size()) + "\r\n\r\n" +
-                     kNames.substr(0, kNames.size() / 2));
+        dropped.send(
+            "POST /acs HTTP/1.1\r\nHost: acs\r\nContent-Length: " + std::to_string(kNames.size()) +
+            "\r\n\r\n" + kNames.substr(0, kNames.size() / 2));
     }
     // Nothing of the broken body was taken; the device's retry completes the read.
     ScriptedDevice again(acsUrl());
@@ -167,8 +169,8 @@ TEST_F(SessionFaultsTest, UnwritableLogFolderDoesNotStopTheSession) {
         EXPECT_FALSE(std::filesystem::is_regular_file(logs_->operationLogPath()));
         EXPECT_FALSE(std::filesystem::is_regular_file(logs_->connectionLogPath()));
         const auto calls = observer_->calls();
-        EXPECT_EQ(calls, (std::vector<std::string>{"closeWaitDialog", "fitResultColumns",
-                                                   "runFinished"}));
+        EXPECT_EQ(calls,
+                  (std::vector<std::string>{"closeWaitDialog", "fitResultColumns", "runFinished"}));
     }
 }
 

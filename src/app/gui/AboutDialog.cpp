@@ -15,10 +15,10 @@ namespace {
 
 // The header band: a gradient and the program's picture.
 class AboutBand : public QWidget {
-public:
+  public:
     explicit AboutBand(QWidget* parent) : QWidget(parent) { setFixedHeight(52); }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         QLinearGradient band(0, 0, width(), 0);

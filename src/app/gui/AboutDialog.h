@@ -9,13 +9,13 @@ namespace halyard {
 // "About Halyard": the version and the warranty text.
 class AboutDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit AboutDialog(const QString& versionText, QWidget* parent = nullptr);
 
     // The information box's text, as shown.
     QString informationText() const;
 
-private:
+  private:
     QPlainTextEdit* information_;
 };
 

@@ -32,7 +32,7 @@ class ResultsModel;
 // leaf of the tree builds that operation's request and runs it.
 class CHalyardDlg : public QDialog {
     Q_OBJECT
-public:
+  public:
     // The operations that open a dialog of their own before any request.
     enum class OperationDialog { Ping, Download, Upload };
 
@@ -94,7 +94,7 @@ public:
     QPushButton* exportButton() const { return exportButton_; }
     QPushButton* printButton() const { return printButton_; }
 
-public slots:
+  public slots:
     void openDevicesDialog();
     void openLogsDialog();
     void openHelp();
@@ -104,14 +104,14 @@ public slots:
     // Brings the window to the front (a second start asked for it).
     void bringToFront();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void buildControls();
     void buildTree();
     void placeControls();

@@ -10,7 +10,7 @@ namespace halyard {
 // "Add Parameter": a display name and a parameter path for a new category.
 class CParamAdd : public QDialog {
     Q_OBJECT
-public:
+  public:
     // Replaces exec() in tests: given the dialog, returns its result.
     using ExecHook = std::function<int(CParamAdd&)>;
     static void setExecHook(ExecHook hook);
@@ -25,7 +25,7 @@ public:
     QString name() const;
     QString value() const;
 
-private:
+  private:
     QLineEdit* name_ = nullptr;
     QLineEdit* value_ = nullptr;
 };

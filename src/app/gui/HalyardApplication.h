@@ -13,7 +13,7 @@ namespace halyard {
 // table, the parameter types and the session logs. Made after the
 // QApplication and before any window, so the log folder exists from the start.
 class HalyardApplication {
-public:
+  public:
     HalyardApplication();
 
     static QString versionText() { return QStringLiteral("2.2"); }
@@ -28,7 +28,7 @@ public:
     ParameterTypes& parameterTypes() { return parameterTypes_; }
     SessionLogs& logs() { return logs_; }
 
-private:
+  private:
     std::filesystem::path settingsPath_;
     ResultsTable results_;
     ParameterTypes parameterTypes_;

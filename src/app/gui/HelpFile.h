@@ -9,7 +9,7 @@ namespace halyard {
 // The help page ships inside the program; a browser cannot read it there, so
 // it is written out to the user's cache folder and opened at Welcome.
 class HelpFile {
-public:
+  public:
     // $XDG_CACHE_HOME/Corvane/Halyard/help (default ~/.cache/...).
     static QString DefaultFolder();
     // Writes the page into the folder; the URL of its Welcome section, or an

@@ -10,7 +10,7 @@ namespace halyard {
 // product's names and the toolbar (Devices, Logs, Help with its menu).
 class MainBanner : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int kHeight = 78;
 
     explicit MainBanner(QWidget* parent = nullptr);
@@ -19,16 +19,16 @@ public:
     QToolButton* logsButton() const { return logs_; }
     QToolButton* helpButton() const { return help_; }
 
-signals:
+  signals:
     void devicesClicked();
     void logsClicked();
     void helpClicked();
     void aboutClicked();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QToolButton* makeButton(const QString& text, const QString& icon, int width);
 
     QToolButton* devices_;

@@ -11,7 +11,7 @@ namespace halyard {
 // Every message box of the program goes through here, so tests can answer
 // them (see tests/gui/helpers) instead of waiting on a real modal window.
 class MessageBoxes {
-public:
+  public:
     struct Box {
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QString title;

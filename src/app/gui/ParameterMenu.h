@@ -21,7 +21,7 @@ class CategoryStore;
 // reset to the defaults), keeping the store, the tree and categoryPaths in step.
 class ParameterMenu : public QObject {
     Q_OBJECT
-public:
+  public:
     // Replaces QMenu::exec in tests: given the menu, returns the chosen action.
     using ChooseHook = std::function<QAction*(QMenu&)>;
     static void setChooseHook(ChooseHook hook);
@@ -38,7 +38,7 @@ public:
     void deleteCategory(QTreeWidgetItem* item);
     void resetCategories();
 
-private:
+  private:
     bool confirm(const QString& question);
     void reportFailure(const QString& what, const std::exception& error);
     void showCategories(const std::vector<QTreeWidgetItem*>& keep,

@@ -13,7 +13,7 @@ namespace halyard {
 // its command line, asks it to quit and takes its place.
 class SingleInstance : public QObject {
     Q_OBJECT
-public:
+  public:
     enum class Outcome { Primary, HandedOver };
 
     // The per-user socket name derived from "Corvane Halyard".
@@ -29,11 +29,11 @@ public:
     bool listening() const;
     const QString& serverName() const { return serverName_; }
 
-signals:
+  signals:
     void raiseRequested();
     void quitRequested();
 
-private:
+  private:
     bool sendToRunningCopy(const QByteArray& message);
     bool listen();
     void readClient(QLocalSocket* client);

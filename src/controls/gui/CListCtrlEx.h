@@ -8,7 +8,7 @@ namespace halyard {
 // single selection, whose header shows the sort arrow.
 class CListCtrlEx : public QTableView {
     Q_OBJECT
-public:
+  public:
     explicit CListCtrlEx(QWidget* parent = nullptr);
 
     // Column -1 removes the arrow from every column.
@@ -24,11 +24,11 @@ public:
     void fitColumns();
     int selectedRow() const;
 
-protected:
+  protected:
     // A resized list shows its two columns at half its width again.
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     int halfWidth() const;
 
     int resetForWidth_ = -1;

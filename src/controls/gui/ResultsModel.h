@@ -16,7 +16,7 @@ namespace halyard {
 // worker never makes a cross-thread call per row.
 class ResultsModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     explicit ResultsModel(ResultsTable& table, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -38,7 +38,7 @@ public:
     void stopPolling();
     bool polling() const { return timer_.isActive(); }
 
-private:
+  private:
     bool keepsPrefix(const std::vector<ResultRow>& rows) const;
 
     ResultsTable& table_;

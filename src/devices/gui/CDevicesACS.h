@@ -13,7 +13,7 @@ namespace halyard {
 // the operator copies into the device's own settings.
 class CDevicesACS : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit CDevicesACS(std::string localAddress, QWidget* parent = nullptr);
 
     QLineEdit* portBox() const { return port_; }
@@ -25,7 +25,7 @@ public:
     // The labels and boxes the devices dialog enables for a device.
     void setFieldsEnabled(bool enabled);
 
-private:
+  private:
     void refreshAcsUrl();
 
     std::string localAddress_;

@@ -14,7 +14,7 @@ namespace halyard {
 // whether the address and proxy boxes hold text.
 class CDevicesCPE : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit CDevicesCPE(QWidget* parent = nullptr);
 
     QLineEdit* portBox() const { return port_; }
@@ -34,7 +34,7 @@ public:
     // Shows an address and a proxy with their buttons set to match.
     void showAddressAndProxy(const QString& address, const QString& proxy);
 
-private:
+  private:
     void internetAddressClicked();
     void staticAddressClicked();
     void proxyClicked();

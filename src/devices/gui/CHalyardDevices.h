@@ -26,7 +26,7 @@ class DeviceProfileStore;
 // and selecting another device are refused.
 class CHalyardDevices : public QDialog {
     Q_OBJECT
-public:
+  public:
     // Replaces exec() in tests: given the dialog, returns its result.
     using ExecHook = std::function<int(CHalyardDevices&)>;
     static void setExecHook(ExecHook hook);
@@ -56,17 +56,17 @@ public:
     // The device item with this text, or nullptr.
     QTreeWidgetItem* deviceItem(const QString& name) const;
 
-public slots:
+  public slots:
     void newDevice();
     void renameDevice();
     void deleteDevice();
     void duplicateDevice();
     void accept() override;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void buildControls();
     void loadDevices();
     void selectionChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);

@@ -23,7 +23,7 @@ class WaitObserver;
 // WaitObserver and the operator's one control over it.
 class CHalyardWait : public QDialog {
     Q_OBJECT
-public:
+  public:
     CHalyardWait(std::shared_ptr<OperationRunner> runner, OperationRequest request,
                  std::string deviceName, QWidget* owner);
     ~CHalyardWait() override;
@@ -43,19 +43,19 @@ public:
     bool ended() const { return ended_; }
     bool stopped() const { return stopped_; }
 
-public slots:
+  public slots:
     // Stop, also reached by Escape and by closing the box any other way.
     void stop();
     void reject() override;
 
-signals:
+  signals:
     // The run is over: the worker ended it (stopped false) or the operator did.
     void runEnded(bool stopped);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     void buildLayout();
     void placeOverOwner();
     void closeFromWorker();

@@ -14,7 +14,7 @@ namespace halyard {
 // a user name and a hidden password; OK or Cancel.
 class CredentialsDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     CredentialsDialog(const QString& message, QWidget* parent = nullptr);
 
     Credentials credentials() const;
@@ -24,7 +24,7 @@ public:
     using Hook = std::function<std::optional<Credentials>(const QString& message)>;
     static void setHook(Hook hook);
 
-private:
+  private:
     QLineEdit* username_;
     QLineEdit* password_;
 };

@@ -14,7 +14,7 @@ namespace halyard {
 // finishing (closing its listener, aborting a request), and the window must
 // not wait for it. joinAll() at program end waits for what is left.
 class RunnerReaper {
-public:
+  public:
     static RunnerReaper& instance();
     ~RunnerReaper();
 
@@ -23,7 +23,7 @@ public:
     std::size_t pending() const;
     void joinAll();
 
-private:
+  private:
     struct Entry {
         std::thread thread;
         std::shared_ptr<std::atomic<bool>> done;

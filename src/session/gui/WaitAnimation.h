@@ -9,7 +9,7 @@ namespace halyard {
 // loop without end.
 class WaitAnimation : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int kFrames = 12;
     static constexpr int kFrameMs = 100;
 
@@ -20,10 +20,10 @@ public:
     void stop() { timer_.stop(); }
     QSize sizeHint() const override { return {32, 32}; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QTimer timer_;
     int frame_ = 0;
 };

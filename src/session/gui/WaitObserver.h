@@ -18,7 +18,7 @@ namespace halyard {
 // call returns at once, cancelled, so a worker never waits on a UI thread that
 // has stopped listening to it.
 class WaitObserver : public SessionObserver, public std::enable_shared_from_this<WaitObserver> {
-public:
+  public:
     // What the calls do on the UI thread.
     struct Target {
         std::function<void(const QString&)> setStatusLine;
@@ -43,7 +43,7 @@ public:
     void fitResultColumns() override;
     void runFinished() override;
 
-private:
+  private:
     explicit WaitObserver(Target target) : target_(std::move(target)) {}
 
     void post(std::function<void(Target&)> call);

@@ -19,7 +19,7 @@ namespace halyard::test {
 // observer the way the engine does: through a link that Stop clears, ending
 // with runFinished() unless stopped.
 class FakeRunner : public OperationRunner {
-public:
+  public:
     using Step = std::function<void(FakeRunner&)>;
 
     explicit FakeRunner(std::vector<Step> steps = {});
@@ -54,7 +54,7 @@ public:
 
     std::atomic<int> droppedCalls{0};  // calls made after the link was cleared
 
-private:
+  private:
     void run();
 
     std::vector<Step> steps_;

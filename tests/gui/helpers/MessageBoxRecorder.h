@@ -12,7 +12,7 @@ namespace halyard::test {
 // Questions take the queued next answers in turn (Cancel when none is left);
 // information boxes are answered with OK.
 class MessageBoxRecorder {
-public:
+  public:
     MessageBoxRecorder();
     ~MessageBoxRecorder();
 
@@ -21,7 +21,7 @@ public:
     QStringList texts() const;
     void clear();
 
-private:
+  private:
     mutable std::mutex mutex_;
     QList<MessageBoxes::Box> boxes_;
     QList<QMessageBox::StandardButton> answers_;
