@@ -55,6 +55,29 @@ class OperationRunTest : public ::testing::Test {
         });
     }
 
+    // Starts a listen-only read of a branch the device does not have: its
+    // Inform, the empty POST, then a fault for the GetParameterNames. Returns
+    // the reply to the fault.
+    test::WireReply readAnsweredWithFault(OperationRun& run,
+                                          std::shared_ptr<RecordingObserver> observer) {
+        OperationRequest request;
+        request.caption = captions::kReadParameters;
+        request.parameterPath = "InternetGatewayDevice.Nothing.";
+        run.start(request, "dev", std::move(observer));
+        ScriptedDevice device(acsUrl());
+        test::WireReply reply;
+        if (!informOnceListening(device, reply)) return reply;
+        EXPECT_NE(device.post("").body.find("acs:GetNames"), std::string::npos);
+        reply =
+            device.post(CpeEnvelope("acs:GetNames",
+                                    "<soap:Fault><faultcode>Client</faultcode><detail><cwmp:Fault>"
+                                    "<FaultCode>9005</FaultCode><FaultString>Invalid parameter name"
+                                    "</FaultString></cwmp:Fault></detail></soap:Fault>"));
+        // A Stop shuts the port as the 204 leaves, so the device may not see it.
+        for (int i = 0; i < 5 && reply.status == 200; ++i) reply = device.post("");
+        return reply;
+    }
+
     test::TempFolder folder_;
     std::unique_ptr<SessionLogs> logs_;
     ResultsTable results_;
@@ -203,20 +226,7 @@ TEST_F(OperationRunTest, PortIsClosedBeforeTheResultIsShown) {
     auto observer = std::make_shared<PortCheckingObserver>();
     observer->port = static_cast<std::uint16_t>(std::stoi(profile_.ACSPort));
     auto run = makeRun(true);
-    OperationRequest request;
-    request.caption = captions::kReadParameters;
-    request.parameterPath = "InternetGatewayDevice.Nothing.";
-    run->start(request, "dev", observer);
-
-    ScriptedDevice device(acsUrl());
-    test::WireReply reply;
-    ASSERT_TRUE(informOnceListening(device, reply));
-    EXPECT_NE(device.post("").body.find("acs:GetNames"), std::string::npos);
-    reply = device.post(CpeEnvelope("acs:GetNames",
-                                    "<soap:Fault><faultcode>Client</faultcode><detail><cwmp:Fault>"
-                                    "<FaultCode>9005</FaultCode><FaultString>Invalid parameter name"
-                                    "</FaultString></cwmp:Fault></detail></soap:Fault>"));
-    EXPECT_EQ(reply.status, 204);
+    EXPECT_EQ(readAnsweredWithFault(*run, observer).status, 204);
     ASSERT_TRUE(WaitFor([&] { return run->finished(); }));
     run->wait();
 
@@ -253,21 +263,7 @@ TEST_F(OperationRunTest, StopAsTheSessionEndsKeepsNoMessage) {
     auto observer = std::make_shared<StoppingObserver>();
     auto run = makeRun(true);
     observer->run = run.get();
-    OperationRequest request;
-    request.caption = captions::kReadParameters;
-    request.parameterPath = "InternetGatewayDevice.Nothing.";
-    run->start(request, "dev", observer);
-
-    ScriptedDevice device(acsUrl());
-    test::WireReply reply;
-    ASSERT_TRUE(informOnceListening(device, reply));
-    EXPECT_NE(device.post("").body.find("acs:GetNames"), std::string::npos);
-    reply = device.post(CpeEnvelope("acs:GetNames",
-                                    "<soap:Fault><faultcode>Client</faultcode><detail><cwmp:Fault>"
-                                    "<FaultCode>9005</FaultCode><FaultString>Invalid parameter name"
-                                    "</FaultString></cwmp:Fault></detail></soap:Fault>"));
-    // Stop shuts the port as the 204 leaves, so the device may not see it.
-    for (int i = 0; i < 5 && reply.status == 200; ++i) reply = device.post("");
+    readAnsweredWithFault(*run, observer);
     ASSERT_TRUE(WaitFor([&] { return run->finished(); }));
     run->wait();
 
