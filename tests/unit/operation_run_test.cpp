@@ -55,15 +55,20 @@ class OperationRunTest : public ::testing::Test {
         });
     }
 
+    static void startRead(OperationRun& run, std::shared_ptr<RecordingObserver> observer,
+                          const std::string& branch) {
+        OperationRequest request;
+        request.caption = captions::kReadParameters;
+        request.parameterPath = branch;
+        run.start(request, "dev", std::move(observer));
+    }
+
     // Starts a listen-only read of a branch the device does not have: its
     // Inform, the empty POST, then a fault for the GetParameterNames. Returns
     // the reply to the fault.
     test::WireReply readAnsweredWithFault(OperationRun& run,
                                           std::shared_ptr<RecordingObserver> observer) {
-        OperationRequest request;
-        request.caption = captions::kReadParameters;
-        request.parameterPath = "InternetGatewayDevice.Nothing.";
-        run.start(request, "dev", std::move(observer));
+        startRead(run, std::move(observer), "InternetGatewayDevice.Nothing.");
         ScriptedDevice device(acsUrl());
         test::WireReply reply;
         if (!informOnceListening(device, reply)) return reply;
@@ -89,10 +94,7 @@ class OperationRunTest : public ::testing::Test {
 TEST_F(OperationRunTest, ListenOnlyReadFillsRowsAndEnds) {
     auto observer = std::make_shared<RecordingObserver>();
     auto run = makeRun(true);
-    OperationRequest request;
-    request.caption = captions::kReadParameters;
-    request.parameterPath = "InternetGatewayDevice.DeviceInfo.";
-    run->start(request, "dev", observer);
+    startRead(*run, observer, "InternetGatewayDevice.DeviceInfo.");
 
     ScriptedDevice device(acsUrl());
     test::WireReply reply;
@@ -132,10 +134,7 @@ TEST_F(OperationRunTest, ListenOnlyReadFillsRowsAndEnds) {
 TEST_F(OperationRunTest, StrayGetEndsTheRunWithTheWorkLeft) {
     auto observer = std::make_shared<RecordingObserver>();
     auto run = makeRun(true);
-    OperationRequest request;
-    request.caption = captions::kReadParameters;
-    request.parameterPath = "InternetGatewayDevice.DeviceInfo.";
-    run->start(request, "dev", observer);
+    startRead(*run, observer, "InternetGatewayDevice.DeviceInfo.");
     ASSERT_TRUE(listeningLogged());
     test::RawClient stranger("127.0.0.1", static_cast<std::uint16_t>(std::stoi(profile_.ACSPort)));
     ASSERT_TRUE(stranger.send("GET /acs HTTP/1.1\r\nHost: acs\r\n\r\n"));
