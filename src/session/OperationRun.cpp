@@ -25,6 +25,16 @@ bool ParsePort(const std::string& text, std::uint16_t* port) {
     return true;
 }
 
+// What a settings read gives, or an empty value when the store cannot be read.
+template <class Value, class Read>
+Value ReadOrEmpty(const Read& read) {
+    try {
+        return read();
+    } catch (const std::exception&) {
+        return Value{};
+    }
+}
+
 }  // namespace
 
 std::string ListenUrl(const DeviceProfile& profile) {
@@ -48,14 +58,10 @@ void OperationRun::start(const OperationRequest& request, const std::string& dev
     // with the worker. A store that cannot be read counts as a device with no
     // settings, as a missing one does (the public-address service then has
     // its default).
-    DeviceProfile profile;
-    try {
-        if (env_.readProfile) profile = env_.readProfile(deviceName);
-        publicAddressUrl_ = env_.publicAddressUrl ? env_.publicAddressUrl() : std::string();
-    } catch (const std::exception&) {
-        profile = DeviceProfile{};
-        publicAddressUrl_.clear();
-    }
+    DeviceProfile profile = ReadOrEmpty<DeviceProfile>(
+        [&] { return env_.readProfile ? env_.readProfile(deviceName) : DeviceProfile{}; });
+    publicAddressUrl_ = ReadOrEmpty<std::string>(
+        [&] { return env_.publicAddressUrl ? env_.publicAddressUrl() : std::string(); });
     waitDialog_.set(observer);
     phase_ = options_.listenOnly ? Phase::InSession : Phase::Connecting;
     worker_ =
