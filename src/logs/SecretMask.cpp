@@ -28,7 +28,7 @@ bool NamesSecret(std::string_view name) {
     }
     // The last letter tells which suffix can apply; most names end otherwise.
     if (name.empty()) return false;
-    switch (name.back() | 0x20) {
+    switch (FoldAsciiByte(static_cast<unsigned char>(name.back()))) {
         case 'd':
             return EndsWithNoCase(name, "Password");
         case 'e':
@@ -54,7 +54,7 @@ bool IsNameEnd(char c) { return kNameEnds[static_cast<unsigned char>(c)]; }
 // Password, Name, Value): most tags are settled by their first letter.
 bool MayMatter(std::string_view name) {
     if (name.empty()) return false;
-    const char first = static_cast<char>(name.front() | 0x20);
+    const unsigned char first = FoldAsciiByte(static_cast<unsigned char>(name.front()));
     return first == 'p' || first == 'n' || first == 'v';
 }
 

@@ -300,15 +300,10 @@ struct QueueCallbacks {
     }
 
     // The buffer the body grew in so far is given up for the room, so from
-    // now on the body is charged for its bytes only, not for that buffer. A
-    // fresh string gets exactly the room asked for (reserve on one that holds
-    // data may double its old capacity instead).
+    // now on the body is charged for its bytes only, not for that buffer.
     static void takeAnnouncedRoom(HttpRequestQueue* queue, HttpRequestQueue::Pending* pending) {
         std::string& body = pending->request.body;
-        std::string room;
-        room.reserve(pending->declared);
-        room.append(body);
-        body.swap(room);
+        moveToFreshBuffer(body, pending->declared);
         pending->room = body.capacity();
         queue->bodyRoomHeld_ += pending->room;
         AdviseHugePages(body.data(), body.capacity());
@@ -319,8 +314,8 @@ struct QueueCallbacks {
     }
 
     // Doubling, but never past what was announced (a body that outgrows its
-    // announcement doubles up to the largest body). A fresh string gets
-    // exactly the capacity asked for, so exactly that is paid. The old buffer
+    // announcement doubles up to the largest body). Exactly the capacity
+    // asked for is had, so exactly that is paid. The old buffer
     // lives on only during the copy, and one thread grows every body, so at
     // most one such copy exists at a time.
     static bool grow(HttpRequestQueue* queue, HttpRequestQueue::Pending* pending,
@@ -331,11 +326,18 @@ struct QueueCallbacks {
         const std::size_t grown = std::max(needed, std::min(2 * body.capacity(), ceiling));
         if (!charge(queue, grown - std::min(grown, pending->charged))) return false;
         pending->charged = std::max(pending->charged, grown);
-        std::string larger;
-        larger.reserve(grown);
-        larger.append(body);
-        body.swap(larger);
+        moveToFreshBuffer(body, grown);
         return true;
+    }
+
+    // Moves the body into a buffer of exactly `capacity` bytes: a fresh
+    // string gets what it asks for, where reserve on one that holds data may
+    // double its old capacity instead.
+    static void moveToFreshBuffer(std::string& body, std::size_t capacity) {
+        std::string fresh;
+        fresh.reserve(capacity);
+        fresh.append(body);
+        body.swap(fresh);
     }
 
     static MHD_Result collect(HttpRequestQueue* queue, HttpRequestQueue::Pending* pending,
