@@ -7,6 +7,7 @@
 #include <optional>
 #include <pugixml.hpp>
 #include <string_view>
+#include <utility>
 
 #include "controls/AsciiCase.h"
 #include "session/NameFilter.h"
@@ -363,8 +364,9 @@ class ElementQueue {
 
 }  // namespace
 
-CwmpResponseParser::CwmpResponseParser(ResultsTable& results, ParameterTypes& types)
-    : results_(results), types_(types) {}
+CwmpResponseParser::CwmpResponseParser(ResultsTable& results, ParameterTypes& types,
+                                       std::function<bool()> stopRequested)
+    : results_(results), types_(types), stopRequested_(std::move(stopRequested)) {}
 
 void CwmpResponseParser::parseResponse(const std::string& body, SessionState& state) {
     // Choosing first spares parsing a body that could give nothing anyway.
@@ -409,9 +411,16 @@ void CwmpResponseParser::readElements(const pugi::xml_document& document, std::s
     if (valuesList) types_.reserve(expected);
     const bool prefetching = expected >= kPrefetchFrom;
     ElementQueue queue(elements, element, prefetching ? kPrefetchAhead : 0);
-    while (!IsNull(queue.current())) {
+    bool stopped = false;
+    while (!stopped && !IsNull(queue.current())) {
         // Table before map, always: the only place that holds both locks.
         results_.edit([&](ResultsTable::Editor& rows) {
+            // Asked under the table's lock: once a Stop has been seen, a
+            // table emptied after it gets no more rows from this reply.
+            if (stopRequested_ && stopRequested_()) {
+                stopped = true;
+                return;
+            }
             types_.edit([&](ParameterTypes::Writer& types) {
                 for (std::size_t n = 0; !IsNull(queue.current()) && n < kElementsPerEdit; ++n) {
                     const pugi::xml_node ahead = queue.ahead();

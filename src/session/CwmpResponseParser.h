@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
@@ -27,7 +28,11 @@ class CwmpResponseParser : public ResponseHandler {
     static constexpr unsigned kParseOptions =
         pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata;
 
-    CwmpResponseParser(ResultsTable& results, ParameterTypes& types);
+    // `stopRequested`, when given, tells whether the operator has stopped the
+    // run: a reply being read then adds nothing more, so a results table
+    // emptied for the next operation stays empty.
+    CwmpResponseParser(ResultsTable& results, ParameterTypes& types,
+                       std::function<bool()> stopRequested = {});
 
     void parseResponse(const std::string& body, SessionState& state) override;
     void parseResponse(std::string&& body, SessionState& state) override;
@@ -40,6 +45,7 @@ class CwmpResponseParser : public ResponseHandler {
 
     ResultsTable& results_;
     ParameterTypes& types_;
+    const std::function<bool()> stopRequested_;
 };
 
 }  // namespace halyard

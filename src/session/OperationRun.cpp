@@ -190,7 +190,7 @@ std::string OperationRun::listen(const OperationRequest& request, const DevicePr
     state.acsUsername = profile.ACSUsername;
     state.acsPassword = profile.ACSPassword;
     state.takeRequest(request);
-    CwmpResponseParser parser(env_.results, env_.types);
+    CwmpResponseParser parser(env_.results, env_.types, [this] { return stopped_.load(); });
     CHalyardHttp listener(std::move(state), waitDialog_, env_.logs, *queue_, parser, env_.results);
     listener.run();
     const SessionState& ended = listener.state();

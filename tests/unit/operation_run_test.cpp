@@ -3,6 +3,7 @@
 #include <atomic>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 #include "../support/Loopback.h"
 #include "../support/TempFolder.h"
@@ -159,6 +160,37 @@ TEST_F(OperationRunTest, StopWhileWaitingForTheDevice) {
     const auto log = test::ReadFileBytes(logs_->operationLogPath());
     EXPECT_NE(log.find("Session stopped by user!"), std::string::npos);
     EXPECT_NE(log.find("Session finished"), std::string::npos);
+}
+
+// The window empties the list for the next operation right after Stop; a
+// large reply the stopped run is still reading must not fill it again.
+TEST_F(OperationRunTest, ListEmptiedAfterStopStaysEmpty) {
+    auto run = makeRun(true);
+    startRead(*run, std::make_shared<RecordingObserver>(), "InternetGatewayDevice.");
+    std::string structs;
+    for (int i = 0; i < 100000; ++i) {
+        structs += "<ParameterInfoStruct><Name>InternetGatewayDevice.X.A" + std::to_string(i) +
+                   "</Name><Writable>0</Writable></ParameterInfoStruct>";
+    }
+    std::thread device([&] {
+        ScriptedDevice cpe(acsUrl());
+        test::WireReply reply;
+        if (!informOnceListening(cpe, reply)) return;
+        cpe.post("");
+        cpe.post(CpeEnvelope("acs:GetNames",
+                             "<cwmp:GetParameterNamesResponse><ParameterList>" + structs +
+                                 "</ParameterList></cwmp:GetParameterNamesResponse>"));
+    });
+    const bool replyArrived = WaitFor([&] {
+        return test::ReadFileBytes(logs_->operationLogPath()).find("Names Response") !=
+               std::string::npos;
+    });
+    run->stop();
+    results_.clear();
+    run->wait();
+    device.join();
+    ASSERT_TRUE(replyArrived);
+    EXPECT_EQ(results_.rowCount(), 0u);
 }
 
 TEST_F(OperationRunTest, BusyPortIsShownAsError) {

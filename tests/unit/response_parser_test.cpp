@@ -374,6 +374,37 @@ TEST(CwmpResponseParser, ManyElementsLandInOrder) {
     EXPECT_EQ(types.size(), 2000u);
 }
 
+// After the operator's Stop a reply being read adds nothing more: the rows of
+// the runs of elements read before it stay, and no further run lands.
+TEST(CwmpResponseParser, StopEndsTheReadingAtTheNextRunOfElements) {
+    std::string structs;
+    std::vector<ResultRow> all;
+    for (int i = 0; i < 2000; ++i) {
+        const std::string name = "A.Host." + std::to_string(i) + ".IP";
+        structs += Val(name, "v");
+        all.push_back(Row(name, "v"));
+    }
+    std::vector<std::size_t> landed;
+    for (const int asksBeforeStop : {0, 1, 2}) {
+        ResultsTable table;
+        ParameterTypes types;
+        SessionState state;
+        ValuesReply(state);
+        int asked = 0;
+        CwmpResponseParser parser(table, types, [&] { return asked++ >= asksBeforeStop; });
+        parser.parseResponse(Values(structs), state);
+        const std::size_t rows = table.rowCount();
+        // The first rows of the reply, in order, each with its type.
+        EXPECT_EQ(table.rows(), std::vector<ResultRow>(all.begin(), all.begin() + rows));
+        EXPECT_EQ(types.size(), rows);
+        landed.push_back(rows);
+    }
+    EXPECT_EQ(landed[0], 0u);
+    EXPECT_GT(landed[1], 0u);
+    EXPECT_GT(landed[2], landed[1]);
+    EXPECT_LT(landed[2], all.size());
+}
+
 // A reply large enough that later elements are looked up ahead of reading:
 // elements nested in others, in the middle and at the end, still land in
 // document order.
