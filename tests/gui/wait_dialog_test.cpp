@@ -3,8 +3,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "../support/WaitFor.h"
 #include "app/gui/CHalyardDlg.h"
@@ -206,6 +211,66 @@ class WaitDialogTest : public QObject {
         QCOMPARE(boxes_->texts(), QStringList{"Fault: 9005 Invalid parameter name"});
         QCOMPARE(window.resultsModel()->rowCount(), 3);
         QVERIFY(window.findChildren<CHalyardWait*>().isEmpty());
+    }
+
+    // A run stopped by the operator may still be ending (logging, a last
+    // reply) when the next operation is picked; the next one, which empties
+    // both logs, starts only once the stopped one has ended.
+    void nextOperationWaitsForTheStoppedOne() {
+        HalyardApplication app;
+        CHalyardDlg window(app);
+        window.setDeviceNames({"lab-gateway"});
+        std::mutex mutex;
+        std::vector<std::string> events;
+        auto note = [&](std::string event) {
+            std::lock_guard lock(mutex);
+            events.push_back(std::move(event));
+        };
+        std::atomic<bool> release{false};
+        std::shared_ptr<FakeRunner> first;
+        // Whatever a failed check leaves running ends before what it uses goes.
+        struct EndRunsFirst {
+            std::atomic<bool>& release;
+            ~EndRunsFirst() {
+                release = true;
+                RunnerReaper::instance().joinAll();
+            }
+        } endRunsFirst{release};
+        window.setRunnerFactory([&]() -> std::shared_ptr<OperationRunner> {
+            if (!first) {
+                first = std::make_shared<FakeRunner>(std::vector<FakeRunner::Step>{
+                    FakeRunner::statusLine(kCaption),
+                    [&](FakeRunner&) {
+                        // Ending slowly whatever Stop says, as a run logging its end does.
+                        test::WaitFor([&] { return release.load(); }, std::chrono::seconds(10));
+                        note("stopped run ended");
+                    },
+                });
+                return first;
+            }
+            note("next run created");
+            return std::make_shared<FakeRunner>();
+        });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QTimer::singleShot(50, [&] {
+            const auto waits = window.findChildren<CHalyardWait*>();
+            if (!waits.isEmpty()) QTest::mouseClick(waits.first()->stopButton(), Qt::LeftButton);
+        });
+        window.runOperation(ReadRequest());
+        QVERIFY(first && first->stopRequested());
+        QVERIFY(!first->finished());
+
+        {
+            // Joined whatever happens: a failed check must not leave it running.
+            std::jthread releaser([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                release = true;
+            });
+            window.runOperation(ReadRequest());
+        }
+        QCOMPARE(events, (std::vector<std::string>{"stopped run ended", "next run created"}));
     }
 
     void credentialsAskedOnTheUiThread() {

@@ -27,6 +27,7 @@
 #include "logs/gui/ReportPrinter.h"
 #include "logs/gui/ResultsExporter.h"
 #include "session/gui/CHalyardWait.h"
+#include "session/gui/RunnerReaper.h"
 
 namespace halyard {
 
@@ -344,6 +345,9 @@ void CHalyardDlg::runOperation(const OperationRequest& request) {
     }
     if (operationRunning_ || !runnerFactory_) return;
     operationRunning_ = true;
+    // A run stopped just now may still be sending its last reply or logging
+    // its end; the new one empties both logs, so it starts only after that.
+    RunnerReaper::instance().joinAll();
     CHalyardWait wait(runnerFactory_(), request, selectedDeviceName().toStdString(), this);
     wait.setFitColumns([this] {
         resultsModel_->refresh();
