@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace halyard {
@@ -9,6 +10,12 @@ namespace halyard {
 // device by its name: an empty name names no entry, a "\" makes a nested key,
 // and names differing only in letter case fold into one entry.
 std::string DeviceNameProblem(const std::string& name, const std::vector<std::string>& others);
+
+// Whether `text` is well-formed UTF-8 (no overlong forms, surrogates or
+// code points past U+10FFFF). The desktop program shows and saves device
+// names and settings as Unicode text, so other bytes would not come back as
+// they were stored.
+bool IsUtf8Text(std::string_view text);
 
 // The CPE port as the devices dialog reads it: the number its digits start
 // with (0 when there are none); only 1 to 65535 is a usable port.

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "controls/AsciiCase.h"
+
 namespace halyard {
 
 namespace {
@@ -9,6 +11,11 @@ namespace {
 constexpr const char* kDevicesKey = "Software\\Halyard\\Devices";
 
 std::string DeviceKey(const std::string& name) { return std::string(kDevicesKey) + "\\" + name; }
+
+// An empty name would be the "Devices" key itself, a "\" a key below a device.
+bool IsOneKeyName(const std::string& name) {
+    return !name.empty() && name.find('\\') == std::string::npos;
+}
 
 }  // namespace
 
@@ -38,6 +45,30 @@ void DeviceProfileStore::SaveDeviceProfiles(
             }
         }
     });
+}
+
+void DeviceProfileStore::UpdateDeviceProfile(const std::string& name, const DeviceProfile& whenNew,
+                                             const std::function<void(DeviceProfile&)>& change) {
+    if (!IsOneKeyName(name)) return;
+    registry_.write([&](RegistryWriter& writer) {
+        std::string stored = name;
+        DeviceProfile profile = whenNew;
+        for (const std::string& existing : ListDeviceNames()) {
+            if (!EqualsIgnoreAsciiCase(existing, name)) continue;
+            stored = existing;
+            profile = ReadDeviceProfile(existing);
+            break;
+        }
+        change(profile);
+        for (const auto& field : kDeviceProfileFields) {
+            writer.setValue(DeviceKey(stored), field.name, profile.*field.member);
+        }
+    });
+}
+
+void DeviceProfileStore::RemoveDeviceProfile(const std::string& name) {
+    if (!IsOneKeyName(name)) return;
+    registry_.write([&](RegistryWriter& writer) { writer.deleteKeyTree(DeviceKey(name)); });
 }
 
 }  // namespace halyard

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,15 @@ class DeviceProfileStore {
     // end in one device holding the values written last; an empty list leaves
     // no "Devices" key.
     void SaveDeviceProfiles(const std::vector<std::pair<std::string, DeviceProfile>>& devices);
+    // Changes one device in one transaction, reading it inside that
+    // transaction too, so that what another program saves meanwhile is
+    // neither lost nor undone. `change` gets the stored profile, or `whenNew`
+    // when no device has this name (in any letter case); a stored device
+    // keeps the spelling of its name.
+    void UpdateDeviceProfile(const std::string& name, const DeviceProfile& whenNew,
+                             const std::function<void(DeviceProfile&)>& change);
+    // Removes the one device of this name (any letter case), if stored.
+    void RemoveDeviceProfile(const std::string& name);
 
   private:
     SettingsRegistry& registry_;

@@ -102,6 +102,11 @@ TEST_F(CliDevices, RefusedSettingsChangeNothing) {
         {{"device", "set", "R", "--acs-port", "0"}, "Error: Invalid ACS port number.\n"},
         {{"device", "set", "a\\b"}, "Error: Invalid device name.\n"},
         {{"device", "set", ""}, "Error: Invalid device name.\n"},
+        {{"device", "set", "caf\xe9"}, "Error: Device names and settings must be UTF-8 text.\n"},
+        {{"device", "set", "R", "--cpe-path", "/\xc0\xaf"},
+         "Error: Device names and settings must be UTF-8 text.\n"},
+        {{"device", "set", "R", "--cpe-username", "\xed\xa0\x80"},
+         "Error: Device names and settings must be UTF-8 text.\n"},
     };
     for (const Case& c : cases) {
         auto result = run(c.args);
@@ -110,6 +115,9 @@ TEST_F(CliDevices, RefusedSettingsChangeNothing) {
     }
     EXPECT_EQ(run({"devices"}).out, "R\n");
     EXPECT_EQ(StoredProfile("R").CPEPort, "7547");
+    // Text in other scripts is fine.
+    ASSERT_EQ(run({"device", "set", "Café ☕", "--cpe-path", "/ü"}).code, 0);
+    EXPECT_EQ(StoredProfile("Café ☕").CPEPath, "/ü");
 }
 
 TEST_F(CliDevices, UnknownDeviceIsAUsageError) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -108,6 +109,86 @@ TEST_F(DeviceProfileStoreTest, SavingReplacesTheWholeListAndLeavesSiblingsAlone)
               (std::vector<std::string>{"DevicesOld", "Parameters"}));
     EXPECT_EQ(registry.value("Software\\Halyard\\Parameters", "wan"),
               "InternetGatewayDevice.WANDevice.");
+}
+
+TEST_F(DeviceProfileStoreTest, OneDeviceChangesAloneAndKeepsItsSpelling) {
+    SettingsRegistry registry(file());
+    DeviceProfileStore store(registry);
+    store.SaveDeviceProfiles({{"Gw", NumberedProfile("g")}, {"Lab", NumberedProfile("l")}});
+
+    DeviceProfile fresh;
+    fresh.ACSPort = "8080";
+    store.UpdateDeviceProfile("GW", fresh, [](DeviceProfile& p) { p.CPEPort = "7547"; });
+    store.UpdateDeviceProfile("New", fresh, [](DeviceProfile& p) { p.CPEPort = "1"; });
+    store.RemoveDeviceProfile("lab");
+    store.RemoveDeviceProfile("missing");
+
+    EXPECT_EQ(store.ListDeviceNames(), (std::vector<std::string>{"Gw", "New"}));
+    DeviceProfile gw = NumberedProfile("g");
+    gw.CPEPort = "7547";
+    EXPECT_EQ(store.ReadDeviceProfile("Gw"), gw);
+    DeviceProfile added = fresh;
+    added.CPEPort = "1";
+    EXPECT_EQ(store.ReadDeviceProfile("New"), added);
+    // Names that are not one key change nothing.
+    store.UpdateDeviceProfile("", fresh, [](DeviceProfile& p) { p.CPEPort = "2"; });
+    store.UpdateDeviceProfile("a\\b", fresh, [](DeviceProfile& p) { p.CPEPort = "2"; });
+    store.RemoveDeviceProfile("");
+    EXPECT_EQ(store.ListDeviceNames(), (std::vector<std::string>{"Gw", "New"}));
+}
+
+// Programs saving different devices at once (the window and halyard-cli, or
+// several scripts) each keep their change.
+TEST_F(DeviceProfileStoreTest, DevicesSavedAtOnceAreAllKept) {
+    { SettingsRegistry create(file()); }
+    constexpr int kWriters = 8;
+    std::vector<std::thread> writers;
+    for (int i = 0; i < kWriters; ++i) {
+        writers.emplace_back([this, i] {
+            SettingsRegistry registry(file());
+            DeviceProfileStore store(registry);
+            const std::string name = "dev" + std::to_string(i);
+            for (int round = 0; round < 5; ++round) {
+                store.UpdateDeviceProfile(name, {}, [&](DeviceProfile& p) {
+                    p = NumberedProfile(name);
+                    p.CPEPort = std::to_string(round);
+                });
+            }
+        });
+    }
+    for (auto& writer : writers) writer.join();
+    SettingsRegistry registry(file());
+    DeviceProfileStore store(registry);
+    ASSERT_EQ(store.ListDeviceNames().size(), static_cast<std::size_t>(kWriters));
+    for (int i = 0; i < kWriters; ++i) {
+        const std::string name = "dev" + std::to_string(i);
+        DeviceProfile expected = NumberedProfile(name);
+        expected.CPEPort = "4";
+        EXPECT_EQ(store.ReadDeviceProfile(name), expected) << name;
+    }
+}
+
+// Another program holding the store past the wait is not a damaged store.
+TEST_F(DeviceProfileStoreTest, StoreLockedByAnotherProgramIsSaidToBeInUse) {
+    {
+        SettingsRegistry registry(file());
+        DeviceProfileStore(registry).SaveDeviceProfiles({{"Gw", NumberedProfile("g")}});
+    }
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::string message;
+    try {
+        SettingsRegistry registry(file());
+    } catch (const SettingsError& error) {
+        message = error.what();
+    }
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    EXPECT_NE(message.find("is in use by another program"), std::string::npos) << message;
+    EXPECT_EQ(message.find("damaged"), std::string::npos) << message;
+    SettingsRegistry registry(file());
+    EXPECT_EQ(DeviceProfileStore(registry).ReadDeviceProfile("Gw"), NumberedProfile("g"));
 }
 
 TEST_F(DeviceProfileStoreTest, FileAndFoldersArePrivate) {

@@ -1,18 +1,17 @@
 #include "app/cli/DeviceCommands.h"
 
-#include <algorithm>
 #include <array>
 #include <charconv>
+#include <initializer_list>
 #include <istream>
 #include <ostream>
 #include <utility>
-#include <vector>
 
 #include "app/cli/CliContext.h"
 #include "app/cli/DeviceStore.h"
 #include "app/cli/ExitCodes.h"
 #include "app/cli/TerminalText.h"
-#include "controls/AsciiCase.h"
+#include "devices/DeviceNames.h"
 
 namespace halyard::cli {
 
@@ -53,18 +52,20 @@ bool IsDeviceName(const std::string& name) {
     return !name.empty() && name.find('\\') == std::string::npos;
 }
 
-void Apply(const std::optional<std::string>& change, std::string& setting) {
-    if (change) setting = *change;
+// The desktop program keeps names and settings as Unicode text: other bytes
+// would come back changed from its devices dialog.
+bool IsAllUtf8(const std::string& name, const DeviceChanges& c) {
+    if (!IsUtf8Text(name)) return false;
+    for (const auto* change :
+         {&c.acsPort, &c.acsPath, &c.acsUsername, &c.acsPassword, &c.cpePort, &c.cpePath,
+          &c.cpeAddress, &c.cpeProxy, &c.cpeUsername, &c.cpePassword}) {
+        if (*change && !IsUtf8Text(**change)) return false;
+    }
+    return true;
 }
 
-using DeviceList = std::vector<std::pair<std::string, DeviceProfile>>;
-
-DeviceList ReadAll(const DeviceStore& store) {
-    DeviceList devices;
-    for (const std::string& name : store.profiles().ListDeviceNames()) {
-        devices.emplace_back(name, store.profiles().ReadDeviceProfile(name));
-    }
-    return devices;
+void Apply(const std::optional<std::string>& change, std::string& setting) {
+    if (change) setting = *change;
 }
 
 }  // namespace
@@ -127,30 +128,26 @@ int DeviceCommands::set(const std::string& name, DeviceChanges changes) {
         return kExitUsage;
     }
     if (!readStdinPasswords(changes)) return kExitUsage;
-
-    DeviceStore store(context_.settingsPath);
-    DeviceList devices = ReadAll(store);
-    auto it = std::find_if(devices.begin(), devices.end(), [&](const auto& device) {
-        return EqualsIgnoreAsciiCase(device.first, name);
-    });
-    if (it == devices.end()) {
-        DeviceProfile fresh;
-        fresh.ACSPort = kDefaultAcsPort;
-        devices.emplace_back(name, fresh);
-        it = std::prev(devices.end());
+    if (!IsAllUtf8(name, changes)) {
+        context_.err << "Error: Device names and settings must be UTF-8 text." << std::endl;
+        return kExitUsage;
     }
-    DeviceProfile& profile = it->second;
-    Apply(changes.acsPort, profile.ACSPort);
-    Apply(changes.acsPath, profile.ACSPath);
-    Apply(changes.acsUsername, profile.ACSUsername);
-    Apply(changes.acsPassword, profile.ACSPassword);
-    Apply(changes.cpePort, profile.CPEPort);
-    Apply(changes.cpePath, profile.CPEPath);
-    Apply(changes.cpeAddress, profile.CPEAddress);
-    Apply(changes.cpeProxy, profile.CPEProxy);
-    Apply(changes.cpeUsername, profile.CPEUsername);
-    Apply(changes.cpePassword, profile.CPEPassword);
-    store.profiles().SaveDeviceProfiles(devices);
+
+    DeviceProfile fresh;
+    fresh.ACSPort = kDefaultAcsPort;
+    DeviceStore store(context_.settingsPath);
+    store.profiles().UpdateDeviceProfile(name, fresh, [&](DeviceProfile& profile) {
+        Apply(changes.acsPort, profile.ACSPort);
+        Apply(changes.acsPath, profile.ACSPath);
+        Apply(changes.acsUsername, profile.ACSUsername);
+        Apply(changes.acsPassword, profile.ACSPassword);
+        Apply(changes.cpePort, profile.CPEPort);
+        Apply(changes.cpePath, profile.CPEPath);
+        Apply(changes.cpeAddress, profile.CPEAddress);
+        Apply(changes.cpeProxy, profile.CPEProxy);
+        Apply(changes.cpeUsername, profile.CPEUsername);
+        Apply(changes.cpePassword, profile.CPEPassword);
+    });
     return kExitSuccess;
 }
 
@@ -158,9 +155,7 @@ int DeviceCommands::remove(const std::string& name) {
     DeviceStore store(context_.settingsPath);
     const auto stored = store.require(name, context_.err);
     if (!stored) return kExitUsage;
-    DeviceList devices = ReadAll(store);
-    std::erase_if(devices, [&](const auto& device) { return device.first == *stored; });
-    store.profiles().SaveDeviceProfiles(devices);
+    store.profiles().RemoveDeviceProfile(*stored);
     return kExitSuccess;
 }
 

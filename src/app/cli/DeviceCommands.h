@@ -24,7 +24,7 @@ class DeviceCommands {
     int list();
     // The ten settings, passwords as ********.
     int show(const std::string& name);
-    // Creates or changes one device and saves the whole list with it.
+    // Creates or changes one device; every other one stays as stored.
     int set(const std::string& name, DeviceChanges changes);
     int remove(const std::string& name);
 

@@ -10,10 +10,9 @@
 #include <array>
 #include <iostream>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "controls/AsciiCase.h"
+#include "devices/DeviceNames.h"
 #include "devices/DeviceProfileStore.h"
 #include "devices/SettingsRegistry.h"
 
@@ -44,8 +43,12 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || std::string(argv[1]).empty()) return Usage();
+    if (argc < 2) return Usage();
     const std::string name = argv[1];
+    if (const std::string problem = halyard::DeviceNameProblem(name, {}); !problem.empty()) {
+        std::cerr << "halyard-store-device: " << problem << "\n";
+        return 2;
+    }
     DeviceProfile profile;
     for (int i = 2; i < argc; ++i) {
         if (!Assign(profile, argv[i])) {
@@ -53,17 +56,18 @@ int main(int argc, char** argv) {
             return Usage();
         }
     }
+    for (const auto& field : halyard::kDeviceProfileFields) {
+        if (!halyard::IsUtf8Text(name) || !halyard::IsUtf8Text(profile.*field.member)) {
+            std::cerr << "halyard-store-device: names and settings must be UTF-8 text\n";
+            return 2;
+        }
+    }
     try {
         halyard::SettingsRegistry registry(halyard::SettingsRegistry::DefaultPath());
         halyard::DeviceProfileStore store(registry);
-        // Every other stored device is kept as it is.
-        std::vector<std::pair<std::string, DeviceProfile>> devices;
-        for (const auto& stored : store.ListDeviceNames()) {
-            if (halyard::EqualsIgnoreAsciiCase(stored, name)) continue;
-            devices.emplace_back(stored, store.ReadDeviceProfile(stored));
-        }
-        devices.emplace_back(name, profile);
-        store.SaveDeviceProfiles(devices);
+        // Only this device is written: every other one stays as it is, even
+        // one another program saves meanwhile.
+        store.UpdateDeviceProfile(name, profile, [&](DeviceProfile& stored) { stored = profile; });
         std::cout << "stored device \"" << name << "\" in " << registry.path().string() << "\n";
     } catch (const halyard::SettingsError& error) {
         std::cerr << "halyard-store-device: " << error.what() << "\n";
