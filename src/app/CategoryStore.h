@@ -15,7 +15,8 @@ class CategoryStore {
   public:
     explicit CategoryStore(SettingsRegistry& registry) : registry_(registry) {}
 
-    // The stored list; when none is stored, the defaults are stored and returned.
+    // The stored list; when none has ever been stored, the defaults are stored
+    // and returned. A list the operator emptied stays empty.
     std::vector<Category> Load();
     // Writes one category; an existing name (letter case ignored) keeps its
     // place and takes the new path.

@@ -76,6 +76,33 @@ TEST_F(CategoryStoreTest, ResetReplacesEverything) {
     EXPECT_EQ(stored(), AsValues(DefaultCategories()));
 }
 
+TEST_F(CategoryStoreTest, ListEmptiedByTheOperatorStaysEmpty) {
+    {
+        SettingsRegistry registry(file());
+        CategoryStore store(registry);
+        for (const Category& category : store.Load()) store.Remove(category.name);
+    }
+    SettingsRegistry registry(file());
+    EXPECT_TRUE(CategoryStore(registry).Load().empty());
+    EXPECT_TRUE(stored().empty());
+}
+
+// A store written before the list was marked as stored: its categories load
+// as they are, and emptying it is kept too.
+TEST_F(CategoryStoreTest, ListStoredWithoutTheMarkLoadsAndEmptiesAlike) {
+    {
+        SettingsRegistry registry(file());
+        registry.write([](RegistryWriter& writer) {
+            writer.setValue("Software\\Halyard\\Parameters", "Mine", "InternetGatewayDevice.X");
+        });
+        CategoryStore store(registry);
+        EXPECT_EQ(AsValues(store.Load()), (Values{{"Mine", "InternetGatewayDevice.X"}}));
+        store.Remove("Mine");
+    }
+    SettingsRegistry registry(file());
+    EXPECT_TRUE(CategoryStore(registry).Load().empty());
+}
+
 TEST(CategoryStoreTrim, TrailingDotsAreRemoved) {
     const std::vector<std::pair<std::string, std::string>> cases{
         {"InternetGatewayDevice.", "InternetGatewayDevice"},
