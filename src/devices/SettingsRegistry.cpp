@@ -152,11 +152,17 @@ void SettingsRegistry::open() {
 void SettingsRegistry::verify() {
     const std::string context =
         "The settings store " + file_.string() + " is damaged or not a settings store";
-    {
+    try {
         Statement check(db_, "PRAGMA quick_check", context);
         if (!check.step() || check.column(0) != "ok") {
             throw SettingsError(context + ".");
         }
+    } catch (const SettingsError&) {
+        // Locked by another program past the busy timeout: a sound store
+        // must not be called damaged, or the operator may delete it.
+        const int code = sqlite3_errcode(db_);
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED) fail("is in use by another program");
+        throw;
     }
     Statement table(db_, "SELECT count(*) FROM sqlite_master WHERE name = 'registry_values'",
                     context);
