@@ -5,6 +5,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
+
 #include "CliHarness.h"
 #include "app/cli/ExitCodes.h"
 
@@ -16,13 +18,16 @@ namespace {
 // halyard-cli as a child process, standard output and error in files.
 class CliProcess {
   public:
-    CliProcess(const std::filesystem::path& folder, std::vector<std::string> args)
-        : out_(folder / "out.txt"), err_(folder / "err.txt") {
+    // `stdoutPath`, when given, takes standard output instead of the file.
+    CliProcess(const std::filesystem::path& folder, std::vector<std::string> args,
+               const std::filesystem::path& stdoutPath = {})
+        : out_(stdoutPath.empty() ? folder / "out.txt" : stdoutPath), err_(folder / "err.txt") {
         args.insert(args.begin(), std::string(HALYARD_BIN_DIR) + "/halyard-cli");
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+        posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(),
+                                         O_WRONLY | O_CREAT | (stdoutPath.empty() ? O_TRUNC : 0),
                                          0600);
         posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
@@ -74,6 +79,37 @@ TEST_F(CliProgram, HelpAndUsageErrors) {
     EXPECT_EQ(wrong.waitExit(), cli::kExitUsage);
     EXPECT_FALSE(wrong.err().empty());
     EXPECT_EQ(wrong.out(), "");
+}
+
+// What a command printed but could not write is not a success.
+TEST_F(CliProgram, OutputThatCannotBeWrittenFails) {
+    ASSERT_EQ(run({"device", "set", "Gateway", "--cpe-port", "1"}).code, 0);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"devices"}, {"device", "show", "Gateway"}}) {
+        CliProcess full(root(), args, "/dev/full");
+        EXPECT_EQ(full.waitExit(), cli::kExitOutput) << args[0];
+        EXPECT_EQ(full.err(), "Error: Standard output could not be written.\n") << args[0];
+    }
+}
+
+// halyard-store-device, the demo's way to store a device: names the store
+// cannot keep as one device are refused, and other devices stay as they are.
+TEST_F(CliProgram, StoreDeviceToolRefusesNamesTheStoreCannotKeep) {
+    ASSERT_EQ(run({"device", "set", "Other", "--cpe-port", "2"}).code, 0);
+    auto tool = [](const std::string& arguments) {
+        const std::string command = std::string(HALYARD_BIN_DIR) + "/halyard-store-device " +
+                                    arguments + " >/dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(tool("'lab\\gw1' CPEPort=7547"), 2);
+    EXPECT_EQ(tool("''"), 2);
+    EXPECT_EQ(tool("\"$(printf 'caf\\351')\""), 2);  // Latin-1, not UTF-8
+    EXPECT_EQ(run({"devices"}).out, "Other\n");
+
+    EXPECT_EQ(tool("lab CPEPort=7547"), 0);
+    EXPECT_EQ(run({"devices"}).out, "lab\nOther\n");
+    EXPECT_NE(run({"device", "show", "Other"}).out.find("CPEPort      2"), std::string::npos);
 }
 
 TEST_F(CliProgram, RebootFromAScriptIsRefusedWithoutYes) {

@@ -10,6 +10,7 @@ inline constexpr int kExitConnection = 3;     // connection request failed, ACS 
 inline constexpr int kExitStopped = 4;        // --timeout ran out, or Ctrl-C
 inline constexpr int kExitStore = 5;          // the settings store cannot be opened or written
 inline constexpr int kExitIncomplete = 6;     // the session ended before the device did its part
+inline constexpr int kExitOutput = 7;         // standard output could not be written
 inline constexpr int kExitInterrupted = 130;  // Ctrl-C outside an operation (128 + SIGINT)
 
 }  // namespace halyard::cli

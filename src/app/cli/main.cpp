@@ -9,6 +9,7 @@
 
 #include "app/cli/CliApp.h"
 #include "app/cli/CliContext.h"
+#include "app/cli/ExitCodes.h"
 #include "app/cli/Interrupt.h"
 #include "app/cli/SignalWatcher.h"
 #include "app/cli/TerminalPrompter.h"
@@ -37,6 +38,11 @@ int main(int argc, char** argv) {
 
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const int code = cli::RunCli(args, context);
-    std::cout.flush();
+    // Results that never reached their file or pipe (a full disk, say) are
+    // no success, whatever the command itself did.
+    if (!std::cout.flush()) {
+        std::cerr << "Error: Standard output could not be written." << std::endl;
+        return code == cli::kExitSuccess ? cli::kExitOutput : code;
+    }
     return code;
 }
