@@ -88,6 +88,27 @@ TEST_F(CliDevices, PasswordsFromStandardInput) {
     EXPECT_NE(help.out.find("process list"), std::string::npos);
 }
 
+// With standard input a terminal, the password is typed there: without echo.
+TEST_F(CliDevices, PasswordsTypedAtTheTerminalAreNotShown) {
+    ScriptedPrompter typed({"acs typed", "cpe typed"});
+    auto set = run({"device", "set", "R", "--acs-password-stdin", "--cpe-password-stdin"},
+                   Options().answers(&typed).input("not read\nnot read\n"));
+    ASSERT_EQ(set.code, 0) << set.err;
+    const auto prompts = typed.prompts();
+    ASSERT_EQ(prompts.size(), 2u);
+    EXPECT_EQ(prompts[0].text, "ACS password: ");
+    EXPECT_EQ(prompts[1].text, "CPE password: ");
+    EXPECT_FALSE(prompts[0].echo);
+    EXPECT_FALSE(prompts[1].echo);
+    EXPECT_EQ(StoredProfile("R").ACSPassword, "acs typed");
+    EXPECT_EQ(StoredProfile("R").CPEPassword, "cpe typed");
+
+    ScriptedPrompter none({});
+    auto missing = run({"device", "set", "R", "--cpe-password-stdin"}, Options().answers(&none));
+    EXPECT_EQ(missing.code, cli::kExitUsage);
+    EXPECT_EQ(StoredProfile("R").CPEPassword, "cpe typed");
+}
+
 TEST_F(CliDevices, RefusedSettingsChangeNothing) {
     ASSERT_EQ(run({"device", "set", "R", "--cpe-port", "7547"}).code, 0);
     struct Case {

@@ -28,7 +28,8 @@ void AddSetCommand(CLI::App& device, CliContext& context, Action& action) {
         "device listens on ACS port 8080 unless told otherwise). The rest of the list is kept.\n"
         "Passwords given as options can be seen by other users in the process list: prefer\n"
         "--acs-password-stdin and --cpe-password-stdin, which read one line from standard\n"
-        "input each (the ACS password first when both are given).");
+        "input each (the ACS password first when both are given; at a terminal, typed\n"
+        "without echo).");
     set->add_option("NAME", args->name, "Device name (letter case is ignored when matching)")
         ->required();
     AddSetting(set, "--acs-port", c.acsPort, "Port this computer listens on for the device");

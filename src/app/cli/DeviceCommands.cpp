@@ -98,20 +98,32 @@ int DeviceCommands::show(const std::string& name) {
     return kExitSuccess;
 }
 
-bool DeviceCommands::readStdinPasswords(DeviceChanges& changes) {
-    auto readLine = [&](std::optional<std::string>& target, const char* which) {
-        std::string line;
-        if (!std::getline(context_.in, line)) {
-            context_.err << "Error: No " << which << " password on standard input." << std::endl;
-            return false;
-        }
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        target = std::move(line);
-        return true;
+std::optional<std::string> DeviceCommands::readPasswordLine(const char* which) {
+    if (context_.prompter) {
+        // Standard input is the terminal: the password is typed, so it is not shown.
+        const auto claim = context_.interrupt.claim();
+        return context_.prompter->readLine(std::string(which) + " password: ", false,
+                                           context_.interrupt.flag());
+    }
+    std::string line;
+    if (!std::getline(context_.in, line)) return std::nullopt;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+int DeviceCommands::readStdinPasswords(DeviceChanges& changes) {
+    auto read = [&](std::optional<std::string>& target, const char* which) {
+        target = readPasswordLine(which);
+        if (target) return kExitSuccess;
+        if (context_.interrupt.raised()) return kExitInterrupted;
+        context_.err << "Error: No " << which << " password on standard input." << std::endl;
+        return kExitUsage;
     };
-    if (changes.acsPasswordStdin && !readLine(changes.acsPassword, "ACS")) return false;
-    if (changes.cpePasswordStdin && !readLine(changes.cpePassword, "CPE")) return false;
-    return true;
+    if (changes.acsPasswordStdin) {
+        if (const int code = read(changes.acsPassword, "ACS"); code != kExitSuccess) return code;
+    }
+    if (changes.cpePasswordStdin) return read(changes.cpePassword, "CPE");
+    return kExitSuccess;
 }
 
 int DeviceCommands::set(const std::string& name, DeviceChanges changes) {
@@ -127,7 +139,7 @@ int DeviceCommands::set(const std::string& name, DeviceChanges changes) {
         context_.err << "Error: Invalid ACS port number." << std::endl;
         return kExitUsage;
     }
-    if (!readStdinPasswords(changes)) return kExitUsage;
+    if (const int code = readStdinPasswords(changes); code != kExitSuccess) return code;
     if (!IsAllUtf8(name, changes)) {
         context_.err << "Error: Device names and settings must be UTF-8 text." << std::endl;
         return kExitUsage;

@@ -29,7 +29,11 @@ class DeviceCommands {
     int remove(const std::string& name);
 
   private:
-    bool readStdinPasswords(DeviceChanges& changes);
+    // An exit code: kExitSuccess when every asked password was read.
+    int readStdinPasswords(DeviceChanges& changes);
+    // One line of standard input, or from the terminal without echo when
+    // standard input is one; nullopt when there is none.
+    std::optional<std::string> readPasswordLine(const char* which);
 
     CliContext& context_;
 };
