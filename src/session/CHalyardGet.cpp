@@ -81,6 +81,9 @@ CHalyardGet::EasyHandle CHalyardGet::openRequest(const std::string& url) {
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Discard);
+    // The request names no accept types: "Accept:" drops libcurl's "Accept: */*".
+    headers_.reset(curl_slist_append(nullptr, "Accept:"));
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers_.get());
     // Offer credentials to whichever scheme the device or proxy asks for.
     curl_easy_setopt(h, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
     curl_easy_setopt(h, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_ANY));

@@ -11,6 +11,7 @@
 
 #include "../support/TempFolder.h"
 #include "LoopbackHttpServer.h"
+#include "RawHttpRecorder.h"
 #include "devices/SettingsRegistry.h"
 #include "session/CHalyardGet.h"
 #include "session/ConnectionTarget.h"
@@ -295,6 +296,19 @@ TEST_F(ConnectionRequestTest, StopBeforeTheFirstStepSendsAndLogsNothing) {
     EXPECT_EQ(gateway.requestCount(), 0u);
     EXPECT_TRUE(logLines().empty());
     EXPECT_TRUE(observer_->messages().empty());
+}
+
+// The request as the device receives it: the agent name and no accept types.
+TEST_F(ConnectionRequestTest, RequestBytesCarryNoAcceptHeader) {
+    test::RawHttpRecorder gateway({"HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n"});
+    ConnectionRequestSettings settings;
+    settings.cpeAddress = "127.0.0.1";
+    settings.cpePort = std::to_string(gateway.port());
+    settings.cpePath = "/cr";
+
+    EXPECT_TRUE(run(settings));
+    EXPECT_EQ(gateway.requests(), Lines{"GET /cr HTTP/1.0\r\nHost: 127.0.0.1:" + settings.cpePort +
+                                        "\r\nUser-Agent: Halyard\r\n\r\n"});
 }
 
 TEST_F(ConnectionRequestTest, NoAnswerEndsWithNoReply) {
