@@ -59,8 +59,9 @@ bool CHalyardGet::run(const std::function<void()>& handOver) {
         if (stopped()) return false;
     }
     log("Connecting to " + DisplayUrl(target, settings_.cpePort));
-    log(settings_.cpeProxy.empty() ? "Openning request"
-                                   : "Openning request using proxy " + settings_.cpeProxy);
+    log(settings_.cpeProxy.empty()
+            ? "Openning request"
+            : "Openning request using proxy " + MaskUrlPassword(settings_.cpeProxy));
     if (EasyHandle easy = openRequest(RequestUrl(target, settings_.cpePort))) {
         if (!settings_.cpeUsername.empty() || !settings_.cpePassword.empty()) {
             log("Setting connection credentials");
