@@ -40,6 +40,52 @@ bool NamesSecret(std::string_view name) {
     }
 }
 
+// The character a decimal or hexadecimal reference names, or -1 when the
+// digits do not make one. Reads every digit, so a long run costs one pass.
+long ReferenceCode(std::string_view digits, int base) {
+    long code = 0;
+    for (const char c : digits) {
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : base == 10           ? -1
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (digit < 0) return -1;
+        if (code <= 0x10FFFF) code = code * base + digit;
+    }
+    return digits.empty() || code > 0x10FFFF ? -1 : code;
+}
+
+// The character `name` (the text between "&" and ";") stands for, or -1.
+long ReferencedCharacter(std::string_view name) {
+    if (name.starts_with("#x") || name.starts_with("#X")) return ReferenceCode(name.substr(2), 16);
+    if (name.starts_with("#")) return ReferenceCode(name.substr(1), 10);
+    static constexpr std::array<std::pair<std::string_view, char>, 5> kEntities = {
+        {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}}};
+    for (const auto& [entity, c] : kEntities) {
+        if (name == entity) return c;
+    }
+    return -1;
+}
+
+// Appends what the reference at `pos` (an "&") stands for and returns where
+// the text goes on; a "&" that starts no reference stands for itself. Only
+// the ASCII letters of a name decide whether it is secret: any other
+// character is added as one byte that matches none.
+std::size_t AppendReference(std::string_view xml, std::size_t pos, std::string& out) {
+    // A reference's name holds none of the bytes that stop this search.
+    const std::size_t end = xml.find_first_of(";&< \t\r\n", pos + 1);
+    const long code = end != std::string_view::npos && xml[end] == ';'
+                          ? ReferencedCharacter(xml.substr(pos + 1, end - pos - 1))
+                          : -1;
+    if (code < 0) {
+        out += '&';
+        return pos + 1;
+    }
+    out += code < 0x80 ? static_cast<char>(code) : '\x80';
+    return end + 1;
+}
+
 // The bytes that end a tag's name, as a table: names are read byte by byte
 // through every tag of a reply.
 constexpr std::array<bool, 256> kNameEnds = [] {
@@ -130,8 +176,7 @@ class Scanner {
     }
 
     void startName(std::size_t textBegin) {
-        const Range text = textRange(textBegin);
-        secretName_ = NamesSecret(xml_.substr(text.first, text.second - text.first));
+        secretName_ = NamesSecret(nameText(textBegin));
         if (secretName_ && value_) ranges_.push_back(*value_);
         value_.reset();
     }
@@ -149,21 +194,77 @@ class Scanner {
     // so a run of start tags without end tags stays linear.
     Range textRange(std::size_t begin) {
         if (nextEndTag_ == std::string_view::npos || nextEndTag_ < begin) {
-            nextEndTag_ = xml_.find("</", begin);
-            if (nextEndTag_ == std::string_view::npos) nextEndTag_ = xml_.size();
+            nextEndTag_ = findEndTag(begin);
         }
         return {begin, nextEndTag_};
     }
 
-    // A comment, CDATA section, declaration or processing instruction.
-    std::size_t skipMarkup(std::size_t pos, std::string_view rest) {
-        if (rest.starts_with("<!--")) return skipPast(pos, "-->");
-        if (rest.starts_with("<![CDATA[")) return skipPast(pos, "]]>");
-        return skipPast(pos, ">");
+    // A "</" inside a CDATA section, comment or processing instruction ends
+    // nothing: the secret goes on after it.
+    std::size_t findEndTag(std::size_t pos) const {
+        while ((pos = xml_.find('<', pos)) != std::string_view::npos) {
+            const std::string_view rest = xml_.substr(pos);
+            const char second = rest.size() > 1 ? rest[1] : '\0';
+            if (second == '/') return pos;
+            pos = second == '!' || second == '?' ? skipMarkup(pos, rest) : pos + 1;
+        }
+        return xml_.size();
     }
 
-    std::size_t skipPast(std::size_t pos, std::string_view terminator) {
-        const std::size_t end = xml_.find(terminator, pos + 1);
+    // A Name's text as a parser reads it: references decoded, CDATA taken as
+    // it stands, comments and processing instructions left out. It ends at
+    // the next tag of any kind, so no two Names share text and reading them
+    // all stays linear. Most names hold none of these and are read in place.
+    std::string_view nameText(std::size_t begin) {
+        std::size_t pos = xml_.find_first_of("<&", begin);
+        if (pos == std::string_view::npos) pos = xml_.size();
+        if (pos == xml_.size() || (xml_[pos] == '<' && !isTextMarkup(pos))) {
+            return xml_.substr(begin, pos - begin);
+        }
+        decoded_.assign(xml_.substr(begin, pos - begin));
+        while (pos < xml_.size()) {
+            if (xml_[pos] == '&') {
+                pos = AppendReference(xml_, pos, decoded_);
+            } else if (xml_[pos] == '<') {
+                if (!isTextMarkup(pos)) break;
+                pos = appendMarkupText(pos);
+            } else {
+                const std::size_t next = std::min(xml_.find_first_of("<&", pos), xml_.size());
+                decoded_.append(xml_.substr(pos, next - pos));
+                pos = next;
+            }
+        }
+        return decoded_;
+    }
+
+    bool isTextMarkup(std::size_t pos) const {
+        const std::string_view rest = xml_.substr(pos);
+        return rest.starts_with("<![CDATA[") || rest.starts_with("<!--") || rest.starts_with("<?");
+    }
+
+    // A CDATA section adds its content; a comment or instruction nothing.
+    std::size_t appendMarkupText(std::size_t pos) {
+        const std::size_t end = skipMarkup(pos, xml_.substr(pos));
+        constexpr std::string_view kOpen = "<![CDATA[", kClose = "]]>";
+        if (xml_.substr(pos).starts_with(kOpen)) {
+            const std::size_t contentEnd =
+                xml_.substr(0, end).ends_with(kClose) ? end - kClose.size() : end;
+            decoded_.append(xml_.substr(pos + kOpen.size(), contentEnd - pos - kOpen.size()));
+        }
+        return end;
+    }
+
+    // A comment, CDATA section, declaration or processing instruction.
+    std::size_t skipMarkup(std::size_t pos, std::string_view rest) const {
+        if (rest.starts_with("<!--")) return skipPast(pos + 4, "-->");
+        if (rest.starts_with("<![CDATA[")) return skipPast(pos + 9, "]]>");
+        if (rest.starts_with("<?")) return skipPast(pos + 2, "?>");
+        return skipPast(pos + 1, ">");
+    }
+
+    // Past the terminator's first occurrence from `from`; the end when none.
+    std::size_t skipPast(std::size_t from, std::string_view terminator) const {
+        const std::size_t end = xml_.find(terminator, from);
         return end == std::string_view::npos ? xml_.size() : end + terminator.size();
     }
 
@@ -177,6 +278,7 @@ class Scanner {
     std::size_t nextEndTag_ = std::string_view::npos;
     bool secretName_ = false;
     std::optional<Range> value_;
+    std::string decoded_;  // the Name last read, when it had to be decoded
 };
 
 }  // namespace

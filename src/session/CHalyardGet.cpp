@@ -59,8 +59,9 @@ bool CHalyardGet::run(const std::function<void()>& handOver) {
         if (stopped()) return false;
     }
     log("Connecting to " + DisplayUrl(target, settings_.cpePort));
-    log(settings_.cpeProxy.empty() ? "Openning request"
-                                   : "Openning request using proxy " + settings_.cpeProxy);
+    log(settings_.cpeProxy.empty()
+            ? "Openning request"
+            : "Openning request using proxy " + MaskUrlPassword(settings_.cpeProxy));
     if (EasyHandle easy = openRequest(RequestUrl(target, settings_.cpePort))) {
         if (!settings_.cpeUsername.empty() || !settings_.cpePassword.empty()) {
             log("Setting connection credentials");
@@ -81,6 +82,9 @@ CHalyardGet::EasyHandle CHalyardGet::openRequest(const std::string& url) {
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Discard);
+    // The request names no accept types: "Accept:" drops libcurl's "Accept: */*".
+    headers_.reset(curl_slist_append(nullptr, "Accept:"));
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers_.get());
     // Offer credentials to whichever scheme the device or proxy asks for.
     curl_easy_setopt(h, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
     curl_easy_setopt(h, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_ANY));

@@ -46,6 +46,7 @@ class CHalyardGet {
 
   private:
     using EasyHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+    using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 
     bool stopped() const;
     void log(const std::string& message);
@@ -58,6 +59,7 @@ class CHalyardGet {
     ObserverLink& waitDialog_;
     SessionLogs& logs_;
     CurlSession session_;
+    HeaderList headers_{nullptr, curl_slist_free_all};  // outlives the request's handle
     int lastStatus_ = 0;
 };
 

@@ -11,6 +11,7 @@
 #include "session/ParameterTypes.h"
 #include "session/SessionState.h"
 #include "session/StatusText.h"
+#include "session/UnsendableText.h"
 
 namespace halyard {
 
@@ -33,6 +34,15 @@ Value ReadOrEmpty(const Read& read) {
     } catch (const std::exception&) {
         return Value{};
     }
+}
+
+// A control byte XML cannot carry would make the envelope ill-formed and the
+// device would turn it down: refused before the device is asked for a session.
+bool CheckSendable(const OperationRequest& request, std::string* error) {
+    const std::string field = UnsendableField(request);
+    if (field.empty()) return true;
+    *error = "The " + field + " cannot be sent: it contains control characters.";
+    return false;
 }
 
 }  // namespace
@@ -105,7 +115,7 @@ std::string OperationRun::resultMessage() const {
 void OperationRun::work(OperationRequest request, DeviceProfile profile,
                         std::shared_ptr<SessionObserver> observer) {
     std::string error;
-    if (!bindListener(profile, &error)) {
+    if (!CheckSendable(request, &error) || !bindListener(profile, &error)) {
         failStart(error);
         settle(RunOutcome::ListenFailed, "Error: " + error);
     } else if (!options_.listenOnly && !connect(request, profile)) {

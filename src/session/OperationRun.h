@@ -44,7 +44,7 @@ enum class RunOutcome {
     Completed,         // the listener run ended by the session rules
     Stopped,           // Stop
     ConnectionFailed,  // the connection request failed
-    ListenFailed,      // the ACS port could not be bound
+    ListenFailed,      // the ACS port could not be bound, or the request cannot be sent
 };
 
 // One operation for one stored device: empties both logs, reads the device's

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <pugixml.hpp>
 #include <random>
 
 #include "logs/SessionLogs.h"
@@ -27,6 +28,30 @@ TEST(Composer, OperatorTextsAreEscapedRequestElementsAndIdAreNot) {
         download.find("<SOAP-ENV:Body><cwmp:Download>a&amp;b</cwmp:Download></SOAP-ENV:Body>"),
         std::string::npos);
     EXPECT_NE(cwmp::InformResponse("id&1").find(">id&1</cwmp:ID>"), std::string::npos);
+}
+
+// What the device's parser reads back is exactly what the operator typed,
+// line ends and tabs included.
+TEST(Composer, LineEndsAndTabsReachTheDeviceUnchanged) {
+    const std::string texts[] = {"line1\r\nline2", "cr\ronly", "\tlead\n", "plain"};
+    for (const std::string& text : texts) {
+        const std::string envelope = cwmp::SetParameterValues(text, "xsd:" + text, text);
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_buffer(envelope.data(), envelope.size())) << envelope;
+        const pugi::xml_node set = doc.first_element_by_path(
+            "SOAP-ENV:Envelope/SOAP-ENV:Body/cwmp:SetParameterValues/ParameterList/"
+            "ParameterValueStruct");
+        EXPECT_EQ(set.child("Name").text().get(), text);
+        EXPECT_EQ(set.child("Value").text().get(), text);
+        EXPECT_EQ(set.child("Value").attribute("xsi:type").value(), "xsd:" + text);
+        const std::string path = cwmp::GetParameterNames(text);
+        ASSERT_TRUE(doc.load_buffer(path.data(), path.size())) << path;
+        EXPECT_EQ(doc.first_element_by_path("SOAP-ENV:Envelope/SOAP-ENV:Body/"
+                                            "cwmp:GetParameterNames/ParameterPath")
+                      .text()
+                      .get(),
+                  text);
+    }
 }
 
 TEST(Composer, CommandKeyOfTheRequestSent) {

@@ -11,6 +11,7 @@
 
 #include "../support/TempFolder.h"
 #include "LoopbackHttpServer.h"
+#include "RawHttpRecorder.h"
 #include "devices/SettingsRegistry.h"
 #include "session/CHalyardGet.h"
 #include "session/ConnectionTarget.h"
@@ -297,6 +298,62 @@ TEST_F(ConnectionRequestTest, StopBeforeTheFirstStepSendsAndLogsNothing) {
     EXPECT_TRUE(observer_->messages().empty());
 }
 
+// The request as the device receives it: the agent name and no accept types.
+TEST_F(ConnectionRequestTest, RequestBytesCarryNoAcceptHeader) {
+    test::RawHttpRecorder gateway({"HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n"});
+    ConnectionRequestSettings settings;
+    settings.cpeAddress = "127.0.0.1";
+    settings.cpePort = std::to_string(gateway.port());
+    settings.cpePath = "/cr";
+
+    EXPECT_TRUE(run(settings));
+    EXPECT_EQ(gateway.requests(), Lines{"GET /cr HTTP/1.0\r\nHost: 127.0.0.1:" + settings.cpePort +
+                                        "\r\nUser-Agent: Halyard\r\n\r\n"});
+}
+
+// A password written into the proxy URL is used but never logged.
+TEST_F(ConnectionRequestTest, ProxyPasswordIsUsedButNotLogged) {
+    test::RawHttpRecorder proxy(
+        {"HTTP/1.0 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic "
+         "realm=\"p\"\r\nContent-Length: 0\r\n\r\n",
+         "HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n"});
+    const std::string proxyAt = "@127.0.0.1:" + std::to_string(proxy.port());
+    ConnectionRequestSettings settings{
+        "7547", "/cr", "http://opuser:s3cret" + proxyAt, "127.0.0.1", "", "", ""};
+
+    EXPECT_TRUE(run(settings));
+    ASSERT_FALSE(proxy.requests().empty());
+    EXPECT_NE(proxy.requests().back().find(
+                  "\r\nProxy-Authorization: Basic b3B1c2VyOnMzY3JldA==\r\n"),  // opuser:s3cret
+              std::string::npos);
+    EXPECT_EQ(logLines(), (Lines{"Connecting to http://127.0.0.1:7547/cr",
+                                 "Openning request using proxy http://opuser:********" + proxyAt,
+                                 "Sending connection request", "Waiting for connection response",
+                                 "Successful response (200)", "Connection established."}));
+}
+
+// So is one written into the CPE address (such an address is never requested).
+TEST_F(ConnectionRequestTest, AddressPasswordIsNotLogged) {
+    const struct {
+        const char* address;
+        const char* logged;
+    } cases[] = {
+        {"admin:pw@192.0.2.1", "http://admin:********@192.0.2.1:7547/cr"},
+        {"http://admin:pw@192.0.2.1/base", "http://admin:********@192.0.2.1:7547/base/cr"},
+        {"admin:p@ss:pw@192.0.2.1", "http://admin:********@192.0.2.1:7547/cr"},
+        {"admin:pw@fe80::1", "http://admin:********@[fe80::1]:7547/cr"},
+        {"admin@192.0.2.1", "http://admin@192.0.2.1:7547/cr"},
+        {"admin:@192.0.2.1", "http://admin:@192.0.2.1:7547/cr"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        logs_.DeleteConnectionLog();
+        EXPECT_FALSE(run({"7547", "/cr", "", c.address, "", "", ""}));
+        EXPECT_EQ(logLines().front(), std::string("Connecting to ") + c.logged);
+        EXPECT_EQ(test::ReadFileBytes(logs_.connectionLogPath()).find("pw"), std::string::npos);
+    }
+}
+
 TEST_F(ConnectionRequestTest, NoAnswerEndsWithNoReply) {
     ConnectionRequestSettings settings;
     settings.cpeAddress = "127.0.0.1";
@@ -563,6 +620,24 @@ TEST(StatusTextTest, TableTexts) {
     EXPECT_EQ(StatusText(505), "HTTP Version Not Supported (505)");
     EXPECT_EQ(StatusText(200), "");
     EXPECT_EQ(StatusText(418), "");
+}
+
+TEST(ConnectionTargetTest, UrlPasswordsAreMasked) {
+    const struct {
+        const char* url;
+        const char* shown;
+    } cases[] = {
+        {"http://opuser:s3cret@127.0.0.1:9", "http://opuser:********@127.0.0.1:9"},
+        {"opuser:s3cret@proxy:3128", "opuser:********@proxy:3128"},
+        {"http://u:p/w@h:1/x", "http://u:********@h:1/x"},
+        {"http://user@proxy:3128", "http://user@proxy:3128"},
+        {"http://user:@proxy", "http://user:@proxy"},
+        {"proxy:3128", "proxy:3128"},
+        {"http://proxy:3128", "http://proxy:3128"},
+        {"@a:b", "@a:b"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MaskUrlPassword(c.url), c.shown) << c.url;
 }
 
 TEST(ConnectionTargetTest, RealmAsThePromptShowsIt) {

@@ -10,6 +10,7 @@
 #include "ListenerHarness.h"
 #include "RawClient.h"
 #include "ScriptedDevice.h"
+#include "app/OperationRequests.h"
 #include "controls/ResultsTable.h"
 #include "logs/SessionLogs.h"
 #include "session/OperationRun.h"
@@ -241,6 +242,65 @@ TEST_F(OperationRunTest, UnusableAcsSettingsAreShownAsErrors) {
                   (std::vector<std::string>{
                       "closeWaitDialog", std::string("showMessage:") + c.message, "runFinished"}));
     }
+}
+
+// A control byte in the operator's text cannot be carried by the envelope:
+// the run ends before the device is asked for a session, naming the field.
+TEST_F(OperationRunTest, ControlCharactersAreRefusedBeforeAnythingIsSent) {
+    profile_.CPEAddress = "127.0.0.1";
+    profile_.CPEPort = std::to_string(test::FreeLoopbackPort());
+    DownloadSettings badUrl;
+    badUrl.url = "http://host/fw\x01.bin";
+    DownloadSettings badPassword;
+    badPassword.password = "pw\x1b";
+    UploadSettings badUser;
+    badUser.username = "\x7f\x08";
+    OperationRequest badPath = MakeCategoryRequest("InternetGatewayDevice.\x02");
+    const struct {
+        OperationRequest request;
+        const char* field;
+    } cases[] = {
+        {badPath, "parameter path"},
+        {MakeSetRequest("A.\x0b"
+                        "B",
+                        "xsd:string", "v"),
+         "parameter name"},
+        {MakeSetRequest("A.B", "xsd:\x0c", "v"), "parameter type"},
+        {MakeSetRequest("A.B", "xsd:string", "tab\tcr\rbell\x07"), "parameter value"},
+        {MakePingRequest({"host\x1f", "4", "4000", "32"}), "ping Host"},
+        {MakePingRequest({"host", "4", "4000\x03", "32"}), "ping Timeout"},
+        {MakeDownloadRequest(badUrl), "download URL"},
+        {MakeDownloadRequest(badPassword), "download Password"},
+        {MakeUploadRequest(badUser, false), "upload Username"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        auto observer = std::make_shared<RecordingObserver>();
+        auto run = makeRun(false);
+        run->start(c.request, "dev", observer);
+        run->wait();
+        const std::string message = std::string("Error: The ") + c.field +
+                                    " cannot be sent: it contains control characters.";
+        EXPECT_EQ(run->outcome(), RunOutcome::ListenFailed);
+        EXPECT_EQ(run->resultMessage(), message);
+        EXPECT_EQ(
+            observer->calls(),
+            (std::vector<std::string>{"closeWaitDialog", "showMessage:" + message, "runFinished"}));
+        const auto log = test::ReadFileBytes(logs_->connectionLogPath());
+        EXPECT_NE(log.find(message), std::string::npos);
+        EXPECT_EQ(log.find("Connecting"), std::string::npos) << log;
+    }
+}
+
+// Line ends and tabs are text XML carries: such a value is not refused.
+TEST_F(OperationRunTest, LineEndsAndTabsAreNotRefused) {
+    auto observer = std::make_shared<RecordingObserver>();
+    auto run = makeRun(true);
+    run->start(MakeSetRequest("A.B", "xsd:string", "a\tb\r\nc"), "dev", observer);
+    EXPECT_TRUE(listeningLogged());
+    run->stop();
+    run->wait();
+    EXPECT_EQ(run->outcome(), RunOutcome::Stopped);
 }
 
 // While the operator reads the result, a device that comes back is turned

@@ -59,16 +59,73 @@ TEST(SecretMask, HidesPasswordsAndSecretParameterValues) {
         {"truncated body", "<Password>never closed", "<Password>********"},
         {"unfinished tag", "<Password", "<Password"},
         {"comment not taken for markup", "<!-- <Password> -->text", "<!-- <Password> -->text"},
+        // What looks like an end tag inside CDATA, a comment or an instruction ends nothing.
+        {"CDATA value holding </", Pvs(crPassword, "<![CDATA[ab</cdSECRET]]>"),
+         MaskedPvs(crPassword)},
+        {"comment in a value holding </", Pvs(psk, "SE<!-- </x> -->CRET"), MaskedPvs(psk)},
+        {"instruction in a value holding </", Pvs(psk, "A<?pi a>b </x> ?>SECRET"), MaskedPvs(psk)},
+        {"CDATA Password holding </", "<Password><![CDATA[a</b>SECRET]]></Password>",
+         "<Password>********</Password>"},
+        {"comment that looks closed at once", "<Password>a<!-->SECRET</x>--></Password>",
+         "<Password>********</Password>"},
+        // A Name counts as a parser reads it.
+        {"decimal reference in a name", Pvs("X.Pass&#119;ord", "SECRET"),
+         MaskedPvs("X.Pass&#119;ord")},
+        {"hexadecimal reference in a name", Pvs("X.WEP&#x4b;ey", "SECRET"),
+         MaskedPvs("X.WEP&#x4b;ey")},
+        {"reference with leading zeros", Pvs("X.Pass&#x0000077;ord", "SECRET"),
+         MaskedPvs("X.Pass&#x0000077;ord")},
+        {"blank as a reference at the end", Pvs("X.Password&#32;&#x9;", "SECRET"),
+         MaskedPvs("X.Password&#32;&#x9;")},
+        {"predefined entity in a name", Pvs("X.&lt;&amp;&gt;&quot;&apos;Password", "SECRET"),
+         MaskedPvs("X.&lt;&amp;&gt;&quot;&apos;Password")},
+        {"CDATA name", Pvs("<![CDATA[X.Pass]]>word", "SECRET"),
+         MaskedPvs("<![CDATA[X.Pass]]>word")},
+        {"comment in a name", Pvs("X.Pass<!-- c -->word", "SECRET"),
+         MaskedPvs("X.Pass<!-- c -->word")},
+        {"no reference without its ;", Pvs("X.Pass&#119ord", "public"),
+         Pvs("X.Pass&#119ord", "public")},
+        {"entity that names no letter", Pvs("X.Pass&amp;word", "public"),
+         Pvs("X.Pass&amp;word", "public")},
+        {"reference beyond ASCII", Pvs("X.Passwor&#x1F600;", "public"),
+         Pvs("X.Passwor&#x1F600;", "public")},
         {"empty", "", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(MaskSecrets(c.input), c.expected) << c.what;
 }
 
+std::string Repeat(std::string_view piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
 TEST(SecretMask, StaysLinearOnUnclosedStartTags) {
-    std::string input;
-    for (int i = 0; i < 200000; ++i) input += "<Password>";
-    const std::string masked = MaskSecrets(input);
-    EXPECT_EQ(masked, "<Password>********");
+    EXPECT_EQ(MaskSecrets(Repeat("<Password>", 200000)), "<Password>********");
+}
+
+// Hostile bodies that would take quadratic time if every start tag read the
+// text up to the end again; each finishes at once.
+TEST(SecretMask, StaysLinearOnHostileNamesAndValues) {
+    const std::string secretName = "<ParameterValueStruct><Name>X.Password</Name>";
+    struct Case {
+        const char* what;
+        std::string input;
+        std::string expected;
+    };
+    const std::string blanks(1000000, ' ');
+    const Case cases[] = {
+        {"names before a long blank tail", Repeat("<Name>", 200000) + blanks,
+         Repeat("<Name>", 200000) + blanks},
+        {"names with references", Repeat("<Name>X.Pass&#119;or", 200000),
+         Repeat("<Name>X.Pass&#119;or", 200000)},
+        {"names with half references", Repeat("<Name>&#", 200000), Repeat("<Name>&#", 200000)},
+        {"values with CDATA", secretName + Repeat("<Value><![CDATA[a]]>", 200000),
+         secretName + "<Value>********"},
+        {"values with comments", secretName + Repeat("<Value><!--a-->", 200000),
+         secretName + "<Value>********"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MaskSecrets(c.input), c.expected) << c.what;
 }
 
 }  // namespace
