@@ -39,10 +39,8 @@ Value ReadOrEmpty(const Read& read) {
 // A control byte XML cannot carry would make the envelope ill-formed and the
 // device would turn it down: refused before the device is asked for a session.
 bool CheckSendable(const OperationRequest& request, std::string* error) {
-    const std::string field = UnsendableField(request);
-    if (field.empty()) return true;
-    *error = "The " + field + " cannot be sent: it contains control characters.";
-    return false;
+    *error = UnsendableTextError(request);
+    return error->empty();
 }
 
 }  // namespace

@@ -56,4 +56,10 @@ std::string UnsendableField(const OperationRequest& request) {
     return {};
 }
 
+std::string UnsendableTextError(const OperationRequest& request) {
+    const std::string field = UnsendableField(request);
+    if (field.empty()) return {};
+    return "The " + field + " cannot be sent: it contains control characters.";
+}
+
 }  // namespace halyard

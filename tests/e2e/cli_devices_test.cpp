@@ -156,6 +156,22 @@ TEST_F(CliDevices, UnknownDeviceIsAUsageError) {
     EXPECT_FALSE(std::filesystem::exists(logFolder() / "TR-069Status.log"));
 }
 
+// Text XML cannot carry is the operator's input error: nothing is sent.
+TEST_F(CliDevices, ControlCharactersInASentTextAreAUsageError) {
+    ASSERT_EQ(run({"device", "set", "R", "--cpe-port", "7547"}).code, 0);
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"set", "R", "InternetGatewayDevice.X", "a\x01b"}, "parameter value"},
+        {{"get", "R", "InternetGatewayDevice.\x1b"}, "parameter path"},
+    };
+    for (const auto& [args, field] : cases) {
+        auto result = run(args);
+        EXPECT_EQ(result.code, cli::kExitUsage) << field;
+        EXPECT_EQ(result.err,
+                  "Error: The " + field + " cannot be sent: it contains control characters.\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(logFolder() / "TR-069Status.log"));
+}
+
 TEST_F(CliDevices, UsageErrorsExitTwo) {
     ASSERT_EQ(run({"device", "set", "R", "--cpe-port", "7547"}).code, 0);
     const std::vector<std::vector<std::string>> cases = {

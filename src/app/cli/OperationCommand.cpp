@@ -15,6 +15,7 @@
 #include "session/OperationRun.h"
 #include "session/ParameterTypes.h"
 #include "session/PublicAddressLookup.h"
+#include "session/UnsendableText.h"
 
 namespace halyard::cli {
 
@@ -73,6 +74,11 @@ int OperationCommand::run(const std::string& device, const OperationRequest& req
     DeviceStore store(context_.settingsPath);
     const auto stored = store.require(device, context_.err);
     if (!stored) return kExitUsage;
+    // Bad input is a usage error; nothing is sent and the logs stay as they were.
+    if (const std::string error = UnsendableTextError(request); !error.empty()) {
+        context_.err << "Error: " << error << std::endl;
+        return kExitUsage;
+    }
     if (int code = kExitUsage; confirm && !confirm(&code)) return code;
     const std::string publicAddressUrl = PublicAddressUrlOrDefault(store.registry());
 
