@@ -32,7 +32,10 @@ void WriteAll(const QString& file, const QByteArray& bytes) {
     out.write(bytes);
 }
 
-QString ReportFile() { return QString::fromStdString(ReportPath().string()); }
+QString ReportFile() {
+    const auto file = ReportPath(nullptr);
+    return file ? QString::fromStdString(file->string()) : QStringLiteral("<no report folder>");
+}
 
 }  // namespace
 
@@ -82,7 +85,9 @@ class ResultsOutputTest : public QObject {
   private slots:
     void initTestCase() {
         env_ = std::make_unique<test::TestEnvironment>();
-        // The report goes to $TMPDIR: keep it inside this test's folder.
+        // Without a runtime folder the report goes to a folder of its own in
+        // $TMPDIR: keep it inside this test's folder.
+        qunsetenv("XDG_RUNTIME_DIR");
         qputenv("TMPDIR", env_->path().toLocal8Bit());
         app_ = std::make_unique<HalyardApplication>();
         boxes_ = std::make_unique<test::MessageBoxRecorder>();
@@ -247,7 +252,7 @@ class ResultsOutputTest : public QObject {
         QVERIFY(printed_.isEmpty());
         const auto shown = boxes_->boxes();
         QCOMPARE(shown.size(), 1);
-        QVERIFY(shown[0].text.contains(QStringLiteral("HalyardReport.htm")));
+        QVERIFY(shown[0].text.contains(path("no-such-folder")));
     }
 };
 

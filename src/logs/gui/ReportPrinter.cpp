@@ -70,13 +70,13 @@ ReportPrinter::Outcome ReportPrinter::run(QWidget* owner, const QAbstractItemMod
     const DisplayedResults shown = TakeDisplayedResults(results);
     const std::string html =
         BuildReportHtml(shown.headers, shown.rows, ReportDateText(std::time(nullptr)));
-    const auto path = ReportPath();
-    const QString file = QFile::decodeName(QByteArray::fromStdString(path.string()));
     std::string error;
-    if (!WriteReport(path, html, &error)) {
+    const auto path = ReportPath(&error);
+    if (!path || !WriteReport(*path, html, &error)) {
         Tell(owner, QMessageBox::Warning, QString::fromStdString(error));
         return Outcome::Failed;
     }
+    const QString file = QFile::decodeName(QByteArray::fromStdString(path->string()));
     if (!HasPrinter()) return OfferBrowser(owner, file);
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
