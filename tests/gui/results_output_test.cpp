@@ -131,6 +131,29 @@ class ResultsOutputTest : public QObject {
         QVERIFY(boxes_->boxes().isEmpty());
     }
 
+    // A device may send texts that are not UTF-8: the file holds the bytes it
+    // sent, not the replacement characters the list shows in their place.
+    void exportAndReportKeepTheDevicesBytes() {
+        useHooks(true);
+        app_->results().appendRow("InternetGatewayDevice.DeviceInfo.Manufacturer\xFF", "Caf\xE9");
+        window_->resultsModel()->refresh();
+        clickHeader(1);  // Value, ascending
+        chooseFile(path("bytes.csv"));
+        window_->exportResults();
+        QCOMPARE(
+            ReadAll(path("bytes.csv")),
+            QByteArray("Name,Value\r\n"
+                       "InternetGatewayDevice.LANDevice.1.Name,\r\n"
+                       "InternetGatewayDevice.DeviceInfo.Manufacturer\xFF,Caf\xE9\r\n"
+                       "InternetGatewayDevice.DeviceInfo.Description,\"Home, \"\"Fast\"\"\"\r\n"
+                       "InternetGatewayDevice.Time.NTPServer1,pool.ntp.org\r\n"));
+        window_->printResults();
+        const QByteArray html = ReadAll(ReportFile());
+        QVERIFY(html.contains(">InternetGatewayDevice.DeviceInfo.Manufacturer\xFF</td>"));
+        QVERIFY(html.contains(">Caf\xE9</td>"));
+        QVERIFY(boxes_->boxes().isEmpty());
+    }
+
     // The extension decides regardless of case; without one, the filter does.
     void exportSeparatorFollowsExtensionThenFilter_data() {
         QTest::addColumn<QString>("name");

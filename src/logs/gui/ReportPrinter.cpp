@@ -66,7 +66,7 @@ ReportPrinter::Outcome OfferBrowser(QWidget* owner, const QString& file) {
 
 void ReportPrinter::setHooks(Hooks hooks) { CurrentHooks() = std::move(hooks); }
 
-ReportPrinter::Outcome ReportPrinter::run(QWidget* owner, const QAbstractItemModel& results) {
+ReportPrinter::Outcome ReportPrinter::run(QWidget* owner, const ResultsModel& results) {
     const DisplayedResults shown = TakeDisplayedResults(results);
     const std::string html =
         BuildReportHtml(shown.headers, shown.rows, ReportDateText(std::time(nullptr)));
