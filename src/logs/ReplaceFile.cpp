@@ -57,11 +57,15 @@ int OpenNewTemporary(const std::filesystem::path& file, mode_t mode,
 }  // namespace
 
 bool ReplaceFile(const std::filesystem::path& file, const std::string& content,
-                 std::optional<mode_t> exactMode, std::string* error) {
+                 std::optional<mode_t> exactMode, std::string* error, int* createError) {
+    if (createError) *createError = 0;
     if (file.filename().empty()) return Fail(file, EISDIR, error);
     std::filesystem::path temporary;
     const int fd = OpenNewTemporary(file, exactMode.value_or(0666), &temporary);
-    if (fd < 0) return Fail(file, errno, error);
+    if (fd < 0) {
+        if (createError) *createError = errno;
+        return Fail(file, errno, error);
+    }
     int err = 0;
     if (exactMode && ::fchmod(fd, *exactMode) != 0) err = errno;
     if (err == 0) err = WriteAll(fd, content);

@@ -14,8 +14,10 @@ namespace halyard {
 // newly created file would. A symbolic link at `file` is
 // replaced, not followed. False with a reason naming the file on any failure,
 // a short write or a full disk included; the old file is then left as it was.
+// When the new file could not be created at all, `createError` (if given)
+// gets the reason's errno, else 0.
 bool ReplaceFile(const std::filesystem::path& file, const std::string& content,
-                 std::optional<mode_t> exactMode, std::string* error);
+                 std::optional<mode_t> exactMode, std::string* error, int* createError = nullptr);
 
 // Writes `content` to an existing file in place (a device or a pipe, which a
 // rename would replace). False with a reason naming the file on any failure.

@@ -1,6 +1,10 @@
 #include "logs/ResultsExport.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "controls/ResultsTable.h"
 #include "logs/ReplaceFile.h"
@@ -72,7 +76,18 @@ bool WriteExport(const std::filesystem::path& file, const std::string& content,
         return WriteInPlace(target, content, error);
     }
     // Replacing keeps the permissions the operator gave the old file.
-    return ReplaceFile(target, content, existing.st_mode & 07777, error);
+    int createError = 0;
+    if (ReplaceFile(target, content, existing.st_mode & 07777, error, &createError)) return true;
+    if (!WriteInPlaceInstead(createError, target)) return false;
+    if (error) error->clear();
+    return WriteInPlace(target, content, error);
+}
+
+bool WriteInPlaceInstead(int createError, const std::filesystem::path& target) {
+    if (createError != EACCES && createError != EPERM) return false;
+    struct stat existing {};
+    return ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+           ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 }  // namespace halyard

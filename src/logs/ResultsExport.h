@@ -31,6 +31,14 @@ void AppendDelimitedField(std::string& out, const std::string& field, char separ
 // missing, a full disk) it returns false with a reason naming the file, and
 // the file that was there is left unchanged. A symbolic link is followed, so
 // the file it names is the one replaced; a device or pipe is written in place.
+// An existing file the user may write in a folder that takes no new files is
+// rewritten in place (see WriteInPlaceInstead).
 bool WriteExport(const std::filesystem::path& file, const std::string& content, std::string* error);
+
+// Whether an export that could not create its new file beside `target` (errno
+// `createError`) rewrites `target` in place instead: only when the folder
+// refused (EACCES, EPERM) and `target` is a file this user may write. The
+// whole-or-nothing replace is lost, the export is not.
+bool WriteInPlaceInstead(int createError, const std::filesystem::path& target);
 
 }  // namespace halyard

@@ -1,6 +1,11 @@
 #include "logs/ResultsReport.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "logs/ReplaceFile.h"
 #include "session/XmlEscape.h"
@@ -47,11 +52,49 @@ void AppendRow(std::string& out, const std::vector<std::string>& cells) {
     out += "</tr>\r\n";
 }
 
+const char* AbsoluteRuntimeDir() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return runtime && runtime[0] == '/' ? runtime : nullptr;
+}
+
+std::filesystem::path ReportFolder() {
+    if (const char* runtime = AbsoluteRuntimeDir()) return runtime;
+    const char* tmp = std::getenv("TMPDIR");
+    const std::filesystem::path shared = (tmp && *tmp) ? tmp : "/tmp";
+    return shared / ("halyard-" + std::to_string(::geteuid()));
+}
+
+bool IsPrivateFolder(const struct stat& info) {
+    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
+
+std::nullopt_t Refuse(const std::string& reason, std::string* error) {
+    if (error) *error = reason;
+    return std::nullopt;
+}
+
 }  // namespace
 
-std::filesystem::path ReportPath() {
-    const char* tmp = std::getenv("TMPDIR");
-    const std::filesystem::path folder = (tmp && *tmp) ? tmp : "/tmp";
+std::optional<std::filesystem::path> ReportPath(std::string* error) {
+    const std::filesystem::path folder = ReportFolder();
+    // A missing folder is made; one that is already there is checked below,
+    // whoever made it.
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        return Refuse(
+            "Cannot create the report folder " + folder.string() + ": " + std::strerror(errno),
+            error);
+    }
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0) {
+        return Refuse(
+            "Cannot use the report folder " + folder.string() + ": " + std::strerror(errno), error);
+    }
+    if (!IsPrivateFolder(info)) {
+        return Refuse("Cannot use the report folder " + folder.string() +
+                          ": it must be a folder, not a link, that belongs to this user and "
+                          "that no one else may open.",
+                      error);
+    }
     return folder / "HalyardReport.htm";
 }
 

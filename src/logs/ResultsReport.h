@@ -2,13 +2,20 @@
 
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace halyard {
 
-// "HalyardReport.htm" in the temporary folder ($TMPDIR, else /tmp).
-std::filesystem::path ReportPath();
+// "HalyardReport.htm" in a folder of this user's own: $XDG_RUNTIME_DIR when it
+// is set to an absolute path, else "halyard-<uid>" in the temporary folder
+// ($TMPDIR, else /tmp), created with mode 0700 when missing. A fixed name in
+// a shared folder could be taken by another user first. The folder must be a
+// real directory (not a link) owned by this user with no access for group or
+// others; when it is not, or cannot be made, nothing is returned and `error`
+// says why, so the report is never written anywhere else.
+std::optional<std::filesystem::path> ReportPath(std::string* error);
 
 // The report page: title, "Report date: " and "Displayed items: ", then a
 // bordered table of the headers and the rows in the order given (the display

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -37,11 +38,24 @@ bool WriteAll(int fd, const std::string& data) {
     std::size_t left = data.size();
     while (left > 0) {
         const ssize_t n = ::write(fd, p, left);
-        if (n < 0) return false;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
         p += n;
         left -= static_cast<std::size_t>(n);
     }
     return true;
+}
+
+// Runs `write` on a file opened for appending and, when it fails, cuts the
+// file back to where it ended: a full disk must not leave a fragment that the
+// next line would be glued onto. Only safe with one writer per file, which the
+// callers' per-file mutex gives.
+template <typename Write>
+bool WriteWholeLineOrNothing(int fd, Write&& write) {
+    const off_t end = ::lseek(fd, 0, SEEK_END);
+    const bool written = write();
+    if (!written && end >= 0) (void)!::ftruncate(fd, end);
+    return written;
 }
 
 // Appends `text` without its CR and LF bytes, span by span: a logged POST
@@ -151,11 +165,13 @@ bool SessionLogs::WriteOperationXml(std::string_view xml) {
     std::lock_guard lock(operationMutex_);
     const int fd = openForAppend(operationLogPath());
     if (fd < 0) return false;
-    LineWriter out(fd);
-    out.append(DetailPrefix(std::time(nullptr)));
-    ForEachMaskedPiece(xml, [&out](std::string_view piece) { out.appendWithoutBreaks(piece); });
-    out.append("\r\n");
-    const bool written = out.flush();
+    const bool written = WriteWholeLineOrNothing(fd, [fd, xml] {
+        LineWriter out(fd);
+        out.append(DetailPrefix(std::time(nullptr)));
+        ForEachMaskedPiece(xml, [&out](std::string_view piece) { out.appendWithoutBreaks(piece); });
+        out.append("\r\n");
+        return out.flush();
+    });
     return ::close(fd) == 0 && written;
 }
 
@@ -186,7 +202,7 @@ int SessionLogs::openForAppend(const std::filesystem::path& file) {
 bool SessionLogs::appendLine(const std::filesystem::path& file, const std::string& line) {
     const int fd = openForAppend(file);
     if (fd < 0) return false;
-    const bool written = WriteAll(fd, line);
+    const bool written = WriteWholeLineOrNothing(fd, [fd, &line] { return WriteAll(fd, line); });
     return ::close(fd) == 0 && written;
 }
 

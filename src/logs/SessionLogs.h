@@ -10,8 +10,9 @@ namespace halyard {
 // The two logs of the last session: the connection log ("TR-069Status.log")
 // and the operation log ("TR-069Operation.log"). Callable from any thread;
 // one writer at a time per file, so lines never interleave and none is lost.
-// A line that cannot be written is dropped (the session goes on); the write
-// reports it so that callers that care can say so.
+// A line that cannot be written whole (a full disk) is dropped, never left in
+// part (the session goes on); the write reports it so that callers that care
+// can say so.
 class SessionLogs {
   public:
     explicit SessionLogs(std::filesystem::path folder);

@@ -32,7 +32,10 @@ void WriteAll(const QString& file, const QByteArray& bytes) {
     out.write(bytes);
 }
 
-QString ReportFile() { return QString::fromStdString(ReportPath().string()); }
+QString ReportFile() {
+    const auto file = ReportPath(nullptr);
+    return file ? QString::fromStdString(file->string()) : QStringLiteral("<no report folder>");
+}
 
 }  // namespace
 
@@ -82,7 +85,9 @@ class ResultsOutputTest : public QObject {
   private slots:
     void initTestCase() {
         env_ = std::make_unique<test::TestEnvironment>();
-        // The report goes to $TMPDIR: keep it inside this test's folder.
+        // Without a runtime folder the report goes to a folder of its own in
+        // $TMPDIR: keep it inside this test's folder.
+        qunsetenv("XDG_RUNTIME_DIR");
         qputenv("TMPDIR", env_->path().toLocal8Bit());
         app_ = std::make_unique<HalyardApplication>();
         boxes_ = std::make_unique<test::MessageBoxRecorder>();
@@ -123,6 +128,29 @@ class ResultsOutputTest : public QObject {
                        "InternetGatewayDevice.DeviceInfo.Description,\"Home, \"\"Fast\"\"\"\r\n"
                        "InternetGatewayDevice.LANDevice.1.Name,\r\n"
                        "InternetGatewayDevice.Time.NTPServer1,pool.ntp.org\r\n"));
+        QVERIFY(boxes_->boxes().isEmpty());
+    }
+
+    // A device may send texts that are not UTF-8: the file holds the bytes it
+    // sent, not the replacement characters the list shows in their place.
+    void exportAndReportKeepTheDevicesBytes() {
+        useHooks(true);
+        app_->results().appendRow("InternetGatewayDevice.DeviceInfo.Manufacturer\xFF", "Caf\xE9");
+        window_->resultsModel()->refresh();
+        clickHeader(1);  // Value, ascending
+        chooseFile(path("bytes.csv"));
+        window_->exportResults();
+        QCOMPARE(
+            ReadAll(path("bytes.csv")),
+            QByteArray("Name,Value\r\n"
+                       "InternetGatewayDevice.LANDevice.1.Name,\r\n"
+                       "InternetGatewayDevice.DeviceInfo.Manufacturer\xFF,Caf\xE9\r\n"
+                       "InternetGatewayDevice.DeviceInfo.Description,\"Home, \"\"Fast\"\"\"\r\n"
+                       "InternetGatewayDevice.Time.NTPServer1,pool.ntp.org\r\n"));
+        window_->printResults();
+        const QByteArray html = ReadAll(ReportFile());
+        QVERIFY(html.contains(">InternetGatewayDevice.DeviceInfo.Manufacturer\xFF</td>"));
+        QVERIFY(html.contains(">Caf\xE9</td>"));
         QVERIFY(boxes_->boxes().isEmpty());
     }
 
@@ -247,7 +275,7 @@ class ResultsOutputTest : public QObject {
         QVERIFY(printed_.isEmpty());
         const auto shown = boxes_->boxes();
         QCOMPARE(shown.size(), 1);
-        QVERIFY(shown[0].text.contains(QStringLiteral("HalyardReport.htm")));
+        QVERIFY(shown[0].text.contains(path("no-such-folder")));
     }
 };
 

@@ -9,6 +9,8 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -90,13 +92,92 @@ TEST(ReportDate, LocaleDateAndTimeOfLocalTime) {
     EXPECT_EQ(ReportDateText(1733945696), "12/11/24 14:34:56");
 }
 
-TEST(ReportPath, InTheTemporaryFolder) {
-    {
-        ScopedEnv tmp("TMPDIR", "/var/tmp/op");
-        EXPECT_EQ(ReportPath(), fs::path("/var/tmp/op/HalyardReport.htm"));
+TEST_F(ReportFolder, InTheRuntimeFolderWhenItIsSetAndAbsolute) {
+    ScopedEnv runtime("XDG_RUNTIME_DIR", folder_.path().c_str());
+    std::string error;
+    EXPECT_EQ(ReportPath(&error), folder_.path() / "HalyardReport.htm") << error;
+}
+
+// Without a runtime folder the report goes to a folder of this user's own in
+// the temporary folder, made private, never straight into the shared folder.
+TEST_F(ReportFolder, ElseInAPrivateFolderOfThisUserInTheTemporaryFolder) {
+    ScopedEnv tmp("TMPDIR", folder_.path().c_str());
+    const fs::path own = folder_.path() / ("halyard-" + std::to_string(::geteuid()));
+    for (const char* runtime : {static_cast<const char*>(nullptr), "", "run/user"}) {
+        SCOPED_TRACE(runtime ? runtime : "(unset)");
+        ScopedEnv unset("XDG_RUNTIME_DIR", runtime);
+        std::string error;
+        EXPECT_EQ(ReportPath(&error), own / "HalyardReport.htm") << error;
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(own)));
+        EXPECT_EQ(fs::status(own).permissions(), fs::perms::owner_all);
     }
-    ScopedEnv none("TMPDIR", nullptr);
-    EXPECT_EQ(ReportPath(), fs::path("/tmp/HalyardReport.htm"));
+}
+
+struct PlantedFolderCase {
+    const char* what;
+    std::function<void(const fs::path& folder, const fs::path& elsewhere)> plant;
+    bool needsRoot = false;  // only root may give a folder away
+};
+
+// Someone else may have made the folder's name first: the report is refused
+// rather than written where others can read, replace or redirect it.
+TEST_F(ReportFolder, AFolderThatIsNotThisUsersAloneIsRefused) {
+    const PlantedFolderCase cases[] = {
+        {"a link to another folder",
+         [](const fs::path& folder, const fs::path& elsewhere) {
+             fs::create_symlink(elsewhere, folder);
+         }},
+        {"a folder anyone may write to",
+         [](const fs::path& folder, const fs::path&) {
+             fs::create_directory(folder);
+             fs::permissions(folder, fs::perms::all);
+         }},
+        {"a folder its group may read",
+         [](const fs::path& folder, const fs::path&) {
+             fs::create_directory(folder);
+             fs::permissions(folder,
+                             fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+         }},
+        {"a folder of another user",
+         [](const fs::path& folder, const fs::path&) {
+             fs::create_directory(folder);
+             fs::permissions(folder, fs::perms::owner_all);
+             ASSERT_EQ(::chown(folder.c_str(), ::geteuid() + 1, ::getegid()), 0);
+         },
+         true},
+        {"a file", [](const fs::path& folder,
+                      const fs::path&) { test::WriteFileBytes(folder, "not a folder"); }},
+    };
+    ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsRoot && ::geteuid() != 0) continue;
+        test::TempFolder shared;
+        ScopedEnv tmp("TMPDIR", shared.path().c_str());
+        const fs::path elsewhere = shared.path() / "elsewhere";
+        fs::create_directory(elsewhere);
+        fs::permissions(elsewhere, fs::perms::owner_all);
+        const fs::path folder = shared.path() / ("halyard-" + std::to_string(::geteuid()));
+        c.plant(folder, elsewhere);
+        const auto before = fs::symlink_status(folder);
+
+        std::string error;
+        EXPECT_EQ(ReportPath(&error), std::nullopt);
+        EXPECT_NE(error.find(folder.string()), std::string::npos) << error;
+        EXPECT_EQ(fs::symlink_status(folder).type(), before.type());
+        EXPECT_EQ(fs::symlink_status(folder).permissions(), before.permissions());
+        EXPECT_TRUE(fs::is_empty(elsewhere));
+    }
+}
+
+TEST_F(ReportFolder, AMissingTemporaryFolderIsReported) {
+    ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+    const fs::path missing = folder_.path() / "missing";
+    ScopedEnv tmp("TMPDIR", missing.c_str());
+    std::string error;
+    EXPECT_EQ(ReportPath(&error), std::nullopt);
+    EXPECT_NE(error.find(missing.string()), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(missing));
 }
 
 TEST_F(ReportFolder, WritingTwiceReplacesTheFileReadableByItsOwnerOnly) {

@@ -26,6 +26,9 @@ class ResultsModel : public QAbstractTableModel {
                         int role = Qt::DisplayRole) const override;
 
     ResultsTable& table() { return table_; }
+    // The rows the view shows, in its order, with their texts as stored: the
+    // display strings cannot carry bytes that are not UTF-8.
+    const std::vector<ResultRow>& shownRows() const { return rows_; }
 
     // Empties the table and the view.
     void clearResults();

@@ -1,25 +1,17 @@
 #include "logs/gui/DisplayedResults.h"
 
-#include <QAbstractItemModel>
+#include "controls/gui/ResultsModel.h"
 
 namespace halyard {
 
-DisplayedResults TakeDisplayedResults(const QAbstractItemModel& model) {
+DisplayedResults TakeDisplayedResults(const ResultsModel& model) {
     DisplayedResults shown;
-    const int columns = model.columnCount();
-    const int rows = model.rowCount();
-    for (int column = 0; column < columns; ++column) {
+    for (int column = 0; column < model.columnCount(); ++column) {
         shown.headers.push_back(model.headerData(column, Qt::Horizontal).toString().toStdString());
     }
-    shown.rows.reserve(static_cast<std::size_t>(rows));
-    for (int row = 0; row < rows; ++row) {
-        std::vector<std::string> cells;
-        cells.reserve(static_cast<std::size_t>(columns));
-        for (int column = 0; column < columns; ++column) {
-            cells.push_back(model.index(row, column).data().toString().toStdString());
-        }
-        shown.rows.push_back(std::move(cells));
-    }
+    const auto& rows = model.shownRows();
+    shown.rows.reserve(rows.size());
+    for (const ResultRow& row : rows) shown.rows.push_back({row.name, row.value});
     return shown;
 }
 

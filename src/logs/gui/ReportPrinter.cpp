@@ -66,17 +66,17 @@ ReportPrinter::Outcome OfferBrowser(QWidget* owner, const QString& file) {
 
 void ReportPrinter::setHooks(Hooks hooks) { CurrentHooks() = std::move(hooks); }
 
-ReportPrinter::Outcome ReportPrinter::run(QWidget* owner, const QAbstractItemModel& results) {
+ReportPrinter::Outcome ReportPrinter::run(QWidget* owner, const ResultsModel& results) {
     const DisplayedResults shown = TakeDisplayedResults(results);
     const std::string html =
         BuildReportHtml(shown.headers, shown.rows, ReportDateText(std::time(nullptr)));
-    const auto path = ReportPath();
-    const QString file = QFile::decodeName(QByteArray::fromStdString(path.string()));
     std::string error;
-    if (!WriteReport(path, html, &error)) {
+    const auto path = ReportPath(&error);
+    if (!path || !WriteReport(*path, html, &error)) {
         Tell(owner, QMessageBox::Warning, QString::fromStdString(error));
         return Outcome::Failed;
     }
+    const QString file = QFile::decodeName(QByteArray::fromStdString(path->string()));
     if (!HasPrinter()) return OfferBrowser(owner, file);
 
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -4,10 +4,11 @@
 #include <QUrl>
 #include <functional>
 
-class QAbstractItemModel;
 class QWidget;
 
 namespace halyard {
+
+class ResultsModel;
 
 // Print Results: writes the report page (the list's header and rows in
 // display order) to ReportPath(), then prints it on the default printer.
@@ -17,7 +18,7 @@ class ReportPrinter {
   public:
     enum class Outcome { Printed, NotPrinted, OpenedInBrowser, Failed };
 
-    static Outcome run(QWidget* owner, const QAbstractItemModel& results);
+    static Outcome run(QWidget* owner, const ResultsModel& results);
 
     // Test hooks standing in for the printer and the browser.
     struct Hooks {

@@ -28,7 +28,7 @@ bool ReplaceConfirmed(QWidget* owner, const QString& file) {
 
 }  // namespace
 
-ResultsExporter::Outcome ResultsExporter::run(QWidget* owner, const QAbstractItemModel& results) {
+ResultsExporter::Outcome ResultsExporter::run(QWidget* owner, const ResultsModel& results) {
     const auto choice = ExportFileDialog::ask(owner);
     if (!choice || choice->file.isEmpty()) return Outcome::Cancelled;
     const std::filesystem::path file(QFile::encodeName(choice->file).toStdString());

@@ -1,9 +1,10 @@
 #pragma once
 
-class QAbstractItemModel;
 class QWidget;
 
 namespace halyard {
+
+class ResultsModel;
 
 // Export Results: asks for a file, asks before replacing one that exists, and
 // writes the list's header and rows in display order, comma- or tab-separated
@@ -13,7 +14,7 @@ class ResultsExporter {
   public:
     enum class Outcome { Cancelled, Kept, Written, Failed };
 
-    static Outcome run(QWidget* owner, const QAbstractItemModel& results);
+    static Outcome run(QWidget* owner, const ResultsModel& results);
 };
 
 }  // namespace halyard
