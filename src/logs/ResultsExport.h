@@ -32,7 +32,8 @@ void AppendDelimitedField(std::string& out, const std::string& field, char separ
 // the file that was there is left unchanged. A symbolic link is followed, so
 // the file it names is the one replaced; a device or pipe is written in place.
 // An existing file the user may write in a folder that takes no new files is
-// rewritten in place (see WriteInPlaceInstead).
+// rewritten in place (see WriteInPlaceInstead); a failure part-way through
+// that rewrite leaves the file cut short, and is reported as any other.
 bool WriteExport(const std::filesystem::path& file, const std::string& content, std::string* error);
 
 // Whether an export that could not create its new file beside `target` (errno

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -120,7 +122,12 @@ class Scanner {
     std::size_t step(std::size_t pos) {
         const std::string_view rest = xml_.substr(pos);
         const char second = rest.size() > 1 ? rest[1] : '\0';
-        if (second == '!' || second == '?') return skipMarkup(pos, rest);
+        if (second == '!' || second == '?') {
+            // Markup a malformed body never ends must not hide the tags after
+            // it: those are scanned on from its first '>', as before.
+            const std::size_t end = skipMarkup(pos, rest);
+            return end < xml_.size() ? end : skipPast(pos + 1, ">");
+        }
         const bool endTag = second == '/';
         std::size_t localBegin = pos + (endTag ? 2 : 1);
         std::size_t nameEnd = CommonNameEnd(localBegin);
@@ -263,9 +270,17 @@ class Scanner {
     }
 
     // Past the terminator's first occurrence from `from`; the end when none.
+    // A terminator found missing from some place on is missing from every
+    // later place too: remembered, so many unended markups cost one search.
     std::size_t skipPast(std::size_t from, std::string_view terminator) const {
+        const auto known = missingFrom_.find(terminator);
+        if (known != missingFrom_.end() && from >= known->second) return xml_.size();
         const std::size_t end = xml_.find(terminator, from);
-        return end == std::string_view::npos ? xml_.size() : end + terminator.size();
+        if (end == std::string_view::npos) {
+            missingFrom_[terminator] = from;
+            return xml_.size();
+        }
+        return end + terminator.size();
     }
 
     void resetStruct() {
@@ -276,6 +291,8 @@ class Scanner {
     std::string_view xml_;
     std::vector<Range> ranges_;
     std::size_t nextEndTag_ = std::string_view::npos;
+    // Where each markup terminator was found to occur no more.
+    mutable std::map<std::string_view, std::size_t, std::less<>> missingFrom_;
     bool secretName_ = false;
     std::optional<Range> value_;
     std::string decoded_;  // the Name last read, when it had to be decoded

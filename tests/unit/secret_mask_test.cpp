@@ -68,6 +68,13 @@ TEST(SecretMask, HidesPasswordsAndSecretParameterValues) {
          "<Password>********</Password>"},
         {"comment that looks closed at once", "<Password>a<!-->SECRET</x>--></Password>",
          "<Password>********</Password>"},
+        // Markup a malformed body never ends hides nothing after it.
+        {"declaration missing its ?", "<?xml version=\"1.0\"><E><Password>S1</Password></E>",
+         "<?xml version=\"1.0\"><E><Password>********</Password></E>"},
+        {"comment never ended", "<!--><Password>S2</Password>",
+         "<!--><Password>********</Password>"},
+        {"comment of three dashes never ended", "<!---><Password>S3</Password>",
+         "<!---><Password>********</Password>"},
         // A Name counts as a parser reads it.
         {"decimal reference in a name", Pvs("X.Pass&#119;ord", "SECRET"),
          MaskedPvs("X.Pass&#119;ord")},
@@ -124,6 +131,10 @@ TEST(SecretMask, StaysLinearOnHostileNamesAndValues) {
          secretName + "<Value>********"},
         {"values with comments", secretName + Repeat("<Value><!--a-->", 200000),
          secretName + "<Value>********"},
+        {"comments never ended", Repeat("<!--x>", 200000) + "<Password>S</Password>",
+         Repeat("<!--x>", 200000) + "<Password>********</Password>"},
+        {"instructions never ended", Repeat("<?a>", 200000) + "<Password>S</Password>",
+         Repeat("<?a>", 200000) + "<Password>********</Password>"},
     };
     for (const Case& c : cases) EXPECT_EQ(MaskSecrets(c.input), c.expected) << c.what;
 }
