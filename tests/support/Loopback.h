@@ -22,6 +22,22 @@ inline sockaddr_in LoopbackAddress(std::uint16_t port = 0) {
     return address;
 }
 
+// A listening socket on 127.0.0.1 at a port the system chose, stored in
+// `port`. Throws when there is none.
+inline int ListenOnLoopback(std::uint16_t* port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = LoopbackAddress();
+    socklen_t length = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd, 4) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (fd >= 0) ::close(fd);
+        throw std::runtime_error("cannot listen on loopback");
+    }
+    *port = ntohs(address.sin_port);
+    return fd;
+}
+
 // A loopback port nothing listens on at the moment it is returned. Throws
 // when the system has none to give, so a test never goes on with port 0.
 inline std::uint16_t FreeLoopbackPort() {
@@ -57,18 +73,7 @@ inline bool WaitUntilAccepts(std::uint16_t port,
 // device that takes the connection and then stays silent.
 class SilentLoopbackListener {
   public:
-    SilentLoopbackListener() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address = LoopbackAddress();
-        socklen_t length = sizeof address;
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(fd_, 4) != 0 ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            if (fd_ >= 0) ::close(fd_);
-            throw std::runtime_error("cannot listen on loopback");
-        }
-        port_ = ntohs(address.sin_port);
-    }
+    SilentLoopbackListener() { fd_ = ListenOnLoopback(&port_); }
     ~SilentLoopbackListener() { ::close(fd_); }
     SilentLoopbackListener(const SilentLoopbackListener&) = delete;
     SilentLoopbackListener& operator=(const SilentLoopbackListener&) = delete;

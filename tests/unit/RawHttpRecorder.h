@@ -22,16 +22,7 @@ namespace halyard::test {
 class RawHttpRecorder {
   public:
     explicit RawHttpRecorder(std::vector<std::string> replies) : replies_(std::move(replies)) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address = LoopbackAddress();
-        socklen_t length = sizeof address;
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(fd_, 4) != 0 ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            if (fd_ >= 0) ::close(fd_);
-            throw std::runtime_error("cannot listen on loopback");
-        }
-        port_ = ntohs(address.sin_port);
+        fd_ = ListenOnLoopback(&port_);
         thread_ = std::thread([this] { serve(); });
     }
     ~RawHttpRecorder() {
