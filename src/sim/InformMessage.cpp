@@ -15,8 +15,8 @@ const char* const kInformParameters[] = {
     "InternetGatewayDevice.DeviceInfo.ProvisioningCode",
     "InternetGatewayDevice.ManagementServer.ConnectionRequestURL",
     "InternetGatewayDevice.ManagementServer.ParameterKey",
-    "InternetGatewayDevice.WANDevice.1.WANConnectionDevice.1.WANPPPConnection.1."
-    "ExternalIPAddress",
+    ("InternetGatewayDevice.WANDevice.1.WANConnectionDevice.1.WANPPPConnection.1."
+     "ExternalIPAddress"),
 };
 
 std::string ValueOr(const DataModel& model, const char* name, const char* fallback) {
