@@ -3,6 +3,7 @@
 #include <array>
 
 #include "controls/AsciiCase.h"
+#include "devices/DeviceNames.h"
 
 namespace halyard {
 
@@ -13,14 +14,19 @@ constexpr const char* kDevicesKey = "Software\\Halyard\\Devices";
 std::string DeviceKey(const std::string& name) { return std::string(kDevicesKey) + "\\" + name; }
 
 // An empty name would be the "Devices" key itself, a "\" a key below a device.
-bool IsOneKeyName(const std::string& name) {
-    return !name.empty() && name.find('\\') == std::string::npos;
-}
+bool IsOneKeyName(const std::string& name) { return DeviceNameProblem(name, {}).empty(); }
 
 }  // namespace
 
 std::vector<std::string> DeviceProfileStore::ListDeviceNames() const {
     return registry_.subkeyNames(kDevicesKey);
+}
+
+std::optional<std::string> DeviceProfileStore::FindDeviceName(const std::string& name) const {
+    for (const std::string& stored : ListDeviceNames()) {
+        if (EqualsIgnoreAsciiCase(stored, name)) return stored;
+    }
+    return std::nullopt;
 }
 
 DeviceProfile DeviceProfileStore::ReadDeviceProfile(const std::string& name) const {
@@ -51,14 +57,9 @@ void DeviceProfileStore::UpdateDeviceProfile(const std::string& name, const Devi
                                              const std::function<void(DeviceProfile&)>& change) {
     if (!IsOneKeyName(name)) return;
     registry_.write([&](RegistryWriter& writer) {
-        std::string stored = name;
-        DeviceProfile profile = whenNew;
-        for (const std::string& existing : ListDeviceNames()) {
-            if (!EqualsIgnoreAsciiCase(existing, name)) continue;
-            stored = existing;
-            profile = ReadDeviceProfile(existing);
-            break;
-        }
+        const std::optional<std::string> found = FindDeviceName(name);
+        const std::string stored = found.value_or(name);
+        DeviceProfile profile = found ? ReadDeviceProfile(*found) : whenNew;
         change(profile);
         for (const auto& field : kDeviceProfileFields) {
             writer.setValue(DeviceKey(stored), field.name, profile.*field.member);

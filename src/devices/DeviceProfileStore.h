@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,8 @@ class DeviceProfileStore {
 
     // Sorted ignoring case; empty when nothing is stored.
     std::vector<std::string> ListDeviceNames() const;
+    // The stored spelling of a device name given in any letter case.
+    std::optional<std::string> FindDeviceName(const std::string& name) const;
     // A missing device or value reads as empty text; no defaults.
     DeviceProfile ReadDeviceProfile(const std::string& name) const;
     // Replaces the whole list in one transaction. Names differing only in case

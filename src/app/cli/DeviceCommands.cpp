@@ -48,9 +48,7 @@ bool IsPortNumber(const std::string& text) {
 }
 
 // A name is one key of the store: a backslash would make it a path of keys.
-bool IsDeviceName(const std::string& name) {
-    return !name.empty() && name.find('\\') == std::string::npos;
-}
+bool IsDeviceName(const std::string& name) { return DeviceNameProblem(name, {}).empty(); }
 
 // The desktop program keeps names and settings as Unicode text: other bytes
 // would come back changed from its devices dialog.

@@ -3,7 +3,6 @@
 #include <ostream>
 
 #include "app/cli/TerminalText.h"
-#include "controls/AsciiCase.h"
 
 namespace halyard::cli {
 
@@ -11,10 +10,7 @@ DeviceStore::DeviceStore(const std::filesystem::path& file)
     : registry_(file), profiles_(registry_) {}
 
 std::optional<std::string> DeviceStore::find(const std::string& name) const {
-    for (const std::string& stored : profiles_.ListDeviceNames()) {
-        if (EqualsIgnoreAsciiCase(stored, name)) return stored;
-    }
-    return std::nullopt;
+    return profiles_.FindDeviceName(name);
 }
 
 std::optional<std::string> DeviceStore::require(const std::string& name, std::ostream& err) const {

@@ -56,11 +56,13 @@ int main(int argc, char** argv) {
             return Usage();
         }
     }
+    bool allUtf8 = halyard::IsUtf8Text(name);
     for (const auto& field : halyard::kDeviceProfileFields) {
-        if (!halyard::IsUtf8Text(name) || !halyard::IsUtf8Text(profile.*field.member)) {
-            std::cerr << "halyard-store-device: names and settings must be UTF-8 text\n";
-            return 2;
-        }
+        allUtf8 = allUtf8 && halyard::IsUtf8Text(profile.*field.member);
+    }
+    if (!allUtf8) {
+        std::cerr << "halyard-store-device: names and settings must be UTF-8 text\n";
+        return 2;
     }
     try {
         halyard::SettingsRegistry registry(halyard::SettingsRegistry::DefaultPath());
