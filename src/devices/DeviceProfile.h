@@ -5,7 +5,7 @@
 
 namespace halyard {
 
-// The ten text settings of one device, named like the stored values.
+// The text settings of one device, named like the stored values.
 struct DeviceProfile {
     std::string ACSPort;
     std::string ACSPath;
@@ -17,6 +17,12 @@ struct DeviceProfile {
     std::string ACSPassword;
     std::string CPEUsername;
     std::string CPEPassword;
+    // "1": the device cannot read a branch by a partial path, so values are
+    // read by full names. Set by the operator; empty means no.
+    std::string ValuesByName;
+    // The connection request URL of the device's last Inform. Written by a
+    // run, never typed; kept so the operator can take the address over.
+    std::string ReportedConnectionRequestURL;
 
     bool operator==(const DeviceProfile&) const = default;
 };
@@ -26,8 +32,9 @@ struct DeviceProfileField {
     std::string DeviceProfile::*member;
 };
 
-// The ten settings in the order they are written, and so enumerate in.
-inline constexpr std::array<DeviceProfileField, 10> kDeviceProfileFields{{
+// The settings in the order they are written, and so enumerate in. A device
+// stored before a setting existed reads it as empty.
+inline constexpr std::array<DeviceProfileField, 12> kDeviceProfileFields{{
     {"ACSPort", &DeviceProfile::ACSPort},
     {"ACSPath", &DeviceProfile::ACSPath},
     {"ACSUsername", &DeviceProfile::ACSUsername},
@@ -38,6 +45,8 @@ inline constexpr std::array<DeviceProfileField, 10> kDeviceProfileFields{{
     {"CPEAddress", &DeviceProfile::CPEAddress},
     {"CPEUsername", &DeviceProfile::CPEUsername},
     {"CPEPassword", &DeviceProfile::CPEPassword},
+    {"ValuesByName", &DeviceProfile::ValuesByName},
+    {"ReportedConnectionRequestURL", &DeviceProfile::ReportedConnectionRequestURL},
 }};
 
 }  // namespace halyard

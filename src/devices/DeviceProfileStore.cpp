@@ -55,11 +55,27 @@ void DeviceProfileStore::SaveDeviceProfiles(
 
 void DeviceProfileStore::UpdateDeviceProfile(const std::string& name, const DeviceProfile& whenNew,
                                              const std::function<void(DeviceProfile&)>& change) {
+    UpdateStoredDevice(name, &whenNew, change);
+}
+
+void DeviceProfileStore::SaveReportedConnectionRequestUrl(const std::string& name,
+                                                          const std::string& url) {
+    UpdateStoredDevice(name, nullptr, [&url](DeviceProfile& profile) {
+        profile.ReportedConnectionRequestURL = url;
+    });
+}
+
+void DeviceProfileStore::UpdateStoredDevice(const std::string& name, const DeviceProfile* whenNew,
+                                            const std::function<void(DeviceProfile&)>& change) {
     if (!IsOneKeyName(name)) return;
+    // Nothing to do needs no write lock; the device may still go meanwhile,
+    // so the transaction looks again.
+    if (!whenNew && !FindDeviceName(name)) return;
     registry_.write([&](RegistryWriter& writer) {
         const std::optional<std::string> found = FindDeviceName(name);
+        if (!found && !whenNew) return;
         const std::string stored = found.value_or(name);
-        DeviceProfile profile = found ? ReadDeviceProfile(*found) : whenNew;
+        DeviceProfile profile = found ? ReadDeviceProfile(*found) : *whenNew;
         change(profile);
         for (const auto& field : kDeviceProfileFields) {
             writer.setValue(DeviceKey(stored), field.name, profile.*field.member);

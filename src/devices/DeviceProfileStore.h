@@ -12,7 +12,7 @@
 namespace halyard {
 
 // The stored device list: "Software\Halyard\Devices", one subkey per device
-// name holding the ten settings as string values. Store failures surface as
+// name holding its settings as string values. Store failures surface as
 // SettingsError.
 class DeviceProfileStore {
   public:
@@ -35,10 +35,19 @@ class DeviceProfileStore {
     // keeps the spelling of its name.
     void UpdateDeviceProfile(const std::string& name, const DeviceProfile& whenNew,
                              const std::function<void(DeviceProfile&)>& change);
+    // Notes the connection request URL the device reported, for the device
+    // of this name (any letter case). A device that is not stored is not
+    // made: a run may outlive the device it was started for.
+    void SaveReportedConnectionRequestUrl(const std::string& name, const std::string& url);
     // Removes the one device of this name (any letter case), if stored.
     void RemoveDeviceProfile(const std::string& name);
 
   private:
+    // UpdateDeviceProfile's transaction; a name not stored is created from
+    // `whenNew`, or left alone when that is null.
+    void UpdateStoredDevice(const std::string& name, const DeviceProfile* whenNew,
+                            const std::function<void(DeviceProfile&)>& change);
+
     SettingsRegistry& registry_;
 };
 

@@ -25,9 +25,18 @@ using test::WriteFileBytes;
 using DeviceList = std::vector<std::pair<std::string, DeviceProfile>>;
 
 DeviceProfile NumberedProfile(const std::string& tag) {
-    return {tag + "-acsport", tag + "-acspath", tag + "-cpeport", tag + "-cpepath",
-            tag + "-proxy",   tag + "-address", tag + "-acsuser", tag + "-acspass",
-            tag + "-cpeuser", tag + "-cpepass"};
+    return {tag + "-acsport",
+            tag + "-acspath",
+            tag + "-cpeport",
+            tag + "-cpepath",
+            tag + "-proxy",
+            tag + "-address",
+            tag + "-acsuser",
+            tag + "-acspass",
+            tag + "-cpeuser",
+            tag + "-cpepass",
+            "1",
+            "http://" + tag + ":7547/"};
 }
 
 std::vector<std::string> NamesOf(const DeviceList& devices) {
@@ -50,11 +59,21 @@ TEST_F(DeviceProfileStoreTest, NothingStoredReadsAsEmpty) {
     EXPECT_EQ(store.ReadDeviceProfile("Gateway"), DeviceProfile{});
 }
 
-TEST_F(DeviceProfileStoreTest, AllTenFieldsRoundTripExactly) {
+TEST_F(DeviceProfileStoreTest, AllFieldsRoundTripExactly) {
     const std::string longText(100000, 'x');
     const std::string bytes("caf\xc3\xa9 \xff\xfe\x01 with\0nul", 19);
-    const DeviceProfile profile{"8080",   "/acs", "7547", "/cr\xe2\x82\xac",     "proxy:3128",
-                                longText, "user", bytes,  std::string(300, 'p'), ""};
+    const DeviceProfile profile{"8080",
+                                "/acs",
+                                "7547",
+                                "/cr\xe2\x82\xac",
+                                "proxy:3128",
+                                longText,
+                                "user",
+                                bytes,
+                                std::string(300, 'p'),
+                                "",
+                                "1",
+                                "http://[2001:db8::1]:7547/" + longText};
     const std::string name = "Living room \xc3\xbc " + std::string(400, 'n');
     {
         SettingsRegistry registry(file());
@@ -75,8 +94,65 @@ TEST_F(DeviceProfileStoreTest, ValuesAreStoredUnderTheirRegistryNamesInWriteOrde
     for (const auto& [valueName, data] : values) names.push_back(valueName);
     EXPECT_EQ(names, (std::vector<std::string>{"ACSPort", "ACSPath", "ACSUsername", "ACSPassword",
                                                "CPEPort", "CPEPath", "CPEProxy", "CPEAddress",
-                                               "CPEUsername", "CPEPassword"}));
+                                               "CPEUsername", "CPEPassword", "ValuesByName",
+                                               "ReportedConnectionRequestURL"}));
     EXPECT_EQ(registry.value("SOFTWARE\\halyard\\devices\\gW", "cpeaddress"), "g-address");
+    EXPECT_EQ(registry.value("Software\\Halyard\\Devices\\Gw", "valuesbyname"), "1");
+    EXPECT_EQ(registry.value("Software\\Halyard\\Devices\\Gw", "ReportedConnectionRequestUrl"),
+              "http://g:7547/");
+}
+
+// A device stored before ValuesByName and the reported URL existed holds ten
+// values: it reads as before, the two new ones empty, and a change keeps it whole.
+TEST_F(DeviceProfileStoreTest, DeviceStoredWithTheTenOlderValuesStillLoads) {
+    SettingsRegistry registry(file());
+    const DeviceProfile full = NumberedProfile("old");
+    registry.write([&](RegistryWriter& w) {
+        for (const auto& field : kDeviceProfileFields) {
+            if (field.member == &DeviceProfile::ValuesByName ||
+                field.member == &DeviceProfile::ReportedConnectionRequestURL) {
+                continue;
+            }
+            w.setValue("Software\\Halyard\\Devices\\Old", field.name, full.*field.member);
+        }
+    });
+    ASSERT_EQ(registry.values("Software\\Halyard\\Devices\\Old").size(), 10u);
+    DeviceProfileStore store(registry);
+    DeviceProfile expected = full;
+    expected.ValuesByName.clear();
+    expected.ReportedConnectionRequestURL.clear();
+    EXPECT_EQ(store.ReadDeviceProfile("Old"), expected);
+
+    store.SaveReportedConnectionRequestUrl("old", "http://192.0.2.1:7547/cr");
+    expected.ReportedConnectionRequestURL = "http://192.0.2.1:7547/cr";
+    EXPECT_EQ(store.ReadDeviceProfile("Old"), expected);
+    EXPECT_EQ(store.ListDeviceNames(), std::vector<std::string>{"Old"});
+}
+
+TEST_F(DeviceProfileStoreTest, ReportedUrlIsNotedForAStoredDeviceOnly) {
+    SettingsRegistry registry(file());
+    DeviceProfileStore store(registry);
+    store.SaveDeviceProfiles({{"Gateway", NumberedProfile("g")}, {"Lab", NumberedProfile("l")}});
+
+    // Any letter case finds the device; its spelling and other settings stay.
+    store.SaveReportedConnectionRequestUrl("GATEWAY", "http://[2001:db8::7]:30005/cr");
+    DeviceProfile gateway = NumberedProfile("g");
+    gateway.ReportedConnectionRequestURL = "http://[2001:db8::7]:30005/cr";
+    EXPECT_EQ(store.ReadDeviceProfile("Gateway"), gateway);
+    EXPECT_EQ(store.ReadDeviceProfile("Lab"), NumberedProfile("l"));
+
+    // An empty URL is noted too: the device reported none.
+    store.SaveReportedConnectionRequestUrl("lab", "");
+    EXPECT_EQ(store.ReadDeviceProfile("Lab").ReportedConnectionRequestURL, "");
+
+    // A run never makes a device, whatever the name.
+    for (const std::string name : {"Removed", "", "Gateway\\Sub", "Devices"}) {
+        store.SaveReportedConnectionRequestUrl(name, "http://192.0.2.9/");
+    }
+    EXPECT_EQ(store.ListDeviceNames(), (std::vector<std::string>{"Gateway", "Lab"}));
+    EXPECT_EQ(registry.subkeyNames("Software\\Halyard\\Devices\\Gateway"),
+              std::vector<std::string>{});
+    EXPECT_EQ(store.ReadDeviceProfile("Gateway"), gateway);
 }
 
 TEST_F(DeviceProfileStoreTest, NamesDifferingInCaseEndInOneDeviceWrittenLast) {
@@ -288,6 +364,12 @@ TEST_F(DeviceProfileStoreTest, ReadOnlyStoreReadsButRefusesToWrite) {
                 return 3;
             } catch (const SettingsError& error) {
                 if (std::string(error.what()).find("read-only") == std::string::npos) return 4;
+            }
+            // A run whose device is not stored has nothing to note, so nothing to refuse.
+            try {
+                store.SaveReportedConnectionRequestUrl("Gone", "http://192.0.2.9/");
+            } catch (const SettingsError&) {
+                return 7;
             }
             return store.ListDeviceNames() == std::vector<std::string>{"Gw"} ? 0 : 5;
         } catch (...) {
