@@ -30,6 +30,10 @@ std::string WwwAuthenticate(CURL* easy) {
     return header->value;
 }
 
+// A device may accept with 200 or with 204 No Content; both mean it will open
+// a session.
+bool Accepted(int status) { return status == 200 || status == 204; }
+
 }  // namespace
 
 CHalyardGet::CHalyardGet(ConnectionRequestSettings settings, ObserverLink& waitDialog,
@@ -98,7 +102,7 @@ CHalyardGet::EasyHandle CHalyardGet::openRequest(const std::string& url) {
     return easy;
 }
 
-// Up to the same status twice: 200 succeeds, 401 and 407 ask the operator
+// Up to the same status twice: 200 or 204 succeeds, 401 and 407 ask the operator
 // and try again, anything else gets one more try unchanged. A status seen
 // before ends the attempts even when others came between, so a device that
 // answers two statuses in turn cannot keep the requests (and the prompts and
@@ -116,8 +120,8 @@ void CHalyardGet::attempt(CURL* easy, const std::string& host) {
         log("Waiting for connection response");
         lastStatus_ = status;
         if (!seen.insert(status).second) return;
-        if (status == 200) {
-            log("Successful response (200)");
+        if (Accepted(status)) {
+            log("Successful response (" + std::to_string(status) + ")");
             return;
         }
         if (status == 401 || status == 407) {
@@ -151,7 +155,7 @@ std::optional<Credentials> CHalyardGet::promptForCredentials(CURL* easy, const s
 
 bool CHalyardGet::outcome(const std::function<void()>& handOver) {
     if (stopped()) return false;
-    if (lastStatus_ == 200) {
+    if (Accepted(lastStatus_)) {
         log("Connection established.");
         if (handOver) handOver();
         return true;

@@ -34,7 +34,7 @@ class CHalyardGet {
     CHalyardGet(const CHalyardGet&) = delete;
     CHalyardGet& operator=(const CHalyardGet&) = delete;
 
-    // Runs the whole request on the calling thread. On status 200 logs
+    // Runs the whole request on the calling thread. On status 200 or 204 logs
     // "Connection established.", calls handOver() and returns true. Otherwise,
     // unless Stop came first, closes the wait dialog, shows "Error: " + the
     // status text, logs "Connection failed, " + text + "." and returns false.

@@ -222,12 +222,34 @@ TEST_F(ConnectionRequestTest, CancelledPromptSendsOnceMoreWithoutCredentials) {
     EXPECT_EQ(logLines(), promptedLines(settings, {"Connection failed, Unauthorized (401)."}));
 }
 
+// A device may accept with 204 No Content as well as with 200.
+TEST_F(ConnectionRequestTest, AcceptedWith200Or204) {
+    for (const unsigned status : {200u, 204u}) {
+        SCOPED_TRACE(status);
+        logs_.DeleteConnectionLog();
+        LoopbackHttpServer gateway([&](MHD_Connection* connection, const SeenRequest&) {
+            return LoopbackHttpServer::Reply(connection, status, "");
+        });
+        const auto settings = settingsFor(gateway);
+        int handOvers = 0;
+        CHalyardGet request(settings, link_, logs_);
+        EXPECT_TRUE(request.run([&] { ++handOvers; }));
+        EXPECT_EQ(handOvers, 1);
+        EXPECT_EQ(gateway.requestCount(), 1u);
+        EXPECT_EQ(logLines(), (Lines{"Connecting to http://127.0.0.1:" + settings.cpePort + "/cr",
+                                     "Openning request", "Sending connection request",
+                                     "Waiting for connection response",
+                                     "Successful response (" + std::to_string(status) + ")",
+                                     "Connection established."}));
+    }
+    EXPECT_TRUE(observer_->messages().empty());
+}
+
 TEST_F(ConnectionRequestTest, SameStatusTwiceEndsWithItsText) {
     const struct {
         unsigned status;
         const char* text;
     } cases[] = {
-        {204, "No Content (204)"},
         {404, "Not Found (404)"},
         {503, "Service Unavailable (503)"},
         {299, ""},  // unknown to the table: "Error: " alone
