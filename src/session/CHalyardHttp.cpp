@@ -9,6 +9,8 @@
 #include "logs/SessionLogs.h"
 #include "session/Base64.h"
 #include "session/CwmpComposer.h"
+#include "session/CwmpTags.h"
+#include "session/InformFields.h"
 #include "session/ResponseHandler.h"
 #include "session/SessionObserver.h"
 
@@ -37,25 +39,76 @@ std::string TextAfter(const std::string& body, std::string_view open) {
     return body.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
 }
 
-// Which of the messages the listener tells apart by their tag the body holds
-// anywhere, found in one pass over its "<cwmp:" tags rather than one per tag.
-struct TaggedMessages {
-    bool inform = false;
-    bool transferComplete = false;
-    bool fault = false;
+using Reply = ReplyKind;
+
+struct ReplyName {
+    const char* id;
+    const char* element;
+    Reply reply;
 };
 
-TaggedMessages FindTaggedMessages(const std::string& body) {
-    constexpr std::string_view kCwmpTag = "<cwmp:";
-    TaggedMessages found;
-    for (auto at = Find(body, kCwmpTag); at != std::string::npos;
-         at = Find(body, kCwmpTag, at + 1)) {
-        const std::string_view name = std::string_view(body).substr(at + kCwmpTag.size());
-        found.inform |= name.starts_with("Inform>");
-        found.transferComplete |= name.starts_with("TransferComplete>");
-        found.fault |= name.starts_with("Fault>");
+constexpr std::array<ReplyName, 8> kReplies{{
+    {cwmp::kGetNamesId, "GetParameterNamesResponse", Reply::Names},
+    {cwmp::kGetValuesId, "GetParameterValuesResponse", Reply::Values},
+    {cwmp::kSetParameterId, "SetParameterValuesResponse", Reply::Set},
+    {cwmp::kSetPingId, "", Reply::PingSet},  // by its element, a Set reply (below)
+    {cwmp::kDownloadId, "DownloadResponse", Reply::Download},
+    {cwmp::kUploadId, "UploadResponse", Reply::Upload},
+    {cwmp::kFactoryResetId, "FactoryResetResponse", Reply::FactoryReset},
+    {cwmp::kRebootId, "RebootResponse", Reply::Reboot},
+}};
+
+Reply ReplyById(std::string_view id) {
+    for (const ReplyName& name : kReplies) {
+        if (id == name.id) return name.reply;
     }
-    return found;
+    return Reply::None;
+}
+
+// Both the operator's value and the ping's settings go in a
+// SetParameterValues; what was sent last tells which one this answers.
+Reply ReplyByElement(std::string_view element, const SessionState& state) {
+    if (element.empty()) return Reply::None;
+    for (const ReplyName& name : kReplies) {
+        if (element != name.element) continue;
+        if (name.reply == Reply::Set && state.lastRpcSent == PendingRpc::SetPing) {
+            return Reply::PingSet;
+        }
+        return name.reply;
+    }
+    return Reply::None;
+}
+
+// A message of the device's own that asks something of the ACS, rather than
+// answering it: any CWMP method that is not a response, Inform or
+// TransferComplete (GetRPCMethods, AutonomousTransferComplete, Kicked,
+// RequestDownload, ...).
+bool IsDeviceRequest(std::string_view method) {
+    return !method.empty() && !method.ends_with("Response") && method != "Inform" &&
+           method != "TransferComplete" && method != "Fault";
+}
+
+std::string DeviceRequestLogLine(std::string_view method) {
+    if (method == "GetRPCMethods") return "Receiving CPE Get RPC Methods message";
+    if (method == "AutonomousTransferComplete") {
+        return "Receiving CPE Autonomous Transfer Complete message";
+    }
+    return "Receiving CPE " + std::string(method) + " request";
+}
+
+// What the operator is told of a TransferComplete for another operation.
+std::string EarlierTransferText(const std::string& body, const std::string& commandKey) {
+    const std::string code = TextAfter(body, "<FaultCode>");
+    std::string text =
+        "The device also reported an earlier transfer: CommandKey \"" + commandKey + "\", ";
+    if (code.empty() || code == "0") {
+        text += "completed";
+    } else {
+        text += "failed with " + TextAfter(body, "<FaultString>") + " (" + code + ")";
+    }
+    text += ", started " + TextAfter(body, "<StartTime>") + ", ended " +
+            TextAfter(body, "<CompleteTime>") + ".";
+    return text;
 }
 
 }  // namespace
@@ -82,12 +135,18 @@ CHalyardHttp::CHalyardHttp(SessionState state, ObserverLink& waitDialog, Session
 
 const SessionState& CHalyardHttp::state() const { return state_; }
 
+bool CHalyardHttp::credentialsRefused() const {
+    return trustedPeers_.empty() && !authenticated_ &&
+           state_.resultMessage == "Fault: Authorization failed.";
+}
+
 void CHalyardHttp::log(std::string_view message) { logs_.WriteOperationLog(message); }
 
 void CHalyardHttp::run() {
     log("Waiting for CPE session request");
     log("\tAdding URL " + state_.listenUrl);
     state_.clearReplyFlags();
+    state_.readingByName = state_.valuesByName;
     log("\tListening to requests");
     while (waitDialog_.isSet()) {
         std::optional<HttpRequest> request = queue_.receive();
@@ -167,6 +226,7 @@ bool CHalyardHttp::CheckBasicAuthorization(const HttpRequest& request) {
 
 void CHalyardHttp::HandlePost(HttpRequest& request) {
     state_.faultReceived = state_.informReceived = state_.transferCompleteReceived = false;
+    state_.deviceRequest.clear();
     const std::string address = request.remoteAddress.substr(0, 64);
     if (request.body.empty()) {
         log("Receiving CPE Empty Post message");
@@ -176,86 +236,158 @@ void CHalyardHttp::HandlePost(HttpRequest& request) {
     // The body is 8-bit text that ends at its first zero byte.
     std::string& body = request.body;
     if (const std::size_t nul = body.find('\0'); nul != std::string::npos) body.resize(nul);
-    if (const auto at = Find(body, "<cwmp:ID"); at != std::string::npos) {
-        // Only the text up to the next '<': never a copy of the rest of a large body.
-        const auto gt = body.find('>', at);
-        if (gt == std::string::npos) {
-            state_.cwmpId.clear();
-        } else {
-            const auto end = body.find('<', gt + 1);
-            state_.cwmpId = body.substr(gt + 1, end == std::string::npos ? end : end - gt - 1);
-        }
-    }
-    classify(body);
+    const CwmpTags tags = ReadCwmpTags(body);
+    if (tags.id) state_.cwmpId = *tags.id;
+    state_.cwmpPrefix = tags.prefix;
+    const Reply reply = classify(body, tags);
     log("\tReceiving Post message from: " + address);
     logs_.WriteOperationXml(body);
+    if (state_.informReceived) {
+        noteInform(body);
+        return;
+    }
+    if (!state_.deviceRequest.empty()) return;
     // Last use of the body: the parser may take it apart.
-    if (!state_.informReceived) parser_.parseResponse(std::move(body), state_);
+    parser_.parseResponse(std::move(body), state_);
+    if (reply == Reply::Names && state_.readingByName) takeValueNames();
 }
 
-void CHalyardHttp::classify(const std::string& body) {
+Reply CHalyardHttp::classify(const std::string& body, const CwmpTags& tags) {
     SessionState& s = state_;
-    const std::string& id = s.cwmpId;
-    const TaggedMessages tagged = FindTaggedMessages(body);
-    if (tagged.inform) {
+    if (tags.inform) {
         s.informReceived = true;
         log("Receiving CPE Inform message");
-    } else if (tagged.transferComplete) {
+        return Reply::None;
+    }
+    if (tags.transferComplete) {
         s.transferCompleteReceived = true;
-        ApplyTransferComplete(s, TextAfter(body, "<CommandKey>"));
+        const std::string commandKey = TextAfter(body, "<CommandKey>");
+        if (!ApplyTransferComplete(s, commandKey)) {
+            s.earlierTransfers.push_back(EarlierTransferText(body, commandKey));
+        }
         log("Receiving CPE Transfer Complete message");
-    } else if (tagged.fault) {
+        return Reply::None;
+    }
+    if (tags.fault) {
         s.faultReceived = true;
         log("Receiving CPE Fault message");
-    } else if (id == cwmp::kGetNamesId) {
-        s.namesReplied = true;
-        log("Receiving CPE Get Parameter Names Response message");
-    } else if (id == cwmp::kGetValuesId) {
-        s.valuesReplied = true;
-        log("Receiving CPE Get Parameter Values Response message");
-    } else if (id == cwmp::kSetParameterId) {
-        s.setReplied = true;
-        log("Receiving CPE Set Parameter Values Response message");
-    } else if (id == cwmp::kSetPingId) {
-        s.pingSetReplied = true;
-        log("Receiving CPE Ping Response message");
-    } else if (id == cwmp::kDownloadId) {
-        s.downloadReplied = true;
-        ApplyDownloadStatus(s, TextAfter(body, "<Status>"));
-        log("Receiving CPE Download Response message");
-    } else if (id == cwmp::kUploadId) {
-        s.uploadReplied = true;
-        ApplyUploadStatus(s, TextAfter(body, "<Status>"));
-        log("Receiving CPE Upload Response message");
-    } else if (id == cwmp::kFactoryResetId) {
-        s.factoryResetReplied = true;
-        s.resultMessage = "Success: Factory Reset performed.";
-        log("Receiving CPE Factory Reset Response message");
-    } else if (id == cwmp::kRebootId) {
-        s.rebootReplied = true;
-        s.resultMessage = "Success: Reboot performed.";
-        log("Receiving CPE Reboot Response message");
-    } else {
-        log("Receiving CPE Unknown message");
+        return Reply::None;
     }
+    // The ID the ACS gave first; a device that does not echo it is known by
+    // its response element; a body with neither keeps the last ID seen.
+    Reply reply = tags.id ? ReplyById(s.cwmpId) : Reply::None;
+    if (reply == Reply::None) reply = ReplyByElement(tags.method, s);
+    if (reply == Reply::None && IsDeviceRequest(tags.method)) {
+        s.deviceRequest = tags.method;
+        log(DeviceRequestLogLine(tags.method));
+        return Reply::None;
+    }
+    if (reply == Reply::None && !tags.id) reply = ReplyById(s.cwmpId);
+    applyReply(reply, body);
+    return reply;
+}
+
+void CHalyardHttp::applyReply(Reply reply, const std::string& body) {
+    SessionState& s = state_;
+    switch (reply) {
+        case Reply::Names:
+            s.namesReplied = true;
+            return log("Receiving CPE Get Parameter Names Response message");
+        case Reply::Values:
+            s.valuesReplied = true;
+            return log("Receiving CPE Get Parameter Values Response message");
+        case Reply::Set:
+            s.setReplied = true;
+            return log("Receiving CPE Set Parameter Values Response message");
+        case Reply::PingSet:
+            s.pingSetReplied = true;
+            return log("Receiving CPE Ping Response message");
+        case Reply::Download:
+            s.downloadReplied = true;
+            ApplyDownloadStatus(s, TextAfter(body, "<Status>"));
+            return log("Receiving CPE Download Response message");
+        case Reply::Upload:
+            s.uploadReplied = true;
+            ApplyUploadStatus(s, TextAfter(body, "<Status>"));
+            return log("Receiving CPE Upload Response message");
+        case Reply::FactoryReset:
+            s.factoryResetReplied = true;
+            s.resultMessage = "Success: Factory Reset performed.";
+            return log("Receiving CPE Factory Reset Response message");
+        case Reply::Reboot:
+            s.rebootReplied = true;
+            s.resultMessage = "Success: Reboot performed.";
+            return log("Receiving CPE Reboot Response message");
+        case Reply::None:
+            return log("Receiving CPE Unknown message");
+    }
+}
+
+void CHalyardHttp::noteInform(const std::string& body) {
+    std::string url = ReportedConnectionRequestUrl(body);
+    // A URL is short; anything longer is no address to offer the operator.
+    constexpr std::size_t kLongestUrl = 2048;
+    if (url.empty() || url.size() > kLongestUrl) return;
+    log("\tConnection request URL reported: " + url);
+    state_.reportedConnectionRequestUrl = std::move(url);
+}
+
+// The names the names reply gave, objects left out, in the order shown.
+void CHalyardHttp::takeValueNames() {
+    state_.valueNames.clear();
+    state_.valueNamesSent = 0;
+    const std::size_t count = results_.rowCount();
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string name = results_.row(i).name;
+        if (!name.empty() && name.back() != '.') state_.valueNames.push_back(std::move(name));
+    }
+    // Nothing to ask for: the read is complete as it stands.
+    if (state_.valueNames.empty()) state_.valuesReplied = true;
 }
 
 bool CHalyardHttp::decideAfterPost(const HttpRequest& request) {
-    if (state_.faultReceived) return closeSession(request);
-    if (state_.informReceived || state_.transferCompleteReceived ||
-        FindPendingRpc(state_) != PendingRpc::None) {
-        ComposeAndSend(state_, logs_,
-                       [&](std::string envelope) { SendResponse(request, 200, "OK", &envelope); });
-        return true;
+    if (state_.faultReceived) {
+        if (retryByName()) return sendNext(request);
+        // A fault to the operation's own RPC ends it: sending the same RPC
+        // again in a later session would only fail the same way.
+        closeSession(request);
+        return false;
     }
-    return closeSession(request);
+    if (state_.informReceived || state_.transferCompleteReceived || !state_.deviceRequest.empty() ||
+        FindPendingRpc(state_) != PendingRpc::None) {
+        return sendNext(request);
+    }
+    closeSession(request);
+    return ShouldAwaitNextSession(state_);
 }
 
-bool CHalyardHttp::closeSession(const HttpRequest& request) {
+// A device that cannot read a branch by its partial path faults the values
+// request; its values are asked for once more, by the names it reported.
+bool CHalyardHttp::retryByName() {
+    SessionState& s = state_;
+    if (s.lastRpcSent != PendingRpc::GetParameterValues || s.readingByName || s.retriedByName) {
+        return false;
+    }
+    s.retriedByName = true;
+    s.readingByName = true;
+    takeValueNames();
+    if (s.valueNames.empty()) return false;
+    log("Reading values by full names");
+    log("\t" + s.resultMessage);
+    s.resultMessage.clear();
+    return true;
+}
+
+bool CHalyardHttp::sendNext(const HttpRequest& request) {
+    ComposeAndSend(state_, logs_,
+                   [&](std::string envelope) { SendResponse(request, 200, "OK", &envelope); });
+    return true;
+}
+
+void CHalyardHttp::closeSession(const HttpRequest& request) {
     log("Sending ACS Close Session message");
     log("\tSending ACS No Content message");
     SendResponse(request, 204, "No Content", nullptr);
-    return ShouldAwaitNextSession(state_);
 }
 
 bool CHalyardHttp::handleOtherVerb(const HttpRequest& request) {
@@ -293,6 +425,9 @@ void CHalyardHttp::finish() {
         });
     } else if (!state_.resultMessage.empty()) {
         if (auto observer = waitDialog_.get()) observer->showMessage(state_.resultMessage);
+    }
+    for (const std::string& note : state_.earlierTransfers) {
+        if (auto observer = waitDialog_.get()) observer->showMessage(note);
     }
 }
 

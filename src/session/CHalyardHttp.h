@@ -11,6 +11,7 @@
 namespace halyard {
 
 class ObserverLink;
+struct CwmpTags;
 class ResponseHandler;
 class ResultsTable;
 class SessionLogs;
@@ -30,6 +31,8 @@ class CHalyardHttp {
 
     void run();
     const SessionState& state() const;
+    // Whether someone presented wrong ACS credentials and nobody ever got in.
+    bool credentialsRefused() const;
 
     // Serves one request as run() would and hands its reply back instead of
     // sending it; *runGoesOn tells whether the run would wait for another.
@@ -42,9 +45,14 @@ class CHalyardHttp {
     bool handleRequest(HttpRequest& request);
     bool CheckBasicAuthorization(const HttpRequest& request);
     void HandlePost(HttpRequest& request);
-    void classify(const std::string& body);
+    ReplyKind classify(const std::string& body, const CwmpTags& tags);
+    void applyReply(ReplyKind reply, const std::string& body);
+    void noteInform(const std::string& body);
+    void takeValueNames();
     bool decideAfterPost(const HttpRequest& request);
-    bool closeSession(const HttpRequest& request);
+    bool retryByName();
+    bool sendNext(const HttpRequest& request);
+    void closeSession(const HttpRequest& request);
     bool handleOtherVerb(const HttpRequest& request);
     void finish();
 

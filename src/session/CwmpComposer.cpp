@@ -1,5 +1,7 @@
 #include "session/CwmpComposer.h"
 
+#include <algorithm>
+
 #include "logs/SessionLogs.h"
 #include "session/XmlEscape.h"
 
@@ -58,6 +60,19 @@ std::string GetParameterValues(std::string_view parameterPath) {
                                         "</string></ParameterNames></cwmp:GetParameterValues>"}));
 }
 
+std::string GetParameterValuesByName(const std::vector<std::string>& names, std::size_t first,
+                                     std::size_t count) {
+    std::string body = "<cwmp:GetParameterValues><ParameterNames soap:arrayType=\"xsd:string[" +
+                       std::to_string(count) + "]\">";
+    for (std::size_t i = first; i < first + count; ++i) {
+        body += "<string>";
+        body += XmlEscape(names[i]);
+        body += "</string>";
+    }
+    body += "</ParameterNames></cwmp:GetParameterValues>";
+    return Envelope(kGetValuesId, body);
+}
+
 std::string SetParameterValues(std::string_view name, std::string_view type,
                                std::string_view value) {
     return Envelope(kSetParameterId,
@@ -82,6 +97,28 @@ std::string FactoryReset() { return Envelope(kFactoryResetId, "<cwmp:FactoryRese
 
 std::string Reboot() { return Envelope(kRebootId, "<cwmp:Reboot><CommandKey /></cwmp:Reboot>"); }
 
+std::string GetRPCMethodsResponse(std::string_view cwmpId) {
+    return Envelope(cwmpId,
+                    "<cwmp:GetRPCMethodsResponse><MethodList soap:arrayType=\"xsd:string[4]\">"
+                    "<string>Inform</string><string>GetRPCMethods</string>"
+                    "<string>TransferComplete</string><string>AutonomousTransferComplete</string>"
+                    "</MethodList></cwmp:GetRPCMethodsResponse>");
+}
+
+std::string AutonomousTransferCompleteResponse(std::string_view cwmpId) {
+    return Envelope(cwmpId,
+                    "<cwmp:AutonomousTransferCompleteResponse>"
+                    "</cwmp:AutonomousTransferCompleteResponse>");
+}
+
+std::string MethodNotSupportedFault(std::string_view cwmpId) {
+    return Envelope(cwmpId,
+                    "<SOAP-ENV:Fault><faultcode>Client</faultcode><faultstring>CWMP fault"
+                    "</faultstring><detail><cwmp:Fault><FaultCode>8000</FaultCode>"
+                    "<FaultString>Method not supported</FaultString></cwmp:Fault></detail>"
+                    "</SOAP-ENV:Fault>");
+}
+
 std::string CommandKeyOf(std::string_view request, std::string_view previousKey) {
     constexpr std::string_view kTag = "<CommandKey>";
     std::string_view key = previousKey;
@@ -93,6 +130,15 @@ std::string CommandKeyOf(std::string_view request, std::string_view previousKey)
 
 }  // namespace cwmp
 
+namespace {
+
+// How many names the next values request carries.
+std::size_t NextValueNameCount(const SessionState& s) {
+    return std::min(kValueNamesPerRequest, s.valueNames.size() - s.valueNamesSent);
+}
+
+}  // namespace
+
 ComposedMessage ChooseMessage(const SessionState& s) {
     if (s.informReceived) {
         return {"Sending ACS Inform Response message", cwmp::InformResponse(s.cwmpId)};
@@ -101,11 +147,28 @@ ComposedMessage ChooseMessage(const SessionState& s) {
         return {"Sending ACS Transfer Complete Response message",
                 cwmp::TransferCompleteResponse(s.cwmpId)};
     }
+    if (s.deviceRequest == "GetRPCMethods") {
+        return {"Sending ACS Get RPC Methods Response message",
+                cwmp::GetRPCMethodsResponse(s.cwmpId)};
+    }
+    if (s.deviceRequest == "AutonomousTransferComplete") {
+        return {"Sending ACS Autonomous Transfer Complete Response message",
+                cwmp::AutonomousTransferCompleteResponse(s.cwmpId)};
+    }
+    if (!s.deviceRequest.empty()) {
+        return {"Sending ACS Method Not Supported Fault message",
+                cwmp::MethodNotSupportedFault(s.cwmpId)};
+    }
     switch (FindPendingRpc(s)) {
         case PendingRpc::GetParameterNames:
             return {"Sending ACS Get Parameter Names request",
                     cwmp::GetParameterNames(s.parameterPath)};
         case PendingRpc::GetParameterValues:
+            if (s.readingByName) {
+                return {"Sending ACS Get Parameter Values request",
+                        cwmp::GetParameterValuesByName(s.valueNames, s.valueNamesSent,
+                                                       NextValueNameCount(s))};
+            }
             return {"Sending ACS Get Parameter Values request",
                     cwmp::GetParameterValues(s.parameterPath)};
         case PendingRpc::SetParameterValues:
@@ -131,9 +194,12 @@ void ComposeAndSend(SessionState& state, SessionLogs& logs,
                     const std::function<void(std::string envelope)>& send) {
     ComposedMessage message = ChooseMessage(state);
     logs.WriteOperationLog(message.logLine);
-    if (!state.informReceived && !state.transferCompleteReceived) {
+    if (!state.informReceived && !state.transferCompleteReceived && state.deviceRequest.empty()) {
         const PendingRpc rpc = FindPendingRpc(state);
-        if (rpc == PendingRpc::Download) {
+        state.lastRpcSent = rpc;
+        if (rpc == PendingRpc::GetParameterValues && state.readingByName) {
+            state.valueNamesSent += NextValueNameCount(state);
+        } else if (rpc == PendingRpc::Download) {
             state.expectedCommandKey =
                 cwmp::CommandKeyOf(state.downloadRequest, state.expectedCommandKey);
         } else if (rpc == PendingRpc::Upload) {

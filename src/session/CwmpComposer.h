@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "session/SessionState.h"
 
@@ -34,6 +35,9 @@ std::string InformResponse(std::string_view cwmpId);
 std::string TransferCompleteResponse(std::string_view cwmpId);
 std::string GetParameterNames(std::string_view parameterPath);
 std::string GetParameterValues(std::string_view parameterPath);
+// The values of these full names, in one request.
+std::string GetParameterValuesByName(const std::vector<std::string>& names, std::size_t first,
+                                     std::size_t count);
 std::string SetParameterValues(std::string_view name, std::string_view type,
                                std::string_view value);
 std::string SetPing(std::string_view pingRequest);
@@ -41,6 +45,12 @@ std::string Download(std::string_view downloadRequest);
 std::string Upload(std::string_view uploadRequest);
 std::string FactoryReset();
 std::string Reboot();
+
+// Answers to the device's own requests, echoing its cwmp:ID.
+std::string GetRPCMethodsResponse(std::string_view cwmpId);
+std::string AutonomousTransferCompleteResponse(std::string_view cwmpId);
+// The SOAP fault for a request the ACS does not serve.
+std::string MethodNotSupportedFault(std::string_view cwmpId);
 
 // The CommandKey a Download or Upload element carries, as the session keeps
 // it: the text after the first "<CommandKey>" up to the next "<"; without
@@ -56,12 +66,13 @@ struct ComposedMessage {
 };
 
 // The message the session state calls for, first matching row first:
-// InformResponse, TransferCompleteResponse, then the pending RPC. Empty
-// envelope when nothing applies.
+// InformResponse, TransferCompleteResponse, the answer to a request of the
+// device's own, then the pending RPC. Empty envelope when nothing applies.
 ComposedMessage ChooseMessage(const SessionState& state);
 
-// Chooses the message, logs it, keeps the CommandKey of a Download or Upload,
-// hands the envelope to `send` (status 200) and, on an Inform after the ping's
+// Chooses the message, logs it, keeps the CommandKey of a Download or Upload
+// and what an RPC was sent (and which names a values request carried), hands
+// the envelope to `send` (status 200) and, on an Inform after the ping's
 // reply, turns the request into a read of the ping results.
 void ComposeAndSend(SessionState& state, SessionLogs& logs,
                     const std::function<void(std::string envelope)>& send);

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "controls/AsciiCase.h"
+#include "session/CwmpTags.h"
 #include "session/NameFilter.h"
 #include "session/XmlQueries.h"
 
@@ -38,17 +39,19 @@ bool Contains(std::string_view text, std::string_view piece) {
 
 // The element list of a reply; when several apply the last one wins, so a
 // values reply after a names reply reads as values, and a fault beats all.
+// The CWMP elements go by the prefix the device bound to the namespace.
 std::string ChooseElementList(std::string_view body, const SessionState& state) {
+    const auto cwmp = [&](std::string_view name) { return QualifiedName(state.cwmpPrefix, name); };
     std::string list;
     if (state.namesReplied) list = kNamesList;
     if (state.valuesReplied) list = kValuesList;
-    if (state.transferCompleted && Contains(body, "<cwmp:TransferComplete>")) {
-        list = "cwmp:TransferComplete";
+    if (state.transferCompleted && Contains(body, "<" + cwmp("TransferComplete") + ">")) {
+        list = cwmp("TransferComplete");
     }
-    if (state.uploadCompleted && Contains(body, "<cwmp:UploadResponse>")) {
-        list = "cwmp:UploadResponse";
+    if (state.uploadCompleted && Contains(body, "<" + cwmp("UploadResponse") + ">")) {
+        list = cwmp("UploadResponse");
     }
-    if (state.faultReceived) list = "cwmp:Fault";
+    if (state.faultReceived) list = cwmp("Fault");
     return list;
 }
 
@@ -57,7 +60,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Whether the text's leading decimal integer (after optional white space and
 // sign) is 1, as atoi would read it, but without overflow: "1", "01" and
-// " +1x" are, "true", "-1" and "" are not.
+// " +1x" are, "-1" and "" are not.
 bool ReadsAsOne(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && IsCSpace(text[i])) ++i;
@@ -67,6 +70,14 @@ bool ReadsAsOne(std::string_view text) {
     const std::size_t start = i;
     while (i < text.size() && IsDigit(text[i])) ++i;
     return !negative && text.substr(start, i - start) == "1";
+}
+
+// Writable is an xsd:boolean: devices write "1" or "true" (in any letter
+// case, maybe with blanks around it).
+bool ReadsAsTrue(std::string_view text) {
+    while (!text.empty() && IsCSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsCSpace(text.back())) text.remove_suffix(1);
+    return EqualsIgnoreAsciiCase(text, "true") || ReadsAsOne(text);
 }
 
 // The bytes after the first `openTag` of the raw body, up to the next "<";
@@ -143,7 +154,10 @@ Child ClassifyChild(const char* name) {
 class ReplyReader {
   public:
     ReplyReader(std::string_view body, SessionState& state)
-        : body_(body), state_(state), filter_(state.resultFilter) {}
+        : body_(body),
+          state_(state),
+          filter_(state.resultFilter),
+          pathIsBranch_(state.parameterPath.empty() || state.parameterPath.back() == '.') {}
 
     // `types` is where this element's value type goes: the map, locked for a
     // run of elements alongside the table. Tells whether anything below the
@@ -215,7 +229,9 @@ class ReplyReader {
     std::string_view text(pugi::xml_node node) { return TextContent(node, scratch_); }
 
     void readName(std::string_view name, ResultsTable::Editor& rows) {
-        if (EqualsIgnoreAsciiCase(name, state_.parameterPath)) return;
+        // The branch asked for is no row of its own; a single parameter
+        // asked for by its full name is the one row wanted.
+        if (pathIsBranch_ && EqualsIgnoreAsciiCase(name, state_.parameterPath)) return;
         if (!filter_.accepts(name)) return;
         // Within one edit rows are only appended, so this stays the first row
         // with this name for the rest of the element: Writable and Value reuse it.
@@ -241,7 +257,7 @@ class ReplyReader {
     // change (testing for a name, not for an empty one, keeps it from reaching
     // a row whose reported name was empty).
     void readWritable(std::string_view text, ResultsTable::Editor& rows) {
-        if (currentRow_ && ReadsAsOne(text)) rows.setWritable(*currentRow_);
+        if (currentRow_ && ReadsAsTrue(text)) rows.setWritable(*currentRow_);
     }
 
     void readValue(pugi::xml_node value, std::string_view text, ResultsTable::Editor& rows) {
@@ -283,6 +299,7 @@ class ReplyReader {
     SessionState& state_;
     ParameterTypes::Writer* types_ = nullptr;
     const NameFilter filter_;
+    const bool pathIsBranch_;
     std::string faultCode_;                  // kept across all elements of the reply
     std::optional<std::size_t> currentRow_;  // the row of the element's accepted Name
     // The accepted Name as written: in the document, or in nameScratch_ when

@@ -9,6 +9,7 @@
 #include "session/CwmpResponseParser.h"
 #include "session/HttpRequestQueue.h"
 #include "session/ParameterTypes.h"
+#include "session/ReportedAddress.h"
 #include "session/SessionState.h"
 #include "session/StatusText.h"
 #include "session/UnsendableText.h"
@@ -70,23 +71,32 @@ void OperationRun::start(const OperationRequest& request, const std::string& dev
         [&] { return env_.readProfile ? env_.readProfile(deviceName) : DeviceProfile{}; });
     publicAddressUrl_ = ReadOrEmpty<std::string>(
         [&] { return env_.publicAddressUrl ? env_.publicAddressUrl() : std::string(); });
+    deviceName_ = deviceName;
     waitDialog_.set(observer);
     phase_ = options_.listenOnly ? Phase::InSession : Phase::Connecting;
     worker_ =
         std::thread(&OperationRun::work, this, request, std::move(profile), std::move(observer));
 }
 
-void OperationRun::stop() {
+void OperationRun::stop() { stopWith("\tSession stopped by user!", "Connection stopped by user!"); }
+
+void OperationRun::stopForTimeout(unsigned seconds) {
+    const std::string within =
+        "no answer within " + std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+    stopWith("\tSession stopped: " + within, "Connection stopped: " + within);
+}
+
+void OperationRun::stopWith(const std::string& sessionLine, const std::string& connectionLine) {
     // Under the lock, so Stop and the run's own end never both decide the outcome.
     std::lock_guard lock(mutex_);
     if (phase_ == Phase::Idle || phase_ == Phase::Done || stopped_) return;
     stopped_ = true;
     waitDialog_.clear();
     if (phase_ == Phase::InSession) {
-        env_.logs.WriteOperationLog("\tSession stopped by user!");
+        env_.logs.WriteOperationLog(sessionLine);
     } else {
         if (connection_) connection_->abort();
-        env_.logs.WriteConnectionLog("Connection stopped by user!");
+        env_.logs.WriteConnectionLog(connectionLine);
     }
     // Shut the queue whatever the phase: the run may be between the two.
     if (queue_) queue_->shutdown();
@@ -95,6 +105,13 @@ void OperationRun::stop() {
 bool OperationRun::finished() const { return finished_; }
 
 bool OperationRun::workLeft() const { return workLeft_; }
+
+bool OperationRun::credentialsRefused() const { return credentialsRefused_; }
+
+std::string OperationRun::reportedConnectionRequestUrl() const {
+    std::lock_guard lock(mutex_);
+    return reportedUrl_;
+}
 
 void OperationRun::wait() {
     if (worker_.joinable()) worker_.join();
@@ -198,12 +215,25 @@ std::string OperationRun::listen(const OperationRequest& request, const DevicePr
     state.acsUsername = profile.ACSUsername;
     state.acsPassword = profile.ACSPassword;
     state.takeRequest(request);
+    state.valuesByName = options_.valuesByName || profile.ValuesByName == "1";
     CwmpResponseParser parser(env_.results, env_.types, [this] { return stopped_.load(); });
     CHalyardHttp listener(std::move(state), waitDialog_, env_.logs, *queue_, parser, env_.results);
     listener.run();
     const SessionState& ended = listener.state();
     workLeft_ = ended.resultMessage.empty() &&
                 (FindPendingRpc(ended) != PendingRpc::None || ShouldAwaitNextSession(ended));
+    credentialsRefused_ = listener.credentialsRefused();
+    {
+        std::lock_guard lock(mutex_);
+        reportedUrl_ = ended.reportedConnectionRequestUrl;
+    }
+    if (!reportedUrl_.empty() && env_.keepReportedUrl)
+        env_.keepReportedUrl(deviceName_, reportedUrl_);
+    const std::string note = ReportedAddressNote(ended.reportedConnectionRequestUrl, profile);
+    if (!note.empty()) {
+        env_.logs.WriteOperationLog(note);
+        if (auto observer = waitDialog_.get()) observer->showMessage(note);
+    }
     return ended.resultMessage;
 }
 

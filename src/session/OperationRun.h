@@ -29,6 +29,9 @@ struct OperationEnvironment {
     // The what-is-my-address service, used when the device has no address.
     // Both are called on the thread that starts the run.
     std::function<std::string()> publicAddressUrl;
+    // Given the connection request URL the device reported, on the run's
+    // worker thread, when it reported one; may be left empty.
+    std::function<void(const std::string& deviceName, const std::string& url)> keepReportedUrl = {};
 };
 
 struct OperationRunOptions {
@@ -37,6 +40,8 @@ struct OperationRunOptions {
     bool listenOnly = false;
     // Listen on 127.0.0.1 only instead of every address (tests, demos).
     bool loopbackOnly = false;
+    // Read values by full names for this run, whatever the device setting.
+    bool valuesByName = false;
 };
 
 enum class RunOutcome {
@@ -58,6 +63,8 @@ class OperationRun : public OperationRunner {
     void start(const OperationRequest& request, const std::string& deviceName,
                std::shared_ptr<SessionObserver> observer) override;
     void stop() override;
+    // Stop for want of an answer: the logs say so instead of naming the user.
+    void stopForTimeout(unsigned seconds);
     bool finished() const override;
     void wait() override;
 
@@ -69,6 +76,11 @@ class OperationRun : public OperationRunner {
     // nothing said about it: a stray GET or an unknown verb on the ACS port
     // ends the session as the rules say, before the device did its part.
     bool workLeft() const;
+    // Whether the device kept presenting wrong ACS credentials and never got
+    // in: a run stopped for want of an answer then failed on them.
+    bool credentialsRefused() const;
+    // The connection request URL the device reported in its last Inform.
+    std::string reportedConnectionRequestUrl() const;
 
   private:
     enum class Phase { Idle, Connecting, InSession, Done };
@@ -79,6 +91,7 @@ class OperationRun : public OperationRunner {
     bool connect(const OperationRequest& request, const DeviceProfile& profile);
     // Returns the listener's result message.
     std::string listen(const OperationRequest& request, const DeviceProfile& profile);
+    void stopWith(const std::string& sessionLine, const std::string& connectionLine);
     void failStart(const std::string& error);
     void settle(RunOutcome outcome, const std::string& message);
     void finish(const std::shared_ptr<SessionObserver>& observer);
@@ -90,14 +103,17 @@ class OperationRun : public OperationRunner {
     std::atomic<bool> stopped_{false};  // written under mutex_
     std::atomic<bool> finished_{false};
     std::atomic<bool> workLeft_{false};
+    std::atomic<bool> credentialsRefused_{false};
     std::unique_ptr<HttpRequestQueue> queue_;
     std::string publicAddressUrl_;
+    std::string deviceName_;
 
     mutable std::mutex mutex_;  // guards connection_, connectionError_, outcome_, resultMessage_
     CHalyardGet* connection_ = nullptr;
     std::string connectionError_;
     RunOutcome outcome_ = RunOutcome::Running;
     std::string resultMessage_;
+    std::string reportedUrl_;
     std::thread worker_;
 };
 

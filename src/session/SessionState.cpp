@@ -22,8 +22,12 @@ void SessionState::clearReplyFlags() {
 }
 
 PendingRpc FindPendingRpc(const SessionState& s) {
-    if (!s.parameterPath.empty() && !(s.namesReplied && s.valuesReplied)) {
-        return s.namesReplied ? PendingRpc::GetParameterValues : PendingRpc::GetParameterNames;
+    if (!s.parameterPath.empty()) {
+        if (!s.namesReplied) return PendingRpc::GetParameterNames;
+        if (!s.valuesReplied) return PendingRpc::GetParameterValues;
+        if (s.readingByName && s.valueNamesSent < s.valueNames.size()) {
+            return PendingRpc::GetParameterValues;
+        }
     }
     if (!s.setName.empty() && !s.setReplied) return PendingRpc::SetParameterValues;
     if (!s.pingRequest.empty() && !s.pingSetReplied) return PendingRpc::SetPing;
@@ -48,11 +52,12 @@ void ApplyPingSwitch(SessionState& s) {
     s.resultFilter = kPingResultsFilter;
 }
 
-void ApplyTransferComplete(SessionState& s, const std::string& commandKey) {
-    if (commandKey != s.expectedCommandKey) return;
+bool ApplyTransferComplete(SessionState& s, const std::string& commandKey) {
+    if (commandKey != s.expectedCommandKey) return false;
     s.downloadRequest.clear();
     s.uploadRequest.clear();
     s.transferCompleted = true;
+    return true;
 }
 
 void ApplyDownloadStatus(SessionState& s, const std::string& status) {

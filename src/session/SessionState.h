@@ -1,11 +1,30 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "session/OperationRequest.h"
 
 namespace halyard {
+
+// The RPC that the pending rule finds next, in the rule's priority order.
+enum class PendingRpc {
+    None,
+    GetParameterNames,
+    GetParameterValues,
+    SetParameterValues,
+    SetPing,
+    Download,
+    Upload,
+    FactoryReset,
+    Reboot,
+};
+
+// The replies to the ACS's own RPCs, recognised by the cwmp:ID the ACS gave
+// them or, from devices that do not echo it, by their response element.
+enum class ReplyKind { None, Names, Values, Set, PingSet, Download, Upload, FactoryReset, Reboot };
 
 // The listener's bookkeeping over one listener run (which may span several
 // CWMP sessions). Field names follow the protocol model so that the session
@@ -26,14 +45,36 @@ struct SessionState {
     std::int32_t factoryReset = 0;
     std::int32_t reboot = 0;
 
-    std::string cwmpId;              // cwmp:ID of the last device message that had one
-    std::string expectedCommandKey;  // CommandKey of the Download or Upload sent
-    std::string resultMessage;       // shown to the operator when the run ends
+    std::string cwmpId;               // cwmp:ID of the last device message that had one
+    std::string cwmpPrefix = "cwmp";  // the prefix the current message's CWMP elements use
+    std::string expectedCommandKey;   // CommandKey of the Download or Upload sent
+    std::string resultMessage;        // shown to the operator when the run ends
 
     // Kind of the current POST; cleared at the start of every POST.
     bool faultReceived = false;
     bool informReceived = false;
     bool transferCompleteReceived = false;
+    // A request of the device's own (GetRPCMethods, Kicked, ...), by its
+    // method name; answered before the operation goes on.
+    std::string deviceRequest;
+
+    // The RPC sent last, so that a fault can be told apart by what it answers.
+    PendingRpc lastRpcSent = PendingRpc::None;
+
+    // Reading values by full names, for devices that cannot read a branch by
+    // its partial path: the names the names reply gave (objects left out),
+    // sent in requests of at most kValueNamesPerRequest.
+    bool valuesByName = false;   // asked for from the start (device setting)
+    bool readingByName = false;  // this read goes by names (setting or retry)
+    bool retriedByName = false;  // a partial-path fault already led to it
+    std::vector<std::string> valueNames;
+    std::size_t valueNamesSent = 0;
+
+    // Seen in the device's Informs and TransferCompletes, told to the
+    // operator after the run: the connection request URL it reports, and
+    // transfers of earlier operations it completed.
+    std::string reportedConnectionRequestUrl;
+    std::vector<std::string> earlierTransfers;
 
     // Set once the reply with the matching cwmp:ID arrived; kept across sessions.
     bool setReplied = false;
@@ -53,18 +94,7 @@ struct SessionState {
     void clearReplyFlags();
 };
 
-// The RPC that the pending rule finds next, in the rule's priority order.
-enum class PendingRpc {
-    None,
-    GetParameterNames,
-    GetParameterValues,
-    SetParameterValues,
-    SetPing,
-    Download,
-    Upload,
-    FactoryReset,
-    Reboot,
-};
+inline constexpr std::size_t kValueNamesPerRequest = 100;
 
 // Pending rule: what the request still needs after a POST that was neither an
 // Inform, a TransferComplete nor a Fault.
@@ -82,8 +112,9 @@ inline constexpr const char* kPingResultsFilter =
 bool PingSwitchApplies(const SessionState& state);
 void ApplyPingSwitch(SessionState& state);
 
-// Transfer rule, applied to a TransferComplete carrying commandKey.
-void ApplyTransferComplete(SessionState& state, const std::string& commandKey);
+// Transfer rule, applied to a TransferComplete carrying commandKey; false when
+// the key is not this run's (a transfer of an earlier operation).
+bool ApplyTransferComplete(SessionState& state, const std::string& commandKey);
 // Transfer rule, applied to a DownloadResponse / UploadResponse Status text.
 void ApplyDownloadStatus(SessionState& state, const std::string& status);
 void ApplyUploadStatus(SessionState& state, const std::string& status);

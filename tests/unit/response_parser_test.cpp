@@ -77,7 +77,8 @@ constexpr const char* kStats = "InternetGatewayDevice.WANDevice.1.WANEthernetInt
 std::vector<Case> Cases() {
     const std::string stats = kStats;
     return {
-        {"names reply: the path itself in other letter case skipped, writable read as an integer",
+        {"names reply: the path itself in other letter case skipped, writable read as an "
+         "integer or as \"true\"",
          Fixture("names_reply.xml"),
          [](SessionState& s) {
              s.parameterPath = kInfo;
@@ -87,7 +88,7 @@ std::vector<Case> Cases() {
           Row("InternetGatewayDevice.DeviceInfo.ProvisioningCode", "", true),
           Row("InternetGatewayDevice.DeviceInfo.X_Padded", "", true),
           Row("InternetGatewayDevice.DeviceInfo.X_Spaced", "", true),
-          Row("InternetGatewayDevice.DeviceInfo.X_Word"),
+          Row("InternetGatewayDevice.DeviceInfo.X_Word", "", true),
           Row("InternetGatewayDevice.DeviceInfo.X_Negative"),
           Row("InternetGatewayDevice.DeviceInfo.X_Empty")}},
         {"values reply fills the rows of the names reply, names matched ignoring case",
@@ -220,14 +221,44 @@ std::vector<Case> Cases() {
          [](SessionState& s) { s.faultReceived = true; },
          {},
          "Fault: Invalid parameter name"},
-        {"another namespace prefix: TransferComplete gives nothing",
+        {"another namespace prefix than the message's: TransferComplete gives nothing",
          Fixture("transfer_complete_other_prefix.xml"),
          [](SessionState& s) { s.transferCompleted = true; },
          {}},
-        {"another namespace prefix: fault gives no message",
+        {"another namespace prefix than the message's: fault gives no message",
          Fixture("fault_other_prefix.xml"),
          [](SessionState& s) { s.faultReceived = true; },
          {}},
+        {"the message's own prefix: TransferComplete gives its rows",
+         Fixture("transfer_complete_other_prefix.xml"),
+         [](SessionState& s) {
+             s.transferCompleted = true;
+             s.cwmpPrefix = "cpe";
+         },
+         {Row("InternetGatewayDevice.FaultStruct.FaultCode", "0"),
+          Row("InternetGatewayDevice.FaultStruct.FaultString", ""),
+          Row("InternetGatewayDevice.TransferComplete.StartTime", "2026-12-12T10:00:00Z"),
+          Row("InternetGatewayDevice.TransferComplete.CompleteTime", "2026-12-12T10:00:05Z")}},
+        {"the message's own prefix: fault gives its message",
+         Fixture("fault_other_prefix.xml"),
+         [](SessionState& s) {
+             s.faultReceived = true;
+             s.cwmpPrefix = "cwmp2";
+         },
+         {},
+         "Fault: Invalid parameter name (9005)"},
+        {"Writable as xsd:boolean text in any letter case and with blanks",
+         Names(Info("A.T", "TRUE") + Info("A.U", " True ") + Info("A.F", "false") +
+               Info("A.Z", "0") + Info("A.X", "truely")),
+         NamesReply,
+         {Row("A.T", "", true), Row("A.U", "", true), Row("A.F"), Row("A.Z"), Row("A.X")}},
+        {"a single parameter read by its full name keeps its row",
+         Values(Val("InternetGatewayDevice.DeviceInfo.SoftwareVersion", "1.2")),
+         [](SessionState& s) {
+             s.parameterPath = "InternetGatewayDevice.DeviceInfo.SoftwareVersion";
+             ValuesReply(s);
+         },
+         {Row("InternetGatewayDevice.DeviceInfo.SoftwareVersion", "1.2")}},
         {"bytes that are not UTF-8 reach the rows unchanged",
          Fixture("not_utf8_values.xml"),
          ValuesReply,

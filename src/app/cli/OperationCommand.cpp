@@ -66,6 +66,16 @@ std::optional<std::string> TransferFault(const ResultsTable& results) {
     return "Fault: " + text + " (" + value + ")";
 }
 
+// Kept for `device set --cpe-address-from-last-inform`. A store that cannot
+// be written now loses only this note, not the run's results.
+void KeepReportedAddress(DeviceStore& store, const std::string& device, const std::string& url) {
+    if (url.empty()) return;
+    try {
+        store.profiles().SaveReportedConnectionRequestUrl(device, url);
+    } catch (const std::exception&) {
+    }
+}
+
 }  // namespace
 
 int OperationCommand::run(const std::string& device, const OperationRequest& request,
@@ -89,7 +99,7 @@ int OperationCommand::run(const std::string& device, const OperationRequest& req
         logs, results, types,
         [&store](const std::string& name) { return store.profiles().ReadDeviceProfile(name); },
         [publicAddressUrl] { return publicAddressUrl; }};
-    OperationRun run(environment, {options.listenOnly, options.loopbackOnly});
+    OperationRun run(environment, {options.listenOnly, options.loopbackOnly, options.valuesByName});
 
     auto observer = std::make_shared<CliObserver>(context_.err, context_.stderrIsTerminal,
                                                   context_.prompter, context_.interrupt, results);
@@ -100,14 +110,30 @@ int OperationCommand::run(const std::string& device, const OperationRequest& req
     const Ending ending = WaitForRun(run, context_.interrupt, *observer, options.timeoutSeconds);
     if (ending != Ending::Finished) {
         observer->cancelPrompts();
-        run.stop();
+        if (ending == Ending::TimedOut) {
+            run.stopForTimeout(options.timeoutSeconds);
+        } else {
+            run.stop();
+        }
     }
     run.wait();
     observer->clearProgress();
+    KeepReportedAddress(store, *stored, run.reportedConnectionRequestUrl());
 
+    const auto format = options.format.value_or(DefaultResultFormat(context_.stdoutIsTerminal));
     switch (run.outcome()) {
         case RunOutcome::Stopped:
         case RunOutcome::Running:
+            // What came before the stop is still worth having, marked as partial.
+            if (printResults && results.rowCount() > 0) {
+                WriteResults(context_.out, results.rows(), types, format);
+                context_.err << "The results are incomplete: the session did not finish."
+                             << std::endl;
+            }
+            if (ending == Ending::TimedOut && run.credentialsRefused()) {
+                context_.err << "Fault: Authorization failed." << std::endl;
+                return kExitFault;
+            }
             if (ending == Ending::TimedOut) {
                 context_.err << "Error: No answer within " << options.timeoutSeconds
                              << (options.timeoutSeconds == 1 ? " second" : " seconds")
@@ -126,10 +152,7 @@ int OperationCommand::run(const std::string& device, const OperationRequest& req
             break;
     }
 
-    if (printResults) {
-        WriteResults(context_.out, results.rows(), types,
-                     options.format.value_or(DefaultResultFormat(context_.stdoutIsTerminal)));
-    }
+    if (printResults) WriteResults(context_.out, results.rows(), types, format);
     int code = kExitSuccess;
     auto messages = observer->messages();
     if (auto fault = TransferFault(results)) messages.push_back(std::move(*fault));

@@ -16,6 +16,7 @@ struct SessionOptions {
     bool listenOnly = false;             // wait for the device's own session
     bool loopbackOnly = false;           // listen on 127.0.0.1 only (tests, demos)
     unsigned timeoutSeconds = 120;       // then Stop; 0 waits without a limit
+    bool valuesByName = false;           // read values by full names this once
     std::optional<ResultFormat> format;  // by the terminal when not given
 };
 

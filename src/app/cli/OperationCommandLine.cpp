@@ -32,6 +32,9 @@ void AddSessionOptions(CLI::App* command, OperationArgs& args, bool timeoutTaken
                      args.session.timeoutSeconds,
                      "Stop the session after this many SECONDS (0: no limit)")
         ->capture_default_str();
+    command->add_flag("--values-by-name", args.session.valuesByName,
+                      "Read values by full names, for devices that cannot read a branch by its "
+                      "path (the device setting does the same for every run)");
     command
         ->add_option("--format", args.format,
                      "Results as table|csv|tsv|json (default: table on a terminal, else csv)")

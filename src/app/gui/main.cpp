@@ -45,7 +45,18 @@ int main(int argc, char* argv[]) {
         halyard::OperationEnvironment env{
             app.logs(), app.results(), app.parameterTypes(),
             [&store](const std::string& name) { return store.ReadDeviceProfile(name); },
-            [&registry] { return halyard::PublicAddressUrlOrDefault(*registry); }};
+            [&registry] { return halyard::PublicAddressUrlOrDefault(*registry); },
+            // The store belongs to the UI thread: the run's worker hands the
+            // URL over instead of writing it itself.
+            [&store](const std::string& name, const std::string& url) {
+                QMetaObject::invokeMethod(qApp, [&store, name, url] {
+                    try {
+                        store.SaveReportedConnectionRequestUrl(name, url);
+                    } catch (const halyard::SettingsError&) {
+                        // Only a hint for later is lost; the run's results stand.
+                    }
+                });
+            }};
         return std::make_shared<halyard::OperationRun>(env);
     });
     halyard::InstallOperationDialogs(window, app.parameterTypes());

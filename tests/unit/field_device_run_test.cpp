@@ -1,0 +1,326 @@
+// Whole runs against a scripted device that behaves as devices in the field
+// do: it cannot read a branch by its path, writes booleans as words, reports
+// another connection request address, completes old transfers.
+#include <gtest/gtest.h>
+
+#include "../support/Loopback.h"
+#include "../support/TempFolder.h"
+#include "ListenerHarness.h"
+#include "ScriptedDevice.h"
+#include "controls/ResultsTable.h"
+#include "logs/SessionLogs.h"
+#include "session/OperationRun.h"
+#include "session/ParameterTypes.h"
+
+namespace halyard {
+namespace {
+
+using test::CpeEnvelope;
+using test::RecordingObserver;
+using test::ScriptedDevice;
+using test::WaitFor;
+
+constexpr const char* kBranch = "InternetGatewayDevice.LANDevice.1.Hosts.";
+
+std::string HostName(int i) {
+    return std::string(kBranch) + "Host." + std::to_string(i) + ".HostName";
+}
+
+// The names reply for the branch object, one object per host and its name.
+std::string NamesReply(int hosts, const std::string& writable) {
+    std::string structs = "<ParameterInfoStruct><Name>" + std::string(kBranch) +
+                          "</Name><Writable>0</Writable></ParameterInfoStruct>";
+    for (int i = 1; i <= hosts; ++i) {
+        structs += "<ParameterInfoStruct><Name>" + std::string(kBranch) + "Host." +
+                   std::to_string(i) + ".</Name><Writable>0</Writable></ParameterInfoStruct>";
+        structs += "<ParameterInfoStruct><Name>" + HostName(i) + "</Name><Writable>" + writable +
+                   "</Writable></ParameterInfoStruct>";
+    }
+    return CpeEnvelope("acs:GetNames", "<cwmp:GetParameterNamesResponse><ParameterList>" + structs +
+                                           "</ParameterList></cwmp:GetParameterNamesResponse>");
+}
+
+std::string ValuesReply(int from, int to) {
+    std::string structs;
+    for (int i = from; i <= to; ++i) {
+        structs += "<ParameterValueStruct><Name>" + HostName(i) +
+                   "</Name><Value xsi:type=\"xsd:string\">pc" + std::to_string(i) +
+                   "</Value></ParameterValueStruct>";
+    }
+    return CpeEnvelope("acs:GetValues", "<cwmp:GetParameterValuesResponse><ParameterList>" +
+                                            structs +
+                                            "</ParameterList></cwmp:GetParameterValuesResponse>");
+}
+
+const std::string kFault9005 = CpeEnvelope(
+    "acs:GetValues",
+    "<soap:Fault><faultcode>Client</faultcode><faultstring>CWMP fault</faultstring><detail>"
+    "<cwmp:Fault><FaultCode>9005</FaultCode><FaultString>Invalid parameter name</FaultString>"
+    "</cwmp:Fault></detail></soap:Fault>");
+
+// The full names a values request asks for, in order.
+std::vector<std::string> NamesAskedFor(const std::string& envelope) {
+    std::vector<std::string> names;
+    for (auto at = envelope.find("<string>"); at != std::string::npos;
+         at = envelope.find("<string>", at + 1)) {
+        const auto begin = at + 8;
+        names.push_back(envelope.substr(begin, envelope.find('<', begin) - begin));
+    }
+    return names;
+}
+
+class FieldDeviceRun : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        logs_ = std::make_unique<SessionLogs>(folder_.path());
+        profile_.ACSPort = std::to_string(test::FreeLoopbackPort());
+        profile_.ACSPath = "/acs";
+    }
+
+    std::unique_ptr<OperationRun> makeRun(OperationRunOptions options = {true, true, false}) {
+        OperationEnvironment env{*logs_,
+                                 results_,
+                                 types_,
+                                 [this](const std::string&) { return profile_; },
+                                 [] { return std::string("http://127.0.0.1:1/"); },
+                                 [this](const std::string& device, const std::string& url) {
+                                     kept_ = device + " " + url;
+                                 }};
+        return std::make_unique<OperationRun>(env, options);
+    }
+    std::string acsUrl() const { return "http://127.0.0.1:" + profile_.ACSPort + "/acs"; }
+
+    // The device's Inform once the listener takes it, then its empty POST;
+    // the reply to that.
+    test::WireReply openSession(ScriptedDevice& device, const std::string& inform) {
+        test::WireReply reply;
+        EXPECT_TRUE(WaitFor([&] {
+            reply = device.post(inform);
+            return !reply.failed;
+        }));
+        EXPECT_EQ(reply.status, 200);
+        return device.post("");
+    }
+    test::WireReply openSession(ScriptedDevice& device) {
+        return openSession(device, CpeEnvelope("1", "<cwmp:Inform></cwmp:Inform>"));
+    }
+
+    void startRead(OperationRun& run, std::shared_ptr<RecordingObserver> observer) {
+        OperationRequest request;
+        request.parameterPath = kBranch;
+        run.start(request, "dev", std::move(observer));
+    }
+    void finish(OperationRun& run) {
+        ASSERT_TRUE(WaitFor([&] { return run.finished(); }));
+        run.wait();
+    }
+    std::string operationLog() const { return test::ReadFileBytes(logs_->operationLogPath()); }
+    std::vector<std::string> valueRows() const {
+        std::vector<std::string> rows;
+        for (const ResultRow& row : results_.rows()) {
+            rows.push_back(row.name + "=" + row.value + (row.writable ? " W" : ""));
+        }
+        return rows;
+    }
+    std::vector<std::string> expectedRows(int hosts, const std::string& mark = "") const {
+        std::vector<std::string> rows;
+        for (int i = 1; i <= hosts; ++i) {
+            rows.push_back(std::string(kBranch) + "Host." + std::to_string(i) + ".=");
+            rows.push_back(HostName(i) + "=pc" + std::to_string(i) + mark);
+        }
+        return rows;
+    }
+
+    test::TempFolder folder_;
+    std::unique_ptr<SessionLogs> logs_;
+    ResultsTable results_;
+    ParameterTypes types_;
+    DeviceProfile profile_;
+    std::string kept_;
+};
+
+// A device that faults a values request by partial path gets the names it
+// reported instead, in the same session, and the read completes.
+TEST_F(FieldDeviceRun, PartialPathFaultIsReadAgainByFullNames) {
+    auto observer = std::make_shared<RecordingObserver>();
+    auto run = makeRun();
+    startRead(*run, observer);
+    ScriptedDevice device(acsUrl());
+    openSession(device);
+    const auto partial = device.post(NamesReply(3, "true"));
+    EXPECT_EQ(NamesAskedFor(partial.body), std::vector<std::string>{kBranch});
+    const auto byName = device.post(kFault9005);
+    EXPECT_EQ(byName.status, 200);
+    EXPECT_NE(byName.body.find("<ParameterNames soap:arrayType=\"xsd:string[3]\"><string>" +
+                               HostName(1) + "</string>"),
+              std::string::npos);
+    EXPECT_EQ(NamesAskedFor(byName.body),
+              (std::vector<std::string>{HostName(1), HostName(2), HostName(3)}));
+    EXPECT_EQ(device.post(ValuesReply(1, 3)).status, 204);
+    finish(*run);
+
+    EXPECT_EQ(run->outcome(), RunOutcome::Completed);
+    EXPECT_EQ(run->resultMessage(), "");
+    EXPECT_EQ(valueRows(), expectedRows(3, " W"));
+    EXPECT_TRUE(observer->messages().empty());
+    EXPECT_NE(operationLog().find("Reading values by full names"), std::string::npos);
+}
+
+// The retry is made once: a device that faults the names too ends the run
+// with that fault.
+TEST_F(FieldDeviceRun, FaultToTheReadByNamesEndsTheRun) {
+    auto observer = std::make_shared<RecordingObserver>();
+    auto run = makeRun();
+    startRead(*run, observer);
+    ScriptedDevice device(acsUrl());
+    openSession(device);
+    device.post(NamesReply(2, "0"));
+    EXPECT_EQ(device.post(kFault9005).status, 200);
+    EXPECT_EQ(device.post(kFault9005).status, 204);
+    finish(*run);
+    EXPECT_EQ(run->resultMessage(), "Fault: Invalid parameter name (9005)");
+    EXPECT_EQ(observer->messages(),
+              std::vector<std::string>{"Fault: Invalid parameter name (9005)"});
+}
+
+// With the device setting, values are asked for by name from the start, in
+// requests of at most 100 names, all in one session.
+TEST_F(FieldDeviceRun, ValuesByNameGoInRequestsOfAHundred) {
+    profile_.ValuesByName = "1";
+    auto run = makeRun();
+    startRead(*run, std::make_shared<RecordingObserver>());
+    ScriptedDevice device(acsUrl());
+    openSession(device);
+    auto reply = device.post(NamesReply(250, "1"));
+    std::vector<std::size_t> sizes;
+    int next = 1;
+    while (reply.status == 200 && next <= 250) {
+        const auto names = NamesAskedFor(reply.body);
+        sizes.push_back(names.size());
+        ASSERT_FALSE(names.empty());
+        EXPECT_EQ(names.front(), HostName(next));
+        const int last = next + static_cast<int>(names.size()) - 1;
+        reply = device.post(ValuesReply(next, last));
+        next = last + 1;
+    }
+    EXPECT_EQ(reply.status, 204);
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{100, 100, 50}));
+    finish(*run);
+    EXPECT_EQ(valueRows(), expectedRows(250, " W"));
+}
+
+// The same for one run only, through the run's option; a branch without
+// parameters needs no values request at all.
+TEST_F(FieldDeviceRun, ValuesByNameOfABranchWithoutParametersEndsAfterTheNames) {
+    auto run = makeRun({true, true, true});
+    startRead(*run, std::make_shared<RecordingObserver>());
+    ScriptedDevice device(acsUrl());
+    openSession(device);
+    EXPECT_EQ(device.post(NamesReply(0, "0")).status, 204);
+    finish(*run);
+    EXPECT_EQ(run->outcome(), RunOutcome::Completed);
+    EXPECT_FALSE(run->workLeft());
+}
+
+TEST_F(FieldDeviceRun, TimeoutIsLoggedAsSuchAndKeepsTheRows) {
+    auto run = makeRun();
+    startRead(*run, std::make_shared<RecordingObserver>());
+    ScriptedDevice device(acsUrl());
+    openSession(device);
+    device.post(NamesReply(2, "0"));
+    run->stopForTimeout(7);
+    run->wait();
+    EXPECT_EQ(run->outcome(), RunOutcome::Stopped);
+    EXPECT_EQ(results_.rowCount(), 4u);
+    const std::string log = operationLog();
+    EXPECT_NE(log.find("Session stopped: no answer within 7 seconds"), std::string::npos);
+    EXPECT_EQ(log.find("stopped by user"), std::string::npos);
+}
+
+TEST_F(FieldDeviceRun, WrongCredentialsKeptSendingAreTold) {
+    profile_.ACSUsername = "acs";
+    profile_.ACSPassword = "right";
+    auto run = makeRun();
+    run->start(OperationRequest{}, "dev", std::make_shared<RecordingObserver>());
+    ScriptedDevice device(acsUrl());
+    device.setAuthorization(test::BasicAuthorization("acs:wrong"));
+    test::WireReply reply;
+    ASSERT_TRUE(WaitFor([&] {
+        reply = device.post(CpeEnvelope("1", "<cwmp:Inform></cwmp:Inform>"));
+        return !reply.failed;
+    }));
+    EXPECT_EQ(reply.status, 401);
+    run->stopForTimeout(1);
+    run->wait();
+    EXPECT_TRUE(run->credentialsRefused());
+}
+
+// An Inform names the connection request address the device listens on:
+// kept for the device, and the operator hears of it when it is not the
+// stored one.
+TEST_F(FieldDeviceRun, ReportedConnectionRequestAddressIsKeptAndTold) {
+    profile_.CPEAddress = "192.0.2.7";
+    profile_.CPEPort = "7547";
+    auto observer = std::make_shared<RecordingObserver>();
+    auto run = makeRun();
+    run->start(OperationRequest{}, "dev", observer);
+    ScriptedDevice device(acsUrl());
+    const auto close = openSession(
+        device, CpeEnvelope("1",
+                            "<cwmp:Inform><ParameterList><ParameterValueStruct>"
+                            "<Name>InternetGatewayDevice.ManagementServer."
+                            "ConnectionRequestURL</Name><Value>http://192.0.2.9:30005/cr"
+                            "</Value></ParameterValueStruct></ParameterList></cwmp:Inform>"));
+    EXPECT_EQ(close.status, 204);
+    finish(*run);
+    const std::string note =
+        "The device reports its connection request address as http://192.0.2.9:30005/cr; the "
+        "stored one is http://192.0.2.7:7547.";
+    EXPECT_EQ(observer->messages(), std::vector<std::string>{note});
+    EXPECT_EQ(run->reportedConnectionRequestUrl(), "http://192.0.2.9:30005/cr");
+    EXPECT_EQ(kept_, "dev http://192.0.2.9:30005/cr");
+    EXPECT_NE(operationLog().find("Connection request URL reported: http://192.0.2.9:30005/cr"),
+              std::string::npos);
+}
+
+// A TransferComplete of an earlier operation is answered, and the operator
+// hears of it once this run's transfer is done.
+TEST_F(FieldDeviceRun, EarlierTransferIsReportedAfterTheRun) {
+    auto observer = std::make_shared<RecordingObserver>();
+    auto run = makeRun();
+    OperationRequest request;
+    request.downloadRequest =
+        "<cwmp:Download><CommandKey>now</CommandKey><URL>http://f/x</URL></cwmp:Download>";
+    run->start(request, "dev", observer);
+    ScriptedDevice device(acsUrl());
+    EXPECT_NE(openSession(device).body.find("<cwmp:Download>"), std::string::npos);
+    EXPECT_EQ(device
+                  .post(CpeEnvelope("acs:Download",
+                                    "<cwmp:DownloadResponse><Status>1</Status>"
+                                    "</cwmp:DownloadResponse>"))
+                  .status,
+              204);
+    const auto transfer = [](const std::string& key, const std::string& code) {
+        return CpeEnvelope("t", "<cwmp:TransferComplete><CommandKey>" + key +
+                                    "</CommandKey><FaultStruct><FaultCode>" + code +
+                                    "</FaultCode><FaultString>Download failed</FaultString>"
+                                    "</FaultStruct><StartTime>T1</StartTime><CompleteTime>T2"
+                                    "</CompleteTime></cwmp:TransferComplete>");
+    };
+    device.post(CpeEnvelope("2", "<cwmp:Inform></cwmp:Inform>"));
+    EXPECT_NE(device.post(transfer("old", "9010")).body.find("TransferCompleteResponse"),
+              std::string::npos);
+    EXPECT_EQ(device.post("").status, 204);
+    EXPECT_FALSE(run->finished());
+    device.post(CpeEnvelope("3", "<cwmp:Inform></cwmp:Inform>"));
+    device.post(transfer("now", "0"));
+    EXPECT_EQ(device.post("").status, 204);
+    finish(*run);
+    EXPECT_EQ(observer->messages(),
+              std::vector<std::string>{"The device also reported an earlier transfer: CommandKey "
+                                       "\"old\", failed with Download failed (9010), started T1, "
+                                       "ended T2."});
+}
+
+}  // namespace
+}  // namespace halyard
