@@ -255,6 +255,7 @@ bool CpeSimulator::converse(AcsConnection& connection, const std::vector<InformE
                             const std::vector<TransferResult>& transfers, AfterSession& after,
                             std::size_t* transfersAcknowledged, std::string* error) {
     AcsConnection::Reply reply;
+    const CwmpNames names = CwmpNamesOf(options_);
     auto send = [&](const std::string& body) {
         if (options_.slowReplyMs > 0 &&
             !waitOrStop(std::chrono::milliseconds(options_.slowReplyMs))) {
@@ -263,20 +264,23 @@ bool CpeSimulator::converse(AcsConnection& connection, const std::vector<InformE
         }
         return connection.post(body, reply, error);
     };
+    auto fail = [&](std::string why) {
+        *error = std::move(why);
+        return false;
+    };
     auto expect = [&](const char* method) {
         if (reply.status == 200 && AcsMessageMethod(reply.body) == method) return true;
-        *error =
-            "expected " + std::string(method) + ", got HTTP status " + std::to_string(reply.status);
-        return false;
+        return fail("expected " + std::string(method) + ", got HTTP status " +
+                    std::to_string(reply.status));
     };
     std::string inform;
     {
         std::lock_guard lock(modelMutex_);
-        inform = BuildInform(model_, events, options_.cwmpPrefix, nextMessageId());
+        inform = BuildInform(model_, events, names, nextMessageId());
     }
     if (!send(inform) || !expect("InformResponse")) return false;
     for (const auto& transfer : transfers) {
-        std::string message = BuildTransferComplete(transfer, options_.cwmpPrefix, nextMessageId());
+        std::string message = BuildTransferComplete(transfer, names, nextMessageId());
         if (!send(message) || !expect("TransferCompleteResponse")) return false;
         ++*transfersAcknowledged;
     }
@@ -284,8 +288,7 @@ bool CpeSimulator::converse(AcsConnection& connection, const std::vector<InformE
     for (std::size_t count = 0; count < kMaxRequestsPerSession; ++count) {
         if (reply.status == 204 || (reply.status == 200 && IsBlank(reply.body))) return true;
         if (reply.status != 200) {
-            *error = "the ACS answered with HTTP status " + std::to_string(reply.status);
-            return false;
+            return fail("the ACS answered with HTTP status " + std::to_string(reply.status));
         }
         std::optional<std::string> answer;
         {

@@ -27,8 +27,8 @@ std::string ValueOr(const DataModel& model, const char* name, const char* fallba
 }  // namespace
 
 std::string BuildInform(const DataModel& model, const std::vector<InformEvent>& events,
-                        const std::string& cwmpPrefix, const std::string& id) {
-    SoapEnvelope inform(cwmpPrefix, id);
+                        const CwmpNames& names, const std::string& id) {
+    SoapEnvelope inform(names, id);
     inform.openMethod("Inform");
     inform.open("DeviceId");
     inform.element("Manufacturer", ValueOr(model, "Manufacturer", "Corvane"));
@@ -36,7 +36,7 @@ std::string BuildInform(const DataModel& model, const std::vector<InformEvent>& 
     inform.element("ProductClass", ValueOr(model, "ProductClass", "HG2200"));
     inform.element("SerialNumber", ValueOr(model, "SerialNumber", "CV22000001"));
     inform.close("DeviceId");
-    inform.openArray("Event", cwmpPrefix + ":EventStruct", events.size());
+    inform.openArray("Event", names.prefix + ":EventStruct", events.size());
     for (const auto& event : events) {
         inform.open("EventStruct");
         inform.element("EventCode", event.code);
@@ -52,7 +52,7 @@ std::string BuildInform(const DataModel& model, const std::vector<InformEvent>& 
         const ModelEntry* entry = model.find(name);
         if (entry && !entry->object) parameters.push_back(entry);
     }
-    inform.openArray("ParameterList", cwmpPrefix + ":ParameterValueStruct", parameters.size());
+    inform.openArray("ParameterList", names.prefix + ":ParameterValueStruct", parameters.size());
     for (const ModelEntry* entry : parameters) {
         inform.open("ParameterValueStruct");
         inform.element("Name", entry->name);
@@ -64,9 +64,9 @@ std::string BuildInform(const DataModel& model, const std::vector<InformEvent>& 
     return inform.finish();
 }
 
-std::string BuildTransferComplete(const TransferResult& result, const std::string& cwmpPrefix,
+std::string BuildTransferComplete(const TransferResult& result, const CwmpNames& names,
                                   const std::string& id) {
-    SoapEnvelope message(cwmpPrefix, id);
+    SoapEnvelope message(names, id);
     message.openMethod("TransferComplete");
     message.element("CommandKey", result.commandKey);
     message.open("FaultStruct");

@@ -5,16 +5,17 @@
 
 #include "sim/DataModel.h"
 #include "sim/SessionTypes.h"
+#include "sim/SoapEnvelope.h"
 
 namespace halyard {
 
 // The Inform that opens a session: DeviceId, the events, the current time and
 // the parameters every Inform carries (those the model has).
 std::string BuildInform(const DataModel& model, const std::vector<InformEvent>& events,
-                        const std::string& cwmpPrefix, const std::string& id);
+                        const CwmpNames& names, const std::string& id);
 
 // The CPE's TransferComplete request for one finished transfer.
-std::string BuildTransferComplete(const TransferResult& result, const std::string& cwmpPrefix,
+std::string BuildTransferComplete(const TransferResult& result, const CwmpNames& names,
                                   const std::string& id);
 
 }  // namespace halyard

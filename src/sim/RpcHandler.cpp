@@ -68,7 +68,9 @@ unsigned ReadDelay(const std::string& text) {
 class Responder {
   public:
     Responder(RpcContext& context, std::string_view id)
-        : context_(context), reply_(context.options.cwmpPrefix, id) {}
+        : context_(context),
+          reply_(CwmpNamesOf(context.options),
+                 context.options.noCwmpId ? std::nullopt : std::optional<std::string_view>(id)) {}
 
     std::string answer(const pugi::xml_node& request) {
         std::string_view method = LocalName(request);

@@ -53,6 +53,10 @@ std::optional<SimOptions> ParseSimCommandLine(int argc, const char* const* argv,
                    "open a \"2 PERIODIC\" session every N seconds");
     app.add_flag("--verbose", options.verbose, "tell what happens on stderr");
     app.add_option("--cwmp-prefix", options.cwmpPrefix, "namespace prefix for CWMP elements");
+    app.add_option("--cwmp-namespace", options.cwmpNamespace,
+                   "CWMP namespace urn:dslforum-org:cwmp-V, V one of 1-0 to 1-4")
+        ->check(CLI::IsMember({"1-0", "1-1", "1-2", "1-3", "1-4"}))
+        ->capture_default_str();
     app.add_flag("--chunked", options.chunked, "send request bodies chunked");
     app.add_flag("--no-keep-alive", options.noKeepAlive, "a new connection for every POST");
     app.add_option("--fault-path", options.faultPaths, "answer 9005 for this path (repeatable)")
@@ -61,6 +65,9 @@ std::optional<SimOptions> ParseSimCommandLine(int argc, const char* const* argv,
     app.add_option("--slow-reply", options.slowReplyMs, "wait MS milliseconds before each POST");
     app.add_flag("--transfer-status-0", options.transferStatus0,
                  "finish Download and Upload before replying (Status 0)");
+    app.add_flag("--no-cwmp-id", options.noCwmpId,
+                 "replies to the ACS's requests (faults included) carry no SOAP Header, so no "
+                 "cwmp:ID; the device's own Inform and TransferComplete keep theirs");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -31,11 +31,13 @@ struct SimOptions {
 
     // Quirks, each seen on the wire by a test.
     std::string cwmpPrefix = "cwmp";
+    std::string cwmpNamespace = "1-0";  // urn:dslforum-org:cwmp-<this>
     bool chunked = false;
     bool noKeepAlive = false;
     std::vector<std::string> faultPaths;
     unsigned slowReplyMs = 0;
     bool transferStatus0 = false;
+    bool noCwmpId = false;  // replies to the ACS carry no SOAP Header
 
     // Where verbose lines go; stderr when empty.
     std::function<void(const std::string&)> logSink;

@@ -11,6 +11,10 @@ bool NeedsEscape(unsigned char c) {
 
 }  // namespace
 
+CwmpNames CwmpNamesOf(const SimOptions& options) {
+    return {options.cwmpPrefix, "urn:dslforum-org:cwmp-" + options.cwmpNamespace};
+}
+
 void AppendXmlEscaped(std::string& out, std::string_view text) {
     // Copies runs of plain characters whole: most names and values have none to escape.
     std::size_t runStart = 0;
@@ -42,8 +46,9 @@ void AppendXmlEscaped(std::string& out, std::string_view text) {
     out.append(text.data() + runStart, text.size() - runStart);
 }
 
-SoapEnvelope::SoapEnvelope(std::string cwmpPrefix, std::string_view id, std::size_t reserve)
-    : prefix_(std::move(cwmpPrefix)) {
+SoapEnvelope::SoapEnvelope(const CwmpNames& names, std::optional<std::string_view> id,
+                           std::size_t reserve)
+    : prefix_(names.prefix) {
     out_.reserve(reserve + 1024);
     out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     out_ += "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"";
@@ -52,14 +57,19 @@ SoapEnvelope::SoapEnvelope(std::string cwmpPrefix, std::string_view id, std::siz
     out_ += " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"";
     out_ += " xmlns:";
     out_ += prefix_;
-    out_ += "=\"urn:dslforum-org:cwmp-1-0\">\n<SOAP-ENV:Header>";
-    out_ += "<";
-    out_ += prefix_;
-    out_ += ":ID SOAP-ENV:mustUnderstand=\"1\">";
-    AppendXmlEscaped(out_, id);
-    out_ += "</";
-    out_ += prefix_;
-    out_ += ":ID></SOAP-ENV:Header>\n<SOAP-ENV:Body>";
+    out_ += "=\"";
+    AppendXmlEscaped(out_, names.uri);
+    out_ += "\">\n";
+    if (id) {
+        out_ += "<SOAP-ENV:Header><";
+        out_ += prefix_;
+        out_ += ":ID SOAP-ENV:mustUnderstand=\"1\">";
+        AppendXmlEscaped(out_, *id);
+        out_ += "</";
+        out_ += prefix_;
+        out_ += ":ID></SOAP-ENV:Header>\n";
+    }
+    out_ += "<SOAP-ENV:Body>";
 }
 
 void SoapEnvelope::openMethod(std::string_view name) {

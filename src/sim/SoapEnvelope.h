@@ -1,10 +1,21 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "sim/SimOptions.h"
+
 namespace halyard {
+
+// How the simulator writes CWMP elements: the prefix and the namespace it binds.
+struct CwmpNames {
+    std::string prefix = "cwmp";
+    std::string uri = "urn:dslforum-org:cwmp-1-0";
+};
+
+CwmpNames CwmpNamesOf(const SimOptions& options);
 
 // Appends `text` with &, <, >, " and ' escaped; control characters XML 1.0
 // cannot carry become '?', so the output is always well-formed.
@@ -14,7 +25,9 @@ void AppendXmlEscaped(std::string& out, std::string_view text);
 // reply of 100,000 parameters is built without quadratic copying.
 class SoapEnvelope {
   public:
-    SoapEnvelope(std::string cwmpPrefix, std::string_view id, std::size_t reserve = 0);
+    // No `id`: no SOAP Header at all (the no-cwmp-id quirk).
+    SoapEnvelope(const CwmpNames& names, std::optional<std::string_view> id,
+                 std::size_t reserve = 0);
 
     // "<prefix:Name>" and "</prefix:Name>" for the CWMP method elements.
     void openMethod(std::string_view name);

@@ -8,6 +8,8 @@
 namespace halyard::test {
 namespace {
 
+const std::string kIdHeader = "cwmp:ID SOAP-ENV:mustUnderstand=\"1\"";
+
 using SimQuirks = SimFixture;
 
 TEST_F(SimQuirks, KeepAliveByDefaultOneConnectionPerSession) {
@@ -98,6 +100,61 @@ TEST_F(SimQuirks, SlowReplyWaitsBeforeEachPost) {
     EXPECT_GE(posts[0].arrived - started, std::chrono::milliseconds(150));
     for (std::size_t i = 1; i < posts.size(); ++i) {
         EXPECT_GE(posts[i].arrived - posts[i - 1].arrived, std::chrono::milliseconds(150));
+    }
+}
+
+TEST_F(SimQuirks, NoCwmpIdLeavesTheHeaderOutOfRepliesOnly) {
+    auto options = baseOptions();
+    options.noCwmpId = true;
+    startSim(options);
+    auto posts = runSession({GetNamesRequest("InternetGatewayDevice.Time.", "1"),
+                             GetValuesRequest("InternetGatewayDevice.NoSuchThing"),
+                             AcsEnvelope("acs:Methods", "<cwmp:GetRPCMethods/>")});
+    ASSERT_EQ(posts.size(), 5u);
+    // The device's own request keeps its ID.
+    EXPECT_EQ(TextOf(posts[0].body, kIdHeader), "cpe-1");
+    for (std::size_t i = 2; i < posts.size(); ++i) {
+        const std::string& reply = posts[i].body;
+        EXPECT_EQ(reply.find("Header"), std::string::npos) << reply;
+        EXPECT_EQ(reply.find(":ID"), std::string::npos) << reply;
+        // The Body follows the Envelope's start tag directly.
+        EXPECT_NE(reply.find("xmlns:cwmp=\"urn:dslforum-org:cwmp-1-0\">\n<SOAP-ENV:Body>"),
+                  std::string::npos)
+            << reply;
+    }
+    EXPECT_NE(posts[2].body.find("<cwmp:GetParameterNamesResponse>"), std::string::npos);
+    EXPECT_EQ(TextOf(posts[3].body, "FaultCode"), "9005");
+    EXPECT_NE(posts[4].body.find("<cwmp:GetRPCMethodsResponse>"), std::string::npos);
+}
+
+TEST_F(SimQuirks, CwmpNamespaceAndPrefixCombine) {
+    struct Case {
+        std::string prefix;
+        std::string version;
+    };
+    const std::vector<Case> cases = {{"cwmp", "1-0"}, {"ns", "1-2"}, {"cwmp", "1-4"}};
+    for (const auto& c : cases) {
+        auto options = baseOptions();
+        options.cwmpPrefix = c.prefix;
+        options.cwmpNamespace = c.version;
+        startSim(options);
+        std::size_t before = acs_.posts().size();
+        auto posts = runSession({GetNamesRequest("InternetGatewayDevice.Time.", "1"),
+                                 GetValuesRequest("InternetGatewayDevice.Nothing")});
+        ASSERT_EQ(posts.size(), before + 4);
+        const std::string binding =
+            "xmlns:" + c.prefix + "=\"urn:dslforum-org:cwmp-" + c.version + "\"";
+        for (std::size_t i : {before, before + 2, before + 3}) {
+            const std::string& body = posts[i].body;
+            EXPECT_NE(body.find(binding), std::string::npos) << body;
+            EXPECT_EQ(body.find("urn:dslforum-org:cwmp-"), body.rfind("urn:dslforum-org:cwmp-"))
+                << "one CWMP namespace only";
+        }
+        EXPECT_NE(posts[before].body.find("<" + c.prefix + ":Inform>"), std::string::npos);
+        EXPECT_NE(posts[before + 2].body.find("<" + c.prefix + ":GetParameterNamesResponse>"),
+                  std::string::npos);
+        EXPECT_NE(posts[before + 3].body.find("<" + c.prefix + ":Fault>"), std::string::npos);
+        sim_->stop();
     }
 }
 
