@@ -213,6 +213,43 @@ class WaitDialogTest : public QObject {
         QVERIFY(window.findChildren<CHalyardWait*>().isEmpty());
     }
 
+    // Rows a stopped run received stay in the list, and the caption above it
+    // says they are not the whole read; the next run puts it back.
+    void stoppedRunMarksItsRowsIncomplete() {
+        HalyardApplication app;
+        CHalyardDlg window(app);
+        window.setDeviceNames({"lab-gateway"});
+        bool stopNext = true;
+        window.setRunnerFactory([&]() -> std::shared_ptr<OperationRunner> {
+            if (!stopNext) return std::make_shared<FakeRunner>();
+            return std::make_shared<FakeRunner>(std::vector<FakeRunner::Step>{
+                FakeRunner::appendRows(app.results(), 4, 4), FakeRunner::gate()});
+        });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto caption = [&] {
+            for (QLabel* label : window.findChildren<QLabel*>()) {
+                if (label->text().startsWith(QStringLiteral("Device results")))
+                    return label->text();
+            }
+            return QString();
+        };
+        QTimer::singleShot(100, [&] {
+            const auto waits = window.findChildren<CHalyardWait*>();
+            if (!waits.isEmpty()) QTest::mouseClick(waits.first()->stopButton(), Qt::LeftButton);
+        });
+        window.runOperation(ReadRequest());
+        QCOMPARE(window.resultsModel()->rowCount(), 4);
+        QCOMPARE(caption(), QStringLiteral("Device results (incomplete: the session was stopped "
+                                           "before it finished):"));
+        RunnerReaper::instance().joinAll();
+
+        stopNext = false;
+        window.runOperation(ReadRequest());
+        QCOMPARE(caption(), QStringLiteral("Device results (select operation and double click "
+                                           "results for details):"));
+    }
+
     // A run stopped by the operator may still be ending (logging, a last
     // reply) when the next operation is picked; the next one, which empties
     // both logs, starts only once the stopped one has ended.

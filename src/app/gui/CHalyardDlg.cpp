@@ -33,6 +33,11 @@ namespace halyard {
 
 namespace {
 
+const QString kResultsCaption =
+    QStringLiteral("Device results (select operation and double click results for details):");
+const QString kIncompleteCaption =
+    QStringLiteral("Device results (incomplete: the session was stopped before it finished):");
+
 const QString kParametersRoot = QStringLiteral("Get/Set Parameters");
 const QString kStatisticsRoot = QStringLiteral("View Statistics");
 const QString kActionsRoot = QStringLiteral("Perform Actions");
@@ -100,9 +105,7 @@ void CHalyardDlg::buildControls() {
         tree_->setCurrentItem(nullptr);
     });
 
-    resultsLabel_ = new QLabel(
-        QStringLiteral("Device results (select operation and double click results for details):"),
-        this);
+    resultsLabel_ = new QLabel(kResultsCaption, this);
 
     searchLink_ = new QLabel(QStringLiteral("Search:"), this);
     QFont link(QStringLiteral("Arial"));
@@ -353,10 +356,13 @@ void CHalyardDlg::runOperation(const OperationRequest& request) {
         resultsModel_->refresh();
         resultsView_->fitColumns();
     });
+    resultsLabel_->setText(kResultsCaption);
     resultsModel_->startPolling();
     wait.run();
     resultsModel_->stopPolling();
     resultsModel_->refresh();
+    // Rows a stopped run left are kept, but must not pass for a whole read.
+    if (wait.stopped() && resultsModel_->rowCount() > 0) resultsLabel_->setText(kIncompleteCaption);
     operationRunning_ = false;
 }
 
