@@ -9,6 +9,7 @@
 
 #include "CliHarness.h"
 #include "app/cli/ExitCodes.h"
+#include "devices/DeviceProfileStore.h"
 
 extern char** environ;
 
@@ -110,6 +111,39 @@ TEST_F(CliProgram, StoreDeviceToolRefusesNamesTheStoreCannotKeep) {
     EXPECT_EQ(tool("lab CPEPort=7547"), 0);
     EXPECT_EQ(run({"devices"}).out, "lab\nOther\n");
     EXPECT_NE(run({"device", "show", "Other"}).out.find("CPEPort      2"), std::string::npos);
+}
+
+// ValuesByName is stored like the other settings; the reported URL is a
+// run's to note, so the tool refuses it and keeps the one stored.
+TEST_F(CliProgram, StoreDeviceToolTakesValuesByNameAndKeepsTheReportedUrl) {
+    auto tool = [](const std::string& arguments) {
+        const std::string command = std::string(HALYARD_BIN_DIR) + "/halyard-store-device " +
+                                    arguments + " >/dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    auto stored = [] {
+        SettingsRegistry registry(SettingsRegistry::DefaultPath());
+        return DeviceProfileStore(registry).ReadDeviceProfile("Gw");
+    };
+    ASSERT_EQ(tool("Gw CPEPort=7547 valuesbyname=1"), 0);
+    EXPECT_EQ(stored().ValuesByName, "1");
+    {
+        SettingsRegistry registry(SettingsRegistry::DefaultPath());
+        DeviceProfileStore(registry).SaveReportedConnectionRequestUrl("Gw", "http://192.0.2.1/");
+    }
+    for (const char* refused : {"Gw ValuesByName=yes", "Gw ValuesByName=0",
+                                "Gw ReportedConnectionRequestURL=http://203.0.113.1/"}) {
+        EXPECT_EQ(tool(refused), 2) << refused;
+    }
+    EXPECT_EQ(stored().ValuesByName, "1");
+    // Replacing the device's settings keeps what it reported.
+    ASSERT_EQ(tool("Gw CPEPort=1 ValuesByName="), 0);
+    const DeviceProfile replaced = stored();
+    EXPECT_EQ(replaced.CPEPort, "1");
+    EXPECT_EQ(replaced.ValuesByName, "");
+    EXPECT_EQ(replaced.ReportedConnectionRequestURL, "http://192.0.2.1/");
+    EXPECT_NE(run({"device", "show", "Gw"}).out.find("ValuesByName no\n"), std::string::npos);
 }
 
 TEST_F(CliProgram, RebootFromAScriptIsRefusedWithoutYes) {

@@ -4,9 +4,11 @@
 //
 //   halyard-store-device NAME [SETTING=VALUE ...]
 //
-// SETTING is one of the ten device settings (ACSPort, ACSPath, ACSUsername,
+// SETTING is one of the device settings (ACSPort, ACSPath, ACSUsername,
 // ACSPassword, CPEPort, CPEPath, CPEProxy, CPEAddress, CPEUsername,
-// CPEPassword), in any letter case. Settings not given are stored empty.
+// CPEPassword, ValuesByName), in any letter case. Settings not given are
+// stored empty. ValuesByName is 1 or empty. The connection request URL a
+// device reported is noted by a run and is kept as it is stored.
 #include <array>
 #include <iostream>
 #include <string>
@@ -20,11 +22,17 @@ namespace {
 
 using halyard::DeviceProfile;
 
+// What a run notes, not what the operator sets.
+bool IsReported(const halyard::DeviceProfileField& field) {
+    return field.member == &DeviceProfile::ReportedConnectionRequestURL;
+}
+
 bool Assign(DeviceProfile& profile, const std::string& argument) {
     const auto equals = argument.find('=');
     if (equals == std::string::npos) return false;
     const std::string key = argument.substr(0, equals);
     for (const auto& setting : halyard::kDeviceProfileFields) {
+        if (IsReported(setting)) continue;
         if (halyard::EqualsIgnoreAsciiCase(key, setting.name)) {
             profile.*setting.member = argument.substr(equals + 1);
             return true;
@@ -36,7 +44,7 @@ bool Assign(DeviceProfile& profile, const std::string& argument) {
 int Usage() {
     std::cerr << "usage: halyard-store-device NAME [SETTING=VALUE ...]\n"
                  "settings: ACSPort ACSPath ACSUsername ACSPassword CPEPort CPEPath CPEProxy\n"
-                 "          CPEAddress CPEUsername CPEPassword\n";
+                 "          CPEAddress CPEUsername CPEPassword ValuesByName (1 or empty)\n";
     return 2;
 }
 
@@ -56,6 +64,10 @@ int main(int argc, char** argv) {
             return Usage();
         }
     }
+    if (!profile.ValuesByName.empty() && profile.ValuesByName != "1") {
+        std::cerr << "halyard-store-device: ValuesByName is 1 or empty\n";
+        return 2;
+    }
     bool allUtf8 = halyard::IsUtf8Text(name);
     for (const auto& field : halyard::kDeviceProfileFields) {
         allUtf8 = allUtf8 && halyard::IsUtf8Text(profile.*field.member);
@@ -69,7 +81,11 @@ int main(int argc, char** argv) {
         halyard::DeviceProfileStore store(registry);
         // Only this device is written: every other one stays as it is, even
         // one another program saves meanwhile.
-        store.UpdateDeviceProfile(name, profile, [&](DeviceProfile& stored) { stored = profile; });
+        store.UpdateDeviceProfile(name, profile, [&](DeviceProfile& stored) {
+            const std::string reported = stored.ReportedConnectionRequestURL;
+            stored = profile;
+            stored.ReportedConnectionRequestURL = reported;
+        });
         std::cout << "stored device \"" << name << "\" in " << registry.path().string() << "\n";
     } catch (const halyard::SettingsError& error) {
         std::cerr << "halyard-store-device: " << error.what() << "\n";
