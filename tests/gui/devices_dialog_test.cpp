@@ -486,6 +486,114 @@ class DevicesDialogTest : public QObject {
         QVERIFY(page.proxyBox()->text().isEmpty());
     }
 
+    // Stored "1" reads as checked; checking and unchecking store "1" and "".
+    void valuesByNameIsShownAndSaved_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("clicked");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("checked, kept") << "1" << true << false << "1";
+        QTest::newRow("checked, cleared") << "1" << true << true << "";
+        QTest::newRow("unchecked, kept") << "" << false << false << "";
+        QTest::newRow("unchecked, set") << "" << false << true << "1";
+    }
+
+    void valuesByNameIsShownAndSaved() {
+        QFETCH(QString, stored);
+        QFETCH(bool, shown);
+        QFETCH(bool, clicked);
+        QFETCH(QString, saved);
+        DeviceProfile router = Profile("Router");
+        router.ValuesByName = stored.toStdString();
+        store_->SaveDeviceProfiles({{"Router", router}, {"Other", Profile("Other")}});
+        auto dialog = openDialog();
+        QCheckBox* check = dialog->cpePage()->valuesByNameCheck();
+        QCOMPARE(check->text(), QStringLiteral("Read values by full names"));
+        QVERIFY(!check->isEnabled());
+        select(*dialog, QStringLiteral("Router"));
+        QVERIFY(check->isEnabled());
+        QCOMPARE(check->isChecked(), shown);
+        // On the box itself: the row is wider than the box and its text.
+        if (clicked) QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(8, check->height() / 2));
+        // The other device shows its own setting, and Router's comes back as left.
+        select(*dialog, QStringLiteral("Other"));
+        QVERIFY(!check->isChecked());
+        select(*dialog, QStringLiteral("Router"));
+        QCOMPARE(check->isChecked(), saved == QStringLiteral("1"));
+        select(*dialog, QString());
+        QVERIFY(!check->isChecked() && !check->isEnabled());
+        dialog->okButton()->click();
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(QString::fromStdString(store_->ReadDeviceProfile("Router").ValuesByName), saved);
+        QCOMPARE(store_->ReadDeviceProfile("Other").ValuesByName, std::string());
+        QCOMPARE(store_->ReadDeviceProfile("Router").CPEPort, std::string("7547"));
+    }
+
+    // Tab goes from the CPE password to the check box, the page's last field.
+    void valuesByNameComesLastInTheTabOrder() {
+        storeDevices({"Router"});
+        auto dialog = openDialog();
+        select(*dialog, QStringLiteral("Router"));
+        CDevicesCPE* cpe = dialog->cpePage();
+        QList<QWidget*> chain;
+        QWidget* widget = cpe->portBox();
+        for (int i = 0; i < 100 && chain.size() < 10; ++i, widget = widget->nextInFocusChain()) {
+            if (widget->focusPolicy() & Qt::TabFocus) chain << widget;
+        }
+        const QList<QWidget*> expected{cpe->portBox(),
+                                       cpe->internetAddressButton(),
+                                       cpe->staticAddressButton(),
+                                       cpe->addressBox(),
+                                       cpe->proxyCheck(),
+                                       cpe->proxyBox(),
+                                       cpe->pathBox(),
+                                       cpe->usernameBox(),
+                                       cpe->passwordBox(),
+                                       cpe->valuesByNameCheck()};
+        QCOMPARE(chain, expected);
+        // Below the password box, and as wide as the fields it follows.
+        QVERIFY(cpe->valuesByNameCheck()->geometry().top() >=
+                cpe->passwordBox()->geometry().bottom());
+        QVERIFY(cpe->valuesByNameCheck()->isVisible());
+        dialog->grab().save(QStringLiteral("/tmp/halyard-devices-cpe.png"));
+    }
+
+    // The URL a run noted is not shown, but the working copy keeps it through
+    // edits, a rename and OK's whole-list save; a duplicate is another device.
+    void reportedUrlIsCarriedThroughTheWorkingCopy() {
+        DeviceProfile zulu = Profile("Zulu");
+        zulu.ReportedConnectionRequestURL = "http://192.0.2.26:7547/zulu";
+        DeviceProfile alpha = Profile("Alpha");
+        alpha.ReportedConnectionRequestURL = "http://[2001:db8::1]/alpha";
+        store_->SaveDeviceProfiles({{"Alpha", alpha}, {"Zulu", zulu}});
+        auto dialog = openDialog();
+
+        select(*dialog, QStringLiteral("Zulu"));
+        dialog->cpePage()->portBox()->setText(QStringLiteral("30005"));
+        dialog->cpePage()->valuesByNameCheck()->click();
+        dialog->renameButton()->click();
+        QVERIFY(finishEdit(*dialog, QStringLiteral("Beta")));
+        select(*dialog, QStringLiteral("Alpha"));
+        dialog->cpePage()->pathBox()->setText(QStringLiteral("/edited"));
+        dialog->duplicateButton()->click();
+        QVERIFY(finishEdit(*dialog, std::nullopt));
+        QCOMPARE(dialog->tree()->currentItem()->text(0), QStringLiteral("Copy of Alpha"));
+        dialog->okButton()->click();
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+
+        QCOMPARE(store_->ListDeviceNames(),
+                 (std::vector<std::string>{"Alpha", "Beta", "Copy of Alpha"}));
+        DeviceProfile beta = zulu;
+        beta.CPEPort = "30005";
+        beta.ValuesByName = "1";
+        QVERIFY(store_->ReadDeviceProfile("Beta") == beta);
+        alpha.CPEPath = "/edited";
+        QVERIFY(store_->ReadDeviceProfile("Alpha") == alpha);
+        DeviceProfile copy = alpha;
+        copy.ReportedConnectionRequestURL.clear();
+        QVERIFY(store_->ReadDeviceProfile("Copy of Alpha") == copy);
+    }
+
     void internetAddressChoiceIsSaved() {
         storeDevices({"Router"});
         auto dialog = openDialog();

@@ -35,7 +35,13 @@ CDevicesCPE::CDevicesCPE(QWidget* parent) : QWidget(parent) {
     addRow(4, label(QStringLiteral("CPE Path (start with /):")), path_);
     addRow(5, label(QStringLiteral("CPE Username:")), username_);
     addRow(6, label(QStringLiteral("CPE Password:")), password_);
-    fields_ << port_ << path_ << username_ << password_;
+    // Created last, so it comes last in the tab order too.
+    valuesByName_ = new QCheckBox(QStringLiteral("Read values by full names"), this);
+    valuesByName_->setToolTip(
+        QStringLiteral("For devices that cannot read a branch by a partial path: values are "
+                       "read by their full names."));
+    grid->addWidget(valuesByName_, 7, 0, 1, 2);
+    fields_ << port_ << path_ << username_ << password_ << valuesByName_;
     MakeDigitsOnly(port_);
     password_->setEchoMode(QLineEdit::Password);
 
@@ -58,6 +64,7 @@ void CDevicesCPE::clearFields() {
     for (QLineEdit* box : {port_, address_, proxy_, path_, username_, password_}) box->clear();
     internet_->setChecked(true);
     proxyCheck_->setChecked(false);
+    valuesByName_->setChecked(false);
     address_->setEnabled(false);
     proxy_->setEnabled(false);
 }

@@ -10,8 +10,8 @@ class QRadioButton;
 namespace halyard {
 
 // The "CPE" page: how this computer reaches the device with the connection
-// request. The radio buttons and the check box are not stored: they follow
-// whether the address and proxy boxes hold text.
+// request, and how it reads values. The radio buttons and the proxy check box
+// are not stored: they follow whether the address and proxy boxes hold text.
 class CDevicesCPE : public QWidget {
     Q_OBJECT
   public:
@@ -26,6 +26,8 @@ class CDevicesCPE : public QWidget {
     QLineEdit* pathBox() const { return path_; }
     QLineEdit* usernameBox() const { return username_; }
     QLineEdit* passwordBox() const { return password_; }
+    // Stored as ValuesByName: "1" when checked.
+    QCheckBox* valuesByNameCheck() const { return valuesByName_; }
 
     // Everything but the address and proxy boxes, which follow their buttons.
     void setFieldsEnabled(bool enabled);
@@ -49,6 +51,7 @@ class CDevicesCPE : public QWidget {
     QLineEdit* path_ = nullptr;
     QLineEdit* username_ = nullptr;
     QLineEdit* password_ = nullptr;
+    QCheckBox* valuesByName_ = nullptr;
 };
 
 }  // namespace halyard

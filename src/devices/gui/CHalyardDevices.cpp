@@ -29,6 +29,7 @@ namespace {
 
 const QString kNewDevice = QStringLiteral("New device");
 const QString kDefaultAcsPort = QStringLiteral("8080");
+constexpr const char* kValuesByName = "1";  // the stored "yes"; "no" is empty
 
 CHalyardDevices::ExecHook& CurrentExecHook() {
     static CHalyardDevices::ExecHook hook;
@@ -222,11 +223,11 @@ void CHalyardDevices::showProfile(const DeviceProfile& profile) {
     cpe_->pathBox()->setText(Qt8(profile.CPEPath));
     cpe_->usernameBox()->setText(Qt8(profile.CPEUsername));
     cpe_->passwordBox()->setText(Qt8(profile.CPEPassword));
+    cpe_->valuesByNameCheck()->setChecked(profile.ValuesByName == kValuesByName);
     cpe_->showAddressAndProxy(Qt8(profile.CPEAddress), Qt8(profile.CPEProxy));
 }
 
-DeviceProfile CHalyardDevices::readPages() const {
-    DeviceProfile profile;
+DeviceProfile CHalyardDevices::readPages(DeviceProfile profile) const {
     profile.ACSPort = Text(acs_->portBox());
     profile.ACSPath = Text(acs_->pathBox());
     profile.ACSUsername = Text(acs_->usernameBox());
@@ -237,6 +238,7 @@ DeviceProfile CHalyardDevices::readPages() const {
     profile.CPEAddress = Text(cpe_->addressBox());
     profile.CPEUsername = Text(cpe_->usernameBox());
     profile.CPEPassword = Text(cpe_->passwordBox());
+    profile.ValuesByName = std::string(cpe_->valuesByNameCheck()->isChecked() ? kValuesByName : "");
     return profile;
 }
 
@@ -257,7 +259,8 @@ void CHalyardDevices::commitPage() {
         return;
     }
     if (committedItem_ == root_) return;
-    profiles_[committedItem_->text(0).toStdString()] = readPages();
+    DeviceProfile& profile = profiles_[committedItem_->text(0).toStdString()];
+    profile = readPages(profile);
     sortDevices();
     pendingItem_ = nullptr;
 }
@@ -410,7 +413,9 @@ void CHalyardDevices::endLabelEdit(QTreeWidgetItem* item, const std::optional<QS
     } else if (duplicateSource_) {
         const auto found = profiles_.find(duplicateSource_->text(0).toStdString());
         if (found != profiles_.end()) {
-            const DeviceProfile profile = found->second;
+            DeviceProfile profile = found->second;
+            // The copy is another device: what the original reported is not its own.
+            profile.ReportedConnectionRequestURL.clear();
             select(nullptr);
             profiles_[item->text(0).toStdString()] = profile;
             duplicateSource_ = nullptr;

@@ -72,7 +72,9 @@ class CHalyardDevices : public QDialog {
     void selectionChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
     void showDevice(QTreeWidgetItem* item);
     void showProfile(const DeviceProfile& profile);
-    DeviceProfile readPages() const;
+    // `profile` with the settings the pages show; what they do not show
+    // (the reported connection request URL) stays as it is.
+    DeviceProfile readPages(DeviceProfile profile) const;
     void commitPage();
     void refusePendingDevice();
     void sortDevices();
