@@ -124,6 +124,12 @@ int ConnectionRequestServer::handle(MHD_Connection* connection, const char* url,
     if (!onRequest_()) {
         return Reply(connection, MHD_HTTP_SERVICE_UNAVAILABLE, "Session in progress");
     }
+    if (options_.crStatus == MHD_HTTP_NO_CONTENT) {
+        MHD_Response* response = EmptyResponse();
+        MHD_Result result = MHD_queue_response(connection, MHD_HTTP_NO_CONTENT, response);
+        MHD_destroy_response(response);
+        return result;
+    }
     return Reply(connection, MHD_HTTP_OK, "OK");
 }
 

@@ -15,8 +15,8 @@ namespace halyard {
 
 // The device's connection-request endpoint: a GET on the configured path,
 // checked with Digest or Basic credentials (or none). A valid request is
-// handed to `onRequest`, whose answer decides between 200 (a session will
-// start) and 503 (a session is already running).
+// handed to `onRequest`, whose answer decides between 200, or 204 when so
+// configured (a session will start), and 503 (a session is already running).
 class ConnectionRequestServer {
   public:
     using Handler = std::function<bool()>;

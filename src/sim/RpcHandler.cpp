@@ -15,15 +15,6 @@ namespace halyard {
 
 namespace {
 
-const char* const kMethods[] = {"GetRPCMethods",
-                                "GetParameterNames",
-                                "GetParameterValues",
-                                "SetParameterValues",
-                                "Download",
-                                "Upload",
-                                "Reboot",
-                                "FactoryReset"};
-
 // Keeps a value made only of blanks: without it a Value of " " reads as "".
 constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
 
@@ -74,6 +65,8 @@ class Responder {
 
     std::string answer(const pugi::xml_node& request) {
         std::string_view method = LocalName(request);
+        const auto& faulted = context_.options.faultRpcs;
+        if (std::find(faulted.begin(), faulted.end(), method) != faulted.end()) return fault(9002);
         if (method == "GetRPCMethods") return getRpcMethods();
         if (method == "GetParameterNames") return getParameterNames(request);
         if (method == "GetParameterValues") return getParameterValues(request);
@@ -98,8 +91,9 @@ class Responder {
 
     std::string getRpcMethods() {
         reply_.openMethod("GetRPCMethodsResponse");
-        reply_.openArray("MethodList", "xsd:string", std::size(kMethods));
-        for (const char* method : kMethods) reply_.element("string", method);
+        const auto& methods = SupportedRpcMethods();
+        reply_.openArray("MethodList", "xsd:string", methods.size());
+        for (const auto& method : methods) reply_.element("string", method);
         reply_.close("MethodList");
         reply_.closeMethod("GetRPCMethodsResponse");
         return reply_.finish();
@@ -121,7 +115,11 @@ class Responder {
         for (const ModelEntry* entry : found) {
             reply_.open("ParameterInfoStruct");
             reply_.element("Name", entry->name);
-            reply_.element("Writable", entry->writable ? "1" : "0");
+            if (context_.options.writableAsText) {
+                reply_.element("Writable", entry->writable ? "true" : "false");
+            } else {
+                reply_.element("Writable", entry->writable ? "1" : "0");
+            }
             reply_.close("ParameterInfoStruct");
         }
         reply_.close("ParameterList");
@@ -136,6 +134,9 @@ class Responder {
         for (pugi::xml_node name : names.children()) {
             if (name.type() != pugi::node_element) continue;
             std::string text = name.text().get();
+            // A device that reads single parameters only refuses "" and "X.", which name subtrees.
+            bool partial = text.empty() || text.ends_with('.');
+            if (partial && context_.options.valuesByNameOnly) return fault(9005);
             if (isFaultPath(text) || !context_.model.collectValues(text, found)) {
                 return fault(9005);
             }
@@ -284,6 +285,18 @@ std::optional<std::string> AnswerAcsRequest(std::string_view body, RpcContext& c
 }  // namespace halyard
 
 namespace halyard {
+
+const std::vector<std::string>& SupportedRpcMethods() {
+    static const std::vector<std::string> methods = {"GetRPCMethods",
+                                                     "GetParameterNames",
+                                                     "GetParameterValues",
+                                                     "SetParameterValues",
+                                                     "Download",
+                                                     "Upload",
+                                                     "Reboot",
+                                                     "FactoryReset"};
+    return methods;
+}
 
 std::string AcsMessageMethod(std::string_view body) {
     pugi::xml_document document;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sim/DataModel.h"
 #include "sim/SessionTypes.h"
@@ -33,5 +34,8 @@ namespace halyard {
 // The local name of the first element in the SOAP body ("InformResponse"),
 // or empty when the text is not such an envelope.
 std::string AcsMessageMethod(std::string_view body);
+
+// The RPCs the simulated device answers, as GetRPCMethods lists them.
+const std::vector<std::string>& SupportedRpcMethods();
 
 }  // namespace halyard

@@ -35,9 +35,13 @@ struct SimOptions {
     bool chunked = false;
     bool noKeepAlive = false;
     std::vector<std::string> faultPaths;
+    std::vector<std::string> faultRpcs;  // RPCs answered with fault 9002
     unsigned slowReplyMs = 0;
     bool transferStatus0 = false;
-    bool noCwmpId = false;  // replies to the ACS carry no SOAP Header
+    bool writableAsText = false;    // Writable "true"/"false", not "1"/"0"
+    bool noCwmpId = false;          // replies to the ACS carry no SOAP Header
+    unsigned crStatus = 200;        // 200 or 204 for an accepted connection request
+    bool valuesByNameOnly = false;  // GetParameterValues of a partial path: 9005
 
     // Where verbose lines go; stderr when empty.
     std::function<void(const std::string&)> logSink;

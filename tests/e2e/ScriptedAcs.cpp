@@ -281,6 +281,14 @@ std::string GetValuesRequest(const std::string& path) {
                            path + "</string></ParameterNames></cwmp:GetParameterValues>");
 }
 
+std::string GetValuesByNamesRequest(const std::vector<std::string>& names, const std::string& id) {
+    std::string items;
+    for (const auto& name : names) items += "<string>" + name + "</string>";
+    return AcsEnvelope(id, "<cwmp:GetParameterValues><ParameterNames soap:arrayType=\"xsd:string[" +
+                               std::to_string(names.size()) + "]\">" + items +
+                               "</ParameterNames></cwmp:GetParameterValues>");
+}
+
 std::string SetRequest(const std::string& name, const std::string& type, const std::string& value,
                        const std::string& id) {
     return AcsEnvelope(id,

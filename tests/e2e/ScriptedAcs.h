@@ -95,6 +95,9 @@ std::vector<std::string> AllTextsOf(const std::string& text, const std::string& 
 // Halyard's request envelopes, byte for byte as it sends them.
 std::string GetNamesRequest(const std::string& path, const std::string& nextLevel = "0");
 std::string GetValuesRequest(const std::string& path);
+// One GetParameterValues that asks for all these names, in this order.
+std::string GetValuesByNamesRequest(const std::vector<std::string>& names,
+                                    const std::string& id = "acs:GetValues");
 std::string SetRequest(const std::string& name, const std::string& type, const std::string& value,
                        const std::string& id = "acs:SetParameter");
 

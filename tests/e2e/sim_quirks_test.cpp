@@ -3,10 +3,36 @@
 
 #include <set>
 
+#include "../support/Loopback.h"
 #include "SimFixture.h"
+#include "sim/SoapEnvelope.h"
 
 namespace halyard::test {
 namespace {
+
+// A plain HTTP/1.1 GET on loopback; everything the server sent until it closed.
+std::string RawGet(std::uint16_t port, const std::string& path) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = LoopbackAddress(port);
+    timeval timeout{10, 0};  // a server that never closes fails the test instead of hanging it
+    if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        if (fd >= 0) ::close(fd);
+        return {};
+    }
+    std::string request =
+        "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    std::string answer;
+    if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+        static_cast<ssize_t>(request.size())) {
+        char buffer[4096];
+        for (ssize_t got; (got = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) {
+            answer.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    ::close(fd);
+    return answer;
+}
 
 const std::string kIdHeader = "cwmp:ID SOAP-ENV:mustUnderstand=\"1\"";
 
@@ -103,6 +129,39 @@ TEST_F(SimQuirks, SlowReplyWaitsBeforeEachPost) {
     }
 }
 
+TEST_F(SimQuirks, WritableAsTextWritesTrueAndFalse) {
+    struct Case {
+        bool asText;
+        std::string yes;
+        std::string no;
+    };
+    for (const Case& c : {Case{false, "1", "0"}, Case{true, "true", "false"}}) {
+        auto options = baseOptions();
+        options.writableAsText = c.asText;
+        startSim(options);
+        std::size_t before = acs_.posts().size();
+        auto posts = runSession({GetNamesRequest("InternetGatewayDevice.Time.", "1")});
+        ASSERT_EQ(posts.size(), before + 3);
+        const std::string& reply = posts.back().body;
+        auto names = AllTextsOf(reply, "Name");
+        auto writable = AllTextsOf(reply, "Writable");
+        ASSERT_EQ(names.size(), 8u);
+        ASSERT_EQ(writable.size(), names.size());
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const ModelEntry* entry = sim_->model().find(names[i]);
+            ASSERT_NE(entry, nullptr) << names[i];
+            EXPECT_EQ(writable[i], entry->writable ? c.yes : c.no) << names[i];
+        }
+        EXPECT_NE(reply.find("<Name>InternetGatewayDevice.Time.Enable</Name><Writable>" + c.yes +
+                             "</Writable>"),
+                  std::string::npos);
+        EXPECT_NE(reply.find("<Name>InternetGatewayDevice.Time.Status</Name><Writable>" + c.no +
+                             "</Writable>"),
+                  std::string::npos);
+        sim_->stop();
+    }
+}
+
 TEST_F(SimQuirks, NoCwmpIdLeavesTheHeaderOutOfRepliesOnly) {
     auto options = baseOptions();
     options.noCwmpId = true;
@@ -125,6 +184,125 @@ TEST_F(SimQuirks, NoCwmpIdLeavesTheHeaderOutOfRepliesOnly) {
     EXPECT_NE(posts[2].body.find("<cwmp:GetParameterNamesResponse>"), std::string::npos);
     EXPECT_EQ(TextOf(posts[3].body, "FaultCode"), "9005");
     EXPECT_NE(posts[4].body.find("<cwmp:GetRPCMethodsResponse>"), std::string::npos);
+}
+
+TEST_F(SimQuirks, CrStatusChoosesTheAnswerToAnAcceptedConnectionRequest) {
+    struct Case {
+        unsigned status;
+        std::string statusLine;
+        std::string body;
+    };
+    const std::vector<Case> cases = {
+        {200, "HTTP/1.1 200 OK\r\n", "OK"},
+        {204, "HTTP/1.1 204 No Content\r\n", ""},
+    };
+    for (const auto& c : cases) {
+        auto options = baseOptions();
+        options.crAuth = CrAuth::None;
+        options.crStatus = c.status;
+        startSim(options);
+        std::size_t informsBefore = acs_.informs().size();
+        std::string answer = RawGet(sim_->connectionRequestPort(), "/");
+        EXPECT_TRUE(answer.starts_with(c.statusLine)) << answer;
+        std::size_t headersEnd = answer.find("\r\n\r\n");
+        ASSERT_NE(headersEnd, std::string::npos) << answer;
+        EXPECT_EQ(answer.substr(headersEnd + 4), c.body) << answer;
+        ASSERT_TRUE(acs_.waitFor([&] { return acs_.informs().size() == informsBefore + 1; }));
+        EXPECT_EQ(AllTextsOf(acs_.informs().back().body, "EventCode"),
+                  std::vector<std::string>{"6 CONNECTION REQUEST"});
+        ASSERT_TRUE(sim_->waitIdle(std::chrono::seconds(10)));
+        sim_->stop();
+    }
+}
+
+TEST_F(SimQuirks, ValuesByNameOnlyRefusesPartialPathsButReadsManyFullNames) {
+    for (bool byNameOnly : {false, true}) {
+        auto options = baseOptions();
+        options.valuesByNameOnly = byNameOnly;
+        startSim(options);
+        // 100 parameters, asked for in the reverse of the model's order.
+        std::vector<std::string> names;
+        std::vector<std::string> structs;
+        const auto& entries = sim_->model().entries();
+        for (auto it = entries.rbegin(); it != entries.rend() && names.size() < 100; ++it) {
+            if (it->object) continue;
+            names.push_back(it->name);
+            std::string text = "<Name>" + it->name + "</Name><Value xsi:type=\"" + it->type + "\">";
+            AppendXmlEscaped(text, ReportedValue(*it));
+            structs.push_back(text + "</Value>");
+        }
+        ASSERT_EQ(names.size(), 100u);
+        std::size_t before = acs_.posts().size();
+        auto posts = runSession(
+            {GetValuesByNamesRequest(names), GetValuesRequest("InternetGatewayDevice.Time."),
+             GetValuesRequest(""), GetValuesRequest("InternetGatewayDevice.Time.NoSuchParameter"),
+             GetValuesByNamesRequest(
+                 {"InternetGatewayDevice.Time.Enable", "InternetGatewayDevice.DeviceInfo."})});
+        ASSERT_EQ(posts.size(), before + 7);
+        const std::string& many = posts[before + 2].body;
+        EXPECT_NE(many.find("cwmp:ParameterValueStruct[100]"), std::string::npos);
+        EXPECT_EQ(AllTextsOf(many, "Name"), names);
+        for (const auto& text : structs) EXPECT_NE(many.find(text), std::string::npos) << text;
+        for (std::size_t partial : {before + 3, before + 4, before + 6}) {
+            const std::string& reply = posts[partial].body;
+            if (byNameOnly) {
+                EXPECT_EQ(TextOf(reply, "FaultCode"), "9005") << reply;
+                EXPECT_EQ(TextOf(reply, "FaultString"), "Invalid parameter name");
+            } else {
+                EXPECT_NE(reply.find("<cwmp:GetParameterValuesResponse>"), std::string::npos);
+            }
+        }
+        EXPECT_EQ(TextOf(posts[before + 5].body, "FaultCode"), "9005");
+        sim_->stop();
+    }
+}
+
+TEST_F(SimQuirks, FaultRpcRefusesThoseRpcsWithFault9002AndDoesNothing) {
+    auto options = baseOptions();
+    options.faultRpcs = {"GetParameterNames",
+                         "GetParameterValues",
+                         "SetParameterValues",
+                         "Download",
+                         "Upload",
+                         "Reboot",
+                         "FactoryReset"};
+    startSim(options);
+    const std::string ssid = "InternetGatewayDevice.LANDevice.1.WLANConfiguration.1.SSID";
+    const std::vector<std::string> requests = {
+        GetNamesRequest("InternetGatewayDevice.Time.", "1"),
+        GetValuesRequest("InternetGatewayDevice.Time.Enable"),
+        SetRequest(ssid, "xsd:string", "changed"),
+        AcsEnvelope("acs:Download",
+                    "<cwmp:Download><CommandKey>d</CommandKey><FileType>1 Firmware Upgrade Image"
+                    "</FileType><URL>" +
+                        acs_.url("/fw.bin") + "</URL></cwmp:Download>"),
+        AcsEnvelope("acs:Upload",
+                    "<cwmp:Upload><CommandKey>u</CommandKey><FileType>2 Vendor Log File"
+                    "</FileType><URL>" +
+                        acs_.url("/log") + "</URL></cwmp:Upload>"),
+        AcsEnvelope("acs:Reboot", "<cwmp:Reboot><CommandKey>r</CommandKey></cwmp:Reboot>"),
+        AcsEnvelope("acs:FactoryReset", "<cwmp:FactoryReset/>"),
+    };
+    auto script = requests;
+    script.push_back(AcsEnvelope("acs:Methods", "<cwmp:GetRPCMethods/>"));
+    auto posts = runSession(script);
+    ASSERT_EQ(posts.size(), 2 + script.size());
+    const std::string fault =
+        "<SOAP-ENV:Body><SOAP-ENV:Fault><faultcode>Server</faultcode><faultstring>CWMP fault"
+        "</faultstring><detail><cwmp:Fault><FaultCode>9002</FaultCode><FaultString>Internal "
+        "error</FaultString></cwmp:Fault></detail></SOAP-ENV:Fault></SOAP-ENV:Body>";
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        const std::string& reply = posts[2 + i].body;
+        EXPECT_NE(reply.find(fault), std::string::npos) << requests[i] << "\n" << reply;
+        EXPECT_EQ(TextOf(reply, kIdHeader), TextOf(requests[i], kIdHeader));
+    }
+    // A method not named is answered as always.
+    EXPECT_NE(posts.back().body.find("<cwmp:GetRPCMethodsResponse>"), std::string::npos);
+    // Nothing was done: no reboot or transfer session follows, nothing changed.
+    ASSERT_TRUE(sim_->waitIdle(std::chrono::seconds(10)));
+    EXPECT_EQ(sim_->sessionsFinished(), 1u);
+    EXPECT_EQ(sim_->parameterValue(ssid), "Corvane-3456");
+    EXPECT_EQ(acs_.uploaded("/log"), "");
 }
 
 TEST_F(SimQuirks, CwmpNamespaceAndPrefixCombine) {
