@@ -3,14 +3,7 @@
 // another connection request address, completes old transfers.
 #include <gtest/gtest.h>
 
-#include "../support/Loopback.h"
-#include "../support/TempFolder.h"
-#include "ListenerHarness.h"
-#include "ScriptedDevice.h"
-#include "controls/ResultsTable.h"
-#include "logs/SessionLogs.h"
-#include "session/OperationRun.h"
-#include "session/ParameterTypes.h"
+#include "OperationRunFixture.h"
 
 namespace halyard {
 namespace {
@@ -69,35 +62,17 @@ std::vector<std::string> NamesAskedFor(const std::string& envelope) {
     return names;
 }
 
-class FieldDeviceRun : public ::testing::Test {
+class FieldDeviceRun : public test::OperationRunFixture {
   protected:
-    void SetUp() override {
-        logs_ = std::make_unique<SessionLogs>(folder_.path());
-        profile_.ACSPort = std::to_string(test::FreeLoopbackPort());
-        profile_.ACSPath = "/acs";
-    }
-
     std::unique_ptr<OperationRun> makeRun(OperationRunOptions options = {true, true, false}) {
-        OperationEnvironment env{*logs_,
-                                 results_,
-                                 types_,
-                                 [this](const std::string&) { return profile_; },
-                                 [] { return std::string("http://127.0.0.1:1/"); },
-                                 [this](const std::string& device, const std::string& url) {
-                                     kept_ = device + " " + url;
-                                 }};
-        return std::make_unique<OperationRun>(env, options);
+        return OperationRunFixture::makeRun(options);
     }
-    std::string acsUrl() const { return "http://127.0.0.1:" + profile_.ACSPort + "/acs"; }
 
     // The device's Inform once the listener takes it, then its empty POST;
     // the reply to that.
     test::WireReply openSession(ScriptedDevice& device, const std::string& inform) {
         test::WireReply reply;
-        EXPECT_TRUE(WaitFor([&] {
-            reply = device.post(inform);
-            return !reply.failed;
-        }));
+        EXPECT_TRUE(informOnceListening(device, reply, inform));
         EXPECT_EQ(reply.status, 200);
         return device.post("");
     }
@@ -114,7 +89,6 @@ class FieldDeviceRun : public ::testing::Test {
         ASSERT_TRUE(WaitFor([&] { return run.finished(); }));
         run.wait();
     }
-    std::string operationLog() const { return test::ReadFileBytes(logs_->operationLogPath()); }
     std::vector<std::string> valueRows() const {
         std::vector<std::string> rows;
         for (const ResultRow& row : results_.rows()) {
@@ -130,13 +104,6 @@ class FieldDeviceRun : public ::testing::Test {
         }
         return rows;
     }
-
-    test::TempFolder folder_;
-    std::unique_ptr<SessionLogs> logs_;
-    ResultsTable results_;
-    ParameterTypes types_;
-    DeviceProfile profile_;
-    std::string kept_;
 };
 
 // A device that faults a values request by partial path gets the names it
@@ -278,7 +245,7 @@ TEST_F(FieldDeviceRun, ReportedConnectionRequestAddressIsKeptAndTold) {
         "stored one is http://192.0.2.7:7547.";
     EXPECT_EQ(observer->messages(), std::vector<std::string>{note});
     EXPECT_EQ(run->reportedConnectionRequestUrl(), "http://192.0.2.9:30005/cr");
-    EXPECT_EQ(kept_, "dev http://192.0.2.9:30005/cr");
+    EXPECT_EQ(keptUrl_, "dev http://192.0.2.9:30005/cr");
     EXPECT_NE(operationLog().find("Connection request URL reported: http://192.0.2.9:30005/cr"),
               std::string::npos);
 }

@@ -8,6 +8,7 @@
 #include "../support/Loopback.h"
 #include "../support/TempFolder.h"
 #include "ListenerHarness.h"
+#include "OperationRunFixture.h"
 #include "RawClient.h"
 #include "ScriptedDevice.h"
 #include "app/OperationRequests.h"
@@ -24,32 +25,8 @@ using test::RecordingObserver;
 using test::ScriptedDevice;
 using test::WaitFor;
 
-class OperationRunTest : public ::testing::Test {
+class OperationRunTest : public test::OperationRunFixture {
   protected:
-    void SetUp() override {
-        logs_ = std::make_unique<SessionLogs>(folder_.path());
-        profile_.ACSPort = std::to_string(test::FreeLoopbackPort());
-        profile_.ACSPath = "/acs";
-    }
-
-    std::unique_ptr<OperationRun> makeRun(bool listenOnly) {
-        OperationEnvironment env{*logs_, results_, types_,
-                                 [this](const std::string&) {
-                                     if (profileUnreadable_) throw std::runtime_error("disk I/O");
-                                     return profile_;
-                                 },
-                                 [] { return std::string("http://127.0.0.1:1/"); }};
-        return std::make_unique<OperationRun>(env, OperationRunOptions{listenOnly, true});
-    }
-    std::string acsUrl() const { return "http://127.0.0.1:" + profile_.ACSPort + "/acs"; }
-
-    // Posts the device's Inform as soon as the listener takes it; false when it never did.
-    static bool informOnceListening(ScriptedDevice& device, test::WireReply& reply) {
-        return WaitFor([&] {
-            reply = device.post(CpeEnvelope("1", "<cwmp:Inform></cwmp:Inform>"));
-            return !reply.failed;
-        });
-    }
     bool listeningLogged() const {
         return WaitFor([&] {
             return test::ReadFileBytes(logs_->operationLogPath()).find("Listening to requests") !=
@@ -84,13 +61,6 @@ class OperationRunTest : public ::testing::Test {
         for (int i = 0; i < 5 && reply.status == 200; ++i) reply = device.post("");
         return reply;
     }
-
-    test::TempFolder folder_;
-    std::unique_ptr<SessionLogs> logs_;
-    ResultsTable results_;
-    ParameterTypes types_;
-    DeviceProfile profile_;
-    bool profileUnreadable_ = false;
 };
 
 TEST_F(OperationRunTest, ListenOnlyReadFillsRowsAndEnds) {
