@@ -39,6 +39,15 @@ bool IsOneShot(const std::string& code) {
     return code == "6 CONNECTION REQUEST" || code == "2 PERIODIC";
 }
 
+std::string Join(const std::vector<std::string>& items) {
+    std::string out;
+    for (const auto& item : items) {
+        if (!out.empty()) out += ", ";
+        out += item;
+    }
+    return out;
+}
+
 }  // namespace
 
 CpeSimulator::CpeSimulator(SimOptions options) : options_(std::move(options)) {
@@ -279,6 +288,19 @@ bool CpeSimulator::converse(AcsConnection& connection, const std::vector<InformE
         inform = BuildInform(model_, events, names, nextMessageId());
     }
     if (!send(inform) || !expect("InformResponse")) return false;
+    if (options_.askRpcMethods) {
+        if (!send(BuildGetRpcMethods(names, nextMessageId()))) return false;
+        // An ACS may refuse with a SOAP Fault, which SOAP sends with status 500.
+        std::optional<AcsMethodsReply> answer;
+        if (reply.status == 200 || reply.status == 500) answer = ReadAcsMethodsReply(reply.body);
+        if (!answer) {
+            return fail("expected GetRPCMethodsResponse, got HTTP status " +
+                        std::to_string(reply.status));
+        }
+        log(answer->fault ? "the ACS answered GetRPCMethods with fault " + answer->faultCode +
+                                " (" + answer->faultString + ")"
+                          : "the ACS offers these RPC methods: " + Join(answer->methods));
+    }
     for (const auto& transfer : transfers) {
         std::string message = BuildTransferComplete(transfer, names, nextMessageId());
         if (!send(message) || !expect("TransferCompleteResponse")) return false;

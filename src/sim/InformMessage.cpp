@@ -79,4 +79,11 @@ std::string BuildTransferComplete(const TransferResult& result, const CwmpNames&
     return message.finish();
 }
 
+std::string BuildGetRpcMethods(const CwmpNames& names, const std::string& id) {
+    SoapEnvelope message(names, id);
+    message.openMethod("GetRPCMethods");
+    message.closeMethod("GetRPCMethods");
+    return message.finish();
+}
+
 }  // namespace halyard

@@ -18,4 +18,7 @@ std::string BuildInform(const DataModel& model, const std::vector<InformEvent>& 
 std::string BuildTransferComplete(const TransferResult& result, const CwmpNames& names,
                                   const std::string& id);
 
+// The CPE's GetRPCMethods request to the ACS (the ask-rpc-methods quirk).
+std::string BuildGetRpcMethods(const CwmpNames& names, const std::string& id);
+
 }  // namespace halyard

@@ -306,4 +306,29 @@ std::string AcsMessageMethod(std::string_view body) {
     return std::string(LocalName(FirstElement(Child(envelope, "Body"))));
 }
 
+std::optional<AcsMethodsReply> ReadAcsMethodsReply(std::string_view body) {
+    pugi::xml_document document;
+    if (!document.load_buffer(body.data(), body.size())) return std::nullopt;
+    pugi::xml_node envelope = FirstElement(document);
+    if (LocalName(envelope) != "Envelope") return std::nullopt;
+    pugi::xml_node answer = FirstElement(Child(envelope, "Body"));
+    AcsMethodsReply reply;
+    if (LocalName(answer) == "GetRPCMethodsResponse") {
+        for (pugi::xml_node item : Child(answer, "MethodList").children()) {
+            if (item.type() == pugi::node_element) reply.methods.push_back(item.text().get());
+        }
+        return reply;
+    }
+    if (LocalName(answer) == "Fault") {
+        pugi::xml_node detail = Child(Child(answer, "detail"), "Fault");
+        reply.faultCode = ChildText(detail, "FaultCode");
+        reply.faultString = ChildText(detail, "FaultString");
+        if (reply.faultCode.empty()) reply.faultCode = ChildText(answer, "faultcode");
+        if (reply.faultString.empty()) reply.faultString = ChildText(answer, "faultstring");
+        reply.fault = true;
+        return reply;
+    }
+    return std::nullopt;
+}
+
 }  // namespace halyard

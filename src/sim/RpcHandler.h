@@ -38,4 +38,15 @@ std::string AcsMessageMethod(std::string_view body);
 // The RPCs the simulated device answers, as GetRPCMethods lists them.
 const std::vector<std::string>& SupportedRpcMethods();
 
+// The ACS's answer to the device's own GetRPCMethods: the methods it lists,
+// or the fault it gave.
+struct AcsMethodsReply {
+    std::vector<std::string> methods;
+    bool fault = false;
+    std::string faultCode;
+    std::string faultString;
+};
+// Nothing when the body is neither a GetRPCMethodsResponse nor a SOAP Fault.
+std::optional<AcsMethodsReply> ReadAcsMethodsReply(std::string_view body);
+
 }  // namespace halyard

@@ -13,127 +13,108 @@ namespace halyard {
 
 namespace {
 
-bool SplitListen(const std::string &text, SimOptions &options) {
-  std::size_t colon = text.rfind(':');
-  if (colon == std::string::npos || colon == 0)
-    return false;
-  unsigned port = 0;
-  const char *begin = text.data() + colon + 1;
-  const char *end = text.data() + text.size();
-  auto [stop, ec] = std::from_chars(begin, end, port);
-  if (begin == end || ec != std::errc() || stop != end || port > 65535)
-    return false;
-  options.listenAddress = text.substr(0, colon);
-  options.listenPort = static_cast<std::uint16_t>(port);
-  return true;
+bool SplitListen(const std::string& text, SimOptions& options) {
+    std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    unsigned port = 0;
+    const char* begin = text.data() + colon + 1;
+    const char* end = text.data() + text.size();
+    auto [stop, ec] = std::from_chars(begin, end, port);
+    if (begin == end || ec != std::errc() || stop != end || port > 65535) return false;
+    options.listenAddress = text.substr(0, colon);
+    options.listenPort = static_cast<std::uint16_t>(port);
+    return true;
 }
 
-} // namespace
+}  // namespace
 
-std::optional<SimOptions> ParseSimCommandLine(int argc, const char *const *argv,
-                                              int *exitCode, std::ostream &out,
-                                              std::ostream &err) {
-  SimOptions options;
-  std::string listen = "127.0.0.1:7547";
-  std::string auth = "digest";
-  const std::map<std::string, CrAuth> authNames = {{"digest", CrAuth::Digest},
-                                                   {"basic", CrAuth::Basic},
-                                                   {"none", CrAuth::None}};
+std::optional<SimOptions> ParseSimCommandLine(int argc, const char* const* argv, int* exitCode,
+                                              std::ostream& out, std::ostream& err) {
+    SimOptions options;
+    std::string listen = "127.0.0.1:7547";
+    std::string auth = "digest";
+    const std::map<std::string, CrAuth> authNames = {
+        {"digest", CrAuth::Digest}, {"basic", CrAuth::Basic}, {"none", CrAuth::None}};
 
-  CLI::App app{"halyard-cpe-sim: a simulated TR-069 home gateway"};
-  app.add_option("--acs-url", options.acsUrl, "URL of the ACS")->required();
-  app.add_option("--acs-username", options.acsUsername,
-                 "user name for the ACS");
-  app.add_option("--acs-password", options.acsPassword, "password for the ACS");
-  app.add_option("--listen", listen,
-                 "connection request address ADDR:PORT (port 0: any)")
-      ->capture_default_str();
-  app.add_option("--cr-path", options.crPath, "connection request path")
-      ->capture_default_str();
-  app.add_option("--cr-auth", auth,
-                 "connection request authentication: digest, basic or none")
-      ->check(CLI::IsMember({"digest", "basic", "none"}, CLI::ignore_case))
-      ->capture_default_str();
-  app.add_option("--cr-username", options.crUsername,
-                 "connection request user name");
-  app.add_option("--cr-password", options.crPassword,
-                 "connection request password");
-  app.add_option("--data-model", options.dataModelFile, "data model CSV file");
-  app.add_option("--generate", options.generate,
-                 "add N synthetic host parameters");
-  app.add_flag("--inform-now", options.informNow,
-               "open a \"1 BOOT\" session at start-up");
-  app.add_option("--periodic", options.periodicSeconds,
-                 "open a \"2 PERIODIC\" session every N seconds");
-  app.add_flag("--verbose", options.verbose, "tell what happens on stderr");
-  app.add_option("--cwmp-prefix", options.cwmpPrefix,
-                 "namespace prefix for CWMP elements");
-  app.add_option("--cwmp-namespace", options.cwmpNamespace,
-                 "CWMP namespace urn:dslforum-org:cwmp-V, V one of 1-0 to 1-4")
-      ->check(CLI::IsMember({"1-0", "1-1", "1-2", "1-3", "1-4"}))
-      ->capture_default_str();
-  app.add_flag("--chunked", options.chunked, "send request bodies chunked");
-  app.add_flag("--no-keep-alive", options.noKeepAlive,
-               "a new connection for every POST");
-  app.add_option("--fault-path", options.faultPaths,
-                 "answer 9005 for this path (repeatable)")
-      ->expected(1)
-      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  app.add_option(
-         "--fault-rpc", options.faultRpcs,
-         "answer this RPC with fault 9002 \"Internal error\" and do nothing "
-         "(repeatable)")
-      ->expected(1)
-      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-      ->check(CLI::IsMember(SupportedRpcMethods()));
-  app.add_option("--slow-reply", options.slowReplyMs,
-                 "wait MS milliseconds before each POST");
-  app.add_flag("--transfer-status-0", options.transferStatus0,
-               "finish Download and Upload before replying (Status 0)");
-  app.add_flag(
-      "--writable-as-text", options.writableAsText,
-      "GetParameterNames writes Writable as true/false instead of 1/0");
-  app.add_flag(
-      "--no-cwmp-id", options.noCwmpId,
-      "replies to the ACS's requests (faults included) carry no SOAP Header, "
-      "so no "
-      "cwmp:ID; the device's own Inform and TransferComplete keep theirs");
-  app.add_option("--cr-status", options.crStatus,
-                 "HTTP status of an accepted connection request: 200 or 204 "
-                 "(No Content)")
-      ->capture_default_str();
-  app.add_flag("--values-by-name-only", options.valuesByNameOnly,
-               "GetParameterValues of a partial path (ending in \".\") gets "
-               "fault 9005; full "
-               "names only");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError &e) {
-    *exitCode = app.exit(e, out, err);
-    return std::nullopt;
-  }
-  if (!SplitListen(listen, options)) {
-    err << "--listen: expected ADDR:PORT, got \"" << listen << "\"\n";
-    *exitCode = 2;
-    return std::nullopt;
-  }
-  if (options.cwmpPrefix.empty() ||
-      options.cwmpPrefix.find_first_of(":<>\"&' ") != std::string::npos) {
-    err << "--cwmp-prefix: not a usable namespace prefix\n";
-    *exitCode = 2;
-    return std::nullopt;
-  }
-  if (options.crStatus != 200 && options.crStatus != 204) {
-    err << "--cr-status: 200 or 204 only, got " << options.crStatus << "\n";
-    *exitCode = 2;
-    return std::nullopt;
-  }
-  std::transform(auth.begin(), auth.end(), auth.begin(), [](unsigned char c) {
-    return static_cast<char>(std::tolower(c));
-  });
-  options.crAuth = authNames.at(auth);
-  *exitCode = 0;
-  return options;
+    CLI::App app{"halyard-cpe-sim: a simulated TR-069 home gateway"};
+    app.add_option("--acs-url", options.acsUrl, "URL of the ACS")->required();
+    app.add_option("--acs-username", options.acsUsername, "user name for the ACS");
+    app.add_option("--acs-password", options.acsPassword, "password for the ACS");
+    app.add_option("--listen", listen, "connection request address ADDR:PORT (port 0: any)")
+        ->capture_default_str();
+    app.add_option("--cr-path", options.crPath, "connection request path")->capture_default_str();
+    app.add_option("--cr-auth", auth, "connection request authentication: digest, basic or none")
+        ->check(CLI::IsMember({"digest", "basic", "none"}, CLI::ignore_case))
+        ->capture_default_str();
+    app.add_option("--cr-username", options.crUsername, "connection request user name");
+    app.add_option("--cr-password", options.crPassword, "connection request password");
+    app.add_option("--data-model", options.dataModelFile, "data model CSV file");
+    app.add_option("--generate", options.generate, "add N synthetic host parameters");
+    app.add_flag("--inform-now", options.informNow, "open a \"1 BOOT\" session at start-up");
+    app.add_option("--periodic", options.periodicSeconds,
+                   "open a \"2 PERIODIC\" session every N seconds");
+    app.add_flag("--verbose", options.verbose, "tell what happens on stderr");
+    app.add_option("--cwmp-prefix", options.cwmpPrefix, "namespace prefix for CWMP elements");
+    app.add_option("--cwmp-namespace", options.cwmpNamespace,
+                   "CWMP namespace urn:dslforum-org:cwmp-V, V one of 1-0 to 1-4")
+        ->check(CLI::IsMember({"1-0", "1-1", "1-2", "1-3", "1-4"}))
+        ->capture_default_str();
+    app.add_flag("--chunked", options.chunked, "send request bodies chunked");
+    app.add_flag("--no-keep-alive", options.noKeepAlive, "a new connection for every POST");
+    app.add_option("--fault-path", options.faultPaths, "answer 9005 for this path (repeatable)")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_option("--fault-rpc", options.faultRpcs,
+                   "answer this RPC with fault 9002 \"Internal error\" and do nothing "
+                   "(repeatable)")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->check(CLI::IsMember(SupportedRpcMethods()));
+    app.add_option("--slow-reply", options.slowReplyMs, "wait MS milliseconds before each POST");
+    app.add_flag("--transfer-status-0", options.transferStatus0,
+                 "finish Download and Upload before replying (Status 0)");
+    app.add_flag("--writable-as-text", options.writableAsText,
+                 "GetParameterNames writes Writable as true/false instead of 1/0");
+    app.add_flag("--no-cwmp-id", options.noCwmpId,
+                 "replies to the ACS's requests (faults included) carry no SOAP Header, so no "
+                 "cwmp:ID; the device's own Inform, TransferComplete and GetRPCMethods keep "
+                 "theirs");
+    app.add_option("--cr-status", options.crStatus,
+                   "HTTP status of an accepted connection request: 200 or 204 (No Content)")
+        ->capture_default_str();
+    app.add_flag("--values-by-name-only", options.valuesByNameOnly,
+                 "GetParameterValues of a partial path (ending in \".\") gets fault 9005; full "
+                 "names only");
+    app.add_flag("--ask-rpc-methods", options.askRpcMethods,
+                 "right after the InformResponse (before any TransferComplete), send "
+                 "GetRPCMethods to the ACS, then go on as usual");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        *exitCode = app.exit(e, out, err);
+        return std::nullopt;
+    }
+    if (!SplitListen(listen, options)) {
+        err << "--listen: expected ADDR:PORT, got \"" << listen << "\"\n";
+        *exitCode = 2;
+        return std::nullopt;
+    }
+    if (options.cwmpPrefix.empty() ||
+        options.cwmpPrefix.find_first_of(":<>\"&' ") != std::string::npos) {
+        err << "--cwmp-prefix: not a usable namespace prefix\n";
+        *exitCode = 2;
+        return std::nullopt;
+    }
+    if (options.crStatus != 200 && options.crStatus != 204) {
+        err << "--cr-status: 200 or 204 only, got " << options.crStatus << "\n";
+        *exitCode = 2;
+        return std::nullopt;
+    }
+    std::transform(auth.begin(), auth.end(), auth.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    options.crAuth = authNames.at(auth);
+    *exitCode = 0;
+    return options;
 }
 
-} // namespace halyard
+}  // namespace halyard

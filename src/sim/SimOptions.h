@@ -42,6 +42,7 @@ struct SimOptions {
     bool noCwmpId = false;          // replies to the ACS carry no SOAP Header
     unsigned crStatus = 200;        // 200 or 204 for an accepted connection request
     bool valuesByNameOnly = false;  // GetParameterValues of a partial path: 9005
+    bool askRpcMethods = false;     // GetRPCMethods to the ACS before the empty POST
 
     // Where verbose lines go; stderr when empty.
     std::function<void(const std::string&)> logSink;

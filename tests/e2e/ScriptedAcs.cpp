@@ -59,7 +59,11 @@ std::string IdOf(const std::string& body) {
 
 }  // namespace
 
-ScriptedAcs::ScriptedAcs() = default;
+ScriptedAcs::ScriptedAcs()
+    : rpcMethodsBody_(
+          "<cwmp:GetRPCMethodsResponse><MethodList SOAP-ENC:arrayType=\"xsd:string[3]\">"
+          "<string>Inform</string><string>TransferComplete</string>"
+          "<string>GetRPCMethods</string></MethodList></cwmp:GetRPCMethodsResponse>") {}
 
 ScriptedAcs::~ScriptedAcs() {
     if (daemon_) MHD_stop_daemon(daemon_);
@@ -94,6 +98,12 @@ void ScriptedAcs::requireBasic(std::string user, std::string password) {
 void ScriptedAcs::serveFile(const std::string& path, std::string content) {
     std::lock_guard lock(mutex_);
     files_[path] = std::move(content);
+}
+
+void ScriptedAcs::answerGetRpcMethods(std::string bodyElement, unsigned status) {
+    std::lock_guard lock(mutex_);
+    rpcMethodsBody_ = std::move(bodyElement);
+    rpcMethodsStatus_ = status;
 }
 
 std::vector<RecordedRequest> ScriptedAcs::posts() const {
@@ -192,6 +202,9 @@ int ScriptedAcs::handle(MHD_Connection* connection, const std::string& url,
                     AcsEnvelope(id,
                                 "<cwmp:InformResponse><MaxEnvelopes>1</MaxEnvelopes>"
                                 "</cwmp:InformResponse>"));
+    }
+    if (body.find(":GetRPCMethods>") != std::string::npos) {
+        return Send(connection, rpcMethodsStatus_, AcsEnvelope(id, rpcMethodsBody_));
     }
     if (body.find(":TransferComplete>") != std::string::npos) {
         return Send(connection, 200,

@@ -28,11 +28,11 @@ struct RecordedRequest {
     std::chrono::steady_clock::time_point arrived;
 };
 
-// A small ACS for the simulator's tests: it answers an Inform and a
-// TransferComplete by itself, answers every other POST with the next
-// scripted envelope (a scripted 204 ends the session early) and 204 when
-// the script is used up. It also serves files for Download and takes PUTs
-// for Upload, and records everything it was sent.
+// A small ACS for the simulator's tests: it answers an Inform, a
+// TransferComplete and a GetRPCMethods by itself, answers every other POST
+// with the next scripted envelope (a scripted 204 ends the session early) and
+// 204 when the script is used up. It also serves files for Download and takes
+// PUTs for Upload, and records everything it was sent.
 class ScriptedAcs {
   public:
     ScriptedAcs();
@@ -46,6 +46,10 @@ class ScriptedAcs {
     void script(std::vector<std::string> replies);
     void requireBasic(std::string user, std::string password);
     void serveFile(const std::string& path, std::string content);
+    // What the device's own GetRPCMethods gets: `bodyElement` in an envelope
+    // echoing its cwmp:ID, with this status. By default a GetRPCMethodsResponse
+    // listing Inform, TransferComplete and GetRPCMethods, with 200.
+    void answerGetRpcMethods(std::string bodyElement, unsigned status = 200);
 
     std::vector<RecordedRequest> posts() const;
     std::vector<RecordedRequest> informs() const;
@@ -71,6 +75,8 @@ class ScriptedAcs {
     std::string basicPassword_;
     std::map<std::string, std::string> files_;
     std::map<std::string, std::string> uploads_;
+    std::string rpcMethodsBody_;
+    unsigned rpcMethodsStatus_ = 200;
     std::vector<RecordedRequest> posts_;
     std::size_t closedSessions_ = 0;
 };

@@ -257,6 +257,61 @@ TEST_F(SimQuirks, ValuesByNameOnlyRefusesPartialPathsButReadsManyFullNames) {
     }
 }
 
+TEST_F(SimQuirks, AskRpcMethodsSendsGetRpcMethodsBeforeTheEmptyPost) {
+    struct Case {
+        std::string answer;  // "" for the ACS's default GetRPCMethodsResponse
+        unsigned status;
+        std::string logLine;
+    };
+    const std::vector<Case> cases = {
+        {"", 200, "the ACS offers these RPC methods: Inform, TransferComplete, GetRPCMethods"},
+        {"<SOAP-ENV:Fault><faultcode>Client</faultcode><faultstring>CWMP fault</faultstring>"
+         "<detail><cwmp:Fault><FaultCode>8000</FaultCode><FaultString>Method not supported"
+         "</FaultString></cwmp:Fault></detail></SOAP-ENV:Fault>",
+         500, "the ACS answered GetRPCMethods with fault 8000 (Method not supported)"},
+    };
+    for (const auto& c : cases) {
+        if (!c.answer.empty()) acs_.answerGetRpcMethods(c.answer, c.status);
+        LogLines log;
+        auto options = baseOptions();
+        options.askRpcMethods = true;
+        options.verbose = true;
+        options.logSink = log.sink();
+        startSim(options);
+        std::size_t before = acs_.posts().size();
+        auto posts = runSession({GetNamesRequest("InternetGatewayDevice.Time.", "1")});
+        ASSERT_EQ(posts.size(), before + 4);
+        EXPECT_NE(posts[before].body.find("<cwmp:Inform>"), std::string::npos);
+        const std::string& ask = posts[before + 1].body;
+        EXPECT_NE(ask.find("<SOAP-ENV:Body><cwmp:GetRPCMethods></cwmp:GetRPCMethods>"
+                           "</SOAP-ENV:Body>"),
+                  std::string::npos)
+            << ask;
+        EXPECT_EQ(TextOf(ask, kIdHeader), "cpe-2");
+        EXPECT_EQ(TextOf(posts[before].body, kIdHeader), "cpe-1");
+        EXPECT_EQ(posts[before + 1].contentType, "text/xml; charset=\"utf-8\"");
+        EXPECT_EQ(posts[before + 2].body, "");
+        EXPECT_NE(posts[before + 3].body.find("<cwmp:GetParameterNamesResponse>"),
+                  std::string::npos);
+        sim_->stop();
+        auto lines = log.lines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.logLine), lines.end()) << c.logLine;
+    }
+}
+
+TEST_F(SimQuirks, AskRpcMethodsEndsTheSessionOnAnAnswerItCannotRead) {
+    acs_.answerGetRpcMethods(
+        "<cwmp:InformResponse><MaxEnvelopes>1</MaxEnvelopes>"
+        "</cwmp:InformResponse>");
+    auto options = baseOptions();
+    options.askRpcMethods = true;
+    startSim(options);
+    ASSERT_TRUE(sim_->requestSession("6 CONNECTION REQUEST"));
+    ASSERT_TRUE(sim_->waitForSessions(1, std::chrono::seconds(10)));
+    EXPECT_EQ(sim_->lastSessionError(), "expected GetRPCMethodsResponse, got HTTP status 200");
+    EXPECT_EQ(acs_.posts().size(), 2u);
+}
+
 TEST_F(SimQuirks, FaultRpcRefusesThoseRpcsWithFault9002AndDoesNothing) {
     auto options = baseOptions();
     options.faultRpcs = {"GetParameterNames",
