@@ -48,6 +48,14 @@ std::string Join(const std::vector<std::string>& items) {
     return out;
 }
 
+// A wait in seconds as the clock counts it; kept within what the clock can hold.
+std::chrono::steady_clock::duration ClockSeconds(double seconds) {
+    constexpr double kLongest = 1e9;  // some 30 years
+    double bounded = seconds > 0 ? std::min(seconds, kLongest) : 0.0;
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(bounded));
+}
+
 }  // namespace
 
 CpeSimulator::CpeSimulator(SimOptions options) : options_(std::move(options)) {
@@ -212,23 +220,32 @@ std::string CpeSimulator::nextMessageId() {
 }
 
 void CpeSimulator::workerLoop() {
-    using Clock = std::chrono::steady_clock;
     auto period = std::chrono::seconds(options_.periodicSeconds);
     auto nextPeriodic = Clock::now() + period;
     std::unique_lock lock(mutex_);
     while (!stopping_) {
         auto wake = [&] { return stopping_ || sessionWanted_; };
-        if (options_.periodicSeconds > 0) {
-            changed_.wait_until(lock, nextPeriodic, wake);
-            if (Clock::now() >= nextPeriodic) {
-                nextPeriodic = Clock::now() + period;
-                addEventLocked("2 PERIODIC");
-                sessionWanted_ = true;
-            }
+        // Sleeps until the earliest moment something is scheduled for.
+        std::optional<Clock::time_point> until;
+        auto sooner = [&](Clock::time_point when) {
+            if (!until || when < *until) until = when;
+        };
+        if (options_.periodicSeconds > 0) sooner(nextPeriodic);
+        for (const auto& held : heldTransfers_) sooner(held.due);
+        if (until) {
+            changed_.wait_until(lock, *until, wake);
         } else {
             changed_.wait(lock, wake);
         }
-        if (stopping_ || !sessionWanted_) continue;
+        if (stopping_) break;
+        auto now = Clock::now();
+        if (options_.periodicSeconds > 0 && now >= nextPeriodic) {
+            nextPeriodic = now + period;
+            addEventLocked("2 PERIODIC");
+            sessionWanted_ = true;
+        }
+        if (releaseDueTransfersLocked(now)) sessionWanted_ = true;
+        if (!sessionWanted_) continue;
         sessionWanted_ = false;
         sessionRunning_ = true;
         lock.unlock();
@@ -256,7 +273,8 @@ void CpeSimulator::runSession() {
     log(ok ? std::string("session ended") : "session failed: " + error);
     adoptConnectionRequestCredentials();
     finishSession(ok, events, acknowledged, error);
-    if (!stopping_) performAfterSession(after);
+    auto ended = Clock::now();
+    if (!stopping_) performAfterSession(after, ended);
     if (after.factoryReset) adoptConnectionRequestCredentials();
 }
 
@@ -344,9 +362,27 @@ void CpeSimulator::finishSession(bool ok, const std::vector<InformEvent>& sent,
     changed_.notify_all();
 }
 
+// Queues the TransferComplete of a finished transfer for the next session.
+void CpeSimulator::reportTransferLocked(const TransferResult& result) {
+    pendingTransfers_.push_back(result);
+    addEventLocked("7 TRANSFER COMPLETE");
+    addEventLocked(result.upload ? "M Upload" : "M Download", result.commandKey);
+}
+
+bool CpeSimulator::releaseDueTransfersLocked(Clock::time_point now) {
+    bool released = false;
+    std::erase_if(heldTransfers_, [&](const HeldTransfer& held) {
+        if (held.due > now) return false;
+        reportTransferLocked(held.result);
+        released = true;
+        return true;
+    });
+    return released;
+}
+
 // Does what the ACS asked for once the session is over, then asks for the
 // session that reports it.
-void CpeSimulator::performAfterSession(const AfterSession& after) {
+void CpeSimulator::performAfterSession(const AfterSession& after, Clock::time_point sessionEnded) {
     bool followUp = false;
     for (const auto& job : after.transfers) {
         if (job.delaySeconds > 0 && !waitOrStop(std::chrono::seconds(job.delaySeconds))) return;
@@ -360,9 +396,13 @@ void CpeSimulator::performAfterSession(const AfterSession& after) {
             (result.faultCode == 0 ? "done" : result.faultString));
         std::lock_guard lock(mutex_);
         if (!job.upload && result.faultCode == 0) lastDownload_ = std::move(downloaded);
-        pendingTransfers_.push_back(result);
-        addEventLocked("7 TRANSFER COMPLETE");
-        addEventLocked(job.upload ? "M Upload" : "M Download", job.commandKey);
+        if (options_.transferCompleteDelaySeconds > 0) {
+            // Reported in a session of its own once the delay since this session has passed.
+            auto delay = ClockSeconds(options_.transferCompleteDelaySeconds);
+            heldTransfers_.push_back({sessionEnded + delay, result});
+            continue;
+        }
+        reportTransferLocked(result);
         followUp = true;
     }
     if (after.diagnostics) {
@@ -382,6 +422,7 @@ void CpeSimulator::performAfterSession(const AfterSession& after) {
         std::lock_guard lock(mutex_);
         pendingEvents_.clear();
         pendingTransfers_.clear();
+        heldTransfers_.clear();
         addEventLocked("0 BOOTSTRAP");
         addEventLocked("1 BOOT");
         followUp = true;

@@ -46,7 +46,8 @@ class CpeSimulator {
                        std::string* error);
 
     std::size_t sessionsFinished() const;
-    // Waits until no session runs and none is due.
+    // Waits until no session runs and none is due; a held-back TransferComplete
+    // scheduled for later does not count as due.
     bool waitIdle(std::chrono::milliseconds timeout) const;
     bool waitForSessions(std::size_t count, std::chrono::milliseconds timeout) const;
     std::string lastSessionError() const;
@@ -57,14 +58,24 @@ class CpeSimulator {
     std::string lastDownload() const;
 
   private:
+    using Clock = std::chrono::steady_clock;
+
+    // A finished transfer whose TransferComplete waits for a later session.
+    struct HeldTransfer {
+        Clock::time_point due;
+        TransferResult result;
+    };
+
     void workerLoop();
     void runSession();
     bool converse(AcsConnection& connection, const std::vector<InformEvent>& events,
                   const std::vector<TransferResult>& transfers, AfterSession& after,
                   std::size_t* transfersAcknowledged, std::string* error);
-    void performAfterSession(const AfterSession& after);
+    void performAfterSession(const AfterSession& after, Clock::time_point sessionEnded);
     void finishSession(bool ok, const std::vector<InformEvent>& sent, std::size_t acknowledged,
                        const std::string& error);
+    void reportTransferLocked(const TransferResult& result);
+    bool releaseDueTransfersLocked(Clock::time_point now);
     void addEventLocked(const std::string& code, const std::string& commandKey = {});
     bool waitOrStop(std::chrono::milliseconds delay);
     void prepareModel();
@@ -83,6 +94,7 @@ class CpeSimulator {
     bool sessionRunning_ = false;
     std::vector<InformEvent> pendingEvents_;
     std::vector<TransferResult> pendingTransfers_;
+    std::vector<HeldTransfer> heldTransfers_;
     std::size_t sessionsFinished_ = 0;
     std::string lastError_;
     std::string lastDownload_;

@@ -73,6 +73,11 @@ std::optional<SimOptions> ParseSimCommandLine(int argc, const char* const* argv,
     app.add_option("--slow-reply", options.slowReplyMs, "wait MS milliseconds before each POST");
     app.add_flag("--transfer-status-0", options.transferStatus0,
                  "finish Download and Upload before replying (Status 0)");
+    app.add_option("--transfer-complete-delay", options.transferCompleteDelaySeconds,
+                   "report a Download or Upload (\"7 TRANSFER COMPLETE\") in a session of its "
+                   "own, S seconds after the session that asked for it ended")
+        ->check(CLI::Range(0.0, 1e6))
+        ->capture_default_str();
     app.add_flag("--writable-as-text", options.writableAsText,
                  "GetParameterNames writes Writable as true/false instead of 1/0");
     app.add_flag("--no-cwmp-id", options.noCwmpId,

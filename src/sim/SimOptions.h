@@ -38,11 +38,12 @@ struct SimOptions {
     std::vector<std::string> faultRpcs;  // RPCs answered with fault 9002
     unsigned slowReplyMs = 0;
     bool transferStatus0 = false;
-    bool writableAsText = false;    // Writable "true"/"false", not "1"/"0"
-    bool noCwmpId = false;          // replies to the ACS carry no SOAP Header
-    unsigned crStatus = 200;        // 200 or 204 for an accepted connection request
-    bool valuesByNameOnly = false;  // GetParameterValues of a partial path: 9005
-    bool askRpcMethods = false;     // GetRPCMethods to the ACS before the empty POST
+    double transferCompleteDelaySeconds = 0;  // 0: reported in the session right after
+    bool writableAsText = false;              // Writable "true"/"false", not "1"/"0"
+    bool noCwmpId = false;                    // replies to the ACS carry no SOAP Header
+    unsigned crStatus = 200;                  // 200 or 204 for an accepted connection request
+    bool valuesByNameOnly = false;            // GetParameterValues of a partial path: 9005
+    bool askRpcMethods = false;               // GetRPCMethods to the ACS before the empty POST
 
     // Where verbose lines go; stderr when empty.
     std::function<void(const std::string&)> logSink;

@@ -391,5 +391,42 @@ TEST_F(SimQuirks, CwmpNamespaceAndPrefixCombine) {
     }
 }
 
+TEST_F(SimQuirks, TransferCompleteDelayReportsInALaterSessionOfItsOwn) {
+    acs_.serveFile("/files/fw.bin", "firmware");
+    auto options = baseOptions();
+    options.transferCompleteDelaySeconds = 2;
+    startSim(options);
+    auto posts = runSession({AcsEnvelope(
+        "acs:Download",
+        "<cwmp:Download><CommandKey>dl-5</CommandKey><FileType>1 Firmware Upgrade Image"
+        "</FileType><URL>" +
+            acs_.url("/files/fw.bin") + "</URL><DelaySeconds>0</DelaySeconds></cwmp:Download>")});
+    ASSERT_EQ(posts.size(), 3u);
+    EXPECT_EQ(TextOf(posts[2].body, "Status"), "1");
+    auto firstEnded = posts[2].arrived;
+
+    // A session in between does not carry the TransferComplete yet.
+    ASSERT_TRUE(sim_->waitIdle(std::chrono::seconds(10)));
+    EXPECT_EQ(sim_->lastDownload(), "firmware");
+    posts = runSession({});
+    ASSERT_EQ(posts.size(), 5u);
+    EXPECT_EQ(AllTextsOf(posts[3].body, "EventCode"),
+              std::vector<std::string>{"6 CONNECTION REQUEST"});
+    EXPECT_EQ(posts[4].body, "");
+
+    ASSERT_TRUE(sim_->waitForSessions(3, std::chrono::seconds(10)));
+    posts = acs_.posts();
+    ASSERT_EQ(posts.size(), 8u);
+    EXPECT_EQ(AllTextsOf(posts[5].body, "EventCode"),
+              (std::vector<std::string>{"7 TRANSFER COMPLETE", "M Download"}));
+    EXPECT_EQ(AllTextsOf(posts[5].body, "CommandKey"), (std::vector<std::string>{"", "dl-5"}));
+    // A lower bound only: the device may be late, never early.
+    EXPECT_GE(posts[5].arrived - firstEnded, std::chrono::seconds(2));
+    EXPECT_NE(posts[6].body.find("<cwmp:TransferComplete>"), std::string::npos);
+    EXPECT_EQ(TextOf(posts[6].body, "CommandKey"), "dl-5");
+    EXPECT_EQ(TextOf(posts[6].body, "FaultCode"), "0");
+    EXPECT_EQ(posts[7].body, "");
+}
+
 }  // namespace
 }  // namespace halyard::test
