@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <iostream>
 
 #include "sim/AcsConnection.h"
@@ -13,6 +14,7 @@
 #include "sim/ModelCsv.h"
 #include "sim/PingSimulation.h"
 #include "sim/RpcHandler.h"
+#include "sim/SessionRetry.h"
 
 namespace halyard {
 
@@ -39,6 +41,9 @@ bool IsOneShot(const std::string& code) {
     return code == "6 CONNECTION REQUEST" || code == "2 PERIODIC";
 }
 
+// Statuses the session flow handles itself; any other is the ACS failing.
+bool IsRetryableStatus(long status) { return status != 200 && status != 204 && status != 401; }
+
 std::string Join(const std::vector<std::string>& items) {
     std::string out;
     for (const auto& item : items) {
@@ -54,6 +59,12 @@ std::chrono::steady_clock::duration ClockSeconds(double seconds) {
     double bounded = seconds > 0 ? std::min(seconds, kLongest) : 0.0;
     return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(bounded));
+}
+
+std::string Seconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", seconds);
+    return text;
 }
 
 }  // namespace
@@ -231,6 +242,7 @@ void CpeSimulator::workerLoop() {
             if (!until || when < *until) until = when;
         };
         if (options_.periodicSeconds > 0) sooner(nextPeriodic);
+        if (retryAt_) sooner(*retryAt_);
         for (const auto& held : heldTransfers_) sooner(held.due);
         if (until) {
             changed_.wait_until(lock, *until, wake);
@@ -242,6 +254,10 @@ void CpeSimulator::workerLoop() {
         if (options_.periodicSeconds > 0 && now >= nextPeriodic) {
             nextPeriodic = now + period;
             addEventLocked("2 PERIODIC");
+            sessionWanted_ = true;
+        }
+        if (retryAt_ && now >= *retryAt_) {
+            retryAt_.reset();
             sessionWanted_ = true;
         }
         if (releaseDueTransfersLocked(now)) sessionWanted_ = true;
@@ -259,28 +275,35 @@ void CpeSimulator::workerLoop() {
 void CpeSimulator::runSession() {
     std::vector<InformEvent> events;
     std::vector<TransferResult> transfers;
+    unsigned retryCount = 0;
     {
         std::lock_guard lock(mutex_);
         events = pendingEvents_;
         transfers = pendingTransfers_;
+        retryCount = retries_;
     }
     log("opening a session with " + options_.acsUrl + " (" + EventList(events) + ")");
     AcsConnection connection(options_, stopping_);
     AfterSession after;
     std::size_t acknowledged = 0;
     std::string error;
-    bool ok = converse(connection, events, transfers, after, &acknowledged, &error);
+    bool retryable = false;
+    bool ok = converse(connection, events, transfers, retryCount, after, &acknowledged, &error,
+                       &retryable);
     log(ok ? std::string("session ended") : "session failed: " + error);
     adoptConnectionRequestCredentials();
-    finishSession(ok, events, acknowledged, error);
+    bool retry = !ok && retryable && !stopping_ && options_.retryMinWaitSeconds > 0;
+    std::string retryNote = finishSession(ok, retry, events, acknowledged, error);
+    if (!retryNote.empty()) log(retryNote);
     auto ended = Clock::now();
     if (!stopping_) performAfterSession(after, ended);
     if (after.factoryReset) adoptConnectionRequestCredentials();
 }
 
 bool CpeSimulator::converse(AcsConnection& connection, const std::vector<InformEvent>& events,
-                            const std::vector<TransferResult>& transfers, AfterSession& after,
-                            std::size_t* transfersAcknowledged, std::string* error) {
+                            const std::vector<TransferResult>& transfers, unsigned retryCount,
+                            AfterSession& after, std::size_t* transfersAcknowledged,
+                            std::string* error, bool* retryable) {
     AcsConnection::Reply reply;
     const CwmpNames names = CwmpNamesOf(options_);
     auto send = [&](const std::string& body) {
@@ -289,10 +312,14 @@ bool CpeSimulator::converse(AcsConnection& connection, const std::vector<InformE
             *error = "stopped";
             return false;
         }
-        return connection.post(body, reply, error);
+        if (connection.post(body, reply, error)) return true;
+        // No HTTP answer at all: refused, reset or timed out.
+        *retryable = !stopping_;
+        return false;
     };
     auto fail = [&](std::string why) {
         *error = std::move(why);
+        *retryable = IsRetryableStatus(reply.status);
         return false;
     };
     auto expect = [&](const char* method) {
@@ -303,7 +330,7 @@ bool CpeSimulator::converse(AcsConnection& connection, const std::vector<InformE
     std::string inform;
     {
         std::lock_guard lock(modelMutex_);
-        inform = BuildInform(model_, events, names, nextMessageId());
+        inform = BuildInform(model_, events, retryCount, names, nextMessageId());
     }
     if (!send(inform) || !expect("InformResponse")) return false;
     if (options_.askRpcMethods) {
@@ -345,12 +372,13 @@ bool CpeSimulator::converse(AcsConnection& connection, const std::vector<InformE
     return false;
 }
 
-void CpeSimulator::finishSession(bool ok, const std::vector<InformEvent>& sent,
-                                 std::size_t acknowledged, const std::string& error) {
+std::string CpeSimulator::finishSession(bool ok, bool retry, const std::vector<InformEvent>& sent,
+                                        std::size_t acknowledged, const std::string& error) {
     std::lock_guard lock(mutex_);
+    // A retry is the same session tried again, so it keeps even the one-shot events.
     auto delivered = [&](const InformEvent& event) {
         bool wasSent = std::find(sent.begin(), sent.end(), event) != sent.end();
-        return wasSent && (ok || IsOneShot(event.code));
+        return wasSent && (ok || (!retry && IsOneShot(event.code)));
     };
     std::erase_if(pendingEvents_, delivered);
     pendingTransfers_.erase(
@@ -359,7 +387,20 @@ void CpeSimulator::finishSession(bool ok, const std::vector<InformEvent>& sent,
             static_cast<std::ptrdiff_t>(std::min(acknowledged, pendingTransfers_.size())));
     lastError_ = ok ? std::string() : error;
     ++sessionsFinished_;
+    std::string note;
+    if (ok || !retry) {
+        if (ok) retries_ = 0;
+        retryAt_.reset();
+    } else {
+        RetryWindow window = SessionRetryWindow(++retries_, options_.retryMinWaitSeconds,
+                                                options_.retryIntervalMultiplier);
+        double wait = std::uniform_real_distribution<double>(window.low, window.high)(random_);
+        retryAt_ = Clock::now() + ClockSeconds(wait);
+        note = "will retry the session in " + Seconds(wait) + " seconds (retry " +
+               std::to_string(retries_) + ")";
+    }
     changed_.notify_all();
+    return note;
 }
 
 // Queues the TransferComplete of a finished transfer for the next session.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,7 +24,8 @@ class ConnectionRequestServer;
 // The simulated gateway: a connection-request server and one session thread
 // that runs CWMP sessions against the ACS, one at a time. A connection
 // request that arrives while a session is running (or about to run) is
-// answered 503, as TR-069 lets a busy device do.
+// answered 503, as TR-069 lets a busy device do. A session that fails on the
+// way to the ACS is tried again after TR-069's back-off wait.
 class CpeSimulator {
   public:
     explicit CpeSimulator(SimOptions options);
@@ -46,8 +48,8 @@ class CpeSimulator {
                        std::string* error);
 
     std::size_t sessionsFinished() const;
-    // Waits until no session runs and none is due; a held-back TransferComplete
-    // scheduled for later does not count as due.
+    // Waits until no session runs and none is due; a retry or a held-back
+    // TransferComplete scheduled for later does not count as due.
     bool waitIdle(std::chrono::milliseconds timeout) const;
     bool waitForSessions(std::size_t count, std::chrono::milliseconds timeout) const;
     std::string lastSessionError() const;
@@ -68,12 +70,16 @@ class CpeSimulator {
 
     void workerLoop();
     void runSession();
+    // `retryable` tells whether a failure was one the device retries: no
+    // answer from the ACS, or an HTTP status other than 200, 204 and 401.
     bool converse(AcsConnection& connection, const std::vector<InformEvent>& events,
-                  const std::vector<TransferResult>& transfers, AfterSession& after,
-                  std::size_t* transfersAcknowledged, std::string* error);
+                  const std::vector<TransferResult>& transfers, unsigned retryCount,
+                  AfterSession& after, std::size_t* transfersAcknowledged, std::string* error,
+                  bool* retryable);
     void performAfterSession(const AfterSession& after, Clock::time_point sessionEnded);
-    void finishSession(bool ok, const std::vector<InformEvent>& sent, std::size_t acknowledged,
-                       const std::string& error);
+    // Schedules the retry when `retry`; returns the line that tells of it, if any.
+    std::string finishSession(bool ok, bool retry, const std::vector<InformEvent>& sent,
+                              std::size_t acknowledged, const std::string& error);
     void reportTransferLocked(const TransferResult& result);
     bool releaseDueTransfersLocked(Clock::time_point now);
     void addEventLocked(const std::string& code, const std::string& commandKey = {});
@@ -95,6 +101,9 @@ class CpeSimulator {
     std::vector<InformEvent> pendingEvents_;
     std::vector<TransferResult> pendingTransfers_;
     std::vector<HeldTransfer> heldTransfers_;
+    std::optional<Clock::time_point> retryAt_;
+    unsigned retries_ = 0;  // failed attempts since the last session that succeeded
+    std::mt19937 random_{std::random_device{}()};
     std::size_t sessionsFinished_ = 0;
     std::string lastError_;
     std::string lastDownload_;

@@ -27,7 +27,7 @@ std::string ValueOr(const DataModel& model, const char* name, const char* fallba
 }  // namespace
 
 std::string BuildInform(const DataModel& model, const std::vector<InformEvent>& events,
-                        const CwmpNames& names, const std::string& id) {
+                        unsigned retryCount, const CwmpNames& names, const std::string& id) {
     SoapEnvelope inform(names, id);
     inform.openMethod("Inform");
     inform.open("DeviceId");
@@ -46,7 +46,7 @@ std::string BuildInform(const DataModel& model, const std::vector<InformEvent>& 
     inform.close("Event");
     inform.element("MaxEnvelopes", "1");
     inform.element("CurrentTime", UtcNowText());
-    inform.element("RetryCount", "0");
+    inform.element("RetryCount", std::to_string(retryCount));
     std::vector<const ModelEntry*> parameters;
     for (const char* name : kInformParameters) {
         const ModelEntry* entry = model.find(name);

@@ -9,10 +9,11 @@
 
 namespace halyard {
 
-// The Inform that opens a session: DeviceId, the events, the current time and
-// the parameters every Inform carries (those the model has).
+// The Inform that opens a session: DeviceId, the events, the current time,
+// how many times this session has been retried and the parameters every
+// Inform carries (those the model has).
 std::string BuildInform(const DataModel& model, const std::vector<InformEvent>& events,
-                        const CwmpNames& names, const std::string& id);
+                        unsigned retryCount, const CwmpNames& names, const std::string& id);
 
 // The CPE's TransferComplete request for one finished transfer.
 std::string BuildTransferComplete(const TransferResult& result, const CwmpNames& names,

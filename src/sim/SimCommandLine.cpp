@@ -54,6 +54,16 @@ std::optional<SimOptions> ParseSimCommandLine(int argc, const char* const* argv,
     app.add_option("--periodic", options.periodicSeconds,
                    "open a \"2 PERIODIC\" session every N seconds");
     app.add_flag("--verbose", options.verbose, "tell what happens on stderr");
+    app.add_option("--retry-min-wait", options.retryMinWaitSeconds,
+                   "M: a session the ACS did not answer (or answered with an HTTP status other "
+                   "than 200, 204 and 401) is tried again; the n-th retry waits between "
+                   "M*(K/1000)^(n-1) and M*(K/1000)^n seconds (0: never retry)")
+        ->check(CLI::Range(0.0, 1e6))
+        ->capture_default_str();
+    app.add_option("--retry-interval-multiplier", options.retryIntervalMultiplier,
+                   "K of the retry wait above")
+        ->check(CLI::Range(1000u, 65535u))
+        ->capture_default_str();
     app.add_option("--cwmp-prefix", options.cwmpPrefix, "namespace prefix for CWMP elements");
     app.add_option("--cwmp-namespace", options.cwmpNamespace,
                    "CWMP namespace urn:dslforum-org:cwmp-V, V one of 1-0 to 1-4")

@@ -29,6 +29,13 @@ struct SimOptions {
     unsigned periodicSeconds = 0;  // 0: no periodic sessions
     bool verbose = false;
 
+    // A session that fails on the way (no connection, a broken connection, an
+    // HTTP status other than 200, 204 or 401) is tried again after a wait
+    // drawn between m*(k/1000)^(n-1) and m*(k/1000)^n seconds for the n-th
+    // retry; 0 for the minimum: never retried.
+    double retryMinWaitSeconds = 5;
+    unsigned retryIntervalMultiplier = 2000;
+
     // Quirks, each seen on the wire by a test.
     std::string cwmpPrefix = "cwmp";
     std::string cwmpNamespace = "1-0";  // urn:dslforum-org:cwmp-<this>

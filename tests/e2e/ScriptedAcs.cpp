@@ -100,6 +100,12 @@ void ScriptedAcs::serveFile(const std::string& path, std::string content) {
     files_[path] = std::move(content);
 }
 
+void ScriptedAcs::failNextPosts(std::size_t count, unsigned status) {
+    std::lock_guard lock(mutex_);
+    failures_ = count;
+    failureStatus_ = status;
+}
+
 void ScriptedAcs::answerGetRpcMethods(std::string bodyElement, unsigned status) {
     std::lock_guard lock(mutex_);
     rpcMethodsBody_ = std::move(bodyElement);
@@ -195,6 +201,11 @@ int ScriptedAcs::handle(MHD_Connection* connection, const std::string& url,
     }
     posts_.push_back(request);
     changed_.notify_all();
+    if (failures_ > 0) {
+        --failures_;
+        if (failureStatus_ == 0) return MHD_NO;  // drops the connection unanswered
+        return Send(connection, failureStatus_, "");
+    }
 
     std::string id = IdOf(body);
     if (body.find(":Inform>") != std::string::npos) {

@@ -46,6 +46,9 @@ class ScriptedAcs {
     void script(std::vector<std::string> replies);
     void requireBasic(std::string user, std::string password);
     void serveFile(const std::string& path, std::string content);
+    // The next `count` POSTs are recorded and answered with an empty `status`
+    // instead; status 0 closes the connection without an answer.
+    void failNextPosts(std::size_t count, unsigned status);
     // What the device's own GetRPCMethods gets: `bodyElement` in an envelope
     // echoing its cwmp:ID, with this status. By default a GetRPCMethodsResponse
     // listing Inform, TransferComplete and GetRPCMethods, with 200.
@@ -75,6 +78,8 @@ class ScriptedAcs {
     std::string basicPassword_;
     std::map<std::string, std::string> files_;
     std::map<std::string, std::string> uploads_;
+    std::size_t failures_ = 0;
+    unsigned failureStatus_ = 0;
     std::string rpcMethodsBody_;
     unsigned rpcMethodsStatus_ = 200;
     std::vector<RecordedRequest> posts_;
