@@ -141,7 +141,25 @@ TEST(SimProgram, CommandLineFillsTheOptions) {
                           "--cwmp-prefix",
                           "x",
                           "--generate",
-                          "10"};
+                          "10",
+                          "--writable-as-text",
+                          "--no-cwmp-id",
+                          "--cr-status",
+                          "204",
+                          "--values-by-name-only",
+                          "--ask-rpc-methods",
+                          "--transfer-complete-delay",
+                          "2.5",
+                          "--fault-rpc",
+                          "Download",
+                          "--fault-rpc",
+                          "Reboot",
+                          "--cwmp-namespace",
+                          "1-3",
+                          "--retry-min-wait",
+                          "0.2",
+                          "--retry-interval-multiplier",
+                          "1500"};
     std::ostringstream out, err;
     int code = -1;
     auto options = ParseSimCommandLine(std::size(argv), argv, &code, out, err);
@@ -157,6 +175,14 @@ TEST(SimProgram, CommandLineFillsTheOptions) {
     EXPECT_TRUE(options->chunked && options->noKeepAlive && options->transferStatus0);
     EXPECT_EQ(options->cwmpPrefix, "x");
     EXPECT_EQ(options->generate, 10u);
+    EXPECT_TRUE(options->writableAsText && options->noCwmpId && options->valuesByNameOnly &&
+                options->askRpcMethods);
+    EXPECT_EQ(options->crStatus, 204u);
+    EXPECT_DOUBLE_EQ(options->transferCompleteDelaySeconds, 2.5);
+    EXPECT_EQ(options->faultRpcs, (std::vector<std::string>{"Download", "Reboot"}));
+    EXPECT_EQ(options->cwmpNamespace, "1-3");
+    EXPECT_DOUBLE_EQ(options->retryMinWaitSeconds, 0.2);
+    EXPECT_EQ(options->retryIntervalMultiplier, 1500u);
 
     const char* defaults[] = {"halyard-cpe-sim", "--acs-url", "http://acs/"};
     options = ParseSimCommandLine(std::size(defaults), defaults, &code, out, err);
@@ -164,6 +190,14 @@ TEST(SimProgram, CommandLineFillsTheOptions) {
     EXPECT_EQ(options->listenAddress, "127.0.0.1");
     EXPECT_EQ(options->listenPort, 7547);
     EXPECT_EQ(options->crAuth, CrAuth::Digest);
+    EXPECT_EQ(options->crStatus, 200u);
+    EXPECT_EQ(options->cwmpNamespace, "1-0");
+    EXPECT_DOUBLE_EQ(options->retryMinWaitSeconds, 5);
+    EXPECT_EQ(options->retryIntervalMultiplier, 2000u);
+    EXPECT_DOUBLE_EQ(options->transferCompleteDelaySeconds, 0);
+    EXPECT_TRUE(options->faultRpcs.empty());
+    EXPECT_FALSE(options->writableAsText || options->noCwmpId || options->valuesByNameOnly ||
+                 options->askRpcMethods);
 }
 
 TEST(SimProgram, BadCommandLinesAreRefused) {
@@ -179,6 +213,15 @@ TEST(SimProgram, BadCommandLinesAreRefused) {
         {{"--acs-url", "http://127.0.0.1:9/", "--listen", "127.0.0.1:70000"}, "--listen"},
         {{"--acs-url", "http://127.0.0.1:9/", "--cr-auth", "ntlm"}, "--cr-auth"},
         {{"--acs-url", "http://127.0.0.1:9/", "--cwmp-prefix", "a:b"}, "--cwmp-prefix"},
+        {{"--acs-url", "http://127.0.0.1:9/", "--cr-status", "500"}, "--cr-status"},
+        {{"--acs-url", "http://127.0.0.1:9/", "--cr-status", "201"}, "--cr-status"},
+        {{"--acs-url", "http://127.0.0.1:9/", "--cwmp-namespace", "1-5"}, "--cwmp-namespace"},
+        {{"--acs-url", "http://127.0.0.1:9/", "--fault-rpc", "Inform"}, "--fault-rpc"},
+        {{"--acs-url", "http://127.0.0.1:9/", "--retry-min-wait", "-1"}, "--retry-min-wait"},
+        {{"--acs-url", "http://127.0.0.1:9/", "--retry-interval-multiplier", "999"},
+         "--retry-interval-multiplier"},
+        {{"--acs-url", "http://127.0.0.1:9/", "--transfer-complete-delay", "soon"},
+         "--transfer-complete-delay"},
         {{"--acs-url", "http://127.0.0.1:9/", "--listen", "127.0.0.1:0", "--data-model", badModel},
          "line 2: unknown value type"},
     };
