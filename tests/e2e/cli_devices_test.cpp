@@ -45,7 +45,8 @@ TEST_F(CliDevices, SetShowListRemoveRoundTrip) {
               "CPEProxy     proxy:3128\n"
               "CPEAddress   192.0.2.1\n"
               "CPEUsername  cpe\n"
-              "CPEPassword  ********\n");
+              "CPEPassword  ********\n"
+              "ValuesByName no\n");
     EXPECT_EQ(show.out.find("s3cret"), std::string::npos);
 
     // Changing one setting of one device keeps everything else, the other device too.
@@ -60,6 +61,191 @@ TEST_F(CliDevices, SetShowListRemoveRoundTrip) {
     ASSERT_EQ(run({"device", "remove", "lab"}).code, 0);
     EXPECT_EQ(run({"devices"}).out, "Router\n");
     EXPECT_EQ(StoredProfile("Lab"), DeviceProfile{});
+}
+
+void StoreReportedUrl(const std::string& name, const std::string& url) {
+    SettingsRegistry registry(SettingsRegistry::DefaultPath());
+    DeviceProfileStore(registry).SaveReportedConnectionRequestUrl(name, url);
+}
+
+TEST_F(CliDevices, ValuesByNameIsSetShownAndCleared) {
+    ASSERT_EQ(run({"device", "set", "R", "--cpe-port", "7547"}).code, 0);
+    const struct {
+        const char* given;
+        const char* stored;
+        const char* shown;
+    } cases[] = {
+        {"yes", "1", "ValuesByName yes\n"},
+        {"no", "", "ValuesByName no\n"},
+    };
+    for (const auto& c : cases) {
+        auto set = run({"device", "set", "r", "--values-by-name", c.given});
+        ASSERT_EQ(set.code, 0) << c.given << set.err;
+        EXPECT_EQ(StoredProfile("R").ValuesByName, c.stored) << c.given;
+        EXPECT_EQ(StoredProfile("R").CPEPort, "7547") << c.given;
+        const auto show = run({"device", "show", "R"});
+        EXPECT_NE(show.out.find("CPEPassword\n" + std::string(c.shown)), std::string::npos)
+            << show.out;
+    }
+    // A new device reads values by full names only when told.
+    ASSERT_EQ(run({"device", "set", "Lab", "--values-by-name", "yes"}).code, 0);
+    EXPECT_EQ(StoredProfile("Lab").ValuesByName, "1");
+    EXPECT_EQ(StoredProfile("Lab").ACSPort, "8080");
+
+    for (const char* wrong : {"Yes", "1", "true", "", "on"}) {
+        auto refused = run({"device", "set", "Lab", "--values-by-name", wrong});
+        EXPECT_EQ(refused.code, cli::kExitUsage) << wrong;
+        EXPECT_NE(refused.err.find("--values-by-name"), std::string::npos) << refused.err;
+        EXPECT_EQ(StoredProfile("Lab").ValuesByName, "1") << wrong;
+    }
+    auto help = run({"device", "set", "--help"});
+    EXPECT_NE(help.out.find("--values-by-name TEXT:{yes,no}"), std::string::npos) << help.out;
+}
+
+TEST_F(CliDevices, ShowPrintsTheReportedUrlWhenThereIsOne) {
+    ASSERT_EQ(run({"device", "set", "R", "--cpe-port", "7547", "--values-by-name", "yes"}).code, 0);
+    EXPECT_EQ(run({"device", "show", "R"}).out,
+              "ACSPort      8080\n"
+              "ACSPath\n"
+              "ACSUsername\n"
+              "ACSPassword\n"
+              "CPEPort      7547\n"
+              "CPEPath\n"
+              "CPEProxy\n"
+              "CPEAddress\n"
+              "CPEUsername\n"
+              "CPEPassword\n"
+              "ValuesByName yes\n");
+    StoreReportedUrl("R", "http://[2001:db8::7]:30005/cr?x=1");
+    EXPECT_EQ(run({"device", "show", "r"}).out,
+              "ACSPort      8080\n"
+              "ACSPath\n"
+              "ACSUsername\n"
+              "ACSPassword\n"
+              "CPEPort      7547\n"
+              "CPEPath\n"
+              "CPEProxy\n"
+              "CPEAddress\n"
+              "CPEUsername\n"
+              "CPEPassword\n"
+              "ValuesByName yes\n"
+              "ReportedConnectionRequestURL http://[2001:db8::7]:30005/cr?x=1\n");
+    // What a device wrote cannot move the terminal's cursor.
+    StoreReportedUrl("R", "http://10.0.0.1/\x1b[2J");
+    auto terminal = run({"device", "show", "R"}, Options().stdoutTerminal());
+    EXPECT_NE(terminal.out.find("ReportedConnectionRequestURL http://10.0.0.1/\\x1b[2J\n"),
+              std::string::npos)
+        << terminal.out;
+}
+
+TEST_F(CliDevices, CpeAddressIsTakenFromTheReportedUrl) {
+    const struct {
+        const char* reported;
+        const char* address;
+        const char* port;
+        const char* path;
+    } cases[] = {
+        {"http://192.0.2.1:7547/cr", "192.0.2.1", "7547", "/cr"},
+        {"http://192.0.2.1/", "192.0.2.1", "80", "/"},
+        {"http://192.0.2.1", "192.0.2.1", "80", "/"},
+        {"HTTP://gw.example.net:30005", "gw.example.net", "30005", "/"},
+        {"http://[2001:db8::7]:7547/tr069/cr", "2001:db8::7", "7547", "/tr069/cr"},
+        {"http://[::ffff:192.0.2.1]/", "::ffff:192.0.2.1", "80", "/"},
+        {"http://192.0.2.1:8080/cr?key=a1&b=2", "192.0.2.1", "8080", "/cr?key=a1&b=2"},
+        {"http://192.0.2.1:8080?key=a1", "192.0.2.1", "8080", "/?key=a1"},
+        {"http://192.0.2.1:8080/cr#frag", "192.0.2.1", "8080", "/cr"},
+        {" http://192.0.2.1:08080/cr\r\n", "192.0.2.1", "8080", "/cr"},
+        {"http://192.0.2.1:/cr", "192.0.2.1", "80", "/cr"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reported);
+        ASSERT_EQ(run({"device", "set", "Gw", "--cpe-address", "old", "--cpe-port", "1",
+                       "--cpe-path", "/old", "--cpe-username", "cpe"})
+                      .code,
+                  0);
+        StoreReportedUrl("Gw", c.reported);
+        auto set = run({"device", "set", "GW", "--cpe-address-from-last-inform"});
+        ASSERT_EQ(set.code, 0) << set.err;
+        EXPECT_EQ(set.err, "");
+        const DeviceProfile stored = StoredProfile("Gw");
+        EXPECT_EQ(stored.CPEAddress, c.address);
+        EXPECT_EQ(stored.CPEPort, c.port);
+        EXPECT_EQ(stored.CPEPath, c.path);
+        EXPECT_EQ(stored.CPEUsername, "cpe");
+        EXPECT_EQ(stored.ReportedConnectionRequestURL, c.reported);
+    }
+    // With the other settings given at once, all of them are stored.
+    StoreReportedUrl("Gw", "http://198.51.100.4:7547/x");
+    auto combined = run({"device", "set", "Gw", "--cpe-address-from-last-inform", "--cpe-username",
+                         "new", "--values-by-name", "yes", "--acs-port", "9000"});
+    ASSERT_EQ(combined.code, 0) << combined.err;
+    const DeviceProfile stored = StoredProfile("Gw");
+    EXPECT_EQ(stored.CPEAddress, "198.51.100.4");
+    EXPECT_EQ(stored.CPEUsername, "new");
+    EXPECT_EQ(stored.ValuesByName, "1");
+    EXPECT_EQ(stored.ACSPort, "9000");
+}
+
+TEST_F(CliDevices, ReportedUrlThatCannotBeTakenChangesNothing) {
+    ASSERT_EQ(run({"device", "set", "Gw", "--cpe-address", "192.0.2.50", "--cpe-port", "7547",
+                   "--cpe-path", "/keep"})
+                  .code,
+              0);
+    const std::string none =
+        "Error: The device has not reported a connection request address yet.\n";
+    const auto unusable = [](const std::string& url) {
+        return "Error: The connection request URL the device reported cannot be used: \"" + url +
+               "\" (not http://HOST[:PORT][/PATH]).\n";
+    };
+    const struct {
+        std::string reported;
+        std::string error;
+    } cases[] = {
+        {"", none},
+        {"https://192.0.2.1:7547/", unusable("https://192.0.2.1:7547/")},
+        {"ftp://192.0.2.1/", unusable("ftp://192.0.2.1/")},
+        {"192.0.2.1:7547/cr", unusable("192.0.2.1:7547/cr")},
+        {"http://", unusable("http://")},
+        {"http://:7547/", unusable("http://:7547/")},
+        {"http://user:pw@192.0.2.1/", unusable("http://user:pw@192.0.2.1/")},
+        {"http://192.0.2.1:0/", unusable("http://192.0.2.1:0/")},
+        {"http://192.0.2.1:65536/", unusable("http://192.0.2.1:65536/")},
+        {"http://192.0.2.1:75x/", unusable("http://192.0.2.1:75x/")},
+        {"http://2001:db8::7/", unusable("http://2001:db8::7/")},
+        {"http://[2001:db8::7/", unusable("http://[2001:db8::7/")},
+        {"http://[192.0.2.1]/", unusable("http://[192.0.2.1]/")},
+        {"http://[2001:db8::7]x/", unusable("http://[2001:db8::7]x/")},
+        {"http://192.0.2.1/a b", unusable("http://192.0.2.1/a b")},
+        {"http://192.0.2.1/\x01", unusable("http://192.0.2.1/\\x01")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reported);
+        StoreReportedUrl("Gw", c.reported);
+        auto result = run({"device", "set", "Gw", "--cpe-address-from-last-inform",
+                           "--cpe-username", "not stored"});
+        EXPECT_EQ(result.code, cli::kExitUsage);
+        EXPECT_EQ(result.err, c.error);
+        const DeviceProfile stored = StoredProfile("Gw");
+        EXPECT_EQ(stored.CPEAddress, "192.0.2.50");
+        EXPECT_EQ(stored.CPEPort, "7547");
+        EXPECT_EQ(stored.CPEPath, "/keep");
+        EXPECT_EQ(stored.CPEUsername, "");
+    }
+
+    // A device not stored has reported nothing: it is not made.
+    auto fresh = run({"device", "set", "New", "--cpe-address-from-last-inform"});
+    EXPECT_EQ(fresh.code, cli::kExitUsage);
+    EXPECT_EQ(fresh.err, none);
+    EXPECT_EQ(run({"devices"}).out, "Gw\n");
+
+    // Which would win is not guessed: the settings it sets cannot be given beside it.
+    StoreReportedUrl("Gw", "http://192.0.2.1:7547/cr");
+    for (const char* option : {"--cpe-port", "--cpe-address", "--cpe-path"}) {
+        auto both = run({"device", "set", "Gw", "--cpe-address-from-last-inform", option, "1"});
+        EXPECT_EQ(both.code, cli::kExitUsage) << option;
+        EXPECT_NE(both.err.find("excludes"), std::string::npos) << both.err;
+        EXPECT_EQ(StoredProfile("Gw").CPEAddress, "192.0.2.50") << option;
+    }
 }
 
 TEST_F(CliDevices, EmptySecretsShowEmptyAndSettingsCanBeCleared) {

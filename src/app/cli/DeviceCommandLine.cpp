@@ -29,7 +29,10 @@ void AddSetCommand(CLI::App& device, CliContext& context, Action& action) {
         "Passwords given as options can be seen by other users in the process list: prefer\n"
         "--acs-password-stdin and --cpe-password-stdin, which read one line from standard\n"
         "input each (the ACS password first when both are given; at a terminal, typed\n"
-        "without echo).");
+        "without echo).\n"
+        "--cpe-address-from-last-inform takes CPE address, port and path from the connection\n"
+        "request URL the device reported in its last Inform (\"device show\" prints it); it\n"
+        "cannot be combined with --cpe-address, --cpe-port or --cpe-path.");
     set->add_option("NAME", args->name, "Device name (letter case is ignored when matching)")
         ->required();
     AddSetting(set, "--acs-port", c.acsPort, "Port this computer listens on for the device");
@@ -43,6 +46,15 @@ void AddSetCommand(CLI::App& device, CliContext& context, Action& action) {
     AddSetting(set, "--cpe-proxy", c.cpeProxy, "HOST:PORT of a proxy for the connection request");
     AddSetting(set, "--cpe-username", c.cpeUsername, "User name for the connection request");
     AddSetting(set, "--cpe-password", c.cpePassword, "Password for the connection request");
+    set->add_option_function<std::string>(
+           "--values-by-name", [&c](const std::string& value) { c.valuesByName = value == "yes"; },
+           "yes: read values by full names (the device cannot read a partial path)")
+        ->check(CLI::IsMember({"yes", "no"}));
+    set->add_flag("--cpe-address-from-last-inform", c.cpeAddressFromLastInform,
+                  "Take CPE address, port and path from the URL the device last reported")
+        ->excludes("--cpe-address")
+        ->excludes("--cpe-port")
+        ->excludes("--cpe-path");
     auto* acsStdin = set->add_flag("--acs-password-stdin", c.acsPasswordStdin,
                                    "Read the ACS password from standard input");
     auto* cpeStdin = set->add_flag("--cpe-password-stdin", c.cpePasswordStdin,
@@ -69,7 +81,9 @@ void AddDeviceCommands(CLI::App& app, CliContext& context, Action& action) {
 
     auto showName = std::make_shared<std::string>();
     CLI::App* show =
-        device->add_subcommand("show", "Print the device's ten settings (passwords as ********)");
+        device->add_subcommand("show",
+                               "Print the device's settings (passwords as ********) and the\n"
+                               "connection request URL it last reported, if any");
     show->add_option("NAME", *showName, "Device name")->required();
     show->callback([&context, &action, showName] {
         action = [&context, showName] { return DeviceCommands(context).show(*showName); };

@@ -11,6 +11,7 @@
 #include "app/cli/DeviceStore.h"
 #include "app/cli/ExitCodes.h"
 #include "app/cli/TerminalText.h"
+#include "devices/ConnectionRequestUrl.h"
 #include "devices/DeviceNames.h"
 
 namespace halyard::cli {
@@ -19,6 +20,9 @@ namespace {
 
 constexpr const char* kDefaultAcsPort = "8080";
 constexpr const char* kHiddenPassword = "********";
+constexpr const char* kValuesByName = "1";  // the stored "yes"; "no" is empty
+// Where the values of "device show" begin.
+constexpr std::size_t kValueColumn = 13;
 
 struct Setting {
     const char* name;
@@ -26,7 +30,7 @@ struct Setting {
     bool secret;
 };
 
-// The order the store writes them in.
+// The text settings in the order the store writes them in.
 constexpr std::array<Setting, 10> kSettings{{
     {"ACSPort", &DeviceProfile::ACSPort, false},
     {"ACSPath", &DeviceProfile::ACSPath, false},
@@ -66,6 +70,37 @@ void Apply(const std::optional<std::string>& change, std::string& setting) {
     if (change) setting = *change;
 }
 
+// A change that cannot be made: thrown inside the store's transaction, so
+// nothing of it is written.
+struct RefusedChange {
+    std::string message;
+};
+
+void TakeReportedAddress(DeviceProfile& profile) {
+    const std::string& reported = profile.ReportedConnectionRequestURL;
+    if (reported.empty()) {
+        throw RefusedChange{"Error: The device has not reported a connection request address yet."};
+    }
+    const auto settings = SplitConnectionRequestUrl(reported);
+    if (!settings) {
+        throw RefusedChange{
+            "Error: The connection request URL the device reported cannot be used: \"" +
+            Printable(reported) + "\" (not http://HOST[:PORT][/PATH])."};
+    }
+    profile.CPEAddress = settings->address;
+    profile.CPEPort = settings->port;
+    profile.CPEPath = settings->path;
+}
+
+void ShowLine(std::ostream& out, const std::string& name, const std::string& value) {
+    out << name;
+    if (!value.empty()) {
+        out << std::string(name.size() < kValueColumn ? kValueColumn - name.size() : 1, ' ')
+            << value;
+    }
+    out << '\n';
+}
+
 }  // namespace
 
 int DeviceCommands::list() {
@@ -82,15 +117,18 @@ int DeviceCommands::show(const std::string& name) {
     const auto stored = store.require(name, context_.err);
     if (!stored) return kExitUsage;
     const DeviceProfile profile = store.profiles().ReadDeviceProfile(*stored);
+    const auto shown = [this](const std::string& text) {
+        return context_.stdoutIsTerminal ? Printable(text) : text;
+    };
     for (const Setting& setting : kSettings) {
         const std::string& value = profile.*setting.member;
-        std::string shown = setting.secret && !value.empty() ? kHiddenPassword : value;
-        if (context_.stdoutIsTerminal) shown = Printable(shown);
-        context_.out << setting.name;
-        if (!shown.empty()) {
-            context_.out << std::string(13 - std::string(setting.name).size(), ' ') << shown;
-        }
-        context_.out << '\n';
+        ShowLine(context_.out, setting.name,
+                 shown(setting.secret && !value.empty() ? kHiddenPassword : value));
+    }
+    ShowLine(context_.out, "ValuesByName", profile.ValuesByName == kValuesByName ? "yes" : "no");
+    if (!profile.ReportedConnectionRequestURL.empty()) {
+        ShowLine(context_.out, "ReportedConnectionRequestURL",
+                 shown(profile.ReportedConnectionRequestURL));
     }
     context_.out.flush();
     return kExitSuccess;
@@ -146,18 +184,28 @@ int DeviceCommands::set(const std::string& name, DeviceChanges changes) {
     DeviceProfile fresh;
     fresh.ACSPort = kDefaultAcsPort;
     DeviceStore store(context_.settingsPath);
-    store.profiles().UpdateDeviceProfile(name, fresh, [&](DeviceProfile& profile) {
-        Apply(changes.acsPort, profile.ACSPort);
-        Apply(changes.acsPath, profile.ACSPath);
-        Apply(changes.acsUsername, profile.ACSUsername);
-        Apply(changes.acsPassword, profile.ACSPassword);
-        Apply(changes.cpePort, profile.CPEPort);
-        Apply(changes.cpePath, profile.CPEPath);
-        Apply(changes.cpeAddress, profile.CPEAddress);
-        Apply(changes.cpeProxy, profile.CPEProxy);
-        Apply(changes.cpeUsername, profile.CPEUsername);
-        Apply(changes.cpePassword, profile.CPEPassword);
-    });
+    try {
+        store.profiles().UpdateDeviceProfile(name, fresh, [&](DeviceProfile& profile) {
+            Apply(changes.acsPort, profile.ACSPort);
+            Apply(changes.acsPath, profile.ACSPath);
+            Apply(changes.acsUsername, profile.ACSUsername);
+            Apply(changes.acsPassword, profile.ACSPassword);
+            Apply(changes.cpePort, profile.CPEPort);
+            Apply(changes.cpePath, profile.CPEPath);
+            Apply(changes.cpeAddress, profile.CPEAddress);
+            Apply(changes.cpeProxy, profile.CPEProxy);
+            Apply(changes.cpeUsername, profile.CPEUsername);
+            Apply(changes.cpePassword, profile.CPEPassword);
+            if (changes.valuesByName) {
+                profile.ValuesByName = *changes.valuesByName ? kValuesByName : "";
+            }
+            // Read inside the transaction: the URL a run notes meanwhile is the one taken.
+            if (changes.cpeAddressFromLastInform) TakeReportedAddress(profile);
+        });
+    } catch (const RefusedChange& refused) {
+        context_.err << refused.message << std::endl;
+        return kExitUsage;
+    }
     return kExitSuccess;
 }
 

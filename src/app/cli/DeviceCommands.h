@@ -11,6 +11,9 @@ struct CliContext;
 struct DeviceChanges {
     std::optional<std::string> acsPort, acsPath, acsUsername, acsPassword;
     std::optional<std::string> cpePort, cpePath, cpeAddress, cpeProxy, cpeUsername, cpePassword;
+    std::optional<bool> valuesByName;
+    // CPE address, port and path from the URL the device last reported.
+    bool cpeAddressFromLastInform = false;
     // Read the password from one line of standard input (ACS first when both).
     bool acsPasswordStdin = false;
     bool cpePasswordStdin = false;
@@ -22,7 +25,8 @@ class DeviceCommands {
     explicit DeviceCommands(CliContext& context) : context_(context) {}
 
     int list();
-    // The ten settings, passwords as ********.
+    // The settings, passwords as ********, then the connection request URL
+    // the device last reported, when there is one.
     int show(const std::string& name);
     // Creates or changes one device; every other one stays as stored.
     int set(const std::string& name, DeviceChanges changes);
