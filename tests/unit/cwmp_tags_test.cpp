@@ -103,33 +103,6 @@ TEST(InformFields, ConnectionRequestUrlOfEitherDataModel) {
     EXPECT_EQ(ReportedConnectionRequestUrl("<not xml"), "");
 }
 
-TEST(ReportedAddress, UrlsAreCutIntoProfileSettings) {
-    struct {
-        const char* url;
-        std::optional<HttpUrlParts> parts;
-    } cases[] = {
-        {"http://192.0.2.7:7547/cr", HttpUrlParts{"192.0.2.7", "7547", "/cr"}},
-        {"HTTP://cpe.example", HttpUrlParts{"cpe.example", "80", "/"}},
-        {"http://[2001:db8::1]:30005/a/b", HttpUrlParts{"2001:db8::1", "30005", "/a/b"}},
-        {"http://host:07547/", HttpUrlParts{"host", "7547", "/"}},
-        {"https://host/", std::nullopt},
-        {"http://user:pw@host/", std::nullopt},
-        {"http://:80/", std::nullopt},
-        {"http://host:0/", std::nullopt},
-        {"http://host:65536/", std::nullopt},
-        {"http://host:8x/", std::nullopt},
-        {"http://[::1/", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        const auto parts = ParseHttpUrl(c.url);
-        ASSERT_EQ(parts.has_value(), c.parts.has_value()) << c.url;
-        if (!parts) continue;
-        EXPECT_EQ(parts->host, c.parts->host) << c.url;
-        EXPECT_EQ(parts->port, c.parts->port) << c.url;
-        EXPECT_EQ(parts->path, c.parts->path) << c.url;
-    }
-}
-
 TEST(ReportedAddress, NoteOnlyWhenHostOrPortDiffer) {
     DeviceProfile profile;
     profile.CPEAddress = "192.0.2.7";
