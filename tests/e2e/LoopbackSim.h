@@ -20,6 +20,9 @@ inline SimOptions LoopbackSimOptions(std::string acsUrl) {
     options.listenPort = 0;
     options.crUsername = "cpe";
     options.crPassword = "secret";
+    // A session the test ended on purpose must not come back seconds later
+    // into the next step; the retry tests switch it on themselves.
+    options.retryMinWaitSeconds = 0;
     return options;
 }
 

@@ -52,6 +52,7 @@ class FullReadTest : public QObject {
         options.listenPort = 0;
         options.crUsername = "cpe";
         options.crPassword = "cr-secret";
+        options.retryMinWaitSeconds = 0;  // a session ended on purpose stays ended
         // Each POST waits a little, so the session outlasts a few turns of the
         // event loop and the status line can be seen changing.
         options.slowReplyMs = 50;

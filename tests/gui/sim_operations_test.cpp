@@ -87,6 +87,7 @@ class SimOperationsTest : public QObject {
         options.listenPort = 0;
         options.crUsername = "cpe";
         options.crPassword = "secret";
+        options.retryMinWaitSeconds = 0;  // a session ended on purpose stays ended
         options.logSink = [](const std::string&) {};
         sim_ = std::make_unique<CpeSimulator>(options);
         std::string error;
