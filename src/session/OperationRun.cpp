@@ -2,17 +2,17 @@
 
 #include <charconv>
 
-#include "controls/ResultsTable.h"
-#include "logs/SessionLogs.h"
-#include "session/CHalyardGet.h"
-#include "session/CHalyardHttp.h"
-#include "session/CwmpResponseParser.h"
+#include "cwmp/CwmpResponseParser.h"
+#include "cwmp/ParameterTypes.h"
+#include "cwmp/SessionState.h"
+#include "cwmp/UnsendableText.h"
+#include "results/ResultsTable.h"
+#include "session/AcsSession.h"
+#include "session/ConnectionRequester.h"
 #include "session/HttpRequestQueue.h"
-#include "session/ParameterTypes.h"
 #include "session/ReportedAddress.h"
-#include "session/SessionState.h"
+#include "session/SessionLogs.h"
 #include "session/StatusText.h"
-#include "session/UnsendableText.h"
 
 namespace halyard {
 
@@ -192,7 +192,7 @@ bool OperationRun::connect(const OperationRequest& request, const DeviceProfile&
     ConnectionRequestSettings settings{profile.CPEPort,    profile.CPEPath,     profile.CPEProxy,
                                        profile.CPEAddress, profile.CPEUsername, profile.CPEPassword,
                                        publicAddressUrl_};
-    CHalyardGet connection(std::move(settings), waitDialog_, env_.logs);
+    ConnectionRequester connection(std::move(settings), waitDialog_, env_.logs);
     {
         std::lock_guard lock(mutex_);
         connection_ = &connection;
@@ -217,7 +217,7 @@ std::string OperationRun::listen(const OperationRequest& request, const DevicePr
     state.takeRequest(request);
     state.valuesByName = options_.valuesByName || profile.ValuesByName == "1";
     CwmpResponseParser parser(env_.results, env_.types, [this] { return stopped_.load(); });
-    CHalyardHttp listener(std::move(state), waitDialog_, env_.logs, *queue_, parser, env_.results);
+    AcsSession listener(std::move(state), waitDialog_, env_.logs, *queue_, parser, env_.results);
     listener.run();
     const SessionState& ended = listener.state();
     workLeft_ = ended.resultMessage.empty() &&

@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "devices/DeviceProfile.h"
 #include "session/OperationRunner.h"
+#include "store/DeviceProfile.h"
 
 namespace halyard {
 
@@ -16,7 +16,7 @@ class SessionLogs;
 class ResultsTable;
 class ParameterTypes;
 class HttpRequestQueue;
-class CHalyardGet;
+class ConnectionRequester;
 
 // What a run needs from the application: the logs, the results list, the
 // parameter types, and the device settings by name.
@@ -109,7 +109,7 @@ class OperationRun : public OperationRunner {
     std::string deviceName_;
 
     mutable std::mutex mutex_;  // guards connection_, connectionError_, outcome_, resultMessage_
-    CHalyardGet* connection_ = nullptr;
+    ConnectionRequester* connection_ = nullptr;
     std::string connectionError_;
     RunOutcome outcome_ = RunOutcome::Running;
     std::string resultMessage_;

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "session/OperationRequest.h"
+#include "cwmp/OperationRequest.h"
 #include "session/SessionObserver.h"
 
 namespace halyard {

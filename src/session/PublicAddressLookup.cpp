@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "devices/SettingsRegistry.h"
 #include "session/CurlSession.h"
+#include "store/SettingsRegistry.h"
 
 namespace halyard {
 

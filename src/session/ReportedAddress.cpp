@@ -2,9 +2,9 @@
 
 #include <charconv>
 
-#include "controls/AsciiCase.h"
-#include "devices/ConnectionRequestUrl.h"
 #include "session/ConnectionTarget.h"
+#include "store/ConnectionRequestUrl.h"
+#include "util/AsciiCase.h"
 
 namespace halyard {
 
@@ -22,12 +22,15 @@ std::string PortNumber(std::string_view text) {
 }  // namespace
 
 std::string ReportedAddressNote(const std::string& reportedUrl, const DeviceProfile& profile) {
-    if (reportedUrl.empty() || profile.CPEAddress.empty()) return {};
+    // Without an address and port stored there is nothing to compare with (the
+    // address is looked up anew for every run, or the device is only listened for).
+    const std::string storedPort = PortNumber(profile.CPEPort);
+    if (reportedUrl.empty() || profile.CPEAddress.empty() || storedPort.empty()) return {};
     const ConnectionTarget stored = SplitCpeAddress(profile.CPEAddress, profile.CPEPath);
     const std::string storedUrl = DisplayUrl(stored, profile.CPEPort);
     const auto reported = SplitConnectionRequestUrl(reportedUrl);
     if (reported && EqualsIgnoreAsciiCase(reported->address, stored.host) &&
-        reported->port == PortNumber(profile.CPEPort)) {
+        reported->port == storedPort) {
         return {};
     }
     return "The device reports its connection request address as " + reportedUrl +

@@ -6,9 +6,9 @@
 #include <cctype>
 #include <memory>
 
-#include "logs/ResultsExport.h"
 #include "sim/CurlTransfer.h"
 #include "sim/TimeText.h"
+#include "util/DelimitedText.h"
 
 namespace halyard {
 

@@ -43,12 +43,12 @@
 #include <vector>
 
 #include "../support/Loopback.h"
-#include "controls/ResultsTable.h"
-#include "logs/SessionLogs.h"
-#include "session/CwmpResponseParser.h"
+#include "cwmp/CwmpResponseParser.h"
+#include "cwmp/ParameterTypes.h"
+#include "results/ResultsTable.h"
 #include "session/HeapTuning.h"
 #include "session/OperationRun.h"
-#include "session/ParameterTypes.h"
+#include "session/SessionLogs.h"
 #include "sim/DefaultModel.h"
 #include "sim/RpcHandler.h"
 

@@ -9,7 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "controls/ResultsTable.h"
+#include "results/ResultsTable.h"
 
 namespace {
 

@@ -19,12 +19,12 @@
 #include "../support/CommandOutput.h"
 #include "../support/Loopback.h"
 #include "../support/TempFolder.h"
-#include "app/cli/CliApp.h"
-#include "app/cli/CliContext.h"
-#include "app/cli/Interrupt.h"
-#include "app/cli/Prompter.h"
-#include "devices/SettingsRegistry.h"
-#include "logs/SessionLogs.h"
+#include "cli/CliApp.h"
+#include "cli/CliContext.h"
+#include "cli/Interrupt.h"
+#include "cli/Prompter.h"
+#include "session/SessionLogs.h"
+#include "store/SettingsRegistry.h"
 
 namespace halyard::test {
 

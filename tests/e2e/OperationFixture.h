@@ -18,12 +18,12 @@
 #include "../support/RecordingObserver.h"
 #include "../support/TempFolder.h"
 #include "LoopbackSim.h"
-#include "controls/ResultsTable.h"
-#include "devices/DeviceProfile.h"
-#include "logs/SessionLogs.h"
+#include "cwmp/ParameterTypes.h"
+#include "results/ResultsTable.h"
 #include "session/OperationRun.h"
-#include "session/ParameterTypes.h"
+#include "session/SessionLogs.h"
 #include "sim/CpeSimulator.h"
+#include "store/DeviceProfile.h"
 
 namespace halyard::test {
 

@@ -2,8 +2,8 @@
 #include <sys/stat.h>
 
 #include "CliHarness.h"
-#include "app/cli/ExitCodes.h"
-#include "devices/DeviceProfileStore.h"
+#include "cli/ExitCodes.h"
+#include "store/DeviceProfileStore.h"
 
 namespace halyard::test {
 namespace {

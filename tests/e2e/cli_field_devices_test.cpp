@@ -8,8 +8,8 @@
 #include "../unit/ScriptedDevice.h"
 #include "CliSimFixture.h"
 #include "ScriptedAcs.h"
-#include "app/cli/ExitCodes.h"
-#include "devices/DeviceProfileStore.h"
+#include "cli/ExitCodes.h"
+#include "store/DeviceProfileStore.h"
 
 namespace halyard::test {
 namespace {

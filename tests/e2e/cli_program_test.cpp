@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "CliHarness.h"
-#include "app/cli/ExitCodes.h"
-#include "devices/DeviceProfileStore.h"
+#include "cli/ExitCodes.h"
+#include "store/DeviceProfileStore.h"
 
 extern char** environ;
 
@@ -91,59 +91,6 @@ TEST_F(CliProgram, OutputThatCannotBeWrittenFails) {
         EXPECT_EQ(full.waitExit(), cli::kExitOutput) << args[0];
         EXPECT_EQ(full.err(), "Error: Standard output could not be written.\n") << args[0];
     }
-}
-
-// halyard-store-device, the demo's way to store a device: names the store
-// cannot keep as one device are refused, and other devices stay as they are.
-TEST_F(CliProgram, StoreDeviceToolRefusesNamesTheStoreCannotKeep) {
-    ASSERT_EQ(run({"device", "set", "Other", "--cpe-port", "2"}).code, 0);
-    auto tool = [](const std::string& arguments) {
-        const std::string command = std::string(HALYARD_BIN_DIR) + "/halyard-store-device " +
-                                    arguments + " >/dev/null 2>&1";
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    };
-    EXPECT_EQ(tool("'lab\\gw1' CPEPort=7547"), 2);
-    EXPECT_EQ(tool("''"), 2);
-    EXPECT_EQ(tool("\"$(printf 'caf\\351')\""), 2);  // Latin-1, not UTF-8
-    EXPECT_EQ(run({"devices"}).out, "Other\n");
-
-    EXPECT_EQ(tool("lab CPEPort=7547"), 0);
-    EXPECT_EQ(run({"devices"}).out, "lab\nOther\n");
-    EXPECT_NE(run({"device", "show", "Other"}).out.find("CPEPort      2"), std::string::npos);
-}
-
-// ValuesByName is stored like the other settings; the reported URL is a
-// run's to note, so the tool refuses it and keeps the one stored.
-TEST_F(CliProgram, StoreDeviceToolTakesValuesByNameAndKeepsTheReportedUrl) {
-    auto tool = [](const std::string& arguments) {
-        const std::string command = std::string(HALYARD_BIN_DIR) + "/halyard-store-device " +
-                                    arguments + " >/dev/null 2>&1";
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    };
-    auto stored = [] {
-        SettingsRegistry registry(SettingsRegistry::DefaultPath());
-        return DeviceProfileStore(registry).ReadDeviceProfile("Gw");
-    };
-    ASSERT_EQ(tool("Gw CPEPort=7547 valuesbyname=1"), 0);
-    EXPECT_EQ(stored().ValuesByName, "1");
-    {
-        SettingsRegistry registry(SettingsRegistry::DefaultPath());
-        DeviceProfileStore(registry).SaveReportedConnectionRequestUrl("Gw", "http://192.0.2.1/");
-    }
-    for (const char* refused : {"Gw ValuesByName=yes", "Gw ValuesByName=0",
-                                "Gw ReportedConnectionRequestURL=http://203.0.113.1/"}) {
-        EXPECT_EQ(tool(refused), 2) << refused;
-    }
-    EXPECT_EQ(stored().ValuesByName, "1");
-    // Replacing the device's settings keeps what it reported.
-    ASSERT_EQ(tool("Gw CPEPort=1 ValuesByName="), 0);
-    const DeviceProfile replaced = stored();
-    EXPECT_EQ(replaced.CPEPort, "1");
-    EXPECT_EQ(replaced.ValuesByName, "");
-    EXPECT_EQ(replaced.ReportedConnectionRequestURL, "http://192.0.2.1/");
-    EXPECT_NE(run({"device", "show", "Gw"}).out.find("ValuesByName no\n"), std::string::npos);
 }
 
 TEST_F(CliProgram, RebootFromAScriptIsRefusedWithoutYes) {

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "CliHarness.h"
-#include "app/cli/ResultsWriter.h"
-#include "session/ParameterTypes.h"
+#include "cli/ResultsWriter.h"
+#include "cwmp/ParameterTypes.h"
 
 namespace halyard::test {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "../unit/RawClient.h"
 #include "CliHarness.h"
-#include "app/cli/ExitCodes.h"
+#include "cli/ExitCodes.h"
 
 namespace halyard::test {
 namespace {
@@ -66,7 +66,10 @@ TEST_F(CliSession, ListenOnlyTimeoutStopsTheSessionAndExitsFour) {
     EXPECT_EQ(result.err, "Error: No answer within 1 second; the session was stopped.\n");
     const std::string log = operationLog();
     EXPECT_NE(log.find("Listening to requests"), std::string::npos) << log;
-    EXPECT_NE(log.find(" Session stopped by user!\r\n"), std::string::npos) << log;
+    // The log names the time limit, not the operator.
+    EXPECT_NE(log.find(" Session stopped: no answer within 1 second\r\n"), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("stopped by user"), std::string::npos) << log;
     // No connection request was sent.
     EXPECT_EQ(connectionLog().find("Connecting to"), std::string::npos);
 }

@@ -4,7 +4,7 @@
 
 #include "CliSimFixture.h"
 #include "ScriptedAcs.h"
-#include "app/cli/ExitCodes.h"
+#include "cli/ExitCodes.h"
 #include "sim/CpeSimulator.h"
 
 namespace halyard::test {

@@ -10,10 +10,10 @@
 #include "../support/Loopback.h"
 #include "../support/TempFolder.h"
 #include "../unit/HostileLan.h"
-#include "controls/ResultsTable.h"
-#include "logs/SessionLogs.h"
+#include "cwmp/ParameterTypes.h"
+#include "results/ResultsTable.h"
 #include "session/OperationRun.h"
-#include "session/ParameterTypes.h"
+#include "session/SessionLogs.h"
 #include "sim/CpeSimulator.h"
 
 namespace halyard {

@@ -1,6 +1,6 @@
 // Credentials on both sides, Stop, and sessions the device opens by itself.
 #include "OperationFixture.h"
-#include "app/OperationRequests.h"
+#include "session/OperationRequests.h"
 
 namespace halyard::test {
 namespace {

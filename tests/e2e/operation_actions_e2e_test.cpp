@@ -2,7 +2,7 @@
 // reboot, factory reset, and a fault in place of a reply.
 #include "OperationFixture.h"
 #include "ScriptedAcs.h"
-#include "app/OperationRequests.h"
+#include "session/OperationRequests.h"
 
 namespace halyard::test {
 namespace {

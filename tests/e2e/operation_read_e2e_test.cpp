@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "OperationFixture.h"
-#include "app/OperationRequests.h"
+#include "session/OperationRequests.h"
 
 namespace halyard {
 // Names the view in test listings instead of dumping its bytes.

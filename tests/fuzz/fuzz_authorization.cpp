@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <string>
 
-#include "controls/ResultsTable.h"
-#include "logs/SessionLogs.h"
-#include "session/Base64.h"
-#include "session/CHalyardHttp.h"
-#include "session/CwmpResponseParser.h"
+#include "cwmp/CwmpResponseParser.h"
+#include "cwmp/ParameterTypes.h"
+#include "results/ResultsTable.h"
+#include "session/AcsSession.h"
 #include "session/HttpRequestQueue.h"
-#include "session/ParameterTypes.h"
+#include "session/SessionLogs.h"
 #include "session/SessionObserver.h"
+#include "util/Base64.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SessionState state;
     state.acsUsername = "User";
     state.acsPassword = "secret";
-    CHalyardHttp listener(std::move(state), waitDialog, logs, queue, parser, results);
+    AcsSession listener(std::move(state), waitDialog, logs, queue, parser, results);
 
     HttpRequest request;
     request.method = "GET";

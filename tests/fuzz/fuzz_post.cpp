@@ -8,13 +8,13 @@
 #include <string>
 #include <string_view>
 
-#include "controls/ResultsTable.h"
-#include "logs/SessionLogs.h"
-#include "session/CHalyardHttp.h"
-#include "session/CwmpResponseParser.h"
+#include "cwmp/CwmpResponseParser.h"
+#include "cwmp/OperationRequest.h"
+#include "cwmp/ParameterTypes.h"
+#include "results/ResultsTable.h"
+#include "session/AcsSession.h"
 #include "session/HttpRequestQueue.h"
-#include "session/OperationRequest.h"
-#include "session/ParameterTypes.h"
+#include "session/SessionLogs.h"
 #include "session/SessionObserver.h"
 
 namespace {
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         state.acsUsername = "user";
         state.acsPassword = "secret";
     }
-    CHalyardHttp listener(std::move(state), waitDialog, logs, queue, parser, results);
+    AcsSession listener(std::move(state), waitDialog, logs, queue, parser, results);
 
     std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     constexpr std::string_view kSeparator = "\n===\n";

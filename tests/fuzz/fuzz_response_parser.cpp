@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "controls/ResultsTable.h"
-#include "session/CwmpResponseParser.h"
-#include "session/ParameterTypes.h"
-#include "session/SessionState.h"
+#include "cwmp/CwmpResponseParser.h"
+#include "cwmp/ParameterTypes.h"
+#include "cwmp/SessionState.h"
+#include "results/ResultsTable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace halyard;

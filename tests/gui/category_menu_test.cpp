@@ -5,14 +5,14 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/CategoryStore.h"
-#include "app/gui/CHalyardDlg.h"
-#include "app/gui/CParamAdd.h"
-#include "app/gui/HalyardApplication.h"
-#include "app/gui/ParameterMenu.h"
-#include "devices/SettingsRegistry.h"
+#include "gui/main/HalyardApplication.h"
+#include "gui/main/MainWindow.h"
+#include "gui/operations/AddCategoryDialog.h"
+#include "gui/operations/ParameterMenu.h"
 #include "helpers/MessageBoxRecorder.h"
 #include "helpers/TestEnvironment.h"
+#include "store/CategoryStore.h"
+#include "store/SettingsRegistry.h"
 
 using namespace halyard;
 
@@ -57,7 +57,7 @@ class CategoryMenuTest : public QObject {
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<SettingsRegistry> registry_;
     std::unique_ptr<CategoryStore> store_;
-    std::unique_ptr<CHalyardDlg> window_;
+    std::unique_ptr<MainWindow> window_;
     ParameterMenu* menu_ = nullptr;
     std::unique_ptr<test::MessageBoxRecorder> boxes_;
     QStringList menusShown_;  // the top-level entries of each menu shown
@@ -76,7 +76,7 @@ class CategoryMenuTest : public QObject {
 
     // The add dialog answers with these texts (value untouched when null).
     void answerAdd(const QString& name, const QString& value) {
-        CParamAdd::setExecHook([name, value](CParamAdd& dialog) {
+        AddCategoryDialog::setExecHook([name, value](AddCategoryDialog& dialog) {
             dialog.nameBox()->setText(name);
             if (!value.isNull()) dialog.valueBox()->setText(value);
             return int(QDialog::Accepted);
@@ -95,7 +95,7 @@ class CategoryMenuTest : public QObject {
             std::filesystem::path(dir_->path().toStdString()) / "settings.sqlite");
         store_ = std::make_unique<CategoryStore>(*registry_);
         boxes_ = std::make_unique<test::MessageBoxRecorder>();
-        window_ = std::make_unique<CHalyardDlg>(*app_);
+        window_ = std::make_unique<MainWindow>(*app_);
         window_->setDevicesDialogHook([] {});
         window_->setCategories({});
         menu_ = new ParameterMenu(*window_, *store_);
@@ -113,7 +113,7 @@ class CategoryMenuTest : public QObject {
 
     void cleanup() {
         ParameterMenu::setChooseHook({});
-        CParamAdd::setExecHook({});
+        AddCategoryDialog::setExecHook({});
         window_.reset();
         boxes_.reset();
         store_.reset();
@@ -166,7 +166,7 @@ class CategoryMenuTest : public QObject {
     void addStoresThePathWithoutTrailingDots() {
         QFETCH(QString, value);
         QFETCH(QString, path);
-        CParamAdd::setExecHook([&](CParamAdd& dialog) {
+        AddCategoryDialog::setExecHook([&](AddCategoryDialog& dialog) {
             [&] {
                 QCOMPARE(dialog.valueBox()->text(), QStringLiteral("InternetGatewayDevice."));
             }();
@@ -192,7 +192,7 @@ class CategoryMenuTest : public QObject {
     }
 
     void cancelledAddChangesNothing() {
-        CParamAdd::setExecHook([](CParamAdd&) { return int(QDialog::Rejected); });
+        AddCategoryDialog::setExecHook([](AddCategoryDialog&) { return int(QDialog::Rejected); });
         choose(QStringLiteral("Add Parameter"));
         QCOMPARE(stored(), Defaults());
         QCOMPARE(Children(window_->parametersRoot()).size(), 12);
@@ -255,7 +255,7 @@ class CategoryMenuTest : public QObject {
     void storedListIsLoadedInOrder() {
         store_->Remove("Device Info");
         store_->Add("Whole", "InternetGatewayDevice");
-        CHalyardDlg other(*app_);
+        MainWindow other(*app_);
         ParameterMenu otherMenu(other, *store_);
         otherMenu.load();
         const QStringList children = Children(other.parametersRoot());
@@ -265,7 +265,7 @@ class CategoryMenuTest : public QObject {
     }
 
     void addDialogLooksRight() {
-        CParamAdd dialog;
+        AddCategoryDialog dialog;
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Add Parameter"));
         QCOMPARE(dialog.valueBox()->text(), QStringLiteral("InternetGatewayDevice."));
         QVERIFY(dialog.nameBox()->text().isEmpty());

@@ -12,16 +12,16 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/gui/CHalyardDlg.h"
-#include "app/gui/DevicesCommand.h"
-#include "app/gui/HalyardApplication.h"
-#include "devices/DeviceProfileStore.h"
-#include "devices/SettingsRegistry.h"
-#include "devices/gui/CDevicesACS.h"
-#include "devices/gui/CDevicesCPE.h"
-#include "devices/gui/CHalyardDevices.h"
+#include "gui/devices/AcsSettingsPage.h"
+#include "gui/devices/CpeSettingsPage.h"
+#include "gui/devices/DevicesCommand.h"
+#include "gui/devices/DevicesDialog.h"
+#include "gui/main/HalyardApplication.h"
+#include "gui/main/MainWindow.h"
 #include "helpers/MessageBoxRecorder.h"
 #include "helpers/TestEnvironment.h"
+#include "store/DeviceProfileStore.h"
+#include "store/SettingsRegistry.h"
 
 using namespace halyard;
 
@@ -66,14 +66,14 @@ class DevicesDialogTest : public QObject {
         store_->SaveDeviceProfiles(devices);
     }
 
-    std::unique_ptr<CHalyardDevices> openDialog() {
-        auto dialog = std::make_unique<CHalyardDevices>(*store_, "192.0.2.7");
+    std::unique_ptr<DevicesDialog> openDialog() {
+        auto dialog = std::make_unique<DevicesDialog>(*store_, "192.0.2.7");
         dialog->show();
         return dialog;
     }
 
     // The label editor of the tree, once it is open.
-    static QLineEdit* labelEditor(CHalyardDevices& dialog) {
+    static QLineEdit* labelEditor(DevicesDialog& dialog) {
         QLineEdit* found = nullptr;
         const auto find = [&] {
             found = nullptr;
@@ -87,7 +87,7 @@ class DevicesDialogTest : public QObject {
     }
 
     // Ends the label editing with Enter (typing text first) or with Escape.
-    static bool finishEdit(CHalyardDevices& dialog, const std::optional<QString>& text,
+    static bool finishEdit(DevicesDialog& dialog, const std::optional<QString>& text,
                            bool cancel = false) {
         QLineEdit* editor = labelEditor(dialog);
         if (!editor) return false;
@@ -97,7 +97,7 @@ class DevicesDialogTest : public QObject {
         return true;
     }
 
-    static void select(CHalyardDevices& dialog, const QString& name) {
+    static void select(DevicesDialog& dialog, const QString& name) {
         dialog.tree()->setCurrentItem(name.isEmpty() ? dialog.rootItem() : dialog.deviceItem(name));
     }
 
@@ -113,7 +113,7 @@ class DevicesDialogTest : public QObject {
     }
 
     void cleanup() {
-        CHalyardDevices::setExecHook({});
+        DevicesDialog::setExecHook({});
         boxes_.reset();
         store_.reset();
         registry_.reset();
@@ -148,7 +148,7 @@ class DevicesDialogTest : public QObject {
         storeDevices({"Router"});
         auto dialog = openDialog();
         select(*dialog, QStringLiteral("Router"));
-        CDevicesCPE* cpe = dialog->cpePage();
+        CpeSettingsPage* cpe = dialog->cpePage();
         QCOMPARE(cpe->portBox()->text(), QStringLiteral("7547"));
         QVERIFY(cpe->staticAddressButton()->isChecked());
         QVERIFY(cpe->addressBox()->isEnabled());
@@ -319,10 +319,10 @@ class DevicesDialogTest : public QObject {
     void okSavesAndRefillsTheSortedSelector() {
         storeDevices({"zeta", "Alpha"});
         HalyardApplication app;
-        CHalyardDlg window(app);
+        MainWindow window(app);
         window.setDeviceNames(store_->ListDeviceNames());
         InstallDevicesDialog(window, *store_);
-        CHalyardDevices::setExecHook([this](CHalyardDevices& dialog) {
+        DevicesDialog::setExecHook([this](DevicesDialog& dialog) {
             dialog.show();
             dialog.newButton()->click();
             if (!finishEdit(dialog, QStringLiteral("beta"))) return int(QDialog::Rejected);
@@ -344,11 +344,11 @@ class DevicesDialogTest : public QObject {
 
     void opensOnceAtStartWithNoDevice() {
         HalyardApplication app;
-        CHalyardDlg window(app);
+        MainWindow window(app);
         window.setDeviceNames(store_->ListDeviceNames());
         InstallDevicesDialog(window, *store_);
         int opened = 0;
-        CHalyardDevices::setExecHook([&opened](CHalyardDevices& dialog) {
+        DevicesDialog::setExecHook([&opened](DevicesDialog& dialog) {
             ++opened;
             dialog.cancelButton()->click();
             return dialog.result();
@@ -441,7 +441,7 @@ class DevicesDialogTest : public QObject {
         QFETCH(QString, port);
         QFETCH(QString, path);
         QFETCH(QString, url);
-        CDevicesACS page(address.toStdString());
+        AcsSettingsPage page(address.toStdString());
         QCOMPARE(page.portBox()->text(), QStringLiteral("8080"));
         page.pathBox()->setText(path);
         page.portBox()->setText(port);
@@ -450,7 +450,7 @@ class DevicesDialogTest : public QObject {
     }
 
     void acsUrlFollowsTyping() {
-        CDevicesACS page("192.0.2.7");
+        AcsSettingsPage page("192.0.2.7");
         page.setFieldsEnabled(true);
         page.show();
         page.pathBox()->setText(QStringLiteral("/acs"));
@@ -462,7 +462,7 @@ class DevicesDialogTest : public QObject {
     }
 
     void cpeButtonsEnableAndEmptyTheirBoxes() {
-        CDevicesCPE page;
+        CpeSettingsPage page;
         page.setFieldsEnabled(true);
         page.show();
         QVERIFY(page.internetAddressButton()->isChecked());
@@ -534,7 +534,7 @@ class DevicesDialogTest : public QObject {
         storeDevices({"Router"});
         auto dialog = openDialog();
         select(*dialog, QStringLiteral("Router"));
-        CDevicesCPE* cpe = dialog->cpePage();
+        CpeSettingsPage* cpe = dialog->cpePage();
         QList<QWidget*> chain;
         QWidget* widget = cpe->portBox();
         for (int i = 0; i < 100 && chain.size() < 10; ++i, widget = widget->nextInFocusChain()) {

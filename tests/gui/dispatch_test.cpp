@@ -4,16 +4,16 @@
 #include <memory>
 #include <optional>
 
-#include "app/gui/CHalyardDlg.h"
-#include "app/gui/HalyardApplication.h"
-#include "controls/gui/CListCtrlEx.h"
-#include "controls/gui/ResultsModel.h"
+#include "gui/main/HalyardApplication.h"
+#include "gui/main/MainWindow.h"
+#include "gui/main/ResultsModel.h"
+#include "gui/main/ResultsView.h"
 #include "helpers/MessageBoxRecorder.h"
 #include "helpers/TestEnvironment.h"
 #include "helpers/TreeLeaf.h"
 
 using namespace halyard;
-using Dialog = CHalyardDlg::OperationDialog;
+using Dialog = MainWindow::OperationDialog;
 
 Q_DECLARE_METATYPE(std::optional<halyard::OperationRequest>)
 
@@ -53,7 +53,7 @@ class DispatchTest : public QObject {
   private:
     std::unique_ptr<test::TestEnvironment> env_;
     std::unique_ptr<HalyardApplication> app_;
-    std::unique_ptr<CHalyardDlg> window_;
+    std::unique_ptr<MainWindow> window_;
     std::unique_ptr<test::MessageBoxRecorder> boxes_;
     QList<OperationRequest> requests_;
     QList<Dialog> dialogs_;
@@ -79,7 +79,7 @@ class DispatchTest : public QObject {
     void initTestCase() {
         env_ = std::make_unique<test::TestEnvironment>();
         app_ = std::make_unique<HalyardApplication>();
-        window_ = std::make_unique<CHalyardDlg>(*app_);
+        window_ = std::make_unique<MainWindow>(*app_);
         window_->setDeviceNames({"gateway"});
         window_->setRunOperationHook([this](const OperationRequest& r) { requests_.append(r); });
         window_->setOperationDialogHook([this](Dialog d) { dialogs_.append(d); });

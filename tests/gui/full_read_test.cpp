@@ -6,19 +6,19 @@
 #include <memory>
 
 #include "../support/Loopback.h"
-#include "app/gui/CHalyardDlg.h"
-#include "app/gui/HalyardApplication.h"
-#include "controls/gui/CListCtrlEx.h"
-#include "controls/gui/ResultsModel.h"
-#include "devices/DeviceProfileStore.h"
-#include "devices/SettingsRegistry.h"
+#include "cwmp/OperationRequest.h"
+#include "gui/main/HalyardApplication.h"
+#include "gui/main/MainWindow.h"
+#include "gui/main/ResultsModel.h"
+#include "gui/main/ResultsView.h"
+#include "gui/operations/CredentialsDialog.h"
+#include "gui/operations/WaitDialog.h"
 #include "helpers/MessageBoxRecorder.h"
 #include "helpers/TestEnvironment.h"
-#include "session/OperationRequest.h"
 #include "session/OperationRun.h"
-#include "session/gui/CHalyardWait.h"
-#include "session/gui/CredentialsDialog.h"
 #include "sim/CpeSimulator.h"
+#include "store/DeviceProfileStore.h"
+#include "store/SettingsRegistry.h"
 
 using namespace halyard;
 
@@ -81,7 +81,7 @@ class FullReadTest : public QObject {
     }
 
     void readDeviceInfo() {
-        CHalyardDlg window(*app_);
+        MainWindow window(*app_);
         window.setRunnerFactory([this] {
             OperationEnvironment env{
                 app_->logs(), app_->results(), app_->parameterTypes(),
@@ -98,7 +98,7 @@ class FullReadTest : public QObject {
         QStringList statuses;
         QTimer watch;
         connect(&watch, &QTimer::timeout, this, [&] {
-            if (auto* wait = window.findChild<CHalyardWait*>()) {
+            if (auto* wait = window.findChild<WaitDialog*>()) {
                 if (statuses.isEmpty() || statuses.last() != wait->statusText()) {
                     statuses << wait->statusText();
                 }
@@ -108,7 +108,7 @@ class FullReadTest : public QObject {
         // A run that never ends is stopped, so the test fails instead of hanging.
         bool timedOut = false;
         QTimer::singleShot(30000, this, [&] {
-            if (auto* wait = window.findChild<CHalyardWait*>()) {
+            if (auto* wait = window.findChild<WaitDialog*>()) {
                 timedOut = true;
                 wait->stop();
             }
@@ -124,7 +124,7 @@ class FullReadTest : public QObject {
         QCOMPARE(statuses, (QStringList{"Waiting for CPE reply...", captions::kReadParameters}));
         QVERIFY2(boxes_->boxes().isEmpty(), qPrintable(boxes_->texts().join('\n')));
         QCOMPARE(credentialPrompts_, 0);
-        QCOMPARE(window.findChild<CHalyardWait*>(), nullptr);
+        QCOMPARE(window.findChild<WaitDialog*>(), nullptr);
 
         ResultsModel* model = window.resultsModel();
         QVERIFY(model->rowCount() > 10);
@@ -143,7 +143,7 @@ class FullReadTest : public QObject {
         QVERIFY(found);
 
         // Fitted: the names are whole, never narrower than half the list.
-        CListCtrlEx* view = window.resultsView();
+        ResultsView* view = window.resultsView();
         QVERIFY2(view->columnWidth(0) >= widestName,
                  qPrintable(QStringLiteral("%1 < %2").arg(view->columnWidth(0)).arg(widestName)));
         QVERIFY(view->columnWidth(0) > view->viewport()->width() / 2);

@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/gui/CHalyardDlg.h"
-#include "app/gui/HalyardApplication.h"
-#include "app/gui/MainBanner.h"
+#include "gui/logs/LogsDialog.h"
+#include "gui/main/HalyardApplication.h"
+#include "gui/main/MainBanner.h"
+#include "gui/main/MainWindow.h"
 #include "helpers/MessageBoxRecorder.h"
 #include "helpers/TestEnvironment.h"
-#include "logs/gui/CHalyardLogs.h"
 
 using namespace halyard;
 
@@ -52,10 +52,10 @@ class LogsViewerTest : public QObject {
     }
 
     void init() { boxes_->clear(); }
-    void cleanup() { CHalyardLogs::setExecHook({}); }
+    void cleanup() { LogsDialog::setExecHook({}); }
 
     void titleTabsAndColumns() {
-        CHalyardLogs logs(kMissing, kMissing);
+        LogsDialog logs(kMissing, kMissing);
         QCOMPARE(logs.windowTitle(), QStringLiteral("Halyard Logs"));
         QTabWidget* tabs = logs.tabs();
         QCOMPARE(tabs->count(), 2);
@@ -83,7 +83,7 @@ class LogsViewerTest : public QObject {
     }
 
     void connectionLogSplitsAtTheFirstSeparator() {
-        CHalyardLogs logs(Fixture("connection.log"), kMissing);
+        LogsDialog logs(Fixture("connection.log"), kMissing);
         QTableWidget* list = logs.connectionList();
         // The line without " - " is left out; later " - " stay in the status.
         QCOMPARE(list->rowCount(), 4);
@@ -99,7 +99,7 @@ class LogsViewerTest : public QObject {
     }
 
     void operationLogIsATreeOfMainLinesAndDetails() {
-        CHalyardLogs logs(kMissing, Fixture("operation.log"));
+        LogsDialog logs(kMissing, Fixture("operation.log"));
         QTreeWidget* tree = logs.operationTree();
         QCOMPARE(tree->topLevelItemCount(), 3);
         const QStringList mains{"12/11/2024 7:35:00 PM - Waiting for CPE session request",
@@ -128,7 +128,7 @@ class LogsViewerTest : public QObject {
     }
 
     void detailLinesBeforeAnyMainLineStayAtTheTopNotBold() {
-        CHalyardLogs logs(kMissing, Fixture("operation-detail-first.log"));
+        LogsDialog logs(kMissing, Fixture("operation-detail-first.log"));
         QTreeWidget* tree = logs.operationTree();
         QCOMPARE(tree->topLevelItemCount(), 3);
         QCOMPARE(tree->topLevelItem(0)->text(0),
@@ -143,7 +143,7 @@ class LogsViewerTest : public QObject {
     }
 
     void missingLogsLeaveBothPagesEmptyWithoutAMessage() {
-        CHalyardLogs logs(kMissing, kMissing.parent_path() / "TR-069Operation.log");
+        LogsDialog logs(kMissing, kMissing.parent_path() / "TR-069Operation.log");
         QCOMPARE(logs.connectionList()->rowCount(), 0);
         QCOMPARE(logs.operationTree()->topLevelItemCount(), 0);
         QVERIFY(boxes_->boxes().isEmpty());
@@ -159,7 +159,7 @@ class LogsViewerTest : public QObject {
     void okAndCancelClose() {
         QFETCH(QDialogButtonBox::StandardButton, button);
         QFETCH(int, result);
-        CHalyardLogs logs(Fixture("connection.log"), Fixture("operation.log"));
+        LogsDialog logs(Fixture("connection.log"), Fixture("operation.log"));
         logs.open();
         QVERIFY(logs.isVisible());
         auto* box = logs.findChild<QDialogButtonBox*>();
@@ -181,9 +181,9 @@ class LogsViewerTest : public QObject {
         app.logs().WriteOperationLog("Waiting for CPE session request");
         app.logs().WriteOperationLog("\tListening to requests");
 
-        CHalyardDlg window(app);
+        MainWindow window(app);
         int opened = 0;
-        CHalyardLogs::setExecHook([&](CHalyardLogs& logs) {
+        LogsDialog::setExecHook([&](LogsDialog& logs) {
             ++opened;
             QCOMPARE(logs.connectionList()->rowCount(), 1);
             QCOMPARE(logs.connectionList()->item(0, 1)->text(),

@@ -9,15 +9,15 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/gui/AboutDialog.h"
-#include "app/gui/CHalyardDlg.h"
-#include "app/gui/HalyardApplication.h"
-#include "app/gui/HelpFile.h"
-#include "app/gui/MainBanner.h"
-#include "controls/gui/CListCtrlEx.h"
-#include "controls/gui/ResultsModel.h"
+#include "gui/main/AboutDialog.h"
+#include "gui/main/HalyardApplication.h"
+#include "gui/main/HelpFile.h"
+#include "gui/main/MainBanner.h"
+#include "gui/main/MainWindow.h"
+#include "gui/main/ResultsModel.h"
+#include "gui/main/ResultsView.h"
 #include "helpers/TestEnvironment.h"
-#include "logs/SessionLogs.h"
+#include "session/SessionLogs.h"
 
 using namespace halyard;
 
@@ -54,7 +54,7 @@ class MainWindowTest : public QObject {
     }
 
     void windowAndTree() {
-        CHalyardDlg window(*app_);
+        MainWindow window(*app_);
         QCOMPARE(window.windowTitle(), QStringLiteral("Corvane Halyard"));
         QVERIFY(window.minimumWidth() >= 800 && window.minimumHeight() >= 600);
 
@@ -89,7 +89,7 @@ class MainWindowTest : public QObject {
     }
 
     void toolbarAndHelpMenu() {
-        CHalyardDlg window(*app_);
+        MainWindow window(*app_);
         MainBanner* banner = window.banner();
         QCOMPARE(banner->height(), MainBanner::kHeight);
         QCOMPARE(banner->devicesButton()->text(), QStringLiteral("Devices"));
@@ -117,7 +117,7 @@ class MainWindowTest : public QObject {
             opened = url;
             return true;
         });
-        CHalyardDlg window(*app_);
+        MainWindow window(*app_);
         window.banner()->helpButton()->menu()->actions().first()->trigger();
         QVERIFY(opened.isLocalFile());
         QCOMPARE(opened.fragment(), QStringLiteral("welcome"));
@@ -140,7 +140,7 @@ class MainWindowTest : public QObject {
     }
 
     void deviceNamesSortedFirstSelected() {
-        CHalyardDlg window(*app_);
+        MainWindow window(*app_);
         window.setDeviceNames({"lab", "Attic", "basement", "Zeta"});
         QComboBox* selector = window.deviceSelector();
         QStringList shown;
@@ -150,7 +150,7 @@ class MainWindowTest : public QObject {
     }
 
     void withoutDevicesTheDevicesDialogOpensOnce() {
-        CHalyardDlg window(*app_);
+        MainWindow window(*app_);
         int opened = 0;
         window.setDevicesDialogHook([&] { ++opened; });
         window.setDeviceNames({});
@@ -164,7 +164,7 @@ class MainWindowTest : public QObject {
     }
 
     void withDevicesNothingOpens() {
-        CHalyardDlg window(*app_);
+        MainWindow window(*app_);
         int opened = 0;
         window.setDevicesDialogHook([&] { ++opened; });
         window.setDeviceNames({"gateway"});
@@ -175,7 +175,7 @@ class MainWindowTest : public QObject {
     }
 
     void onlyLeavesStaySelected() {
-        CHalyardDlg window(*app_);
+        MainWindow window(*app_);
         window.setRunOperationHook([](const OperationRequest&) {});
         QTreeWidget* tree = window.tree();
         window.statisticsRoot()->setSelected(true);
@@ -185,7 +185,7 @@ class MainWindowTest : public QObject {
     }
 
     void choosingADeviceClearsTheTreeSelection() {
-        CHalyardDlg window(*app_);
+        MainWindow window(*app_);
         window.setRunOperationHook([](const OperationRequest&) {});
         window.setDeviceNames({"a", "b"});
         window.show();
@@ -203,7 +203,7 @@ class MainWindowTest : public QObject {
     }
 
     void doubleClickOnARowOpensTheEditor() {
-        CHalyardDlg window(*app_);
+        MainWindow window(*app_);
         window.setDeviceNames({"gateway"});
         QList<int> rows;
         window.setParameterEditorHook([&](int row) { rows << row; });
@@ -213,7 +213,7 @@ class MainWindowTest : public QObject {
         window.resultsModel()->refresh();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        CListCtrlEx* view = window.resultsView();
+        ResultsView* view = window.resultsView();
         const QRect cell = view->visualRect(window.resultsModel()->index(1, 1));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
@@ -222,7 +222,7 @@ class MainWindowTest : public QObject {
     }
 
     void enterSearchesAndEscapeCloses() {
-        CHalyardDlg window(*app_);
+        MainWindow window(*app_);
         window.setDeviceNames({"gateway"});
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

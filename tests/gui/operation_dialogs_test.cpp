@@ -13,13 +13,13 @@
 #include <memory>
 #include <vector>
 
-#include "app/gui/CDownloadVendor.h"
-#include "app/gui/CHalyardDlg.h"
-#include "app/gui/CHalyardDownload.h"
-#include "app/gui/CHalyardPing.h"
-#include "app/gui/CHalyardUpload.h"
-#include "app/gui/HalyardApplication.h"
-#include "app/gui/OperationDialogs.h"
+#include "gui/main/HalyardApplication.h"
+#include "gui/main/MainWindow.h"
+#include "gui/operations/DownloadDialog.h"
+#include "gui/operations/OperationDialogs.h"
+#include "gui/operations/PingDialog.h"
+#include "gui/operations/UploadDialog.h"
+#include "gui/operations/VendorFileTypeDialog.h"
 #include "helpers/TestEnvironment.h"
 #include "helpers/TreeLeaf.h"
 
@@ -78,7 +78,7 @@ class OperationDialogsTest : public QObject {
   private:
     std::unique_ptr<test::TestEnvironment> env_;
     std::unique_ptr<HalyardApplication> app_;
-    std::unique_ptr<CHalyardDlg> window_;
+    std::unique_ptr<MainWindow> window_;
     std::vector<OperationRequest> requests_;
 
     void clickPing() {
@@ -96,9 +96,9 @@ class OperationDialogsTest : public QObject {
 
     // Opens the download dialog from the tree, lets `work` set its controls,
     // presses OK and returns the element recorded.
-    QString download(const std::function<void(CHalyardDownload&)>& work) {
+    QString download(const std::function<void(DownloadDialog&)>& work) {
         requests_.clear();
-        CHalyardDownload::Modal::set([&](CHalyardDownload& dialog) {
+        DownloadDialog::Modal::set([&](DownloadDialog& dialog) {
             work(dialog);
             dialog.okButton()->click();
             return dialog.result();
@@ -111,9 +111,9 @@ class OperationDialogsTest : public QObject {
         return WithKeyK(request.downloadRequest);
     }
 
-    QString upload(const std::function<void(CHalyardUpload&)>& work) {
+    QString upload(const std::function<void(UploadDialog&)>& work) {
         requests_.clear();
-        CHalyardUpload::Modal::set([&](CHalyardUpload& dialog) {
+        UploadDialog::Modal::set([&](UploadDialog& dialog) {
             work(dialog);
             dialog.okButton()->click();
             return dialog.result();
@@ -130,7 +130,7 @@ class OperationDialogsTest : public QObject {
     void initTestCase() {
         env_ = std::make_unique<test::TestEnvironment>();
         app_ = std::make_unique<HalyardApplication>();
-        window_ = std::make_unique<CHalyardDlg>(*app_);
+        window_ = std::make_unique<MainWindow>(*app_);
         window_->setRunOperationHook(
             [this](const OperationRequest& request) { requests_.push_back(request); });
         InstallOperationDialogs(*window_, app_->parameterTypes());
@@ -138,15 +138,15 @@ class OperationDialogsTest : public QObject {
 
     void cleanup() {
         requests_.clear();
-        CHalyardPing::Modal::set({});
-        CHalyardDownload::Modal::set({});
-        CDownloadVendor::Modal::set({});
-        CHalyardUpload::Modal::set({});
+        PingDialog::Modal::set({});
+        DownloadDialog::Modal::set({});
+        VendorFileTypeDialog::Modal::set({});
+        UploadDialog::Modal::set({});
     }
 
     void pingInitialState() {
         int opened = 0;
-        CHalyardPing::Modal::set([&](CHalyardPing& dialog) {
+        PingDialog::Modal::set([&](PingDialog& dialog) {
             ++opened;
             [&] {
                 QCOMPARE(dialog.windowTitle(), QStringLiteral("Halyard Ping"));
@@ -197,7 +197,7 @@ class OperationDialogsTest : public QObject {
         QFETCH(QString, timeout);
         QFETCH(QString, size);
         QFETCH(QString, expected);
-        CHalyardPing::Modal::set([&](CHalyardPing& dialog) {
+        PingDialog::Modal::set([&](PingDialog& dialog) {
             Retype(dialog.hostEdit(), host);
             Retype(dialog.repetitionsEdit(), repetitions);
             Retype(dialog.timeoutEdit(), timeout);
@@ -213,7 +213,7 @@ class OperationDialogsTest : public QObject {
     }
 
     void downloadInitialState() {
-        CHalyardDownload::Modal::set([&](CHalyardDownload& dialog) {
+        DownloadDialog::Modal::set([&](DownloadDialog& dialog) {
             [&] {
                 QCOMPARE(dialog.windowTitle(), QStringLiteral("Halyard Download"));
                 QStringList types;
@@ -246,23 +246,23 @@ class OperationDialogsTest : public QObject {
     void downloadBuildsTheElement() {
         struct Case {
             const char* name;
-            std::function<void(CHalyardDownload&)> work;
+            std::function<void(DownloadDialog&)> work;
             QString expected;
         };
         const QString head = QStringLiteral("<cwmp:Download><CommandKey>K</CommandKey>");
         const std::vector<Case> cases = {
-            {"initial", [](CHalyardDownload&) {},
+            {"initial", [](DownloadDialog&) {},
              head + "<FileType>1 Firmware Upgrade Image</FileType><URL>http://</URL>"
                     "<Username></Username><Password></Password><FileSize>0</FileSize>"
                     "<DelaySeconds>0</DelaySeconds></cwmp:Download>"},
             {"emptied target is sent empty, before Username",
-             [](CHalyardDownload& d) { Retype(d.targetBox(), QString()); },
+             [](DownloadDialog& d) { Retype(d.targetBox(), QString()); },
              head + "<FileType>1 Firmware Upgrade Image</FileType><URL>http://</URL>"
                     "<TargetFileName></TargetFileName><Username></Username>"
                     "<Password></Password><FileSize>0</FileSize>"
                     "<DelaySeconds>0</DelaySeconds></cwmp:Download>"},
             {"target in other case and auto size are sent as typed",
-             [](CHalyardDownload& d) {
+             [](DownloadDialog& d) {
                  Retype(d.targetBox(), QStringLiteral("extract from url"));
                  Retype(d.sizeBox(), QStringLiteral("auto"));
              },
@@ -271,7 +271,7 @@ class OperationDialogsTest : public QObject {
                     "<Password></Password><FileSize>auto</FileSize>"
                     "<DelaySeconds>0</DelaySeconds></cwmp:Download>"},
             {"every box filled, texts escaped",
-             [](CHalyardDownload& d) {
+             [](DownloadDialog& d) {
                  Choose(d.fileTypeBox(), 2);
                  Retype(d.urlEdit(), QStringLiteral("http://files.example/get?a=1&b=<2>"));
                  Retype(d.targetBox(), QStringLiteral("config.cfg"));
@@ -285,7 +285,7 @@ class OperationDialogsTest : public QObject {
                     "<TargetFileName>config.cfg</TargetFileName><Username>op</Username>"
                     "<Password>p&amp;ss</Password><FileSize>4096</FileSize>"
                     "<DelaySeconds>30</DelaySeconds></cwmp:Download>"},
-            {"emptied size", [](CHalyardDownload& d) { Retype(d.sizeBox(), QString()); },
+            {"emptied size", [](DownloadDialog& d) { Retype(d.sizeBox(), QString()); },
              head + "<FileType>1 Firmware Upgrade Image</FileType><URL>http://</URL>"
                     "<Username></Username><Password></Password><FileSize></FileSize>"
                     "<DelaySeconds>0</DelaySeconds></cwmp:Download>"},
@@ -299,7 +299,7 @@ class OperationDialogsTest : public QObject {
 
     void vendorDialogEnablesOkWithBothTexts() {
         int vendorOpened = 0;
-        CDownloadVendor::Modal::set([&](CDownloadVendor& vendor) {
+        VendorFileTypeDialog::Modal::set([&](VendorFileTypeDialog& vendor) {
             ++vendorOpened;
             [&] {
                 QCOMPARE(vendor.windowTitle(), QStringLiteral("Download Vendor"));
@@ -317,7 +317,7 @@ class OperationDialogsTest : public QObject {
             return vendor.result();
         });
         QStringList items;
-        const QString element = download([&](CHalyardDownload& d) {
+        const QString element = download([&](DownloadDialog& d) {
             Choose(d.fileTypeBox(), 5);
             for (int i = 0; i < d.fileTypeBox()->count(); ++i) {
                 items << d.fileTypeBox()->itemText(i);
@@ -333,7 +333,7 @@ class OperationDialogsTest : public QObject {
     void vendorChosenAgainAndCancelled() {
         int vendorOpened = 0;
         bool acceptNext = true;
-        CDownloadVendor::Modal::set([&](CDownloadVendor& vendor) {
+        VendorFileTypeDialog::Modal::set([&](VendorFileTypeDialog& vendor) {
             ++vendorOpened;
             if (!acceptNext) return int(QDialog::Rejected);
             QTest::keyClicks(vendor.vendorEdit(), QStringLiteral("Acme"));
@@ -342,7 +342,7 @@ class OperationDialogsTest : public QObject {
             return vendor.result();
         });
         // OK replaces the item; choosing it again asks again, and Cancel keeps it.
-        QString element = download([&](CHalyardDownload& d) {
+        QString element = download([&](DownloadDialog& d) {
             Choose(d.fileTypeBox(), 5);
             acceptNext = false;
             Choose(d.fileTypeBox(), 0);
@@ -354,14 +354,14 @@ class OperationDialogsTest : public QObject {
 
         // A fresh dialog starts with the plain item; Cancel leaves it selected.
         vendorOpened = 0;
-        element = download([&](CHalyardDownload& d) { Choose(d.fileTypeBox(), 5); });
+        element = download([&](DownloadDialog& d) { Choose(d.fileTypeBox(), 5); });
         QCOMPARE(vendorOpened, 1);
         QVERIFY2(element.contains(QStringLiteral("<FileType>X Vendor Specific</FileType>")),
                  qPrintable(element));
     }
 
     void downloadCancelSendsNothing() {
-        CHalyardDownload::Modal::set([](CHalyardDownload& dialog) {
+        DownloadDialog::Modal::set([](DownloadDialog& dialog) {
             Retype(dialog.urlEdit(), QStringLiteral("http://x/"));
             dialog.cancelButton()->click();
             return dialog.result();
@@ -371,7 +371,7 @@ class OperationDialogsTest : public QObject {
     }
 
     void uploadInitialState() {
-        CHalyardUpload::Modal::set([&](CHalyardUpload& dialog) {
+        UploadDialog::Modal::set([&](UploadDialog& dialog) {
             [&] {
                 QCOMPARE(dialog.windowTitle(), QStringLiteral("Halyard Upload"));
                 QStringList types;
@@ -398,27 +398,27 @@ class OperationDialogsTest : public QObject {
             "<DelaySeconds>0</DelaySeconds></cwmp:Upload>");
         struct Case {
             const char* name;
-            std::function<void(CHalyardUpload&)> work;
+            std::function<void(UploadDialog&)> work;
             QString fileType;
         };
         const std::vector<Case> cases = {
-            {"initial", [](CHalyardUpload&) {}, "1 Vendor Configuration File"},
+            {"initial", [](UploadDialog&) {}, "1 Vendor Configuration File"},
             {"type 4 with instance 2",
-             [](CHalyardUpload& u) {
+             [](UploadDialog& u) {
                  Choose(u.fileTypeBox(), 3);
                  QTest::keyClicks(u.instanceEdit(), QStringLiteral("2"));
              },
              "4 Vendor Log File 2"},
-            {"type 3 with empty instance", [](CHalyardUpload& u) { Choose(u.fileTypeBox(), 2); },
+            {"type 3 with empty instance", [](UploadDialog& u) { Choose(u.fileTypeBox(), 2); },
              "3 Vendor Configuration File"},
             {"instance escaped",
-             [](CHalyardUpload& u) {
+             [](UploadDialog& u) {
                  Choose(u.fileTypeBox(), 2);
                  QTest::keyClicks(u.instanceEdit(), QStringLiteral("1&<"));
              },
              "3 Vendor Configuration File 1&amp;&lt;"},
             {"typed for 3, back to 1: kept but not sent",
-             [](CHalyardUpload& u) {
+             [](UploadDialog& u) {
                  Choose(u.fileTypeBox(), 2);
                  QTest::keyClicks(u.instanceEdit(), QStringLiteral("7"));
                  Choose(u.fileTypeBox(), 0);
@@ -427,7 +427,7 @@ class OperationDialogsTest : public QObject {
              },
              "1 Vendor Configuration File"},
             {"type 2 keeps the box disabled",
-             [](CHalyardUpload& u) {
+             [](UploadDialog& u) {
                  Choose(u.fileTypeBox(), 1);
                  QVERIFY(!u.instanceEdit()->isEnabled());
              },
@@ -442,7 +442,7 @@ class OperationDialogsTest : public QObject {
     }
 
     void uploadFocusMovesIntoInstance() {
-        CHalyardUpload::Modal::set([&](CHalyardUpload& dialog) {
+        UploadDialog::Modal::set([&](UploadDialog& dialog) {
             dialog.show();
             QApplication::setActiveWindow(&dialog);
             dialog.urlEdit()->setFocus();
@@ -457,7 +457,7 @@ class OperationDialogsTest : public QObject {
     }
 
     void uploadEveryBox() {
-        const QString got = upload([](CHalyardUpload& u) {
+        const QString got = upload([](UploadDialog& u) {
             Retype(u.urlEdit(), QStringLiteral("http://127.0.0.1:8080/up"));
             Retype(u.usernameEdit(), QStringLiteral("acs"));
             Retype(u.passwordEdit(), QStringLiteral("pw"));

@@ -7,12 +7,12 @@
 #include <memory>
 #include <vector>
 
-#include "app/gui/CHalyardDlg.h"
-#include "app/gui/HalyardApplication.h"
-#include "app/gui/OperationDialogs.h"
-#include "app/gui/ParameterPropertiesSheet.h"
-#include "controls/gui/CListCtrlEx.h"
-#include "controls/gui/ResultsModel.h"
+#include "gui/main/HalyardApplication.h"
+#include "gui/main/MainWindow.h"
+#include "gui/main/ResultsModel.h"
+#include "gui/main/ResultsView.h"
+#include "gui/operations/OperationDialogs.h"
+#include "gui/operations/ParameterPropertiesSheet.h"
 #include "helpers/TestEnvironment.h"
 
 using namespace halyard;
@@ -23,7 +23,7 @@ class ParameterEditorTest : public QObject {
   private:
     std::unique_ptr<test::TestEnvironment> env_;
     std::unique_ptr<HalyardApplication> app_;
-    std::unique_ptr<CHalyardDlg> window_;
+    std::unique_ptr<MainWindow> window_;
     std::vector<OperationRequest> requests_;
 
     void setRows(const std::vector<ResultRow>& rows) {
@@ -37,7 +37,7 @@ class ParameterEditorTest : public QObject {
 
     // Selects the row and double-clicks it; `work` gets the open sheet.
     void doubleClick(int row, const std::function<void(ParameterPropertiesSheet&)>& work) {
-        CListCtrlEx* view = window_->resultsView();
+        ResultsView* view = window_->resultsView();
         const QModelIndex index = view->model()->index(row, 0);
         view->selectionModel()->setCurrentIndex(
             index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -59,7 +59,7 @@ class ParameterEditorTest : public QObject {
     void initTestCase() {
         env_ = std::make_unique<test::TestEnvironment>();
         app_ = std::make_unique<HalyardApplication>();
-        window_ = std::make_unique<CHalyardDlg>(*app_);
+        window_ = std::make_unique<MainWindow>(*app_);
         window_->setRunOperationHook(
             [this](const OperationRequest& request) { requests_.push_back(request); });
         InstallOperationDialogs(*window_, app_->parameterTypes());
@@ -125,7 +125,7 @@ class ParameterEditorTest : public QObject {
     void steppingFollowsTheSelectionAndTheMark() {
         setRows(ThreeRows());
         doubleClick(0, [&](ParameterPropertiesSheet& sheet) {
-            CHalyardParameter* page = sheet.page();
+            ParameterEditor* page = sheet.page();
             QVERIFY(page->changeButton()->isEnabled());
             page->nextButton()->click();
             QCOMPARE(page->rowIndex(), 1);
@@ -185,7 +185,7 @@ class ParameterEditorTest : public QObject {
                  {"InternetGatewayDevice.Unknown", "1", true}});
         app_->parameterTypes().set("InternetGatewayDevice.Known", "xsd:string");
         doubleClick(0, [&](ParameterPropertiesSheet& sheet) {
-            CHalyardParameter* page = sheet.page();
+            ParameterEditor* page = sheet.page();
             page->changeButton()->click();  // as shown: the line break is not turned back
             page->valueEdit()->setPlainText(QStringLiteral("<new> & \"value\""));
             page->changeButton()->click();

@@ -1,8 +1,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "controls/gui/CListCtrlEx.h"
-#include "controls/gui/ResultsModel.h"
+#include "gui/main/ResultsModel.h"
+#include "gui/main/ResultsView.h"
 
 using namespace halyard;
 
@@ -80,7 +80,7 @@ class ResultsModelTest : public QObject {
     }
 
     void sortArrowShowsAndClears() {
-        CListCtrlEx view;
+        ResultsView view;
         ResultsTable table;
         ResultsModel model(table);
         view.setModel(&model);

@@ -6,16 +6,16 @@
 #include <memory>
 #include <optional>
 
-#include "app/gui/CHalyardDlg.h"
-#include "app/gui/HalyardApplication.h"
-#include "controls/gui/CListCtrlEx.h"
-#include "controls/gui/ResultsModel.h"
+#include "gui/logs/ExportFileDialog.h"
+#include "gui/logs/ReportPrinter.h"
+#include "gui/main/HalyardApplication.h"
+#include "gui/main/MainWindow.h"
+#include "gui/main/ResultsModel.h"
+#include "gui/main/ResultsView.h"
 #include "helpers/MessageBoxRecorder.h"
 #include "helpers/TestEnvironment.h"
-#include "logs/ResultsExport.h"
-#include "logs/ResultsReport.h"
-#include "logs/gui/ExportFileDialog.h"
-#include "logs/gui/ReportPrinter.h"
+#include "results/ResultsExport.h"
+#include "results/ResultsReport.h"
 
 using namespace halyard;
 
@@ -46,7 +46,7 @@ class ResultsOutputTest : public QObject {
     std::unique_ptr<test::TestEnvironment> env_;
     std::unique_ptr<HalyardApplication> app_;
     std::unique_ptr<test::MessageBoxRecorder> boxes_;
-    std::unique_ptr<CHalyardDlg> window_;
+    std::unique_ptr<MainWindow> window_;
     QTemporaryDir out_;
     int dialogs_ = 0;
     QList<QString> printed_;
@@ -98,7 +98,7 @@ class ResultsOutputTest : public QObject {
         dialogs_ = 0;
         printed_.clear();
         browsed_.clear();
-        window_ = std::make_unique<CHalyardDlg>(*app_);
+        window_ = std::make_unique<MainWindow>(*app_);
         window_->setRunOperationHook([](const OperationRequest&) {});
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));

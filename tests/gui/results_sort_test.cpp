@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/gui/CHalyardDlg.h"
-#include "app/gui/HalyardApplication.h"
-#include "controls/gui/CListCtrlEx.h"
-#include "controls/gui/ResultsModel.h"
+#include "gui/main/HalyardApplication.h"
+#include "gui/main/MainWindow.h"
+#include "gui/main/ResultsModel.h"
+#include "gui/main/ResultsView.h"
 #include "helpers/TestEnvironment.h"
 
 using namespace halyard;
@@ -27,7 +27,7 @@ class ResultsSortTest : public QObject {
   private:
     std::unique_ptr<test::TestEnvironment> env_;
     std::unique_ptr<HalyardApplication> app_;
-    std::unique_ptr<CHalyardDlg> window_;
+    std::unique_ptr<MainWindow> window_;
 
     void fill(const Rows& rows) {
         app_->results().clear();
@@ -62,7 +62,7 @@ class ResultsSortTest : public QObject {
 
     // The direction is one flag for the whole run: each test starts afresh.
     void init() {
-        window_ = std::make_unique<CHalyardDlg>(*app_);
+        window_ = std::make_unique<MainWindow>(*app_);
         window_->setRunOperationHook([](const OperationRequest&) {});
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));

@@ -5,10 +5,10 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/gui/CHalyardDlg.h"
-#include "app/gui/HalyardApplication.h"
-#include "controls/gui/CListCtrlEx.h"
-#include "controls/gui/ResultsModel.h"
+#include "gui/main/HalyardApplication.h"
+#include "gui/main/MainWindow.h"
+#include "gui/main/ResultsModel.h"
+#include "gui/main/ResultsView.h"
 #include "helpers/TestEnvironment.h"
 
 using namespace halyard;
@@ -19,7 +19,7 @@ class SearchTest : public QObject {
   private:
     std::unique_ptr<test::TestEnvironment> env_;
     std::unique_ptr<HalyardApplication> app_;
-    std::unique_ptr<CHalyardDlg> window_;
+    std::unique_ptr<MainWindow> window_;
 
     int selectedRow() const { return window_->resultsView()->selectedRow(); }
     void select(int row) {
@@ -37,7 +37,7 @@ class SearchTest : public QObject {
     void initTestCase() {
         env_ = std::make_unique<test::TestEnvironment>();
         app_ = std::make_unique<HalyardApplication>();
-        window_ = std::make_unique<CHalyardDlg>(*app_);
+        window_ = std::make_unique<MainWindow>(*app_);
         window_->setDeviceNames({"gateway"});
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));

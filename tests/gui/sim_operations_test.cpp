@@ -12,24 +12,24 @@
 #include <optional>
 
 #include "../support/Loopback.h"
-#include "app/gui/CHalyardDlg.h"
-#include "app/gui/CHalyardDownload.h"
-#include "app/gui/CHalyardPing.h"
-#include "app/gui/CHalyardUpload.h"
-#include "app/gui/HalyardApplication.h"
-#include "app/gui/OperationDialogs.h"
-#include "app/gui/ParameterPropertiesSheet.h"
-#include "controls/gui/CListCtrlEx.h"
-#include "controls/gui/ResultsModel.h"
-#include "devices/DeviceProfile.h"
+#include "gui/main/HalyardApplication.h"
+#include "gui/main/MainWindow.h"
+#include "gui/main/ResultsModel.h"
+#include "gui/main/ResultsView.h"
+#include "gui/operations/DownloadDialog.h"
+#include "gui/operations/OperationDialogs.h"
+#include "gui/operations/ParameterPropertiesSheet.h"
+#include "gui/operations/PingDialog.h"
+#include "gui/operations/RunnerReaper.h"
+#include "gui/operations/UploadDialog.h"
+#include "gui/operations/WaitDialog.h"
 #include "helpers/FileServer.h"
 #include "helpers/MessageBoxRecorder.h"
 #include "helpers/TestEnvironment.h"
 #include "helpers/TreeLeaf.h"
 #include "session/OperationRun.h"
-#include "session/gui/CHalyardWait.h"
-#include "session/gui/RunnerReaper.h"
 #include "sim/CpeSimulator.h"
+#include "store/DeviceProfile.h"
 
 using namespace halyard;
 
@@ -39,7 +39,7 @@ class SimOperationsTest : public QObject {
   private:
     std::unique_ptr<test::TestEnvironment> env_;
     std::unique_ptr<HalyardApplication> app_;
-    std::unique_ptr<CHalyardDlg> window_;
+    std::unique_ptr<MainWindow> window_;
     std::unique_ptr<test::MessageBoxRecorder> boxes_;
     std::unique_ptr<CpeSimulator> sim_;
     DeviceProfile profile_;
@@ -51,7 +51,7 @@ class SimOperationsTest : public QObject {
         QTimer deadline;
         deadline.setSingleShot(true);
         connect(&deadline, &QTimer::timeout, this, [this] {
-            for (auto* wait : window_->findChildren<CHalyardWait*>()) wait->stop();
+            for (auto* wait : window_->findChildren<WaitDialog*>()) wait->stop();
         });
         deadline.start(30000);
         const bool ranOut = [&] {
@@ -101,7 +101,7 @@ class SimOperationsTest : public QObject {
         profile_.CPEUsername = "cpe";
         profile_.CPEPassword = "secret";
 
-        window_ = std::make_unique<CHalyardDlg>(*app_);
+        window_ = std::make_unique<MainWindow>(*app_);
         window_->setDeviceNames({"sim"});
         window_->setRunnerFactory([this] {
             OperationEnvironment env{app_->logs(), app_->results(), app_->parameterTypes(),
@@ -119,15 +119,15 @@ class SimOperationsTest : public QObject {
     }
 
     void cleanup() {
-        CHalyardPing::Modal::set({});
-        CHalyardDownload::Modal::set({});
-        CHalyardUpload::Modal::set({});
+        PingDialog::Modal::set({});
+        DownloadDialog::Modal::set({});
+        UploadDialog::Modal::set({});
         ParameterPropertiesSheet::Modal::set({});
         boxes_->clear();
     }
 
     void pingReadsTheDiagnosticResults() {
-        CHalyardPing::Modal::set([](CHalyardPing& dialog) {
+        PingDialog::Modal::set([](PingDialog& dialog) {
             QTest::keyClicks(dialog.hostEdit(), QStringLiteral("192.0.2.7"));
             dialog.okButton()->click();
             return dialog.result();
@@ -151,7 +151,7 @@ class SimOperationsTest : public QObject {
     void downloadFetchesTheFile() {
         const std::string firmware(70000, 'f');
         files_.serve("/files/fw.bin", firmware);
-        CHalyardDownload::Modal::set([this](CHalyardDownload& dialog) {
+        DownloadDialog::Modal::set([this](DownloadDialog& dialog) {
             dialog.urlEdit()->setText(QString::fromStdString(files_.url("/files/fw.bin")));
             dialog.okButton()->click();
             return dialog.result();
@@ -172,7 +172,7 @@ class SimOperationsTest : public QObject {
     }
 
     void uploadSendsTheConfiguration() {
-        CHalyardUpload::Modal::set([this](CHalyardUpload& dialog) {
+        UploadDialog::Modal::set([this](UploadDialog& dialog) {
             dialog.urlEdit()->setText(QString::fromStdString(files_.url("/up/config.csv")));
             dialog.okButton()->click();
             return dialog.result();
@@ -197,13 +197,13 @@ class SimOperationsTest : public QObject {
         QVERIFY(app_->results().row(*index).writable);
         QCOMPARE(app_->parameterTypes().find(name), std::optional<std::string>("xsd:string"));
 
-        CListCtrlEx* view = window_->resultsView();
+        ResultsView* view = window_->resultsView();
         const QModelIndex shown = view->model()->index(int(*index), 0);
         view->selectionModel()->setCurrentIndex(
             shown, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         bool sent = false;
         ParameterPropertiesSheet::Modal::set([&](ParameterPropertiesSheet& sheet) {
-            CHalyardParameter* page = sheet.page();
+            ParameterEditor* page = sheet.page();
             [&] {
                 QCOMPARE(page->nameEdit()->toPlainText(), QString::fromStdString(name));
                 QVERIFY(page->changeButton()->isEnabled());

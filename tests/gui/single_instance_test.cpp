@@ -5,7 +5,7 @@
 #include <QUuid>
 #include <QtTest>
 
-#include "app/gui/SingleInstance.h"
+#include "gui/main/SingleInstance.h"
 
 using namespace halyard;
 

@@ -12,17 +12,17 @@
 #include <vector>
 
 #include "../support/WaitFor.h"
-#include "app/gui/CHalyardDlg.h"
-#include "app/gui/HalyardApplication.h"
-#include "controls/gui/CListCtrlEx.h"
-#include "controls/gui/ResultsModel.h"
+#include "gui/main/HalyardApplication.h"
+#include "gui/main/MainWindow.h"
+#include "gui/main/ResultsModel.h"
+#include "gui/main/ResultsView.h"
+#include "gui/operations/CredentialsDialog.h"
+#include "gui/operations/RunnerReaper.h"
+#include "gui/operations/WaitAnimation.h"
+#include "gui/operations/WaitDialog.h"
 #include "helpers/FakeRunner.h"
 #include "helpers/MessageBoxRecorder.h"
 #include "helpers/TestEnvironment.h"
-#include "session/gui/CHalyardWait.h"
-#include "session/gui/CredentialsDialog.h"
-#include "session/gui/RunnerReaper.h"
-#include "session/gui/WaitAnimation.h"
 
 using namespace halyard;
 using test::FakeRunner;
@@ -49,11 +49,11 @@ class WaitDialogTest : public QObject {
     std::unique_ptr<QWidget> owner_;
     ResultsTable table_;
     std::unique_ptr<ResultsModel> model_;
-    std::unique_ptr<CListCtrlEx> view_;
+    std::unique_ptr<ResultsView> view_;
     int fits_ = 0;
 
-    std::unique_ptr<CHalyardWait> makeDialog(std::shared_ptr<FakeRunner> runner) {
-        auto wait = std::make_unique<CHalyardWait>(runner, ReadRequest(), "gateway", owner_.get());
+    std::unique_ptr<WaitDialog> makeDialog(std::shared_ptr<FakeRunner> runner) {
+        auto wait = std::make_unique<WaitDialog>(runner, ReadRequest(), "gateway", owner_.get());
         wait->setFitColumns([this] {
             ++fits_;
             model_->refresh();
@@ -72,7 +72,7 @@ class WaitDialogTest : public QObject {
         owner_->show();
         table_.clear();
         model_ = std::make_unique<ResultsModel>(table_);
-        view_ = std::make_unique<CListCtrlEx>(owner_.get());
+        view_ = std::make_unique<ResultsView>(owner_.get());
         view_->setModel(model_.get());
         view_->setGeometry(0, 0, 600, 400);
         view_->resetColumnWidths();
@@ -98,7 +98,7 @@ class WaitDialogTest : public QObject {
             FakeRunner::message("Success: Reboot performed."),
         });
         auto wait = makeDialog(runner);
-        QSignalSpy ended(wait.get(), &CHalyardWait::runEnded);
+        QSignalSpy ended(wait.get(), &WaitDialog::runEnded);
         QSignalSpy inserted(model_.get(), &QAbstractItemModel::rowsInserted);
         model_->startPolling();
         view_->setColumnWidth(0, 40);
@@ -160,7 +160,7 @@ class WaitDialogTest : public QObject {
             },
         });
         auto wait = makeDialog(runner);
-        QSignalSpy ended(wait.get(), &CHalyardWait::runEnded);
+        QSignalSpy ended(wait.get(), &WaitDialog::runEnded);
         wait->begin();
         QTRY_COMPARE(wait->statusText(), QString::fromStdString(kCaption));
 
@@ -187,7 +187,7 @@ class WaitDialogTest : public QObject {
     // message box and the rows stay in the list.
     void faultShownThroughMainWindow() {
         HalyardApplication app;
-        CHalyardDlg window(app);
+        MainWindow window(app);
         window.setDeviceNames({"lab-gateway", "attic"});
         std::shared_ptr<FakeRunner> runner;
         window.setRunnerFactory([&] {
@@ -210,14 +210,14 @@ class WaitDialogTest : public QObject {
         QCOMPARE(runner->deviceName(), std::string("attic"));
         QCOMPARE(boxes_->texts(), QStringList{"Fault: 9005 Invalid parameter name"});
         QCOMPARE(window.resultsModel()->rowCount(), 3);
-        QVERIFY(window.findChildren<CHalyardWait*>().isEmpty());
+        QVERIFY(window.findChildren<WaitDialog*>().isEmpty());
     }
 
     // Rows a stopped run received stay in the list, and the caption above it
     // says they are not the whole read; the next run puts it back.
     void stoppedRunMarksItsRowsIncomplete() {
         HalyardApplication app;
-        CHalyardDlg window(app);
+        MainWindow window(app);
         window.setDeviceNames({"lab-gateway"});
         bool stopNext = true;
         window.setRunnerFactory([&]() -> std::shared_ptr<OperationRunner> {
@@ -235,7 +235,7 @@ class WaitDialogTest : public QObject {
             return QString();
         };
         QTimer::singleShot(100, [&] {
-            const auto waits = window.findChildren<CHalyardWait*>();
+            const auto waits = window.findChildren<WaitDialog*>();
             if (!waits.isEmpty()) QTest::mouseClick(waits.first()->stopButton(), Qt::LeftButton);
         });
         window.runOperation(ReadRequest());
@@ -255,7 +255,7 @@ class WaitDialogTest : public QObject {
     // both logs, starts only once the stopped one has ended.
     void nextOperationWaitsForTheStoppedOne() {
         HalyardApplication app;
-        CHalyardDlg window(app);
+        MainWindow window(app);
         window.setDeviceNames({"lab-gateway"});
         std::mutex mutex;
         std::vector<std::string> events;
@@ -292,7 +292,7 @@ class WaitDialogTest : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
         QTimer::singleShot(50, [&] {
-            const auto waits = window.findChildren<CHalyardWait*>();
+            const auto waits = window.findChildren<WaitDialog*>();
             if (!waits.isEmpty()) QTest::mouseClick(waits.first()->stopButton(), Qt::LeftButton);
         });
         window.runOperation(ReadRequest());
@@ -324,7 +324,7 @@ class WaitDialogTest : public QObject {
             FakeRunner::closeDialog(),
         });
         auto wait = makeDialog(runner);
-        QSignalSpy ended(wait.get(), &CHalyardWait::runEnded);
+        QSignalSpy ended(wait.get(), &WaitDialog::runEnded);
         wait->begin();
         QTRY_COMPARE(ended.size(), 1);
         QCOMPARE(asked, QStringLiteral("Connect to CPE"));
@@ -371,7 +371,7 @@ class WaitDialogTest : public QObject {
         auto runner = std::make_shared<FakeRunner>(
             std::vector<FakeRunner::Step>{FakeRunner::statusLine(kCaption)});
         auto wait = makeDialog(runner);
-        QSignalSpy ended(wait.get(), &CHalyardWait::runEnded);
+        QSignalSpy ended(wait.get(), &WaitDialog::runEnded);
         wait->begin();
         QTRY_COMPARE(ended.size(), 1);
         QVERIFY(!wait->isVisible());

@@ -26,8 +26,7 @@ void ListenerHarness::start(const OperationRequest& request, std::string acsUser
     state.listenUrl = "http://*:" + std::to_string(queue_.port()) + "/acs/";
     state.acsUsername = std::move(acsUsername);
     state.acsPassword = std::move(acsPassword);
-    http_ =
-        std::make_unique<CHalyardHttp>(std::move(state), link_, logs_, queue_, parser_, results_);
+    http_ = std::make_unique<AcsSession>(std::move(state), link_, logs_, queue_, parser_, results_);
     thread_ = std::thread([this] {
         http_->run();
         finished_ = true;

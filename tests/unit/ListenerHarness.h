@@ -10,12 +10,12 @@
 
 #include "../support/RecordingObserver.h"
 #include "../support/TempFolder.h"
-#include "controls/ResultsTable.h"
-#include "logs/SessionLogs.h"
-#include "session/CHalyardHttp.h"
+#include "cwmp/OperationRequest.h"
+#include "cwmp/ResponseHandler.h"
+#include "results/ResultsTable.h"
+#include "session/AcsSession.h"
 #include "session/HttpRequestQueue.h"
-#include "session/OperationRequest.h"
-#include "session/ResponseHandler.h"
+#include "session/SessionLogs.h"
 #include "session/SessionObserver.h"
 
 namespace halyard::test {
@@ -40,7 +40,7 @@ class RecordingParser : public ResponseHandler {
     std::vector<std::string> bodies_;
 };
 
-// A bound loopback queue, the logs in a fresh folder, and CHalyardHttp on its
+// A bound loopback queue, the logs in a fresh folder, and AcsSession on its
 // own thread.
 class ListenerHarness {
   public:
@@ -76,7 +76,7 @@ class ListenerHarness {
     ObserverLink link_;
     RecordingParser parser_;
     ResultsTable results_;
-    std::unique_ptr<CHalyardHttp> http_;
+    std::unique_ptr<AcsSession> http_;
     std::thread thread_;
     std::atomic<bool> finished_{false};
 };

@@ -10,10 +10,10 @@
 #include "../support/TempFolder.h"
 #include "ListenerHarness.h"
 #include "ScriptedDevice.h"
-#include "controls/ResultsTable.h"
-#include "logs/SessionLogs.h"
+#include "cwmp/ParameterTypes.h"
+#include "results/ResultsTable.h"
 #include "session/OperationRun.h"
-#include "session/ParameterTypes.h"
+#include "session/SessionLogs.h"
 
 namespace halyard::test {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "session/Base64.h"
+#include "util/Base64.h"
 
 namespace halyard {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "../support/TempFolder.h"
-#include "app/CategoryStore.h"
-#include "devices/SettingsRegistry.h"
+#include "store/CategoryStore.h"
+#include "store/SettingsRegistry.h"
 
 namespace halyard {
 namespace {

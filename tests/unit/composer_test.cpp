@@ -5,8 +5,9 @@
 #include <pugixml.hpp>
 #include <random>
 
-#include "logs/SessionLogs.h"
-#include "session/CwmpComposer.h"
+#include "cwmp/CwmpComposer.h"
+#include "session/ComposeAndSend.h"
+#include "session/SessionLogs.h"
 
 namespace halyard {
 namespace {

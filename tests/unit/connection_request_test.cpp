@@ -12,9 +12,9 @@
 #include "../support/TempFolder.h"
 #include "LoopbackHttpServer.h"
 #include "RawHttpRecorder.h"
-#include "devices/SettingsRegistry.h"
-#include "session/CHalyardGet.h"
+#include "session/ConnectionRequester.h"
 #include "session/ConnectionTarget.h"
+#include "store/SettingsRegistry.h"
 
 extern char** environ;
 
@@ -92,7 +92,7 @@ class ConnectionRequestTest : public ::testing::Test {
     }
 
     bool run(const ConnectionRequestSettings& settings) {
-        CHalyardGet request(settings, link_, logs_);
+        ConnectionRequester request(settings, link_, logs_);
         const bool accepted = request.run([this] { ++handOvers_; });
         lastStatus_ = request.lastStatus();
         return accepted;
@@ -232,7 +232,7 @@ TEST_F(ConnectionRequestTest, AcceptedWith200Or204) {
         });
         const auto settings = settingsFor(gateway);
         int handOvers = 0;
-        CHalyardGet request(settings, link_, logs_);
+        ConnectionRequester request(settings, link_, logs_);
         EXPECT_TRUE(request.run([&] { ++handOvers; }));
         EXPECT_EQ(handOvers, 1);
         EXPECT_EQ(gateway.requestCount(), 1u);
@@ -263,7 +263,7 @@ TEST_F(ConnectionRequestTest, SameStatusTwiceEndsWithItsText) {
             return LoopbackHttpServer::Reply(connection, c.status, "body to drain");
         });
         const auto settings = settingsFor(gateway);
-        CHalyardGet request(settings, link, logs_);
+        ConnectionRequester request(settings, link, logs_);
         EXPECT_FALSE(request.run([] { ADD_FAILURE() << "handed over"; }));
         EXPECT_EQ(request.lastStatus(), static_cast<int>(c.status));
         EXPECT_EQ(gateway.requestCount(), 2u);
@@ -294,7 +294,7 @@ TEST_F(ConnectionRequestTest, StatusesInTurnEndAtTheFirstRepeat) {
         LoopbackHttpServer gateway([&](MHD_Connection* connection, const SeenRequest&) {
             return LoopbackHttpServer::Reply(connection, answered++ % 2 ? c.second : c.first);
         });
-        CHalyardGet request(settingsFor(gateway), link, logs_);
+        ConnectionRequester request(settingsFor(gateway), link, logs_);
         EXPECT_FALSE(request.run([] { ADD_FAILURE() << "handed over"; }));
         EXPECT_EQ(gateway.requestCount(), 3u);
         EXPECT_EQ(request.lastStatus(), static_cast<int>(c.first));
@@ -311,7 +311,7 @@ TEST_F(ConnectionRequestTest, StopBeforeTheFirstStepSendsAndLogsNothing) {
     LoopbackHttpServer gateway([](MHD_Connection* connection, const SeenRequest&) {
         return LoopbackHttpServer::Reply(connection, 200);
     });
-    CHalyardGet request(settingsFor(gateway), link_, logs_);
+    ConnectionRequester request(settingsFor(gateway), link_, logs_);
     link_.clear();
     request.abort();
     EXPECT_FALSE(request.run([] { ADD_FAILURE() << "handed over"; }));
@@ -533,7 +533,7 @@ TEST_F(ConnectionRequestTest, StopDuringAnAttemptEndsAtOnceAndSilently) {
             return LoopbackHttpServer::Reply(connection, 200);
         });
         gatewayPointer = &gateway;
-        CHalyardGet request(settingsFor(gateway), link, logs_);
+        ConnectionRequester request(settingsFor(gateway), link, logs_);
         auto running = std::async(std::launch::async, [&] { return request.run([] {}); });
         ASSERT_TRUE(WaitFor([&] { return gateway.requestCount() == 1; }));
 
@@ -559,7 +559,7 @@ TEST_F(ConnectionRequestTest, StopDuringTheAddressLookupLogsNothing) {
     ConnectionRequestSettings settings;
     settings.cpePort = "7547";
     settings.publicAddressUrl = "http://127.0.0.1:" + std::to_string(service.port()) + "/";
-    CHalyardGet request(settings, link_, logs_);
+    ConnectionRequester request(settings, link_, logs_);
     auto running = std::async(std::launch::async, [&] { return request.run([] {}); });
     ASSERT_TRUE(WaitFor([&] { return service.requestCount() == 1; }));
 

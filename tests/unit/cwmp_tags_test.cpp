@@ -2,8 +2,8 @@
 // to, not by the text "cwmp:".
 #include <gtest/gtest.h>
 
-#include "session/CwmpTags.h"
-#include "session/InformFields.h"
+#include "cwmp/CwmpTags.h"
+#include "cwmp/InformFields.h"
 #include "session/ReportedAddress.h"
 
 namespace halyard {
@@ -115,6 +115,9 @@ TEST(ReportedAddress, NoteOnlyWhenHostOrPortDiffer) {
               "the stored one is http://192.0.2.7:7547/cr.");
     EXPECT_NE(ReportedAddressNote("http://192.0.2.7:30005/cr", profile), "");
     EXPECT_NE(ReportedAddressNote("not a url", profile), "");
+    profile.CPEPort.clear();  // a device only listened for: nothing to compare
+    EXPECT_EQ(ReportedAddressNote("http://192.0.2.9:7547/cr", profile), "");
+    profile.CPEPort = "7547";
     profile.CPEAddress.clear();  // looked up anew on every run: nothing to compare
     EXPECT_EQ(ReportedAddressNote("http://192.0.2.9:7547/cr", profile), "");
 }

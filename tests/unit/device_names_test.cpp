@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "devices/DeviceNames.h"
+#include "store/DeviceNames.h"
 
 namespace halyard {
 namespace {

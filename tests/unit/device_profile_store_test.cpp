@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "../support/TempFolder.h"
-#include "devices/DeviceProfileStore.h"
-#include "devices/SettingsRegistry.h"
+#include "store/DeviceProfileStore.h"
+#include "store/SettingsRegistry.h"
 
 namespace halyard {
 namespace {

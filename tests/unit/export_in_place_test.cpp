@@ -9,7 +9,7 @@
 #include <string>
 
 #include "../support/TempFolder.h"
-#include "logs/ResultsExport.h"
+#include "results/ResultsExport.h"
 
 namespace halyard {
 namespace {

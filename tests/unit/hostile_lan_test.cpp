@@ -21,13 +21,13 @@
 #include "ListenerHarness.h"
 #include "RawClient.h"
 #include "ScriptedDevice.h"
-#include "controls/ResultsTable.h"
-#include "logs/SessionLogs.h"
-#include "session/CHalyardHttp.h"
-#include "session/CwmpComposer.h"
-#include "session/CwmpResponseParser.h"
+#include "cwmp/CwmpComposer.h"
+#include "cwmp/CwmpResponseParser.h"
+#include "cwmp/ParameterTypes.h"
+#include "results/ResultsTable.h"
+#include "session/AcsSession.h"
 #include "session/HttpRequestQueue.h"
-#include "session/ParameterTypes.h"
+#include "session/SessionLogs.h"
 
 namespace halyard {
 namespace {
@@ -111,7 +111,7 @@ TEST(HostileLan, DeviceReadSucceedsWhileOtherHostsMisbehave) {
     state.parameterPath = kPath;
     state.acsUsername = "acs";
     state.acsPassword = "pw";
-    CHalyardHttp listener(std::move(state), waitDialog, logs, queue, parser, results);
+    AcsSession listener(std::move(state), waitDialog, logs, queue, parser, results);
     std::atomic<bool> finished{false};
     std::thread worker([&] {
         listener.run();

@@ -5,7 +5,7 @@
 
 #include "ListenerHarness.h"
 #include "ScriptedDevice.h"
-#include "session/CwmpComposer.h"
+#include "cwmp/CwmpComposer.h"
 
 namespace halyard::test {
 namespace {

@@ -1,7 +1,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
-#include "app/LocalAddress.h"
+#include "session/LocalAddress.h"
 
 namespace halyard {
 namespace {

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <string>
 
-#include "logs/LogReader.h"
-#include "logs/SessionLogs.h"
+#include "session/LogReader.h"
+#include "session/SessionLogs.h"
 
 namespace halyard {
 namespace {

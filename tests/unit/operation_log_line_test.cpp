@@ -3,8 +3,8 @@
 #include <string>
 
 #include "../support/TempFolder.h"
-#include "logs/SecretMask.h"
-#include "logs/SessionLogs.h"
+#include "cwmp/SecretMask.h"
+#include "session/SessionLogs.h"
 
 namespace halyard {
 namespace {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/OperationRequests.h"
+#include "session/OperationRequests.h"
+#include "store/Category.h"
 
 namespace halyard {
 namespace {

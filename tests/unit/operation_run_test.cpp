@@ -11,11 +11,11 @@
 #include "OperationRunFixture.h"
 #include "RawClient.h"
 #include "ScriptedDevice.h"
-#include "app/OperationRequests.h"
-#include "controls/ResultsTable.h"
-#include "logs/SessionLogs.h"
+#include "cwmp/ParameterTypes.h"
+#include "results/ResultsTable.h"
+#include "session/OperationRequests.h"
 #include "session/OperationRun.h"
-#include "session/ParameterTypes.h"
+#include "session/SessionLogs.h"
 
 namespace halyard {
 namespace {

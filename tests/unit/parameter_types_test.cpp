@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "session/ParameterTypes.h"
+#include "cwmp/ParameterTypes.h"
 
 namespace halyard {
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "controls/ResultsTable.h"
-#include "session/CwmpResponseParser.h"
-#include "session/NameFilter.h"
-#include "session/ParameterTypes.h"
-#include "session/SessionState.h"
+#include "cwmp/CwmpResponseParser.h"
+#include "cwmp/NameFilter.h"
+#include "cwmp/ParameterTypes.h"
+#include "cwmp/SessionState.h"
+#include "results/ResultsTable.h"
 
 namespace halyard {
 

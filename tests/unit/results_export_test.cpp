@@ -14,7 +14,7 @@
 
 #include "../support/CommandOutput.h"
 #include "../support/TempFolder.h"
-#include "logs/ResultsExport.h"
+#include "results/ResultsExport.h"
 
 namespace halyard {
 namespace {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "../support/TempFolder.h"
-#include "logs/ResultsReport.h"
+#include "results/ResultsReport.h"
 
 namespace halyard {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/ResultsTable.h"
+#include "results/ResultsTable.h"
 
 namespace halyard {
 namespace {

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "controls/AsciiCase.h"
-#include "controls/ResultsTable.h"
+#include "results/ResultsTable.h"
+#include "util/AsciiCase.h"
 
 namespace halyard {
 namespace {

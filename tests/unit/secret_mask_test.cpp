@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "logs/SecretMask.h"
+#include "cwmp/SecretMask.h"
 
 namespace halyard {
 namespace {

@@ -9,11 +9,11 @@
 #include "ListenerHarness.h"
 #include "RawClient.h"
 #include "ScriptedDevice.h"
-#include "controls/ResultsTable.h"
-#include "logs/SessionLogs.h"
-#include "session/CwmpComposer.h"
+#include "cwmp/CwmpComposer.h"
+#include "cwmp/ParameterTypes.h"
+#include "results/ResultsTable.h"
 #include "session/OperationRun.h"
-#include "session/ParameterTypes.h"
+#include "session/SessionLogs.h"
 
 namespace halyard {
 namespace {

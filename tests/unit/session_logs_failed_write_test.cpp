@@ -7,7 +7,7 @@
 #include <string>
 
 #include "../support/TempFolder.h"
-#include "logs/SessionLogs.h"
+#include "session/SessionLogs.h"
 
 namespace halyard {
 namespace {

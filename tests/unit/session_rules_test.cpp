@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "session/SessionState.h"
+#include "cwmp/SessionState.h"
 
 namespace halyard {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "session/XmlEscape.h"
+#include "util/XmlEscape.h"
 
 namespace halyard {
 namespace {

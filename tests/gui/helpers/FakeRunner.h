@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "controls/ResultsTable.h"
+#include "results/ResultsTable.h"
 #include "session/OperationRunner.h"
 
 namespace halyard::test {

@@ -4,7 +4,7 @@
 #include <QMessageBox>
 #include <mutex>
 
-#include "app/gui/MessageBoxes.h"
+#include "gui/common/MessageBoxes.h"
 
 namespace halyard::test {
 

@@ -1,0 +1,174 @@
+#include "cli/OperationCommand.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <ostream>
+
+#include "cli/CliContext.h"
+#include "cli/CliObserver.h"
+#include "cli/DeviceStore.h"
+#include "cli/ExitCodes.h"
+#include "cli/TerminalText.h"
+#include "cwmp/ParameterTypes.h"
+#include "cwmp/UnsendableText.h"
+#include "results/ResultsTable.h"
+#include "session/OperationRun.h"
+#include "session/PublicAddressLookup.h"
+#include "session/SessionLogs.h"
+
+namespace halyard::cli {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How often the progress line looks at the number of rows.
+constexpr std::chrono::milliseconds kProgressTick(200);
+
+enum class Ending { Finished, Interrupted, TimedOut };
+
+// Waits for the run to end by itself, for Ctrl-C or for the time limit.
+Ending WaitForRun(const OperationRun& run, Interrupt& interrupt, CliObserver& observer,
+                  unsigned timeoutSeconds) {
+    const auto deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
+    while (!run.finished()) {
+        auto slice = kProgressTick;
+        if (timeoutSeconds > 0) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left <= std::chrono::milliseconds::zero()) return Ending::TimedOut;
+            slice = std::min(slice, left + std::chrono::milliseconds(1));
+        }
+        if (interrupt.waitFor(slice, [&] { return run.finished(); })) {
+            return run.finished() ? Ending::Finished : Ending::Interrupted;
+        }
+        observer.tick();
+    }
+    return Ending::Finished;
+}
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// A transfer the device reports as failed (a TransferComplete or transfer
+// reply whose FaultStruct carries a code other than 0) ends the session
+// normally, with the fault only in the rows. A script must not read that as
+// success: it becomes a "Fault: " message like any other fault.
+std::optional<std::string> TransferFault(const ResultsTable& results) {
+    const auto code = results.findRowExact("InternetGatewayDevice.FaultStruct.FaultCode");
+    if (!code) return std::nullopt;
+    const std::string value = results.row(*code).value;
+    if (value.empty() || value == "0") return std::nullopt;
+    std::string text;
+    if (const auto row = results.findRowExact("InternetGatewayDevice.FaultStruct.FaultString")) {
+        text = results.row(*row).value;
+    }
+    return "Fault: " + text + " (" + value + ")";
+}
+
+// Kept for `device set --cpe-address-from-last-inform`. A store that cannot
+// be written now loses only this note, not the run's results.
+void KeepReportedAddress(DeviceStore& store, const std::string& device, const std::string& url) {
+    if (url.empty()) return;
+    try {
+        store.profiles().SaveReportedConnectionRequestUrl(device, url);
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace
+
+int OperationCommand::run(const std::string& device, const OperationRequest& request,
+                          const SessionOptions& options, bool printResults,
+                          const Confirm& confirm) {
+    DeviceStore store(context_.settingsPath);
+    const auto stored = store.require(device, context_.err);
+    if (!stored) return kExitUsage;
+    // Bad input is a usage error; nothing is sent and the logs stay as they were.
+    if (const std::string error = UnsendableTextError(request); !error.empty()) {
+        context_.err << "Error: " << error << std::endl;
+        return kExitUsage;
+    }
+    if (int code = kExitUsage; confirm && !confirm(&code)) return code;
+    const std::string publicAddressUrl = PublicAddressUrlOrDefault(store.registry());
+
+    SessionLogs logs(context_.logFolder);
+    ResultsTable results;
+    ParameterTypes types;
+    OperationEnvironment environment{
+        logs, results, types,
+        [&store](const std::string& name) { return store.profiles().ReadDeviceProfile(name); },
+        [publicAddressUrl] { return publicAddressUrl; }};
+    OperationRun run(environment, {options.listenOnly, options.loopbackOnly, options.valuesByName});
+
+    auto observer = std::make_shared<CliObserver>(context_.err, context_.stderrIsTerminal,
+                                                  context_.prompter, context_.interrupt, results);
+    // From here Ctrl-C is Stop, not the end of the program.
+    const auto claim = context_.interrupt.claim();
+    observer->startWaiting();
+    run.start(request, *stored, observer);
+    const Ending ending = WaitForRun(run, context_.interrupt, *observer, options.timeoutSeconds);
+    if (ending != Ending::Finished) {
+        observer->cancelPrompts();
+        if (ending == Ending::TimedOut) {
+            run.stopForTimeout(options.timeoutSeconds);
+        } else {
+            run.stop();
+        }
+    }
+    run.wait();
+    observer->clearProgress();
+    KeepReportedAddress(store, *stored, run.reportedConnectionRequestUrl());
+
+    const auto format = options.format.value_or(DefaultResultFormat(context_.stdoutIsTerminal));
+    switch (run.outcome()) {
+        case RunOutcome::Stopped:
+        case RunOutcome::Running:
+            // What came before the stop is still worth having, marked as partial.
+            if (printResults && results.rowCount() > 0) {
+                WriteResults(context_.out, results.rows(), types, format);
+                context_.err << "The results are incomplete: the session did not finish."
+                             << std::endl;
+            }
+            if (ending == Ending::TimedOut && run.credentialsRefused()) {
+                context_.err << "Fault: Authorization failed." << std::endl;
+                return kExitFault;
+            }
+            if (ending == Ending::TimedOut) {
+                context_.err << "Error: No answer within " << options.timeoutSeconds
+                             << (options.timeoutSeconds == 1 ? " second" : " seconds")
+                             << "; the session was stopped." << std::endl;
+            } else {
+                context_.err << "Stopped by user." << std::endl;
+            }
+            return kExitStopped;
+        case RunOutcome::ConnectionFailed:
+        case RunOutcome::ListenFailed: {
+            const auto shown = observer->messages();
+            context_.err << (shown.empty() ? run.resultMessage() : shown.front()) << std::endl;
+            return kExitConnection;
+        }
+        case RunOutcome::Completed:
+            break;
+    }
+
+    if (printResults) WriteResults(context_.out, results.rows(), types, format);
+    int code = kExitSuccess;
+    auto messages = observer->messages();
+    if (auto fault = TransferFault(results)) messages.push_back(std::move(*fault));
+    for (const std::string& message : messages) {
+        if (StartsWith(message, "Success:")) {
+            context_.out << message << std::endl;
+        } else {
+            context_.err << Printable(message) << std::endl;
+            if (StartsWith(message, "Fault:")) code = kExitFault;
+        }
+    }
+    if (messages.empty() && run.workLeft()) {
+        context_.err << "Error: The session ended before the operation was done." << std::endl;
+        code = kExitIncomplete;
+    }
+    return code;
+}
+
+}  // namespace halyard::cli

@@ -1,0 +1,283 @@
+#include <istream>
+#include <memory>
+#include <string>
+
+#include "cli/CliContext.h"
+#include "cli/CommandLine.h"
+#include "cli/Confirmation.h"
+#include "cli/ExitCodes.h"
+#include "cli/OperationCommand.h"
+#include "session/OperationRequests.h"
+
+namespace halyard::cli {
+
+namespace {
+
+// What every operation command parses, kept alive by the subcommand's callback.
+struct OperationArgs {
+    std::string device;
+    SessionOptions session;
+    std::string format;
+};
+
+// --timeout is the ping's own option, so there the session limit is
+// --session-timeout alone; every other operation takes both names.
+void AddSessionOptions(CLI::App* command, OperationArgs& args, bool timeoutTaken = false) {
+    command->add_option("DEVICE", args.device, "Stored device name (letter case is ignored)")
+        ->required();
+    command->add_flag("--listen-only", args.session.listenOnly,
+                      "Send no connection request; wait for the device's own next session");
+    command
+        ->add_option(timeoutTaken ? "--session-timeout" : "--timeout,--session-timeout",
+                     args.session.timeoutSeconds,
+                     "Stop the session after this many SECONDS (0: no limit)")
+        ->capture_default_str();
+    command->add_flag("--values-by-name", args.session.valuesByName,
+                      "Read values by full names, for devices that cannot read a branch by its "
+                      "path (the device setting does the same for every run)");
+    command
+        ->add_option("--format", args.format,
+                     "Results as table|csv|tsv|json (default: table on a terminal, else csv)")
+        ->check(CLI::IsMember({"table", "csv", "tsv", "json"}));
+    // For tests and demos; HALYARD_LOOPBACK_ONLY=1 does the same.
+    command->add_flag("--loopback-only", args.session.loopbackOnly)->group("");
+}
+
+SessionOptions Resolve(const OperationArgs& args, const CliContext& context) {
+    SessionOptions options = args.session;
+    options.loopbackOnly = options.loopbackOnly || context.loopbackOnly;
+    if (!args.format.empty()) options.format = ParseResultFormat(args.format);
+    return options;
+}
+
+// Registers `command` so that, once parsed, it runs the request `build` makes.
+template <class Build>
+void OnParsed(CLI::App* command, CliContext& context, Action& action,
+              std::shared_ptr<OperationArgs> args, Build build, bool printResults = true) {
+    command->callback([&context, &action, args, build, printResults] {
+        action = [&context, args, build, printResults] {
+            return OperationCommand(context).run(args->device, build(), Resolve(*args, context),
+                                                 printResults);
+        };
+    });
+}
+
+// One line of standard input, for passwords that should not be in the process list.
+bool ReadPasswordLine(CliContext& context, std::string& password) {
+    std::string line;
+    if (!std::getline(context.in, line)) {
+        context.err << "Error: No password on standard input." << std::endl;
+        return false;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    password = line;
+    return true;
+}
+
+// "1".."5" or "X" stand for the file type of that code.
+std::string ExpandFileType(const std::string& text, const std::vector<std::string>& types) {
+    for (const std::string& type : types) {
+        if (text.size() == 1 && type.rfind(text + " ", 0) == 0) return type;
+    }
+    return text;
+}
+
+void AddGet(CLI::App& app, CliContext& context, Action& action) {
+    auto args = std::make_shared<OperationArgs>();
+    auto path = std::make_shared<std::string>();
+    auto filter = std::make_shared<std::string>();
+    CLI::App* get = app.add_subcommand(
+        "get", "Read a branch of the data model (GetParameterNames, then GetParameterValues)");
+    AddSessionOptions(get, *args);
+    get->add_option("PATH", *path, "Partial path, sent as given, e.g. InternetGatewayDevice.Time.")
+        ->required();
+    get->add_option("--filter", *filter,
+                    "Keep only names containing one of these |-separated PIECES");
+    OnParsed(get, context, action, args, [path, filter] {
+        OperationRequest request;
+        request.caption = captions::kReadParameters;
+        request.parameterPath = *path;
+        request.resultFilter = *filter;
+        return request;
+    });
+}
+
+void AddStats(CLI::App& app, CliContext& context, Action& action) {
+    auto args = std::make_shared<OperationArgs>();
+    auto view = std::make_shared<std::string>();
+    CLI::App* stats = app.add_subcommand("stats", "One of the five statistics views");
+    AddSessionOptions(stats, *args);
+    std::vector<std::string> keys;
+    for (const auto& each : StatisticsViews()) keys.emplace_back(each.key);
+    stats->add_option("VIEW", *view, "hosts|ethernet|wlan|wan|dsl")
+        ->required()
+        ->check(CLI::IsMember(keys));
+    OnParsed(stats, context, action, args, [view] { return *MakeStatisticsRequest(*view); });
+}
+
+void AddSet(CLI::App& app, CliContext& context, Action& action) {
+    auto args = std::make_shared<OperationArgs>();
+    struct Value {
+        std::string name, value, type = "xsd:string";
+    };
+    auto set = std::make_shared<Value>();
+    CLI::App* command = app.add_subcommand("set", "Change one parameter (SetParameterValues)");
+    AddSessionOptions(command, *args);
+    command->add_option("NAME", set->name, "Full parameter name")->required();
+    command->add_option("VALUE", set->value, "The new value, sent as given")->required();
+    command->add_option("--type", set->type, "xsi:type of the value")->capture_default_str();
+    OnParsed(
+        command, context, action, args,
+        [set] { return MakeSetRequest(set->name, set->type, set->value); }, false);
+}
+
+void AddPing(CLI::App& app, CliContext& context, Action& action) {
+    auto args = std::make_shared<OperationArgs>();
+    struct Numbers {
+        std::string host;
+        unsigned repetitions = 4, timeout = 4000, size = 32;
+    };
+    auto ping = std::make_shared<Numbers>();
+    CLI::App* command = app.add_subcommand(
+        "ping", "Have the device ping HOST (here --timeout is the ping's, in ms)");
+    AddSessionOptions(command, *args, true);
+    command->add_option("HOST", ping->host, "Host for the device to ping")->required();
+    command->add_option("--repetitions", ping->repetitions, "Number of pings")
+        ->capture_default_str();
+    command->add_option("--timeout", ping->timeout, "Timeout of each ping in MS")
+        ->capture_default_str();
+    command->add_option("--size", ping->size, "Data block size in BYTES")->capture_default_str();
+    OnParsed(command, context, action, args, [ping] {
+        PingSettings settings;
+        settings.host = ping->host;
+        settings.repetitions = std::to_string(ping->repetitions);
+        settings.timeout = std::to_string(ping->timeout);
+        settings.size = std::to_string(ping->size);
+        return MakePingRequest(settings);
+    });
+}
+
+void AddCredentialOptions(CLI::App* command, std::string& username, std::string& password,
+                          bool& passwordStdin) {
+    command->add_option("--username", username, "User name for the file server");
+    auto* given = command->add_option("--password", password,
+                                      "Password for the file server (visible in the process "
+                                      "list: prefer --password-stdin)");
+    command
+        ->add_flag("--password-stdin", passwordStdin,
+                   "Read the file server's password from one line of standard input")
+        ->excludes(given);
+}
+
+void AddDownload(CLI::App& app, CliContext& context, Action& action) {
+    auto args = std::make_shared<OperationArgs>();
+    struct Fields {
+        DownloadSettings settings;
+        std::optional<unsigned> size;
+        unsigned delay = 0;
+        bool passwordStdin = false;
+    };
+    auto fields = std::make_shared<Fields>();
+    DownloadSettings& s = fields->settings;
+    CLI::App* command = app.add_subcommand("download", "Have the device fetch a file (Download)");
+    AddSessionOptions(command, *args);
+    command->add_option("URL", s.url, "Where the device fetches the file")->required();
+    command
+        ->add_option("--file-type", s.fileType,
+                     "File type text, or its code alone: 1 firmware image, 2 web content,\n"
+                     "3 vendor configuration file, 4 tone file, 5 ringer file, X vendor specific")
+        ->capture_default_str();
+    command->add_option("--target", s.targetName, "Target file name (default: from the URL)");
+    AddCredentialOptions(command, s.username, s.password, fields->passwordStdin);
+    command->add_option("--size", fields->size, "File size in bytes (default: Auto, sent as 0)");
+    command->add_option("--delay", fields->delay, "Delay in SECONDS before the device starts")
+        ->capture_default_str();
+    command->callback([&context, &action, args, fields] {
+        action = [&context, args, fields] {
+            DownloadSettings settings = fields->settings;
+            if (fields->passwordStdin && !ReadPasswordLine(context, settings.password)) {
+                return kExitUsage;
+            }
+            settings.fileType = ExpandFileType(settings.fileType, DownloadFileTypes());
+            if (fields->size) settings.size = std::to_string(*fields->size);
+            settings.delay = std::to_string(fields->delay);
+            settings.commandKey = NextCommandKey();
+            return OperationCommand(context).run(args->device, MakeDownloadRequest(settings),
+                                                 Resolve(*args, context));
+        };
+    });
+}
+
+void AddUpload(CLI::App& app, CliContext& context, Action& action) {
+    auto args = std::make_shared<OperationArgs>();
+    struct Fields {
+        UploadSettings settings;
+        unsigned delay = 0;
+        bool passwordStdin = false;
+    };
+    auto fields = std::make_shared<Fields>();
+    UploadSettings& s = fields->settings;
+    CLI::App* command =
+        app.add_subcommand("upload", "Have the device send one of its files (Upload)");
+    AddSessionOptions(command, *args);
+    command->add_option("URL", s.url, "Where the device sends the file")->required();
+    command
+        ->add_option("--file-type", s.fileType,
+                     "File type text, or its code alone: 1 vendor configuration file,\n"
+                     "2 vendor log file, 3 and 4 the same by --instance")
+        ->capture_default_str();
+    command->add_option("--instance", s.instance,
+                        "Instance number N of the file object (types 3 and 4 only)");
+    AddCredentialOptions(command, s.username, s.password, fields->passwordStdin);
+    command->add_option("--delay", fields->delay, "Delay in SECONDS before the device starts")
+        ->capture_default_str();
+    command->callback([&context, &action, args, fields] {
+        action = [&context, args, fields] {
+            UploadSettings settings = fields->settings;
+            if (fields->passwordStdin && !ReadPasswordLine(context, settings.password)) {
+                return kExitUsage;
+            }
+            settings.fileType = ExpandFileType(settings.fileType, UploadFileTypes());
+            settings.delay = std::to_string(fields->delay);
+            settings.commandKey = NextCommandKey();
+            const bool instance = UploadTypeTakesInstance(settings.fileType);
+            return OperationCommand(context).run(
+                args->device, MakeUploadRequest(settings, instance), Resolve(*args, context));
+        };
+    });
+}
+
+void AddDeviceAction(CLI::App& app, CliContext& context, Action& action, const char* name,
+                     const char* help, OperationRequest (*make)()) {
+    auto args = std::make_shared<OperationArgs>();
+    auto yes = std::make_shared<bool>(false);
+    CLI::App* command = app.add_subcommand(name, help);
+    AddSessionOptions(command, *args);
+    command->add_flag("--yes,-y", *yes,
+                      "Do not ask for confirmation (required without a terminal)");
+    command->callback([&context, &action, args, yes, make] {
+        action = [&context, args, yes, make] {
+            return OperationCommand(context).run(
+                args->device, make(), Resolve(*args, context), false,
+                [&context, yes](int* code) { return ConfirmAction(context, *yes, code); });
+        };
+    });
+}
+
+}  // namespace
+
+void AddOperationCommands(CLI::App& app, CliContext& context, Action& action) {
+    AddGet(app, context, action);
+    AddStats(app, context, action);
+    AddSet(app, context, action);
+    AddPing(app, context, action);
+    AddDownload(app, context, action);
+    AddUpload(app, context, action);
+    AddDeviceAction(app, context, action, "reboot", "Reboot the device (asks first)",
+                    MakeRebootRequest);
+    AddDeviceAction(app, context, action, "factory-reset",
+                    "Reset the device to its factory settings (asks first)",
+                    MakeFactoryResetRequest);
+}
+
+}  // namespace halyard::cli

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "results/ResultRow.h"
+
+namespace halyard {
+class ParameterTypes;
+}
+
+namespace halyard::cli {
+
+enum class ResultFormat { Table, Csv, Tsv, Json };
+
+// "table", "csv", "tsv" or "json"; nullopt for anything else.
+std::optional<ResultFormat> ParseResultFormat(std::string_view word);
+// A table for a person at a terminal, CSV for a program reading a pipe or file.
+ResultFormat DefaultResultFormat(bool stdoutIsTerminal);
+
+// Writes the results list's rows in display order.
+// table: aligned columns Name, Value and W (the writable mark), control
+//        characters made visible;
+// csv, tsv: the export's bytes: header "Name","Value", CR LF lines, RFC 4180
+//        quoting;
+// json: an array of {"name","value","writable","type"}, type being the
+//        value's xsi:type last reported or ""; bytes that are not UTF-8 become
+//        U+FFFD, as JSON text must be UTF-8.
+void WriteResults(std::ostream& out, const std::vector<ResultRow>& rows,
+                  const ParameterTypes& types, ResultFormat format);
+
+}  // namespace halyard::cli

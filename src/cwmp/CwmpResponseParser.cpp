@@ -1,0 +1,453 @@
+#include "cwmp/CwmpResponseParser.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <pugixml.hpp>
+#include <string_view>
+#include <utility>
+
+#include "cwmp/CwmpTags.h"
+#include "cwmp/NameFilter.h"
+#include "cwmp/XmlQueries.h"
+#include "util/AsciiCase.h"
+
+namespace halyard {
+
+namespace {
+
+// Rows are written under one table lock per run of elements: cheap for a
+// large reply, and the window still gets in between runs.
+constexpr std::size_t kElementsPerEdit = 512;
+
+// From this many elements on, the name index and the type map outgrow the
+// caches, and a lookup mostly waits for memory: the slots of the element this
+// far ahead are asked for early. Below it the extra work would not pay.
+constexpr std::size_t kPrefetchFrom = 32 * 1024;
+constexpr std::size_t kPrefetchAhead = 8;
+
+constexpr const char* kNamesList = "ParameterInfoStruct";
+constexpr const char* kValuesList = "ParameterValueStruct";
+constexpr std::string_view kFaultStructCodeRow = "InternetGatewayDevice.FaultStruct.FaultCode";
+constexpr std::string_view kFaultStructStringRow = "InternetGatewayDevice.FaultStruct.FaultString";
+
+bool Contains(std::string_view text, std::string_view piece) {
+    return text.find(piece) != std::string_view::npos;
+}
+
+// The element list of a reply; when several apply the last one wins, so a
+// values reply after a names reply reads as values, and a fault beats all.
+// The CWMP elements go by the prefix the device bound to the namespace.
+std::string ChooseElementList(std::string_view body, const SessionState& state) {
+    const auto cwmp = [&](std::string_view name) { return QualifiedName(state.cwmpPrefix, name); };
+    std::string list;
+    if (state.namesReplied) list = kNamesList;
+    if (state.valuesReplied) list = kValuesList;
+    if (state.transferCompleted && Contains(body, "<" + cwmp("TransferComplete") + ">")) {
+        list = cwmp("TransferComplete");
+    }
+    if (state.uploadCompleted && Contains(body, "<" + cwmp("UploadResponse") + ">")) {
+        list = cwmp("UploadResponse");
+    }
+    if (state.faultReceived) list = cwmp("Fault");
+    return list;
+}
+
+bool IsCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether the text's leading decimal integer (after optional white space and
+// sign) is 1, as atoi would read it, but without overflow: "1", "01" and
+// " +1x" are, "-1" and "" are not.
+bool ReadsAsOne(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && IsCSpace(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    while (i < text.size() && text[i] == '0') ++i;
+    const std::size_t start = i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    return !negative && text.substr(start, i - start) == "1";
+}
+
+// Writable is an xsd:boolean: devices write "1" or "true" (in any letter
+// case, maybe with blanks around it).
+bool ReadsAsTrue(std::string_view text) {
+    while (!text.empty() && IsCSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsCSpace(text.back())) text.remove_suffix(1);
+    return EqualsIgnoreAsciiCase(text, "true") || ReadsAsOne(text);
+}
+
+// The bytes after the first `openTag` of the raw body, up to the next "<";
+// empty when the body has no such tag.
+std::string_view CutFromBody(std::string_view body, std::string_view openTag) {
+    const std::size_t at = body.find(openTag);
+    if (at == std::string_view::npos) return {};
+    const std::size_t start = at + openTag.size();
+    return body.substr(start, body.find('<', start) - start);
+}
+
+enum class Child {
+    Other,
+    Name,
+    Writable,
+    Value,
+    FaultStruct,
+    StartTime,
+    CompleteTime,
+    FaultCode,
+    FaultString
+};
+
+// Whether the C string `text` equals `lower` (all small letters), ignoring
+// ASCII letter case; reads no further than the first byte that differs. The
+// rule's length is known at compile time, so the loop unrolls.
+template <std::size_t N>
+bool IsIgnoringCase(const char* text, const char (&lower)[N]) {
+    for (std::size_t i = 0; i + 1 < N; ++i) {
+        if (FoldAsciiByte(static_cast<unsigned char>(text[i])) != lower[i]) return false;
+    }
+    return text[N - 1] == '\0';
+}
+
+// Whether the C string `text` is exactly `word`; stops at the first difference.
+template <std::size_t N>
+bool IsExactly(const char* text, const char (&word)[N]) {
+#pragma GCC unroll 16
+    for (std::size_t i = 0; i < N; ++i) {
+        if (text[i] != word[i]) return false;
+    }
+    return true;
+}
+
+// The rule for a child, by its name ignoring letter case. Dispatching on the
+// first letter keeps this to about one short comparison for every child,
+// with no need to measure the name first.
+Child ClassifyChild(const char* name) {
+    // The spellings devices use, settled by plain byte comparisons first.
+    if (IsExactly(name, "Name")) return Child::Name;
+    if (IsExactly(name, "Value")) return Child::Value;
+    if (IsExactly(name, "Writable")) return Child::Writable;
+    switch (FoldAsciiByte(static_cast<unsigned char>(name[0]))) {
+        case 'n':
+            return IsIgnoringCase(name, "name") ? Child::Name : Child::Other;
+        case 'v':
+            return IsIgnoringCase(name, "value") ? Child::Value : Child::Other;
+        case 'w':
+            return IsIgnoringCase(name, "writable") ? Child::Writable : Child::Other;
+        case 's':
+            return IsIgnoringCase(name, "starttime") ? Child::StartTime : Child::Other;
+        case 'c':
+            return IsIgnoringCase(name, "completetime") ? Child::CompleteTime : Child::Other;
+        case 'f':
+            if (IsIgnoringCase(name, "faultstruct")) return Child::FaultStruct;
+            if (IsIgnoringCase(name, "faultcode")) return Child::FaultCode;
+            return IsIgnoringCase(name, "faultstring") ? Child::FaultString : Child::Other;
+        default:
+            return Child::Other;
+    }
+}
+
+// The working state of one parseResponse call and the rules for each child.
+class ReplyReader {
+  public:
+    ReplyReader(std::string_view body, SessionState& state)
+        : body_(body),
+          state_(state),
+          filter_(state.resultFilter),
+          pathIsBranch_(state.parameterPath.empty() || state.parameterPath.back() == '.') {}
+
+    // `types` is where this element's value type goes: the map, locked for a
+    // run of elements alongside the table. Tells whether anything below the
+    // element may be another element of the list (`tagName`): a child of
+    // that name, or a child with children of its own.
+    bool readElement(pugi::xml_node element, const char* tagName, ResultsTable::Editor& rows,
+                     ParameterTypes::Writer& types) {
+        types_ = &types;
+        currentRow_.reset();
+        bool mayHoldMore = false;
+        // Text between children has an empty name and matches no rule.
+        for (pugi::xml_node child = element.first_child(); !IsNull(child);
+             child = child.next_sibling()) {
+            const char* name = child.name();
+            const pugi::xml_node grandchild = child.first_child();
+            const Child kind = ClassifyChild(name);
+            // The list's tag names fall under no rule, so only Other can be one.
+            if (!IsNull(grandchild) || (kind == Child::Other && std::strcmp(name, tagName) == 0)) {
+                mayHoldMore = true;
+            }
+            readChild(kind, child, grandchild, rows);
+        }
+        return mayHoldMore;
+    }
+
+    // Starts loading what reading `element` will look up (the type map only
+    // for a values reply), when its first child is a Name in one piece of text.
+    // The name's hash is kept for when the element is read.
+    void prefetch(pugi::xml_node element, const ResultsTable::Editor& rows,
+                  const ParameterTypes::Writer& types, bool values) {
+        const pugi::xml_node name = element.first_child();
+        if (ClassifyChild(name.name()) != Child::Name || !IsNull(name.first_child())) return;
+        const std::string_view text = name.value();
+        const std::size_t hash = HashIgnoreAsciiCase(text);
+        hashes_[HashSlot(text.data())] = KnownHash{text.data(), text.size(), hash};
+        rows.prefetchRow(hash);
+        if (values) types.prefetch(hash);
+    }
+
+  private:
+    bool transferRowsApply() const { return state_.transferCompleted || state_.uploadCompleted; }
+
+    void readChild(Child kind, pugi::xml_node child, pugi::xml_node grandchild,
+                   ResultsTable::Editor& rows) {
+        switch (kind) {
+            case Child::Name:
+                return readName(TextContent(child, grandchild, nameScratch_), rows);
+            case Child::Writable:
+                return readWritable(TextContent(child, grandchild, scratch_), rows);
+            case Child::Value:
+                return readValue(child, TextContent(child, grandchild, scratch_), rows);
+            case Child::FaultStruct:
+                if (transferRowsApply()) appendFaultStructRows(rows);
+                return;
+            case Child::StartTime:
+            case Child::CompleteTime:
+                if (transferRowsApply()) appendTimeRows(kind, text(child), rows);
+                return;
+            case Child::FaultCode:
+                faultCode_.assign(text(child));
+                return;
+            case Child::FaultString:
+                return readFaultString(text(child));
+            case Child::Other:
+                return;
+        }
+    }
+
+    std::string_view text(pugi::xml_node node) { return TextContent(node, scratch_); }
+
+    void readName(std::string_view name, ResultsTable::Editor& rows) {
+        // The branch asked for is no row of its own; a single parameter
+        // asked for by its full name is the one row wanted.
+        if (pathIsBranch_ && EqualsIgnoreAsciiCase(name, state_.parameterPath)) return;
+        if (!filter_.accepts(name)) return;
+        // Within one edit rows are only appended, so this stays the first row
+        // with this name for the rest of the element: Writable and Value reuse it.
+        currentHash_ = knownHash(name);
+        currentRow_ =
+            currentHash_ ? rows.findOrAppendRow(name, *currentHash_) : rows.findOrAppendRow(name);
+        currentName_ = name;
+    }
+
+    // Texts are told apart by where they lie in the document, so a hash
+    // kept by prefetch() is only ever used for the very text it was made of.
+    static std::size_t HashSlot(const char* text) {
+        return (reinterpret_cast<std::uintptr_t>(text) >> 3) % kKnownHashes;
+    }
+
+    std::optional<std::size_t> knownHash(std::string_view name) const {
+        const KnownHash& known = hashes_[HashSlot(name.data())];
+        if (known.text != name.data() || known.size != name.size()) return std::nullopt;
+        return known.hash;
+    }
+
+    // A Writable or Value before the element's accepted Name has no row to
+    // change (testing for a name, not for an empty one, keeps it from reaching
+    // a row whose reported name was empty).
+    void readWritable(std::string_view text, ResultsTable::Editor& rows) {
+        if (currentRow_ && ReadsAsTrue(text)) rows.setWritable(*currentRow_);
+    }
+
+    void readValue(pugi::xml_node value, std::string_view text, ResultsTable::Editor& rows) {
+        if (!currentRow_) return;
+        rows.setValue(*currentRow_, text);
+        const std::string_view type = value.attribute("xsi:type").value();
+        if (currentHash_) {
+            types_->set(currentName_, type, *currentHash_);
+        } else {
+            types_->set(currentName_, type);
+        }
+    }
+
+    void appendFaultStructRows(ResultsTable::Editor& rows) {
+        rows.appendRow(kFaultStructCodeRow, CutFromBody(body_, "<FaultCode>"));
+        rows.appendRow(kFaultStructStringRow, CutFromBody(body_, "<FaultString>"));
+    }
+
+    void appendTimeRows(Child kind, std::string_view time, ResultsTable::Editor& rows) {
+        const std::string_view field = kind == Child::StartTime ? "StartTime" : "CompleteTime";
+        std::optional<std::size_t> last;
+        if (state_.transferCompleted) {
+            last = rows.appendRow("InternetGatewayDevice.TransferComplete." + std::string(field));
+        }
+        if (state_.uploadCompleted) {
+            last = rows.appendRow("InternetGatewayDevice.UploadResponse." + std::string(field));
+        }
+        if (last) rows.setValue(*last, time);
+    }
+
+    void readFaultString(std::string_view faultString) {
+        std::string message = "Fault: ";
+        message += faultString;
+        if (!faultCode_.empty()) message += " (" + faultCode_ + ")";
+        state_.resultMessage = std::move(message);
+    }
+
+    std::string_view body_;
+    SessionState& state_;
+    ParameterTypes::Writer* types_ = nullptr;
+    const NameFilter filter_;
+    const bool pathIsBranch_;
+    std::string faultCode_;                  // kept across all elements of the reply
+    std::optional<std::size_t> currentRow_;  // the row of the element's accepted Name
+    // The accepted Name as written: in the document, or in nameScratch_ when
+    // the text came in pieces; other fields use scratch_, so it stays valid.
+    std::string_view currentName_;
+    std::optional<std::size_t> currentHash_;  // HashIgnoreAsciiCase(currentName_), when known
+    // Hashes of the names prefetch() has seen, by where the name lies.
+    struct KnownHash {
+        const char* text = nullptr;
+        std::size_t size = 0;
+        std::size_t hash = 0;
+    };
+    static constexpr std::size_t kKnownHashes = 64;
+    std::array<KnownHash, kKnownHashes> hashes_{};
+    std::string nameScratch_;
+    std::string scratch_;
+};
+
+// The list's elements in order, with up to `depth` of the next ones found in
+// advance for prefetching. Those are found without looking below the
+// elements before them; when reading one shows that something below it may
+// be another, the ones found in advance are dropped and found again.
+class ElementQueue {
+  public:
+    ElementQueue(ElementsByTagName& walk, pugi::xml_node first, std::size_t depth)
+        : walk_(walk), current_(first), depth_(std::min(depth, kRing)) {
+        fill();
+    }
+
+    pugi::xml_node current() const { return current_; }
+    // The element `depth` places after the current one; null if none is known.
+    pugi::xml_node ahead() const {
+        if (depth_ == 0 || queued_ < depth_) return {};
+        return ring_[(head_ + depth_ - 1) % kRing];
+    }
+
+    // Moves to the next element; `lookBelow` when the current one may have
+    // others below it.
+    void advance(bool lookBelow) {
+        if (lookBelow) {
+            queued_ = 0;
+            walkEnded_ = false;
+            walk_.resumeAfter(current_);
+        }
+        if (queued_ == 0) {
+            current_ = walk_.next(!lookBelow);
+            if (IsNull(current_)) walkEnded_ = true;
+        } else {
+            current_ = ring_[head_];
+            head_ = (head_ + 1) % kRing;
+            --queued_;
+        }
+        fill();
+    }
+
+  private:
+    static constexpr std::size_t kRing = 16;
+
+    void fill() {
+        while (queued_ < depth_ && !walkEnded_) {
+            const pugi::xml_node node = walk_.next(true);
+            if (IsNull(node)) {
+                walkEnded_ = true;
+                return;
+            }
+            ring_[(head_ + queued_) % kRing] = node;
+            ++queued_;
+        }
+    }
+
+    ElementsByTagName& walk_;
+    pugi::xml_node current_;
+    const std::size_t depth_;
+    std::array<pugi::xml_node, kRing> ring_{};
+    std::size_t head_ = 0;
+    std::size_t queued_ = 0;
+    bool walkEnded_ = false;
+};
+
+}  // namespace
+
+CwmpResponseParser::CwmpResponseParser(ResultsTable& results, ParameterTypes& types,
+                                       std::function<bool()> stopRequested)
+    : results_(results), types_(types), stopRequested_(std::move(stopRequested)) {}
+
+void CwmpResponseParser::parseResponse(const std::string& body, SessionState& state) {
+    // Choosing first spares parsing a body that could give nothing anyway.
+    const std::string tagName = ChooseElementList(body, state);
+    if (tagName.empty()) return;
+    pugi::xml_document document;
+    if (!LoadDocument(document, body, kParseOptions)) return;
+    readElements(document, body.size(), body, tagName, state);
+}
+
+void CwmpResponseParser::parseResponse(std::string&& body, SessionState& state) {
+    // Transfer rows are cut from the raw body while reading; only when none
+    // can be is the body free to be parsed where it lies.
+    if (state.transferCompleted || state.uploadCompleted) {
+        return parseResponse(static_cast<const std::string&>(body), state);
+    }
+    const std::string tagName = ChooseElementList(body, state);
+    if (tagName.empty()) return;
+    pugi::xml_document document;
+    if (!LoadDocumentInPlace(document, body, kParseOptions)) return;
+    readElements(document, body.size(), {}, tagName, state);
+}
+
+void CwmpResponseParser::readElements(const pugi::xml_document& document, std::size_t bodySize,
+                                      std::string_view rawBody, const std::string& tagName,
+                                      SessionState& state) {
+    ReplyReader reader(rawBody, state);
+    ElementsByTagName elements(document, tagName.c_str());
+    pugi::xml_node element = elements.next();
+    if (IsNull(element)) return;
+    // A names reply (or any reply into an empty table) adds about a row per
+    // element, a values reply a type per element; making room at once spares
+    // a large reply repeated regrowth of the table and the map. An estimate
+    // from the first element's size does; counting would take a pass over
+    // the whole list.
+    const std::size_t expected = EstimateListLength(element, bodySize);
+    const bool namesList = tagName == kNamesList;
+    results_.edit([&](ResultsTable::Editor& rows) {
+        if (namesList || rows.rowCount() == 0) rows.reserve(expected);
+    });
+    const bool valuesList = tagName == kValuesList;
+    if (valuesList) types_.reserve(expected);
+    const bool prefetching = expected >= kPrefetchFrom;
+    ElementQueue queue(elements, element, prefetching ? kPrefetchAhead : 0);
+    bool stopped = false;
+    while (!stopped && !IsNull(queue.current())) {
+        // Table before map, always: the only place that holds both locks.
+        results_.edit([&](ResultsTable::Editor& rows) {
+            // Asked under the table's lock: once a Stop has been seen, a
+            // table emptied after it gets no more rows from this reply.
+            if (stopRequested_ && stopRequested_()) {
+                stopped = true;
+                return;
+            }
+            types_.edit([&](ParameterTypes::Writer& types) {
+                for (std::size_t n = 0; !IsNull(queue.current()) && n < kElementsPerEdit; ++n) {
+                    const pugi::xml_node ahead = queue.ahead();
+                    if (!IsNull(ahead)) reader.prefetch(ahead, rows, types, valuesList);
+                    queue.advance(
+                        reader.readElement(queue.current(), tagName.c_str(), rows, types));
+                }
+            });
+        });
+    }
+}
+
+}  // namespace halyard

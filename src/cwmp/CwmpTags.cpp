@@ -1,0 +1,173 @@
+#include "cwmp/CwmpTags.h"
+
+#include <string.h>
+
+#include <algorithm>
+
+namespace halyard {
+
+namespace {
+
+constexpr std::string_view kCwmpNamespace = "urn:dslforum-org:cwmp-1-";
+// A body could declare any number of prefixes; a handful is all a device
+// uses, and each one costs a pass over the body.
+constexpr std::size_t kMaxPrefixes = 8;
+
+std::size_t Find(std::string_view body, std::string_view text, std::size_t from = 0) {
+    if (from > body.size()) return std::string_view::npos;
+    const void* at = ::memmem(body.data() + from, body.size() - from, text.data(), text.size());
+    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - body.data())
+              : std::string_view::npos;
+}
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool EndsName(char c) { return c == '>' || c == '/' || IsSpace(c); }
+
+// The name that starts at `at`: up to a blank, "/" or ">".
+std::string_view NameAt(std::string_view body, std::size_t at) {
+    std::size_t end = at;
+    while (end < body.size() && !EndsName(body[end])) ++end;
+    return body.substr(at, end - at);
+}
+
+struct Bindings {
+    std::vector<std::string> prefixes{"cwmp"};
+    bool defaultIsCwmp = false;
+};
+
+// The value of the attribute whose "=" follows `at` (blanks allowed), when it
+// is quoted; npos-free: an empty view when it is not.
+std::string_view AttributeValueAfter(std::string_view body, std::size_t at) {
+    while (at < body.size() && IsSpace(body[at])) ++at;
+    if (at >= body.size() || body[at] != '=') return {};
+    ++at;
+    while (at < body.size() && IsSpace(body[at])) ++at;
+    if (at >= body.size() || (body[at] != '"' && body[at] != '\'')) return {};
+    const char quote = body[at];
+    const std::size_t end = body.find(quote, at + 1);
+    if (end == std::string_view::npos) return {};
+    return body.substr(at + 1, end - at - 1);
+}
+
+// Every "xmlns:P" or "xmlns" declaration whose value is a CWMP namespace.
+Bindings FindBindings(std::string_view body) {
+    Bindings found;
+    constexpr std::string_view kXmlns = "xmlns";
+    for (auto at = Find(body, kXmlns); at != std::string_view::npos;
+         at = Find(body, kXmlns, at + kXmlns.size())) {
+        std::size_t next = at + kXmlns.size();
+        std::string_view prefix;
+        if (next < body.size() && body[next] == ':') {
+            std::size_t end = next + 1;
+            while (end < body.size() && !EndsName(body[end]) && body[end] != '=') ++end;
+            prefix = body.substr(next + 1, end - next - 1);
+            next = end;
+            if (prefix.empty()) continue;
+        }
+        if (!AttributeValueAfter(body, next).starts_with(kCwmpNamespace)) continue;
+        if (prefix.empty()) {
+            found.defaultIsCwmp = true;
+        } else if (std::find(found.prefixes.begin(), found.prefixes.end(), prefix) ==
+                       found.prefixes.end() &&
+                   found.prefixes.size() < kMaxPrefixes) {
+            found.prefixes.emplace_back(prefix);
+        }
+    }
+    return found;
+}
+
+// The qualified name of the first element inside the SOAP Body, or empty.
+std::string_view FirstBodyElement(std::string_view body) {
+    constexpr std::string_view kBody = "Body";
+    for (auto at = Find(body, kBody); at != std::string_view::npos;
+         at = Find(body, kBody, at + kBody.size())) {
+        const std::size_t after = at + kBody.size();
+        if (at == 0 || after >= body.size() || !EndsName(body[after]) || body[after] == '/') {
+            continue;
+        }
+        // "<Body" or "<prefix:Body": walk back over the prefix to the "<".
+        std::size_t start = at;
+        if (body[start - 1] == ':') {
+            --start;
+            while (start > 0 && body[start - 1] != '<' && !EndsName(body[start - 1])) --start;
+        }
+        if (start == 0 || body[start - 1] != '<') continue;
+        std::size_t tag = body.find('>', after);
+        // Past comments, instructions and text to the first start tag.
+        while (tag != std::string_view::npos) {
+            tag = body.find('<', tag);
+            if (tag == std::string_view::npos || tag + 1 >= body.size()) return {};
+            const char kind = body[tag + 1];
+            if (kind != '!' && kind != '?') {
+                return kind == '/' ? std::string_view() : NameAt(body, tag + 1);
+            }
+            tag = body.find('>', tag);
+        }
+        return {};
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string QualifiedName(std::string_view prefix, std::string_view name) {
+    if (prefix.empty()) return std::string(name);
+    std::string qualified(prefix);
+    qualified += ':';
+    qualified += name;
+    return qualified;
+}
+
+CwmpTags ReadCwmpTags(std::string_view body) {
+    CwmpTags tags;
+    const Bindings bindings = FindBindings(body);
+    std::size_t idAt = std::string_view::npos;
+    std::string_view firstPrefix;
+    std::size_t firstAt = std::string_view::npos;
+    for (const std::string& prefix : bindings.prefixes) {
+        const std::string open = "<" + prefix + ":";
+        for (auto at = Find(body, open); at != std::string_view::npos;
+             at = Find(body, open, at + 1)) {
+            const std::string_view name = NameAt(body, at + open.size());
+            tags.inform |= name == "Inform";
+            tags.transferComplete |= name == "TransferComplete";
+            tags.fault |= name == "Fault";
+            if (name == "ID" && at < idAt) idAt = at;
+            if (name != "ID" && at < firstAt) {
+                firstAt = at;
+                firstPrefix = prefix;
+            }
+        }
+    }
+    if (idAt != std::string_view::npos) {
+        const auto gt = body.find('>', idAt);
+        if (gt == std::string_view::npos) {
+            tags.id.emplace();
+        } else {
+            const auto end = body.find('<', gt + 1);
+            tags.id.emplace(
+                body.substr(gt + 1, end == std::string_view::npos ? end : end - gt - 1));
+        }
+    }
+    if (firstAt != std::string_view::npos) tags.prefix = firstPrefix;
+
+    const std::string_view element = FirstBodyElement(body);
+    const auto colon = element.find(':');
+    const std::string_view prefix =
+        colon == std::string_view::npos ? std::string_view() : element.substr(0, colon);
+    const std::string_view local =
+        colon == std::string_view::npos ? element : element.substr(colon + 1);
+    const bool cwmp = prefix.empty() ? bindings.defaultIsCwmp && !local.empty()
+                                     : std::find(bindings.prefixes.begin(), bindings.prefixes.end(),
+                                                 prefix) != bindings.prefixes.end();
+    if (cwmp) {
+        tags.method = local;
+        tags.prefix = prefix;
+        // A default-namespace message has no prefixed tags to be found by.
+        tags.inform |= local == "Inform";
+        tags.transferComplete |= local == "TransferComplete";
+    }
+    return tags;
+}
+
+}  // namespace halyard

@@ -1,0 +1,324 @@
+#include "cwmp/SecretMask.h"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "util/AsciiCase.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr std::string_view kMask = "********";
+
+using Range = std::pair<std::size_t, std::size_t>;  // [begin, end)
+
+bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() &&
+           EqualsIgnoreAsciiCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+bool NamesSecret(std::string_view name) {
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t' || name.back() == '\r' ||
+                             name.back() == '\n')) {
+        name.remove_suffix(1);
+    }
+    // The last letter tells which suffix can apply; most names end otherwise.
+    if (name.empty()) return false;
+    switch (FoldAsciiByte(static_cast<unsigned char>(name.back()))) {
+        case 'd':
+            return EndsWithNoCase(name, "Password");
+        case 'e':
+            return EndsWithNoCase(name, "Passphrase");
+        case 'y':
+            return EndsWithNoCase(name, "PreSharedKey") || EndsWithNoCase(name, "WEPKey");
+        default:
+            return false;
+    }
+}
+
+// The character a decimal or hexadecimal reference names, or -1 when the
+// digits do not make one. Reads every digit, so a long run costs one pass.
+long ReferenceCode(std::string_view digits, int base) {
+    long code = 0;
+    for (const char c : digits) {
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : base == 10           ? -1
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (digit < 0) return -1;
+        if (code <= 0x10FFFF) code = code * base + digit;
+    }
+    return digits.empty() || code > 0x10FFFF ? -1 : code;
+}
+
+// The character `name` (the text between "&" and ";") stands for, or -1.
+long ReferencedCharacter(std::string_view name) {
+    if (name.starts_with("#x") || name.starts_with("#X")) return ReferenceCode(name.substr(2), 16);
+    if (name.starts_with("#")) return ReferenceCode(name.substr(1), 10);
+    static constexpr std::array<std::pair<std::string_view, char>, 5> kEntities = {
+        {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}}};
+    for (const auto& [entity, c] : kEntities) {
+        if (name == entity) return c;
+    }
+    return -1;
+}
+
+// Appends what the reference at `pos` (an "&") stands for and returns where
+// the text goes on; a "&" that starts no reference stands for itself. Only
+// the ASCII letters of a name decide whether it is secret: any other
+// character is added as one byte that matches none.
+std::size_t AppendReference(std::string_view xml, std::size_t pos, std::string& out) {
+    // A reference's name holds none of the bytes that stop this search.
+    const std::size_t end = xml.find_first_of(";&< \t\r\n", pos + 1);
+    const long code = end != std::string_view::npos && xml[end] == ';'
+                          ? ReferencedCharacter(xml.substr(pos + 1, end - pos - 1))
+                          : -1;
+    if (code < 0) {
+        out += '&';
+        return pos + 1;
+    }
+    out += code < 0x80 ? static_cast<char>(code) : '\x80';
+    return end + 1;
+}
+
+// The bytes that end a tag's name, as a table: names are read byte by byte
+// through every tag of a reply.
+constexpr std::array<bool, 256> kNameEnds = [] {
+    std::array<bool, 256> ends{};
+    for (const unsigned char c : {' ', '\t', '\r', '\n', '/', '>'}) ends[c] = true;
+    return ends;
+}();
+
+bool IsNameEnd(char c) { return kNameEnds[static_cast<unsigned char>(c)]; }
+
+// Whether a local name can be one the masking acts on (ParameterValueStruct,
+// Password, Name, Value): most tags are settled by their first letter.
+bool MayMatter(std::string_view name) {
+    if (name.empty()) return false;
+    const unsigned char first = FoldAsciiByte(static_cast<unsigned char>(name.front()));
+    return first == 'p' || first == 'n' || first == 'v';
+}
+
+class Scanner {
+  public:
+    explicit Scanner(std::string_view xml) : xml_(xml) {}
+
+    std::vector<Range> secretRanges() {
+        std::size_t pos = 0;
+        while ((pos = xml_.find('<', pos)) != std::string_view::npos) pos = step(pos);
+        std::sort(ranges_.begin(), ranges_.end());
+        return std::move(ranges_);
+    }
+
+  private:
+    // Handles the markup that starts at `pos`; returns where to go on.
+    std::size_t step(std::size_t pos) {
+        const std::string_view rest = xml_.substr(pos);
+        const char second = rest.size() > 1 ? rest[1] : '\0';
+        if (second == '!' || second == '?') {
+            // Markup a malformed body never ends must not hide the tags after
+            // it: those are scanned on from its first '>', as before.
+            const std::size_t end = skipMarkup(pos, rest);
+            return end < xml_.size() ? end : skipPast(pos + 1, ">");
+        }
+        const bool endTag = second == '/';
+        std::size_t localBegin = pos + (endTag ? 2 : 1);
+        std::size_t nameEnd = CommonNameEnd(localBegin);
+        // The local name starts after the name's last ':'.
+        if (nameEnd == std::string_view::npos) {
+            for (nameEnd = localBegin; nameEnd < xml_.size() && !IsNameEnd(xml_[nameEnd]);
+                 ++nameEnd) {
+                if (xml_[nameEnd] == ':') localBegin = nameEnd + 1;
+            }
+        }
+        // Most tags have no attributes: their name ends at the '>'.
+        const std::size_t close =
+            nameEnd < xml_.size() && xml_[nameEnd] == '>' ? nameEnd : xml_.find('>', nameEnd);
+        if (close == std::string_view::npos) return xml_.size();
+        const std::string_view name = xml_.substr(localBegin, nameEnd - localBegin);
+        if (!MayMatter(name)) return close + 1;
+        if (endTag) {
+            if (EqualsIgnoreAsciiCase(name, "ParameterValueStruct")) resetStruct();
+        } else if (xml_[close - 1] != '/') {
+            startElement(name, close + 1);
+        } else if (EqualsIgnoreAsciiCase(name, "ParameterValueStruct")) {
+            resetStruct();
+        }
+        return close + 1;
+    }
+
+    // Where the name at `begin` ends when it is one of those a reply repeats
+    // for every parameter, written as usual; npos for any other, which is
+    // then read byte by byte.
+    std::size_t CommonNameEnd(std::size_t begin) const {
+        static constexpr std::array<std::string_view, 5> kCommon = {
+            "ParameterValueStruct", "ParameterInfoStruct", "Name", "Value", "Writable"};
+        const std::string_view rest = xml_.substr(begin);
+        for (const std::string_view name : kCommon) {
+            if (rest.size() > name.size() && rest[0] == name[0] && rest.starts_with(name) &&
+                IsNameEnd(rest[name.size()])) {
+                return begin + name.size();
+            }
+        }
+        return std::string_view::npos;
+    }
+
+    void startElement(std::string_view name, std::size_t textBegin) {
+        if (EqualsIgnoreAsciiCase(name, "ParameterValueStruct")) {
+            resetStruct();
+        } else if (EqualsIgnoreAsciiCase(name, "Password")) {
+            ranges_.push_back(textRange(textBegin));
+        } else if (EqualsIgnoreAsciiCase(name, "Name")) {
+            startName(textBegin);
+        } else if (EqualsIgnoreAsciiCase(name, "Value")) {
+            startValue(textBegin);
+        }
+    }
+
+    void startName(std::size_t textBegin) {
+        secretName_ = NamesSecret(nameText(textBegin));
+        if (secretName_ && value_) ranges_.push_back(*value_);
+        value_.reset();
+    }
+
+    void startValue(std::size_t textBegin) {
+        const Range text = textRange(textBegin);
+        if (secretName_) {
+            ranges_.push_back(text);
+        } else {
+            value_ = text;  // the Name may still follow
+        }
+    }
+
+    // An element's text runs to the next end tag. The search result is kept,
+    // so a run of start tags without end tags stays linear.
+    Range textRange(std::size_t begin) {
+        if (nextEndTag_ == std::string_view::npos || nextEndTag_ < begin) {
+            nextEndTag_ = findEndTag(begin);
+        }
+        return {begin, nextEndTag_};
+    }
+
+    // A "</" inside a CDATA section, comment or processing instruction ends
+    // nothing: the secret goes on after it.
+    std::size_t findEndTag(std::size_t pos) const {
+        while ((pos = xml_.find('<', pos)) != std::string_view::npos) {
+            const std::string_view rest = xml_.substr(pos);
+            const char second = rest.size() > 1 ? rest[1] : '\0';
+            if (second == '/') return pos;
+            pos = second == '!' || second == '?' ? skipMarkup(pos, rest) : pos + 1;
+        }
+        return xml_.size();
+    }
+
+    // A Name's text as a parser reads it: references decoded, CDATA taken as
+    // it stands, comments and processing instructions left out. It ends at
+    // the next tag of any kind, so no two Names share text and reading them
+    // all stays linear. Most names hold none of these and are read in place.
+    std::string_view nameText(std::size_t begin) {
+        std::size_t pos = xml_.find_first_of("<&", begin);
+        if (pos == std::string_view::npos) pos = xml_.size();
+        if (pos == xml_.size() || (xml_[pos] == '<' && !isTextMarkup(pos))) {
+            return xml_.substr(begin, pos - begin);
+        }
+        decoded_.assign(xml_.substr(begin, pos - begin));
+        while (pos < xml_.size()) {
+            if (xml_[pos] == '&') {
+                pos = AppendReference(xml_, pos, decoded_);
+            } else if (xml_[pos] == '<') {
+                if (!isTextMarkup(pos)) break;
+                pos = appendMarkupText(pos);
+            } else {
+                const std::size_t next = std::min(xml_.find_first_of("<&", pos), xml_.size());
+                decoded_.append(xml_.substr(pos, next - pos));
+                pos = next;
+            }
+        }
+        return decoded_;
+    }
+
+    bool isTextMarkup(std::size_t pos) const {
+        const std::string_view rest = xml_.substr(pos);
+        return rest.starts_with("<![CDATA[") || rest.starts_with("<!--") || rest.starts_with("<?");
+    }
+
+    // A CDATA section adds its content; a comment or instruction nothing.
+    std::size_t appendMarkupText(std::size_t pos) {
+        const std::size_t end = skipMarkup(pos, xml_.substr(pos));
+        constexpr std::string_view kOpen = "<![CDATA[", kClose = "]]>";
+        if (xml_.substr(pos).starts_with(kOpen)) {
+            const std::size_t contentEnd =
+                xml_.substr(0, end).ends_with(kClose) ? end - kClose.size() : end;
+            decoded_.append(xml_.substr(pos + kOpen.size(), contentEnd - pos - kOpen.size()));
+        }
+        return end;
+    }
+
+    // A comment, CDATA section, declaration or processing instruction.
+    std::size_t skipMarkup(std::size_t pos, std::string_view rest) const {
+        if (rest.starts_with("<!--")) return skipPast(pos + 4, "-->");
+        if (rest.starts_with("<![CDATA[")) return skipPast(pos + 9, "]]>");
+        if (rest.starts_with("<?")) return skipPast(pos + 2, "?>");
+        return skipPast(pos + 1, ">");
+    }
+
+    // Past the terminator's first occurrence from `from`; the end when none.
+    // A terminator found missing from some place on is missing from every
+    // later place too: remembered, so many unended markups cost one search.
+    std::size_t skipPast(std::size_t from, std::string_view terminator) const {
+        const auto known = missingFrom_.find(terminator);
+        if (known != missingFrom_.end() && from >= known->second) return xml_.size();
+        const std::size_t end = xml_.find(terminator, from);
+        if (end == std::string_view::npos) {
+            missingFrom_[terminator] = from;
+            return xml_.size();
+        }
+        return end + terminator.size();
+    }
+
+    void resetStruct() {
+        secretName_ = false;
+        value_.reset();
+    }
+
+    std::string_view xml_;
+    std::vector<Range> ranges_;
+    std::size_t nextEndTag_ = std::string_view::npos;
+    // Where each markup terminator was found to occur no more.
+    mutable std::map<std::string_view, std::size_t, std::less<>> missingFrom_;
+    bool secretName_ = false;
+    std::optional<Range> value_;
+    std::string decoded_;  // the Name last read, when it had to be decoded
+};
+
+}  // namespace
+
+void ForEachMaskedPiece(std::string_view xml, const std::function<void(std::string_view)>& piece) {
+    const std::vector<Range> ranges = Scanner(xml).secretRanges();
+    std::size_t copied = 0;
+    std::size_t maskedEnd = std::string_view::npos;
+    for (const auto& [begin, end] : ranges) {
+        // Already inside a masked stretch, or an empty text right at its end.
+        if (begin < copied || (begin == end && begin == maskedEnd)) continue;
+        if (begin > copied) piece(xml.substr(copied, begin - copied));
+        piece(kMask);
+        copied = maskedEnd = end;
+    }
+    if (copied < xml.size()) piece(xml.substr(copied));
+}
+
+std::string MaskSecrets(std::string_view xml) {
+    std::string out;
+    out.reserve(xml.size());
+    ForEachMaskedPiece(xml, [&out](std::string_view text) { out.append(text); });
+    return out;
+}
+
+}  // namespace halyard

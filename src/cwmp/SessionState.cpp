@@ -1,0 +1,74 @@
+#include "cwmp/SessionState.h"
+
+namespace halyard {
+
+void SessionState::takeRequest(const OperationRequest& request) {
+    parameterPath = request.parameterPath;
+    resultFilter = request.resultFilter;
+    setName = request.setName;
+    setType = request.setType;
+    setValue = request.setValue;
+    pingRequest = request.pingRequest;
+    downloadRequest = request.downloadRequest;
+    uploadRequest = request.uploadRequest;
+    factoryReset = request.factoryReset;
+    reboot = request.reboot;
+}
+
+void SessionState::clearReplyFlags() {
+    setReplied = pingSetReplied = namesReplied = valuesReplied = false;
+    uploadReplied = rebootReplied = factoryResetReplied = downloadReplied = false;
+    uploadCompleted = transferCompleted = false;
+}
+
+PendingRpc FindPendingRpc(const SessionState& s) {
+    if (!s.parameterPath.empty()) {
+        if (!s.namesReplied) return PendingRpc::GetParameterNames;
+        if (!s.valuesReplied) return PendingRpc::GetParameterValues;
+        if (s.readingByName && s.valueNamesSent < s.valueNames.size()) {
+            return PendingRpc::GetParameterValues;
+        }
+    }
+    if (!s.setName.empty() && !s.setReplied) return PendingRpc::SetParameterValues;
+    if (!s.pingRequest.empty() && !s.pingSetReplied) return PendingRpc::SetPing;
+    if (!s.downloadRequest.empty() && !s.downloadReplied) return PendingRpc::Download;
+    if (!s.uploadRequest.empty() && !s.uploadReplied) return PendingRpc::Upload;
+    if (s.factoryReset != 0 && !s.factoryResetReplied) return PendingRpc::FactoryReset;
+    if (s.reboot != 0 && !s.rebootReplied) return PendingRpc::Reboot;
+    return PendingRpc::None;
+}
+
+bool ShouldAwaitNextSession(const SessionState& s) {
+    return !s.pingRequest.empty() || !s.downloadRequest.empty() || !s.uploadRequest.empty();
+}
+
+bool PingSwitchApplies(const SessionState& s) {
+    return s.informReceived && !s.pingRequest.empty() && s.pingSetReplied;
+}
+
+void ApplyPingSwitch(SessionState& s) {
+    s.pingRequest.clear();
+    s.parameterPath = kPingResultsPath;
+    s.resultFilter = kPingResultsFilter;
+}
+
+bool ApplyTransferComplete(SessionState& s, const std::string& commandKey) {
+    if (commandKey != s.expectedCommandKey) return false;
+    s.downloadRequest.clear();
+    s.uploadRequest.clear();
+    s.transferCompleted = true;
+    return true;
+}
+
+void ApplyDownloadStatus(SessionState& s, const std::string& status) {
+    if (status == "0") s.downloadRequest.clear();
+}
+
+void ApplyUploadStatus(SessionState& s, const std::string& status) {
+    if (status == "0") {
+        s.uploadRequest.clear();
+        s.uploadCompleted = true;
+    }
+}
+
+}  // namespace halyard

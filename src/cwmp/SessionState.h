@@ -1,0 +1,122 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cwmp/OperationRequest.h"
+
+namespace halyard {
+
+// The RPC that the pending rule finds next, in the rule's priority order.
+enum class PendingRpc {
+    None,
+    GetParameterNames,
+    GetParameterValues,
+    SetParameterValues,
+    SetPing,
+    Download,
+    Upload,
+    FactoryReset,
+    Reboot,
+};
+
+// The replies to the ACS's own RPCs, recognised by the cwmp:ID the ACS gave
+// them or, from devices that do not echo it, by their response element.
+enum class ReplyKind { None, Names, Values, Set, PingSet, Download, Upload, FactoryReset, Reboot };
+
+// The listener's bookkeeping over one listener run (which may span several
+// CWMP sessions). Field names follow the protocol model so that the session
+// rules below read like their description.
+struct SessionState {
+    std::string listenUrl;
+    std::string acsUsername;
+    std::string acsPassword;
+
+    std::string parameterPath;
+    std::string resultFilter;
+    std::string setName;
+    std::string setType;
+    std::string setValue;
+    std::string pingRequest;
+    std::string downloadRequest;
+    std::string uploadRequest;
+    std::int32_t factoryReset = 0;
+    std::int32_t reboot = 0;
+
+    std::string cwmpId;               // cwmp:ID of the last device message that had one
+    std::string cwmpPrefix = "cwmp";  // the prefix the current message's CWMP elements use
+    std::string expectedCommandKey;   // CommandKey of the Download or Upload sent
+    std::string resultMessage;        // shown to the operator when the run ends
+
+    // Kind of the current POST; cleared at the start of every POST.
+    bool faultReceived = false;
+    bool informReceived = false;
+    bool transferCompleteReceived = false;
+    // A request of the device's own (GetRPCMethods, Kicked, ...), by its
+    // method name; answered before the operation goes on.
+    std::string deviceRequest;
+
+    // The RPC sent last, so that a fault can be told apart by what it answers.
+    PendingRpc lastRpcSent = PendingRpc::None;
+
+    // Reading values by full names, for devices that cannot read a branch by
+    // its partial path: the names the names reply gave (objects left out),
+    // sent in requests of at most kValueNamesPerRequest.
+    bool valuesByName = false;   // asked for from the start (device setting)
+    bool readingByName = false;  // this read goes by names (setting or retry)
+    bool retriedByName = false;  // a partial-path fault already led to it
+    std::vector<std::string> valueNames;
+    std::size_t valueNamesSent = 0;
+
+    // Seen in the device's Informs and TransferCompletes, told to the
+    // operator after the run: the connection request URL it reports, and
+    // transfers of earlier operations it completed.
+    std::string reportedConnectionRequestUrl;
+    std::vector<std::string> earlierTransfers;
+
+    // Set once the reply with the matching cwmp:ID arrived; kept across sessions.
+    bool setReplied = false;
+    bool pingSetReplied = false;
+    bool namesReplied = false;
+    bool valuesReplied = false;
+    bool uploadReplied = false;
+    bool rebootReplied = false;
+    bool factoryResetReplied = false;
+    bool downloadReplied = false;
+    bool uploadCompleted = false;
+    bool transferCompleted = false;
+
+    // Copies the request's session fields (caption stays with the dialog).
+    void takeRequest(const OperationRequest& request);
+    // Clears every reply flag, uploadCompleted and transferCompleted.
+    void clearReplyFlags();
+};
+
+inline constexpr std::size_t kValueNamesPerRequest = 100;
+
+// Pending rule: what the request still needs after a POST that was neither an
+// Inform, a TransferComplete nor a Fault.
+PendingRpc FindPendingRpc(const SessionState& state);
+
+// Continue rule: after a CWMP session closed, keep listening for the device's
+// next session while a ping, download or upload is still outstanding.
+bool ShouldAwaitNextSession(const SessionState& state);
+
+// Ping rule: an Inform after the ping's SetParameterValues reply turns the
+// request into a read of the ping results.
+inline constexpr const char* kPingResultsPath = "InternetGatewayDevice.IPPingDiagnostics.";
+inline constexpr const char* kPingResultsFilter =
+    ".SuccessCount|.FailureCount|.AverageResponse|.MinimumResponse|.MaximumResponse";
+bool PingSwitchApplies(const SessionState& state);
+void ApplyPingSwitch(SessionState& state);
+
+// Transfer rule, applied to a TransferComplete carrying commandKey; false when
+// the key is not this run's (a transfer of an earlier operation).
+bool ApplyTransferComplete(SessionState& state, const std::string& commandKey);
+// Transfer rule, applied to a DownloadResponse / UploadResponse Status text.
+void ApplyDownloadStatus(SessionState& state, const std::string& status);
+void ApplyUploadStatus(SessionState& state, const std::string& status);
+
+}  // namespace halyard

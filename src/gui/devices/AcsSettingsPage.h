@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QWidget>
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace halyard {
+
+// The "ACS" page: how this computer listens for the device, and the ACS URL
+// the operator copies into the device's own settings.
+class AcsSettingsPage : public QWidget {
+    Q_OBJECT
+  public:
+    explicit AcsSettingsPage(std::string localAddress, QWidget* parent = nullptr);
+
+    QLineEdit* portBox() const { return port_; }
+    QLineEdit* pathBox() const { return path_; }
+    QLineEdit* usernameBox() const { return username_; }
+    QLineEdit* passwordBox() const { return password_; }
+    QPlainTextEdit* urlBox() const { return url_; }
+
+    // The labels and boxes the devices dialog enables for a device.
+    void setFieldsEnabled(bool enabled);
+
+  private:
+    void refreshAcsUrl();
+
+    std::string localAddress_;
+    QList<QLabel*> labels_;
+    QLineEdit* port_ = nullptr;
+    QLineEdit* path_ = nullptr;
+    QLineEdit* username_ = nullptr;
+    QLineEdit* password_ = nullptr;
+    QPlainTextEdit* url_ = nullptr;
+};
+
+}  // namespace halyard

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+
+namespace halyard {
+
+// The "CPE" page: how this computer reaches the device with the connection
+// request, and how it reads values. The radio buttons and the proxy check box
+// are not stored: they follow whether the address and proxy boxes hold text.
+class CpeSettingsPage : public QWidget {
+    Q_OBJECT
+  public:
+    explicit CpeSettingsPage(QWidget* parent = nullptr);
+
+    QLineEdit* portBox() const { return port_; }
+    QRadioButton* internetAddressButton() const { return internet_; }
+    QRadioButton* staticAddressButton() const { return static_; }
+    QLineEdit* addressBox() const { return address_; }
+    QCheckBox* proxyCheck() const { return proxyCheck_; }
+    QLineEdit* proxyBox() const { return proxy_; }
+    QLineEdit* pathBox() const { return path_; }
+    QLineEdit* usernameBox() const { return username_; }
+    QLineEdit* passwordBox() const { return password_; }
+    // Stored as ValuesByName: "1" when checked.
+    QCheckBox* valuesByNameCheck() const { return valuesByName_; }
+
+    // Everything but the address and proxy boxes, which follow their buttons.
+    void setFieldsEnabled(bool enabled);
+    // Empties every box and selects Internet address, no proxy, both boxes disabled.
+    void clearFields();
+    // Shows an address and a proxy with their buttons set to match.
+    void showAddressAndProxy(const QString& address, const QString& proxy);
+
+  private:
+    void internetAddressClicked();
+    void staticAddressClicked();
+    void proxyClicked();
+
+    QList<QWidget*> fields_;
+    QLineEdit* port_ = nullptr;
+    QRadioButton* internet_ = nullptr;
+    QRadioButton* static_ = nullptr;
+    QLineEdit* address_ = nullptr;
+    QCheckBox* proxyCheck_ = nullptr;
+    QLineEdit* proxy_ = nullptr;
+    QLineEdit* path_ = nullptr;
+    QLineEdit* username_ = nullptr;
+    QLineEdit* password_ = nullptr;
+    QCheckBox* valuesByName_ = nullptr;
+};
+
+}  // namespace halyard

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/DeviceProfile.h"
+
+class QPushButton;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace halyard {
+
+class AcsSettingsPage;
+class CpeSettingsPage;
+class DeviceProfileStore;
+
+// "Halyard Devices": edits a working copy of the stored device list and
+// writes it back as a whole on OK. A device whose CPE port is not usable
+// cannot be left or saved; while one is pending, New Device, Duplicate, OK
+// and selecting another device are refused.
+class DevicesDialog : public QDialog {
+    Q_OBJECT
+  public:
+    // Replaces exec() in tests: given the dialog, returns its result.
+    using ExecHook = std::function<int(DevicesDialog&)>;
+    static void setExecHook(ExecHook hook);
+
+    DevicesDialog(DeviceProfileStore& store, std::string localAddress, QWidget* parent = nullptr);
+    ~DevicesDialog() override;
+
+    // exec(), or the test hook when one is set.
+    int run();
+
+    // After OK: the names saved, in the order they were written.
+    const std::vector<std::string>& savedNames() const { return savedNames_; }
+    const std::map<std::string, DeviceProfile>& profiles() const { return profiles_; }
+
+    QTreeWidget* tree() const { return tree_; }
+    QTreeWidgetItem* rootItem() const { return root_; }
+    QTreeWidgetItem* pendingItem() const { return pendingItem_; }
+    QTabWidget* tabs() const { return tabs_; }
+    CpeSettingsPage* cpePage() const { return cpe_; }
+    AcsSettingsPage* acsPage() const { return acs_; }
+    QPushButton* newButton() const { return newButton_; }
+    QPushButton* renameButton() const { return renameButton_; }
+    QPushButton* deleteButton() const { return deleteButton_; }
+    QPushButton* duplicateButton() const { return duplicateButton_; }
+    QPushButton* okButton() const { return okButton_; }
+    QPushButton* cancelButton() const { return cancelButton_; }
+    // The device item with this text, or nullptr.
+    QTreeWidgetItem* deviceItem(const QString& name) const;
+
+  public slots:
+    void newDevice();
+    void renameDevice();
+    void deleteDevice();
+    void duplicateDevice();
+    void accept() override;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void buildControls();
+    void loadDevices();
+    void selectionChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
+    void showDevice(QTreeWidgetItem* item);
+    void showProfile(const DeviceProfile& profile);
+    // `profile` with the settings the pages show; what they do not show
+    // (the reported connection request URL) stays as it is.
+    DeviceProfile readPages(DeviceProfile profile) const;
+    void commitPage();
+    void refusePendingDevice();
+    void sortDevices();
+    void setDeviceControlsEnabled(bool enabled);
+    QTreeWidgetItem* addDeviceItem(const QString& name);
+    void select(QTreeWidgetItem* item);
+    void startLabelEdit(QTreeWidgetItem* item);
+    void labelEditClosed(bool cancelled);
+    void endLabelEdit(QTreeWidgetItem* item, const std::optional<QString>& newText);
+    QString nameProblem(const QString& name, const QTreeWidgetItem* self) const;
+    void dropItem(QTreeWidgetItem* item);
+
+    DeviceProfileStore& store_;
+    std::string localAddress_;
+    std::map<std::string, DeviceProfile> profiles_;
+    std::vector<std::string> savedNames_;
+
+    QTreeWidgetItem* committedItem_ = nullptr;
+    QTreeWidgetItem* renameItem_ = nullptr;
+    QTreeWidgetItem* pendingItem_ = nullptr;
+    QTreeWidgetItem* duplicateSource_ = nullptr;
+    QTreeWidgetItem* editItem_ = nullptr;  // the item whose label is being edited
+    QString editOldText_;
+    bool quiet_ = false;  // tree changes of our own that are no selection by the operator
+
+    QTreeWidget* tree_ = nullptr;
+    QTreeWidgetItem* root_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    CpeSettingsPage* cpe_ = nullptr;
+    AcsSettingsPage* acs_ = nullptr;
+    QPushButton* newButton_ = nullptr;
+    QPushButton* renameButton_ = nullptr;
+    QPushButton* deleteButton_ = nullptr;
+    QPushButton* duplicateButton_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+};
+
+}  // namespace halyard

@@ -1,0 +1,49 @@
+#include "gui/logs/ResultsExporter.h"
+
+#include <QFile>
+#include <QMessageBox>
+#include <filesystem>
+#include <system_error>
+
+#include "gui/common/MessageBoxes.h"
+#include "gui/logs/DisplayedResults.h"
+#include "gui/logs/ExportFileDialog.h"
+#include "results/ResultsExport.h"
+
+namespace halyard {
+
+namespace {
+
+bool Exists(const std::filesystem::path& file) {
+    std::error_code ignored;
+    return std::filesystem::exists(std::filesystem::symlink_status(file, ignored));
+}
+
+bool ReplaceConfirmed(QWidget* owner, const QString& file) {
+    const QString text = QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(file);
+    const auto answer = MessageBoxes::show(owner, {QMessageBox::Warning, QStringLiteral("Halyard"),
+                                                   text, QMessageBox::Yes | QMessageBox::No});
+    return answer == QMessageBox::Yes;
+}
+
+}  // namespace
+
+ResultsExporter::Outcome ResultsExporter::run(QWidget* owner, const ResultsModel& results) {
+    const auto choice = ExportFileDialog::ask(owner);
+    if (!choice || choice->file.isEmpty()) return Outcome::Cancelled;
+    const std::filesystem::path file(QFile::encodeName(choice->file).toStdString());
+    if (Exists(file) && !ReplaceConfirmed(owner, choice->file)) return Outcome::Kept;
+
+    const DisplayedResults shown = TakeDisplayedResults(results);
+    const std::string content =
+        FormatExport(shown.headers, shown.rows, ExportFormatFor(file, choice->filter));
+    std::string error;
+    if (!WriteExport(file, content, &error)) {
+        MessageBoxes::show(owner, {QMessageBox::Warning, QStringLiteral("Halyard"),
+                                   QString::fromStdString(error), QMessageBox::Ok});
+        return Outcome::Failed;
+    }
+    return Outcome::Written;
+}
+
+}  // namespace halyard

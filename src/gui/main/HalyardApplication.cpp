@@ -1,0 +1,34 @@
+#include "gui/main/HalyardApplication.h"
+#include "util/XdgPaths.h"
+
+#include <QCoreApplication>
+#include <cstdlib>
+#include <system_error>
+
+namespace halyard {
+
+namespace {
+
+// Only the owner may enter the folders that hold the logs and settings.
+void MakePrivateFolder(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, error);
+}
+
+}  // namespace
+
+HalyardApplication::HalyardApplication()
+    : settingsPath_(DefaultSettingsPath()), logs_(SessionLogs::DefaultFolder()) {
+    // Nothing at start-up is reported: a folder that cannot be made is passed over.
+    MakePrivateFolder(logs_.folder());
+}
+
+QString HalyardApplication::programFolder() { return QCoreApplication::applicationDirPath(); }
+
+std::filesystem::path HalyardApplication::DefaultSettingsPath() {
+    return HalyardConfigFolder() / "settings.sqlite";
+}
+
+}  // namespace halyard

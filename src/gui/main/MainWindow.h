@@ -1,0 +1,163 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cwmp/OperationRequest.h"
+#include "session/OperationRequests.h"
+#include "session/OperationRunner.h"
+#include "store/Category.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSplitter;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace halyard {
+
+class ResultsView;
+class HalyardApplication;
+class MainBanner;
+class ResultsModel;
+
+// The main window: device selector, operations tree, results list, search,
+// the banner with its toolbar, and the Export and Print buttons. A click on a
+// leaf of the tree builds that operation's request and runs it.
+class MainWindow : public QDialog {
+    Q_OBJECT
+  public:
+    // The operations that open a dialog of their own before any request.
+    enum class OperationDialog { Ping, Download, Upload };
+
+    using RunnerFactory = std::function<std::shared_ptr<OperationRunner>()>;
+    using RunOperationHook = std::function<void(const OperationRequest&)>;
+    using OperationDialogHook = std::function<void(OperationDialog)>;
+    using Hook = std::function<void()>;
+    using RowHook = std::function<void(int row)>;
+
+    explicit MainWindow(HalyardApplication& app, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The stored device names; shown sorted with the first selected. With
+    // none, the Devices dialog opens once, right after the window shows.
+    void setDeviceNames(const std::vector<std::string>& names);
+    QString selectedDeviceName() const;
+
+    // The "Get/Set Parameters" children, in order, and their paths.
+    void setCategories(const std::vector<Category>& categories);
+    std::map<std::string, std::string>& categoryPaths() { return categoryPaths_; }
+
+    // Where a built request goes: by default the wait dialog with a runner
+    // from the factory; the hook replaces all of that (tests record requests).
+    void setRunnerFactory(RunnerFactory factory) { runnerFactory_ = std::move(factory); }
+    void setRunOperationHook(RunOperationHook hook) { runOperationHook_ = std::move(hook); }
+    void setOperationDialogHook(OperationDialogHook hook) {
+        operationDialogHook_ = std::move(hook);
+    }
+    void setDevicesDialogHook(Hook hook) { devicesDialogHook_ = std::move(hook); }
+    void setLogsDialogHook(Hook hook) { logsDialogHook_ = std::move(hook); }
+    // A double click on a selected row opens the value editor on it.
+    void setParameterEditorHook(RowHook hook) { parameterEditorHook_ = std::move(hook); }
+
+    // This computer's IPv4 address, found once at start-up; may be empty.
+    const std::string& localAddress() const { return localAddress_; }
+
+    // Runs one operation: the wait dialog, modally, until the run has ended.
+    void runOperation(const OperationRequest& request);
+    // A click in the tree on this item (nullptr: empty space).
+    void handleTreeClick(QTreeWidgetItem* item);
+    // Enter or a click on "Search:".
+    void search();
+    // A click on the results list's header: sorts by that column, the
+    // direction reversed from the last sort whatever its column.
+    void sortByColumn(int column);
+    int sortColumn() const { return sortColumn_; }
+    bool sortAscending() const { return sortAscending_; }
+
+    QTreeWidget* tree() const { return tree_; }
+    QTreeWidgetItem* parametersRoot() const { return parametersRoot_; }
+    QTreeWidgetItem* statisticsRoot() const { return statisticsRoot_; }
+    QTreeWidgetItem* actionsRoot() const { return actionsRoot_; }
+    QTreeWidgetItem* highlightedItem() const { return highlighted_; }
+    ResultsView* resultsView() const { return resultsView_; }
+    ResultsModel* resultsModel() const { return resultsModel_; }
+    QLineEdit* searchBox() const { return searchBox_; }
+    QComboBox* deviceSelector() const { return deviceSelector_; }
+    MainBanner* banner() const { return banner_; }
+    QPushButton* exportButton() const { return exportButton_; }
+    QPushButton* printButton() const { return printButton_; }
+
+  public slots:
+    void openDevicesDialog();
+    void openLogsDialog();
+    void openHelp();
+    void showAbout();
+    void exportResults();
+    void printResults();
+    // Brings the window to the front (a second start asked for it).
+    void bringToFront();
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void buildControls();
+    void buildTree();
+    void placeControls();
+    void highlight(QTreeWidgetItem* item);
+    void dispatchParameters(const QString& text);
+    void dispatchStatistics(const QString& text);
+    void dispatchActions(const QString& text);
+    void confirmAndRun(const OperationRequest& request);
+    void openOperationDialog(OperationDialog dialog);
+    void enforceLeafSelection();
+    void openParameterEditor();
+
+    HalyardApplication& app_;
+    std::map<std::string, std::string> categoryPaths_;
+    RunnerFactory runnerFactory_;
+    RunOperationHook runOperationHook_;
+    OperationDialogHook operationDialogHook_;
+    Hook devicesDialogHook_;
+    Hook logsDialogHook_;
+    RowHook parameterEditorHook_;
+    std::string localAddress_;
+    bool startupChecked_ = false;
+    bool operationRunning_ = false;
+    // One sort state for the whole run; a fresh list keeps it (no arrow).
+    int sortColumn_ = -1;
+    bool sortAscending_ = false;
+
+    MainBanner* banner_ = nullptr;
+    QLabel* scanPicture_ = nullptr;
+    QLabel* scanTitle_ = nullptr;
+    QLabel* deviceLabel_ = nullptr;
+    QComboBox* deviceSelector_ = nullptr;
+    QLabel* resultsLabel_ = nullptr;
+    QLabel* searchLink_ = nullptr;
+    QLineEdit* searchBox_ = nullptr;
+    QSplitter* splitter_ = nullptr;
+    QTreeWidget* tree_ = nullptr;
+    QTreeWidgetItem* parametersRoot_ = nullptr;
+    QTreeWidgetItem* statisticsRoot_ = nullptr;
+    QTreeWidgetItem* actionsRoot_ = nullptr;
+    QTreeWidgetItem* highlighted_ = nullptr;
+    ResultsView* resultsView_ = nullptr;
+    ResultsModel* resultsModel_ = nullptr;
+    QPushButton* exportButton_ = nullptr;
+    QPushButton* printButton_ = nullptr;
+};
+
+}  // namespace halyard

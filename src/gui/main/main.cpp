@@ -1,0 +1,75 @@
+#include <QApplication>
+#include <QIcon>
+#include <QMessageBox>
+
+#include "gui/devices/DevicesCommand.h"
+#include "gui/main/HalyardApplication.h"
+#include "gui/main/MainWindow.h"
+#include "gui/main/SingleInstance.h"
+#include "gui/operations/OperationDialogs.h"
+#include "gui/operations/ParameterMenu.h"
+#include "gui/operations/RunnerReaper.h"
+#include "session/HeapTuning.h"
+#include "session/OperationRun.h"
+#include "session/PublicAddressLookup.h"
+#include "store/CategoryStore.h"
+#include "store/DeviceProfileStore.h"
+#include "store/SettingsRegistry.h"
+
+int main(int argc, char* argv[]) {
+    halyard::KeepHeapForLargeReplies();
+    QApplication qt(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Corvane"));
+    QApplication::setApplicationName(QStringLiteral("Halyard"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
+
+    // The application object first: the log folder exists before anything runs.
+    halyard::HalyardApplication app;
+    halyard::SingleInstance instance;
+    const bool takeOver = halyard::SingleInstance::WantsTakeOver(QApplication::arguments());
+    if (instance.start(takeOver) == halyard::SingleInstance::Outcome::HandedOver) return 0;
+
+    // A store that cannot be opened is never replaced: say why and stop.
+    std::unique_ptr<halyard::SettingsRegistry> registry;
+    try {
+        registry = std::make_unique<halyard::SettingsRegistry>(app.settingsPath());
+    } catch (const halyard::SettingsError& error) {
+        QMessageBox::critical(nullptr, QStringLiteral("Halyard"),
+                              QString::fromStdString(error.what()));
+        return 1;
+    }
+    halyard::DeviceProfileStore store(*registry);
+
+    halyard::MainWindow window(app);
+    window.setRunnerFactory([&app, &store, &registry] {
+        halyard::OperationEnvironment env{
+            app.logs(), app.results(), app.parameterTypes(),
+            [&store](const std::string& name) { return store.ReadDeviceProfile(name); },
+            [&registry] { return halyard::PublicAddressUrlOrDefault(*registry); },
+            // The store belongs to the UI thread: the run's worker hands the
+            // URL over instead of writing it itself.
+            [&store](const std::string& name, const std::string& url) {
+                QMetaObject::invokeMethod(qApp, [&store, name, url] {
+                    try {
+                        store.SaveReportedConnectionRequestUrl(name, url);
+                    } catch (const halyard::SettingsError&) {
+                        // Only a hint for later is lost; the run's results stand.
+                    }
+                });
+            }};
+        return std::make_shared<halyard::OperationRun>(env);
+    });
+    halyard::InstallOperationDialogs(window, app.parameterTypes());
+    halyard::InstallDevicesDialog(window, store);
+    halyard::CategoryStore categories(*registry);
+    auto* parameterMenu = new halyard::ParameterMenu(window, categories);
+    parameterMenu->load();
+    window.setDeviceNames(store.ListDeviceNames());
+    QObject::connect(&instance, &halyard::SingleInstance::raiseRequested, &window,
+                     &halyard::MainWindow::bringToFront);
+    QObject::connect(&instance, &halyard::SingleInstance::quitRequested, &qt, &QApplication::quit);
+    window.show();
+    const int result = qt.exec();
+    halyard::RunnerReaper::instance().joinAll();
+    return result;
+}

@@ -1,0 +1,116 @@
+#include "gui/operations/DownloadDialog.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "gui/common/DialogParts.h"
+#include "gui/operations/VendorFileTypeDialog.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr int kVendorSpecific = 5;
+
+QComboBox* EditableCombo(const char* item, QWidget* parent) {
+    auto* combo = new QComboBox(parent);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::InsertAlphabetically);
+    combo->addItem(QString::fromUtf8(item));
+    combo->setCurrentIndex(0);
+    return combo;
+}
+
+// A control followed by its unit, as "secondes." after the delay.
+QWidget* WithUnit(QWidget* control, const QString& unit, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(control);
+    layout->addWidget(new QLabel(unit, row));
+    layout->addStretch(1);
+    return row;
+}
+
+}  // namespace
+
+DownloadDialog::DownloadDialog(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Halyard Download"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
+    const DownloadSettings initial;
+    auto* group = new QGroupBox(QStringLiteral("Download Properties"), this);
+    auto* form = new QFormLayout(group);
+
+    fileType_ = new QComboBox(group);
+    for (const auto& type : DownloadFileTypes()) fileType_->addItem(QString::fromStdString(type));
+    fileType_->setCurrentIndex(0);
+    connect(fileType_, &QComboBox::activated, this, &DownloadDialog::fileTypeChosen);
+    url_ = new QLineEdit(QString::fromStdString(initial.url), group);
+    target_ = EditableCombo(kExtractFromUrl, group);
+    username_ = new QLineEdit(group);
+    password_ = new QLineEdit(group);
+    password_->setEchoMode(QLineEdit::Password);
+    delay_ = dialog_parts::DelaySpin(group);
+    size_ = EditableCombo(kAutoSize, group);
+    size_->setMaximumWidth(120);
+
+    form->addRow(QStringLiteral("File Type:"), fileType_);
+    form->addRow(QStringLiteral("File URL:"), url_);
+    form->addRow(QStringLiteral("Target Name:"), target_);
+    form->addRow(QStringLiteral("Username:"), username_);
+    form->addRow(QStringLiteral("Password:"), password_);
+    form->addRow(QStringLiteral("Delay:"), WithUnit(delay_, QStringLiteral("secondes."), group));
+    form->addRow(QStringLiteral("Size:"), WithUnit(size_, QStringLiteral("bytes."), group));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    dialog_parts::AddOkCancel(this, &ok_, &cancel_);
+    setMinimumWidth(440);
+}
+
+void DownloadDialog::fileTypeChosen(int index) {
+    if (index != kVendorSpecific) return;
+    VendorFileTypeDialog vendor(this);
+    if (VendorFileTypeDialog::Modal::exec(vendor) != QDialog::Accepted) return;
+    fileType_->removeItem(kVendorSpecific);
+    fileType_->insertItem(kVendorSpecific, vendor.fileType());
+    fileType_->setCurrentIndex(kVendorSpecific);
+}
+
+DownloadSettings DownloadDialog::settings(const std::string& commandKey) const {
+    DownloadSettings s;
+    s.commandKey = commandKey;
+    s.fileType = fileType_->currentText().toStdString();
+    s.url = url_->text().toStdString();
+    s.targetName = target_->currentText().toStdString();
+    s.username = username_->text().toStdString();
+    s.password = password_->text().toStdString();
+    s.size = size_->currentText().toStdString();
+    s.delay = dialog_parts::DelayText(delay_).toStdString();
+    return s;
+}
+
+void DownloadDialog::accept() {
+    request_ = MakeDownloadRequest(settings(NextCommandKey()));
+    QDialog::accept();
+}
+
+void DownloadDialog::Open(QWidget* owner, const Run& run) {
+    OperationRequest request;
+    {
+        DownloadDialog dialog(owner);
+        if (Modal::exec(dialog) != QDialog::Accepted) return;
+        request = dialog.request();
+    }
+    // The dialog is gone before the session starts.
+    run(request);
+}
+
+}  // namespace halyard

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+#include "gui/common/ModalHook.h"
+#include "session/OperationRequests.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace halyard {
+
+// "Halyard Download": what file the device fetches, from where, and how.
+// Choosing "X Vendor Specific" asks for the vendor's type (VendorFileTypeDialog).
+// OK builds the Download with a fresh CommandKey.
+class DownloadDialog : public QDialog {
+    Q_OBJECT
+  public:
+    using Run = std::function<void(const OperationRequest&)>;
+    using Modal = ModalHook<DownloadDialog>;
+
+    explicit DownloadDialog(QWidget* parent = nullptr);
+
+    // Runs the dialog; on OK, once it has closed, hands the request to `run`.
+    static void Open(QWidget* owner, const Run& run);
+
+    // The controls' texts as they stand, with this CommandKey.
+    DownloadSettings settings(const std::string& commandKey) const;
+    // Built by OK; empty until then.
+    const OperationRequest& request() const { return request_; }
+
+    QComboBox* fileTypeBox() const { return fileType_; }
+    QLineEdit* urlEdit() const { return url_; }
+    QComboBox* targetBox() const { return target_; }
+    QLineEdit* usernameEdit() const { return username_; }
+    QLineEdit* passwordEdit() const { return password_; }
+    QSpinBox* delaySpin() const { return delay_; }
+    QComboBox* sizeBox() const { return size_; }
+    QPushButton* okButton() const { return ok_; }
+    QPushButton* cancelButton() const { return cancel_; }
+
+  public slots:
+    void accept() override;
+
+  private:
+    void fileTypeChosen(int index);
+
+    QComboBox* fileType_ = nullptr;
+    QLineEdit* url_ = nullptr;
+    QComboBox* target_ = nullptr;
+    QLineEdit* username_ = nullptr;
+    QLineEdit* password_ = nullptr;
+    QSpinBox* delay_ = nullptr;
+    QComboBox* size_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    OperationRequest request_;
+};
+
+}  // namespace halyard

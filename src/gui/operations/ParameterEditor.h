@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+#include "cwmp/OperationRequest.h"
+
+class QPlainTextEdit;
+class QPushButton;
+class QTableView;
+
+namespace halyard {
+
+class ParameterTypes;
+
+// The "Parameter" page of the value editor: one row of the results list in a
+// larger form, buttons to step through the rows, and "Change Parameter
+// Value", which sends the value as typed for rows with the writable mark.
+class ParameterEditor : public QWidget {
+    Q_OBJECT
+  public:
+    using Run = std::function<void(const OperationRequest&)>;
+
+    // `resultsList` shows the rows (column 0 name, column 1 value, a
+    // decoration on column 0 for the writable mark); `rowIndex` is the row shown.
+    ParameterEditor(QTableView* resultsList, const ParameterTypes& types, Run run, int rowIndex,
+                    QWidget* parent = nullptr);
+
+    int rowIndex() const { return rowIndex_; }
+    QPlainTextEdit* nameEdit() const { return name_; }
+    QPlainTextEdit* valueEdit() const { return value_; }
+    QPushButton* previousButton() const { return previous_; }
+    QPushButton* nextButton() const { return next_; }
+    QPushButton* changeButton() const { return change_; }
+
+    // The value text as the page shows it: "&#10;" as a line break, "&quot;",
+    // "&lt;" and "&gt;" as their characters; nothing else replaced.
+    static QString ShowableValue(QString value);
+
+  public slots:
+    void previousRow();
+    void nextRow();
+    void changeValue();
+
+  private:
+    void FillFromRow();
+    void moveTo(int row);
+    int rowCount() const;
+
+    QTableView* resultsList_;
+    const ParameterTypes& types_;
+    Run run_;
+    int rowIndex_;
+    QPlainTextEdit* name_ = nullptr;
+    QPlainTextEdit* value_ = nullptr;
+    QPushButton* previous_ = nullptr;
+    QPushButton* next_ = nullptr;
+    QPushButton* change_ = nullptr;
+};
+
+}  // namespace halyard

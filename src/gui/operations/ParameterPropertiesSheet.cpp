@@ -1,0 +1,35 @@
+#include "gui/operations/ParameterPropertiesSheet.h"
+
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace halyard {
+
+ParameterPropertiesSheet::ParameterPropertiesSheet(QTableView* resultsList,
+                                                   const ParameterTypes& types,
+                                                   ParameterEditor::Run run, int rowIndex,
+                                                   QWidget* parent)
+    : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Parameter Properties"));
+    auto* tabs = new QTabWidget(this);
+    page_ = new ParameterEditor(resultsList, types, std::move(run), rowIndex, tabs);
+    tabs->addTab(page_, QStringLiteral("Parameter"));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    close_ = buttons->button(QDialogButtonBox::Close);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tabs);
+    layout->addWidget(buttons);
+    resize(480, 360);
+}
+
+void ParameterPropertiesSheet::Open(QWidget* owner, QTableView* resultsList,
+                                    const ParameterTypes& types, const ParameterEditor::Run& run,
+                                    int rowIndex) {
+    ParameterPropertiesSheet sheet(resultsList, types, run, rowIndex, owner);
+    Modal::exec(sheet);
+}
+
+}  // namespace halyard

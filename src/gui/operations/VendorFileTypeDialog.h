@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include "gui/common/ModalHook.h"
+
+class QLineEdit;
+class QPushButton;
+
+namespace halyard {
+
+// "Download Vendor": the vendor and the vendor's identifier that make up a
+// vendor-specific download file type. OK only while both hold text.
+class VendorFileTypeDialog : public QDialog {
+    Q_OBJECT
+  public:
+    using Modal = ModalHook<VendorFileTypeDialog>;
+
+    explicit VendorFileTypeDialog(QWidget* parent = nullptr);
+
+    const QString& vendorName() const { return vendorName_; }
+    const QString& vendorIdentifier() const { return vendorIdentifier_; }
+    // "X " + vendor + " " + identifier.
+    QString fileType() const;
+
+    QLineEdit* vendorEdit() const { return vendor_; }
+    QLineEdit* identifierEdit() const { return identifier_; }
+    QPushButton* okButton() const { return ok_; }
+    QPushButton* cancelButton() const { return cancel_; }
+
+  private:
+    void textsChanged();
+
+    QLineEdit* vendor_ = nullptr;
+    QLineEdit* identifier_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QString vendorName_;
+    QString vendorIdentifier_;
+};
+
+}  // namespace halyard

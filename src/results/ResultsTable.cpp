@@ -1,0 +1,257 @@
+#include "results/ResultsTable.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+namespace halyard {
+
+namespace {
+constexpr std::size_t kSortCompareLength = 259;
+// Unused text below this is never worth storing the rest anew.
+constexpr std::size_t kUnusedTextSlack = 256 * 1024;
+
+std::uint32_t TextSize(std::string_view text) {
+    if (text.size() > UINT32_MAX) throw std::length_error("text too long for a results row");
+    return static_cast<std::uint32_t>(text.size());
+}
+}  // namespace
+
+int SortCompare(std::string_view a, std::string_view b) {
+    a = a.substr(0, std::min(a.size(), kSortCompareLength));
+    b = b.substr(0, std::min(b.size(), kSortCompareLength));
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const int ca = FoldAsciiByte(static_cast<unsigned char>(a[i]));
+        const int cb = FoldAsciiByte(static_cast<unsigned char>(b[i]));
+        if (ca != cb) return ca - cb;
+    }
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+std::size_t ResultsTable::rowCount() const {
+    std::lock_guard lock(mutex_);
+    return rows_.size();
+}
+
+ResultRow ResultsTable::row(std::size_t index) const {
+    std::lock_guard lock(mutex_);
+    return index < rows_.size() ? rows_[index].toRow() : ResultRow{};
+}
+
+std::vector<ResultRow> ResultsTable::rows() const {
+    std::lock_guard lock(mutex_);
+    std::vector<ResultRow> copy;
+    copy.reserve(rows_.size());
+    for (const StoredRow& r : rows_) copy.push_back(r.toRow());
+    return copy;
+}
+
+std::optional<std::size_t> ResultsTable::findRow(std::string_view name) const {
+    std::lock_guard lock(mutex_);
+    return findRowLocked(name);
+}
+
+std::optional<std::size_t> ResultsTable::findRowExact(std::string_view name) const {
+    std::lock_guard lock(mutex_);
+    return findRowExactLocked(name);
+}
+
+std::optional<std::size_t> ResultsTable::findRowExactLocked(std::string_view name) const {
+    // Exact matches are folded matches, so the index narrows the scan's start.
+    const auto first = findRowLocked(name);
+    if (!first) return std::nullopt;
+    for (std::size_t i = *first; i < rows_.size(); ++i) {
+        if (rows_[i].nameText() == name) return i;
+    }
+    return std::nullopt;
+}
+
+std::size_t ResultsTable::appendRow(std::string_view name, std::string_view value) {
+    std::lock_guard lock(mutex_);
+    return appendRowLocked(name, value);
+}
+
+void ResultsTable::setValue(std::size_t index, std::string_view value) {
+    std::lock_guard lock(mutex_);
+    setValueLocked(index, value);
+}
+
+void ResultsTable::setWritable(std::size_t index) {
+    std::lock_guard lock(mutex_);
+    setWritableLocked(index);
+}
+
+void ResultsTable::clear() {
+    std::lock_guard lock(mutex_);
+    firstRowByName_.clear();
+    rows_.clear();
+    texts_.clear();
+    unusedTextBytes_ = 0;
+    indexed_.clear();
+    nextGuess_ = 0;
+    ++version_;
+}
+
+void ResultsTable::sort(int column, bool ascending) {
+    std::lock_guard lock(mutex_);
+    // Each text is folded once, to the length SortCompare looks at, into one
+    // buffer, so every comparison is a plain byte comparison (the order
+    // SortCompare gives) with no allocation; the row index breaks ties, so
+    // equal texts keep their order.
+    struct Key {
+        std::size_t offset;
+        std::size_t length;
+        std::size_t index;
+    };
+    auto textOf = [column](const StoredRow& r) -> std::string_view {
+        const std::string_view text = column == 1 ? r.valueText() : r.nameText();
+        return text.substr(0, std::min(text.size(), kSortCompareLength));
+    };
+    std::size_t total = 0;
+    for (const StoredRow& r : rows_) total += textOf(r).size();
+    std::string folded(total, '\0');
+    std::vector<Key> keys;
+    keys.reserve(rows_.size());
+    std::size_t offset = 0;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const std::string_view text = textOf(rows_[i]);
+        keys.push_back({offset, text.size(), i});
+        for (char c : text)
+            folded[offset++] = static_cast<char>(FoldAsciiByte(static_cast<unsigned char>(c)));
+    }
+    const std::string_view all(folded);
+    std::sort(keys.begin(), keys.end(), [&all, ascending](const Key& a, const Key& b) {
+        const int c = all.substr(a.offset, a.length).compare(all.substr(b.offset, b.length));
+        if (c != 0) return ascending ? c < 0 : c > 0;
+        return a.index < b.index;
+    });
+    std::vector<StoredRow> sorted;
+    sorted.reserve(rows_.size());
+    for (const Key& key : keys) sorted.push_back(rows_[key.index]);
+    rows_ = std::move(sorted);
+    rebuildIndexLocked();
+    ++version_;
+}
+
+std::uint64_t ResultsTable::version() const {
+    std::lock_guard lock(mutex_);
+    return version_;
+}
+
+std::optional<std::size_t> ResultsTable::findRowLocked(std::string_view name) const {
+    return firstRowByName_.lookup(name, rows_).row;
+}
+
+std::size_t ResultsTable::appendRowLocked(std::string_view name, std::string_view value) {
+    const NameIndex::Probe probe = firstRowByName_.lookup(name, rows_);
+    pushRowLocked(name, value, probe);
+    return rows_.size() - 1;
+}
+
+std::size_t ResultsTable::findOrAppendRowLocked(std::string_view name,
+                                                std::optional<std::size_t> hash) {
+    const std::size_t guess = nextGuess_;
+    if (guess < rows_.size() && indexed_[guess] &&
+        EqualsIgnoreAsciiCase(rows_[guess].nameText(), name)) {
+        nextGuess_ = guess + 1;
+        return guess;
+    }
+    const NameIndex::Probe probe =
+        hash ? firstRowByName_.lookup(name, *hash, rows_) : firstRowByName_.lookup(name, rows_);
+    if (probe.row) {
+        nextGuess_ = *probe.row + 1;
+        return *probe.row;
+    }
+    pushRowLocked(name, {}, probe);
+    return rows_.size() - 1;
+}
+
+void ResultsTable::pushRowLocked(std::string_view name, std::string_view value,
+                                 const NameIndex::Probe& probe) {
+    // Texts are stored first: if that fails nothing else has changed (the
+    // bytes already stored are only unused).
+    const std::uint32_t nameSize = TextSize(name);
+    const std::uint32_t valueSize = TextSize(value);
+    const StoredRow row{texts_.store(name).data(), texts_.store(value).data(), nameSize, valueSize,
+                        false};
+    // A name an earlier row already has stays indexed at that earlier row,
+    // the one a scan from the top would find. Each step that fails undoes the
+    // ones before it: a row the index cannot find would break lookups.
+    indexed_.push_back(probe.row ? 0 : 1);
+    try {
+        rows_.push_back(row);
+    } catch (...) {
+        indexed_.pop_back();
+        throw;
+    }
+    if (!probe.row) {
+        try {
+            firstRowByName_.insert(probe, rows_.size() - 1);
+        } catch (...) {
+            rows_.pop_back();
+            indexed_.pop_back();
+            throw;
+        }
+    }
+    nextGuess_ = rows_.size();
+    ++version_;
+}
+
+void ResultsTable::setValueLocked(std::size_t index, std::string_view value) {
+    if (index >= rows_.size()) return;
+    StoredRow& row = rows_[index];
+    const std::uint32_t size = TextSize(value);
+    if (size <= row.valueSize) {
+        // The old value's bytes belong to this row alone: reused in place.
+        if (size != 0) std::memmove(const_cast<char*>(row.value), value.data(), size);
+        unusedTextBytes_ += row.valueSize - size;
+    } else {
+        const char* stored = texts_.store(value).data();
+        unusedTextBytes_ += row.valueSize;
+        row.value = stored;
+    }
+    row.valueSize = size;
+    ++version_;
+    if (unusedTextBytes_ > kUnusedTextSlack && unusedTextBytes_ > texts_.size() / 2) {
+        try {
+            compactTextsLocked();
+        } catch (const std::bad_alloc&) {
+            // The value is set; the unused bytes wait for the next attempt.
+        }
+    }
+}
+
+void ResultsTable::compactTextsLocked() {
+    // Built aside and swapped in, so a failure leaves the table as it was.
+    RowTexts fresh;
+    std::vector<StoredRow> moved = rows_;
+    for (StoredRow& row : moved) {
+        row.name = fresh.store(row.nameText()).data();
+        row.value = fresh.store(row.valueText()).data();
+    }
+    rows_.swap(moved);
+    std::swap(texts_, fresh);
+    unusedTextBytes_ = 0;
+}
+
+void ResultsTable::setWritableLocked(std::size_t index) {
+    if (index >= rows_.size()) return;
+    rows_[index].writable = true;
+    ++version_;
+}
+
+void ResultsTable::reserveLocked(std::size_t more) {
+    rows_.reserve(rows_.size() + more);
+    indexed_.reserve(rows_.size() + more);
+    firstRowByName_.reserve(rows_.size() + more);
+}
+
+void ResultsTable::rebuildIndexLocked() {
+    indexed_ = firstRowByName_.rebuild(rows_);
+    nextGuess_ = 0;
+}
+
+}  // namespace halyard

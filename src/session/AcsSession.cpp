@@ -1,0 +1,462 @@
+#include "session/AcsSession.h"
+
+#include <string.h>
+
+#include <array>
+#include <utility>
+
+#include "cwmp/CwmpComposer.h"
+#include "cwmp/CwmpTags.h"
+#include "cwmp/InformFields.h"
+#include "cwmp/ResponseHandler.h"
+#include "results/ResultsTable.h"
+#include "session/ComposeAndSend.h"
+#include "session/SessionLogs.h"
+#include "session/SessionObserver.h"
+#include "util/Base64.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr const char* kXmlContentType = "text/xml; charset=utf-8";
+
+// Where `text` first occurs in `body`, or npos. In markup every few bytes
+// start with "<", which makes std::string::find stop at each of them; memmem
+// skips ahead instead, and a reply can be megabytes long.
+std::size_t Find(const std::string& body, std::string_view text, std::size_t from = 0) {
+    if (from > body.size()) return std::string::npos;
+    const void* at = ::memmem(body.data() + from, body.size() - from, text.data(), text.size());
+    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - body.data())
+              : std::string::npos;
+}
+
+// The text between `open` and the next "<" (empty when `open` is absent).
+std::string TextAfter(const std::string& body, std::string_view open) {
+    const auto at = Find(body, open);
+    if (at == std::string::npos) return {};
+    const auto begin = at + open.size();
+    const auto end = body.find('<', begin);
+    return body.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+using Reply = ReplyKind;
+
+struct ReplyName {
+    const char* id;
+    const char* element;
+    Reply reply;
+};
+
+constexpr std::array<ReplyName, 8> kReplies{{
+    {cwmp::kGetNamesId, "GetParameterNamesResponse", Reply::Names},
+    {cwmp::kGetValuesId, "GetParameterValuesResponse", Reply::Values},
+    {cwmp::kSetParameterId, "SetParameterValuesResponse", Reply::Set},
+    {cwmp::kSetPingId, "", Reply::PingSet},  // by its element, a Set reply (below)
+    {cwmp::kDownloadId, "DownloadResponse", Reply::Download},
+    {cwmp::kUploadId, "UploadResponse", Reply::Upload},
+    {cwmp::kFactoryResetId, "FactoryResetResponse", Reply::FactoryReset},
+    {cwmp::kRebootId, "RebootResponse", Reply::Reboot},
+}};
+
+Reply ReplyById(std::string_view id) {
+    for (const ReplyName& name : kReplies) {
+        if (id == name.id) return name.reply;
+    }
+    return Reply::None;
+}
+
+// Both the operator's value and the ping's settings go in a
+// SetParameterValues; what was sent last tells which one this answers.
+Reply ReplyByElement(std::string_view element, const SessionState& state) {
+    if (element.empty()) return Reply::None;
+    for (const ReplyName& name : kReplies) {
+        if (element != name.element) continue;
+        if (name.reply == Reply::Set && state.lastRpcSent == PendingRpc::SetPing) {
+            return Reply::PingSet;
+        }
+        return name.reply;
+    }
+    return Reply::None;
+}
+
+// A message of the device's own that asks something of the ACS, rather than
+// answering it: any CWMP method that is not a response, Inform or
+// TransferComplete (GetRPCMethods, AutonomousTransferComplete, Kicked,
+// RequestDownload, ...).
+bool IsDeviceRequest(std::string_view method) {
+    return !method.empty() && !method.ends_with("Response") && method != "Inform" &&
+           method != "TransferComplete" && method != "Fault";
+}
+
+std::string DeviceRequestLogLine(std::string_view method) {
+    if (method == "GetRPCMethods") return "Receiving CPE Get RPC Methods message";
+    if (method == "AutonomousTransferComplete") {
+        return "Receiving CPE Autonomous Transfer Complete message";
+    }
+    return "Receiving CPE " + std::string(method) + " request";
+}
+
+// What the operator is told of a TransferComplete for another operation.
+std::string EarlierTransferText(const std::string& body, const std::string& commandKey) {
+    const std::string code = TextAfter(body, "<FaultCode>");
+    std::string text =
+        "The device also reported an earlier transfer: CommandKey \"" + commandKey + "\", ";
+    if (code.empty() || code == "0") {
+        text += "completed";
+    } else {
+        text += "failed with " + TextAfter(body, "<FaultString>") + " (" + code + ")";
+    }
+    text += ", started " + TextAfter(body, "<StartTime>") + ", ended " +
+            TextAfter(body, "<CompleteTime>") + ".";
+    return text;
+}
+
+}  // namespace
+
+int HttpVerbNumber(std::string_view method) {
+    static constexpr std::array<std::string_view, 17> kVerbs = {
+        "OPTIONS", "GET",  "HEAD",     "POST",      "PUT",   "DELETE", "TRACE",  "CONNECT", "TRACK",
+        "MOVE",    "COPY", "PROPFIND", "PROPPATCH", "MKCOL", "LOCK",   "UNLOCK", "SEARCH"};
+    for (std::size_t i = 0; i < kVerbs.size(); ++i) {
+        if (kVerbs[i] == method) return static_cast<int>(i) + 3;
+    }
+    return 1;
+}
+
+AcsSession::AcsSession(SessionState state, ObserverLink& waitDialog, SessionLogs& logs,
+                       HttpRequestQueue& queue, ResponseHandler& parser, ResultsTable& results)
+    : state_(std::move(state)),
+      waitDialog_(waitDialog),
+      logs_(logs),
+      queue_(queue),
+      parser_(parser),
+      results_(results),
+      authenticated_(state_.acsUsername.empty() && state_.acsPassword.empty()) {}
+
+const SessionState& AcsSession::state() const { return state_; }
+
+bool AcsSession::credentialsRefused() const {
+    return trustedPeers_.empty() && !authenticated_ &&
+           state_.resultMessage == "Fault: Authorization failed.";
+}
+
+void AcsSession::log(std::string_view message) { logs_.WriteOperationLog(message); }
+
+void AcsSession::run() {
+    log("Waiting for CPE session request");
+    log("\tAdding URL " + state_.listenUrl);
+    state_.clearReplyFlags();
+    state_.readingByName = state_.valuesByName;
+    log("\tListening to requests");
+    while (waitDialog_.isSet()) {
+        std::optional<HttpRequest> request = queue_.receive();
+        if (!request) break;
+        if (!handleRequest(*request)) break;
+    }
+    finish();
+}
+
+HttpReply AcsSession::serveOne(const HttpRequest& request, bool* runGoesOn) {
+    HttpReply reply;
+    captured_ = &reply;
+    HttpRequest copy = request;
+    const bool goesOn = handleRequest(copy);
+    captured_ = nullptr;
+    if (runGoesOn) *runGoesOn = goesOn;
+    return reply;
+}
+
+bool AcsSession::handleRequest(HttpRequest& request) {
+    if (!authenticated_ && !trustedPeers_.contains(request.remoteAddress)) {
+        if (!CheckBasicAuthorization(request)) {
+            log("Sending ACS Authentication request");
+            SendAuthenticationChallenge(request);
+            return true;
+        }
+        trustedPeers_.insert(request.remoteAddress);
+    }
+    if (request.method == "GET") {
+        const std::string body = "Halyard";
+        SendResponse(request, 200, "OK", &body);
+        return false;
+    }
+    if (request.method == "POST") {
+        HandlePost(request);
+        return decideAfterPost(request);
+    }
+    return handleOtherVerb(request);
+}
+
+bool AcsSession::CheckBasicAuthorization(const HttpRequest& request) {
+    // Once the device is in, a stranger's refusal must not change what the
+    // operator is told at the end.
+    const bool deviceIn = !trustedPeers_.empty();
+    auto setMessage = [&](const char* text) {
+        if (!deviceIn) state_.resultMessage = text;
+    };
+    setMessage("");
+    const std::string& header = request.authorization;
+    if (header.size() < 6) {
+        setMessage("Fault: Authorization header too short.");
+        return false;
+    }
+    if (FoldAsciiCase(header.substr(0, 5)) != "basic") {
+        setMessage("Fault: Authorization header does not start with type 'basic'!");
+        return false;
+    }
+    const std::optional<std::string> decoded = DecodeBase64(std::string_view(header).substr(6));
+    if (!decoded || decoded->empty()) {
+        log("\tAuthentication failed, wrong username or password");
+        return false;
+    }
+    const auto colon = decoded->find(':');
+    const std::string username = decoded->substr(0, colon);
+    const std::string password = colon == std::string::npos ? *decoded : decoded->substr(colon + 1);
+    // The user name ignores letter case as it always has; the password is a
+    // secret and must match exactly.
+    if (FoldAsciiCase(username) != FoldAsciiCase(state_.acsUsername) ||
+        password != state_.acsPassword) {
+        setMessage("Fault: Authorization failed.");
+        log("\tAuthentication failed, wrong username or password");
+        return false;
+    }
+    log("\tAuthentication completed successfully");
+    return true;
+}
+
+void AcsSession::HandlePost(HttpRequest& request) {
+    state_.faultReceived = state_.informReceived = state_.transferCompleteReceived = false;
+    state_.deviceRequest.clear();
+    const std::string address = request.remoteAddress.substr(0, 64);
+    if (request.body.empty()) {
+        log("Receiving CPE Empty Post message");
+        log("\tReceiving empty Post message from: " + address);
+        return;
+    }
+    // The body is 8-bit text that ends at its first zero byte.
+    std::string& body = request.body;
+    if (const std::size_t nul = body.find('\0'); nul != std::string::npos) body.resize(nul);
+    const CwmpTags tags = ReadCwmpTags(body);
+    if (tags.id) state_.cwmpId = *tags.id;
+    state_.cwmpPrefix = tags.prefix;
+    const Reply reply = classify(body, tags);
+    log("\tReceiving Post message from: " + address);
+    logs_.WriteOperationXml(body);
+    if (state_.informReceived) {
+        noteInform(body);
+        return;
+    }
+    if (!state_.deviceRequest.empty()) return;
+    // Last use of the body: the parser may take it apart.
+    parser_.parseResponse(std::move(body), state_);
+    if (reply == Reply::Names && state_.readingByName) takeValueNames();
+}
+
+Reply AcsSession::classify(const std::string& body, const CwmpTags& tags) {
+    SessionState& s = state_;
+    if (tags.inform) {
+        s.informReceived = true;
+        log("Receiving CPE Inform message");
+        return Reply::None;
+    }
+    if (tags.transferComplete) {
+        s.transferCompleteReceived = true;
+        const std::string commandKey = TextAfter(body, "<CommandKey>");
+        if (!ApplyTransferComplete(s, commandKey)) {
+            s.earlierTransfers.push_back(EarlierTransferText(body, commandKey));
+        }
+        log("Receiving CPE Transfer Complete message");
+        return Reply::None;
+    }
+    if (tags.fault) {
+        s.faultReceived = true;
+        log("Receiving CPE Fault message");
+        return Reply::None;
+    }
+    // The ID the ACS gave first; a device that does not echo it is known by
+    // its response element; a body with neither keeps the last ID seen.
+    Reply reply = tags.id ? ReplyById(s.cwmpId) : Reply::None;
+    if (reply == Reply::None) reply = ReplyByElement(tags.method, s);
+    if (reply == Reply::None && IsDeviceRequest(tags.method)) {
+        s.deviceRequest = tags.method;
+        log(DeviceRequestLogLine(tags.method));
+        return Reply::None;
+    }
+    if (reply == Reply::None && !tags.id) reply = ReplyById(s.cwmpId);
+    applyReply(reply, body);
+    return reply;
+}
+
+void AcsSession::applyReply(Reply reply, const std::string& body) {
+    SessionState& s = state_;
+    switch (reply) {
+        case Reply::Names:
+            s.namesReplied = true;
+            return log("Receiving CPE Get Parameter Names Response message");
+        case Reply::Values:
+            s.valuesReplied = true;
+            return log("Receiving CPE Get Parameter Values Response message");
+        case Reply::Set:
+            s.setReplied = true;
+            return log("Receiving CPE Set Parameter Values Response message");
+        case Reply::PingSet:
+            s.pingSetReplied = true;
+            return log("Receiving CPE Ping Response message");
+        case Reply::Download:
+            s.downloadReplied = true;
+            ApplyDownloadStatus(s, TextAfter(body, "<Status>"));
+            return log("Receiving CPE Download Response message");
+        case Reply::Upload:
+            s.uploadReplied = true;
+            ApplyUploadStatus(s, TextAfter(body, "<Status>"));
+            return log("Receiving CPE Upload Response message");
+        case Reply::FactoryReset:
+            s.factoryResetReplied = true;
+            s.resultMessage = "Success: Factory Reset performed.";
+            return log("Receiving CPE Factory Reset Response message");
+        case Reply::Reboot:
+            s.rebootReplied = true;
+            s.resultMessage = "Success: Reboot performed.";
+            return log("Receiving CPE Reboot Response message");
+        case Reply::None:
+            return log("Receiving CPE Unknown message");
+    }
+}
+
+void AcsSession::noteInform(const std::string& body) {
+    std::string url = ReportedConnectionRequestUrl(body);
+    // A URL is short; anything longer is no address to offer the operator.
+    constexpr std::size_t kLongestUrl = 2048;
+    if (url.empty() || url.size() > kLongestUrl) return;
+    log("\tConnection request URL reported: " + url);
+    state_.reportedConnectionRequestUrl = std::move(url);
+}
+
+// The names the names reply gave, objects left out, in the order shown.
+void AcsSession::takeValueNames() {
+    state_.valueNames.clear();
+    state_.valueNamesSent = 0;
+    const std::size_t count = results_.rowCount();
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string name = results_.row(i).name;
+        if (!name.empty() && name.back() != '.') state_.valueNames.push_back(std::move(name));
+    }
+    // Nothing to ask for: the read is complete as it stands.
+    if (state_.valueNames.empty()) state_.valuesReplied = true;
+}
+
+bool AcsSession::decideAfterPost(const HttpRequest& request) {
+    if (state_.faultReceived) {
+        if (retryByName()) return sendNext(request);
+        // A fault to the operation's own RPC ends it: sending the same RPC
+        // again in a later session would only fail the same way.
+        closeSession(request);
+        return false;
+    }
+    if (state_.informReceived || state_.transferCompleteReceived || !state_.deviceRequest.empty() ||
+        FindPendingRpc(state_) != PendingRpc::None) {
+        return sendNext(request);
+    }
+    closeSession(request);
+    return ShouldAwaitNextSession(state_);
+}
+
+// A device that cannot read a branch by its partial path faults the values
+// request; its values are asked for once more, by the names it reported.
+bool AcsSession::retryByName() {
+    SessionState& s = state_;
+    if (s.lastRpcSent != PendingRpc::GetParameterValues || s.readingByName || s.retriedByName) {
+        return false;
+    }
+    s.retriedByName = true;
+    s.readingByName = true;
+    takeValueNames();
+    if (s.valueNames.empty()) return false;
+    log("Reading values by full names");
+    log("\t" + s.resultMessage);
+    s.resultMessage.clear();
+    return true;
+}
+
+bool AcsSession::sendNext(const HttpRequest& request) {
+    ComposeAndSend(state_, logs_,
+                   [&](std::string envelope) { SendResponse(request, 200, "OK", &envelope); });
+    return true;
+}
+
+void AcsSession::closeSession(const HttpRequest& request) {
+    log("Sending ACS Close Session message");
+    log("\tSending ACS No Content message");
+    SendResponse(request, 204, "No Content", nullptr);
+}
+
+bool AcsSession::handleOtherVerb(const HttpRequest& request) {
+    log("Receiving Unknown request");
+    log("\tReceiving " + std::to_string(HttpVerbNumber(request.method)) + " request");
+    log("Sending Unknown Verb message");
+    log("\tSending Not Implemented message");
+    SendResponse(request, 501, "Not Implemented", nullptr);
+    return false;
+}
+
+void AcsSession::finish() {
+    // Closed before anything is shown, so that a device coming back while the
+    // operator reads the result is turned away at once, not left hanging. The
+    // last reply (the 204 closing the session) still goes out first.
+    queue_.close(HttpRequestQueue::kLastReplyGrace);
+    log("Session finished");
+    // Each step re-reads the link: after Stop nothing more reaches the operator.
+    if (auto observer = waitDialog_.get())
+        observer->closeWaitDialog();
+    else
+        return;
+    log("\tSession display information results");
+    if (auto observer = waitDialog_.get())
+        observer->fitResultColumns();
+    else
+        return;
+    if (!state_.setName.empty() && state_.resultMessage.empty()) {
+        // Found and changed under one lock: the window may sort the list
+        // as soon as its wait dialog is closed.
+        results_.edit([&](ResultsTable::Editor& rows) {
+            if (const auto row = rows.findRowExact(state_.setName)) {
+                rows.setValue(*row, state_.setValue);
+            }
+        });
+    } else if (!state_.resultMessage.empty()) {
+        if (auto observer = waitDialog_.get()) observer->showMessage(state_.resultMessage);
+    }
+    for (const std::string& note : state_.earlierTransfers) {
+        if (auto observer = waitDialog_.get()) observer->showMessage(note);
+    }
+}
+
+void AcsSession::SendResponse(const HttpRequest& request, int status, const std::string& reason,
+                              const std::string* body) {
+    HttpReply reply;
+    reply.status = status;
+    reply.reason = reason;
+    reply.headers = {{"Content-Type", kXmlContentType},
+                     {"Content-Length", std::to_string(body ? body->size() : 0)}};
+    if (body) reply.body = *body;
+    deliver(request, std::move(reply));
+}
+
+void AcsSession::SendAuthenticationChallenge(const HttpRequest& request) {
+    HttpReply reply;
+    reply.status = 401;
+    reply.reason = "Authentication Required";
+    reply.headers = {{"WWW-Authenticate", "Basic realm=\"Halyard\""}};
+    deliver(request, std::move(reply));
+}
+
+void AcsSession::deliver(const HttpRequest& request, HttpReply reply) {
+    if (captured_) {
+        *captured_ = std::move(reply);
+    } else {
+        queue_.reply(request.id, std::move(reply));
+    }
+}
+
+}  // namespace halyard

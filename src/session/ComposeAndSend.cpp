@@ -1,0 +1,35 @@
+#include "session/ComposeAndSend.h"
+
+#include "cwmp/CwmpComposer.h"
+#include "session/SessionLogs.h"
+
+namespace halyard {
+
+void ComposeAndSend(SessionState& state, SessionLogs& logs,
+                    const std::function<void(std::string envelope)>& send) {
+    ComposedMessage message = ChooseMessage(state);
+    logs.WriteOperationLog(message.logLine);
+    if (!state.informReceived && !state.transferCompleteReceived && state.deviceRequest.empty()) {
+        const PendingRpc rpc = FindPendingRpc(state);
+        state.lastRpcSent = rpc;
+        if (rpc == PendingRpc::GetParameterValues && state.readingByName) {
+            state.valueNamesSent += NextValueNameCount(state);
+        } else if (rpc == PendingRpc::Download) {
+            state.expectedCommandKey =
+                cwmp::CommandKeyOf(state.downloadRequest, state.expectedCommandKey);
+        } else if (rpc == PendingRpc::Upload) {
+            state.expectedCommandKey =
+                cwmp::CommandKeyOf(state.uploadRequest, state.expectedCommandKey);
+        }
+    }
+    logs.WriteOperationXml(message.envelope);
+    send(std::move(message.envelope));
+
+    if (PingSwitchApplies(state)) {
+        ApplyPingSwitch(state);
+        logs.WriteOperationLog("Sending ACS Get Ping Parameters request");
+        logs.WriteOperationXml(cwmp::GetParameterNames(state.parameterPath));
+    }
+}
+
+}  // namespace halyard

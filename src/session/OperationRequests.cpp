@@ -1,0 +1,185 @@
+#include "session/OperationRequests.h"
+
+#include <cstdint>
+#include <ctime>
+
+#include "util/XmlEscape.h"
+
+namespace halyard {
+
+namespace {
+
+std::string Element(const char* name, const std::string& text) {
+    return std::string("<") + name + ">" + XmlEscape(text) + "</" + name + ">";
+}
+
+std::string PingStruct(const char* name, const char* type, const std::string& value) {
+    return std::string("<ParameterValueStruct><Name>InternetGatewayDevice.IPPingDiagnostics.") +
+           name + "</Name><Value xsi:type=\"" + type + "\">" + XmlEscape(value) +
+           "</Value></ParameterValueStruct>";
+}
+
+}  // namespace
+
+OperationRequest MakeCategoryRequest(const std::string& path) {
+    OperationRequest request;
+    request.caption = captions::kReadParameters;
+    request.parameterPath = path + ".";
+    return request;
+}
+
+const std::vector<StatisticsView>& StatisticsViews() {
+    static const std::vector<StatisticsView> views = {
+        {"Hosts Statistics", "hosts", "InternetGatewayDevice.LANDevice.1.Hosts.",
+         ".IPAddress|.MACAddress|.HostName"},
+        {"Ethernet Statistics", "ethernet",
+         "InternetGatewayDevice.LANDevice.1.LANEthernetInterfaceConfig.",
+         ".Status|.Bytes|.Packets"},
+        {"WLAN Statistics", "wlan", "InternetGatewayDevice.LANDevice.1.WLANConfiguration.1.",
+         ".Total|.AssociatedDeviceMACAddress"},
+        {"WAN Statistics", "wan", "InternetGatewayDevice.WANDevice.1.WANCommonInterfaceConfig.",
+         ".WANAccess|.LAYER|.Physical|.Total"},
+        {"DSL Statistics", "dsl", "InternetGatewayDevice.WANDevice.1.WANDSLInterfaceConfig.",
+         ".Status|.Modulation|.Line|.Total.Interleave|.Upstream|.Downstream"},
+    };
+    return views;
+}
+
+std::optional<OperationRequest> MakeStatisticsRequest(std::string_view nameOrKey) {
+    for (const auto& view : StatisticsViews()) {
+        if (nameOrKey != view.name && nameOrKey != view.key) continue;
+        OperationRequest request;
+        request.caption = captions::kStatistics;
+        request.parameterPath = view.path;
+        request.resultFilter = view.filter;
+        return request;
+    }
+    return std::nullopt;
+}
+
+OperationRequest MakeSetRequest(const std::string& name, const std::string& type,
+                                const std::string& value) {
+    OperationRequest request;
+    request.caption = captions::kSetParameter;
+    request.setName = name;
+    request.setType = type;
+    request.setValue = value;
+    return request;
+}
+
+OperationRequest MakeFactoryResetRequest() {
+    OperationRequest request;
+    request.caption = captions::kFactoryReset;
+    request.factoryReset = 1;
+    return request;
+}
+
+OperationRequest MakeRebootRequest() {
+    OperationRequest request;
+    request.caption = captions::kReboot;
+    request.reboot = 1;
+    return request;
+}
+
+std::string BuildPingElement(const PingSettings& s) {
+    return "<cwmp:SetParameterValues>"
+           "<ParameterList soap:arrayType=\"cwmp:ParameterValueStruct[5]\">"
+           "<ParameterValueStruct>"
+           "<Name>InternetGatewayDevice.IPPingDiagnostics.DiagnosticsState</Name>"
+           "<Value xsi:type=\"xsd:string\">Requested</Value>"
+           "</ParameterValueStruct>" +
+           PingStruct("Host", "xsd:string", s.host) +
+           PingStruct("NumberOfRepetitions", "xsd:unsignedInt", s.repetitions) +
+           PingStruct("Timeout", "xsd:unsignedInt", s.timeout) +
+           PingStruct("DataBlockSize", "xsd:unsignedInt", s.size) +
+           "</ParameterList>"
+           "<ParameterKey>null</ParameterKey>"
+           "</cwmp:SetParameterValues>";
+}
+
+OperationRequest MakePingRequest(const PingSettings& settings) {
+    OperationRequest request;
+    request.caption = captions::kPing;
+    request.pingRequest = BuildPingElement(settings);
+    return request;
+}
+
+const std::vector<std::string>& DownloadFileTypes() {
+    static const std::vector<std::string> types = {
+        "1 Firmware Upgrade Image",
+        "2 Web Content",
+        "3 Vendor Configuration File",
+        "4 Tone File",
+        "5 Ringer File",
+        "X Vendor Specific",
+    };
+    return types;
+}
+
+std::string BuildDownloadElement(const DownloadSettings& s) {
+    std::string element = "<cwmp:Download>";
+    element += Element("CommandKey", s.commandKey);
+    element += Element("FileType", s.fileType);
+    element += Element("URL", s.url);
+    if (s.targetName != kExtractFromUrl) element += Element("TargetFileName", s.targetName);
+    element += Element("Username", s.username);
+    element += Element("Password", s.password);
+    element +=
+        s.size == kAutoSize ? std::string("<FileSize>0</FileSize>") : Element("FileSize", s.size);
+    element += Element("DelaySeconds", s.delay);
+    element += "</cwmp:Download>";
+    return element;
+}
+
+OperationRequest MakeDownloadRequest(const DownloadSettings& settings) {
+    OperationRequest request;
+    request.caption = captions::kDownload;
+    request.downloadRequest = BuildDownloadElement(settings);
+    return request;
+}
+
+const std::vector<std::string>& UploadFileTypes() {
+    static const std::vector<std::string> types = {
+        "1 Vendor Configuration File",
+        "2 Vendor Log File",
+        "3 Vendor Configuration File",
+        "4 Vendor Log File",
+    };
+    return types;
+}
+
+bool UploadTypeTakesInstance(const std::string& fileType) {
+    const auto& types = UploadFileTypes();
+    return fileType == types[2] || fileType == types[3];
+}
+
+std::string BuildUploadElement(const UploadSettings& s, bool instanceEnabled) {
+    std::string fileType = s.fileType;
+    if (instanceEnabled && !s.instance.empty()) fileType += " " + s.instance;
+    std::string element = "<cwmp:Upload>";
+    element += Element("CommandKey", s.commandKey);
+    element += Element("FileType", fileType);
+    element += Element("URL", s.url);
+    element += Element("Username", s.username);
+    element += Element("Password", s.password);
+    element += Element("DelaySeconds", s.delay);
+    element += "</cwmp:Upload>";
+    return element;
+}
+
+OperationRequest MakeUploadRequest(const UploadSettings& settings, bool instanceEnabled) {
+    OperationRequest request;
+    request.caption = captions::kUpload;
+    request.uploadRequest = BuildUploadElement(settings, instanceEnabled);
+    return request;
+}
+
+std::string NextCommandKey() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const auto ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+                    static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+    return std::to_string(static_cast<std::uint32_t>(ms));
+}
+
+}  // namespace halyard

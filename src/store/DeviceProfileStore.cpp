@@ -1,0 +1,91 @@
+#include "store/DeviceProfileStore.h"
+
+#include <array>
+
+#include "store/DeviceNames.h"
+#include "util/AsciiCase.h"
+
+namespace halyard {
+
+namespace {
+
+constexpr const char* kDevicesKey = "Software\\Halyard\\Devices";
+
+std::string DeviceKey(const std::string& name) { return std::string(kDevicesKey) + "\\" + name; }
+
+// An empty name would be the "Devices" key itself, a "\" a key below a device.
+bool IsOneKeyName(const std::string& name) { return DeviceNameProblem(name, {}).empty(); }
+
+}  // namespace
+
+std::vector<std::string> DeviceProfileStore::ListDeviceNames() const {
+    return registry_.subkeyNames(kDevicesKey);
+}
+
+std::optional<std::string> DeviceProfileStore::FindDeviceName(const std::string& name) const {
+    for (const std::string& stored : ListDeviceNames()) {
+        if (EqualsIgnoreAsciiCase(stored, name)) return stored;
+    }
+    return std::nullopt;
+}
+
+DeviceProfile DeviceProfileStore::ReadDeviceProfile(const std::string& name) const {
+    DeviceProfile profile;
+    if (name.empty()) return profile;  // would name the "Devices" key itself
+    for (const auto& field : kDeviceProfileFields) {
+        profile.*field.member = registry_.value(DeviceKey(name), field.name).value_or("");
+    }
+    return profile;
+}
+
+void DeviceProfileStore::SaveDeviceProfiles(
+    const std::vector<std::pair<std::string, DeviceProfile>>& devices) {
+    registry_.write([&](RegistryWriter& writer) {
+        writer.deleteKeyTree(kDevicesKey);
+        for (const auto& [name, profile] : devices) {
+            // An empty name cannot be a subkey; like a key that cannot be
+            // created, it is left out.
+            if (name.empty()) continue;
+            for (const auto& field : kDeviceProfileFields) {
+                writer.setValue(DeviceKey(name), field.name, profile.*field.member);
+            }
+        }
+    });
+}
+
+void DeviceProfileStore::UpdateDeviceProfile(const std::string& name, const DeviceProfile& whenNew,
+                                             const std::function<void(DeviceProfile&)>& change) {
+    UpdateStoredDevice(name, &whenNew, change);
+}
+
+void DeviceProfileStore::SaveReportedConnectionRequestUrl(const std::string& name,
+                                                          const std::string& url) {
+    UpdateStoredDevice(name, nullptr, [&url](DeviceProfile& profile) {
+        profile.ReportedConnectionRequestURL = url;
+    });
+}
+
+void DeviceProfileStore::UpdateStoredDevice(const std::string& name, const DeviceProfile* whenNew,
+                                            const std::function<void(DeviceProfile&)>& change) {
+    if (!IsOneKeyName(name)) return;
+    // Nothing to do needs no write lock; the device may still go meanwhile,
+    // so the transaction looks again.
+    if (!whenNew && !FindDeviceName(name)) return;
+    registry_.write([&](RegistryWriter& writer) {
+        const std::optional<std::string> found = FindDeviceName(name);
+        if (!found && !whenNew) return;
+        const std::string stored = found.value_or(name);
+        DeviceProfile profile = found ? ReadDeviceProfile(*found) : *whenNew;
+        change(profile);
+        for (const auto& field : kDeviceProfileFields) {
+            writer.setValue(DeviceKey(stored), field.name, profile.*field.member);
+        }
+    });
+}
+
+void DeviceProfileStore::RemoveDeviceProfile(const std::string& name) {
+    if (!IsOneKeyName(name)) return;
+    registry_.write([&](RegistryWriter& writer) { writer.deleteKeyTree(DeviceKey(name)); });
+}
+
+}  // namespace halyard
