@@ -25,8 +25,8 @@ struct CliContext {
     // Progress lines are drawn only on a terminal; otherwise standard error
     // carries errors alone.
     bool stderrIsTerminal = false;
-    std::filesystem::path settingsPath;  // SettingsRegistry::DefaultPath() in the program
-    std::filesystem::path logFolder;     // SessionLogs::DefaultFolder() in the program
+    std::filesystem::path settingsPath;  // SettingsRegistry::defaultPath() in the program
+    std::filesystem::path logFolder;     // SessionLogs::defaultFolder() in the program
     // HALYARD_LOOPBACK_ONLY=1 in the environment: listen on 127.0.0.1 only.
     bool loopbackOnly = false;
 };

@@ -105,7 +105,7 @@ void ShowLine(std::ostream& out, const std::string& name, const std::string& val
 
 int DeviceCommands::list() {
     DeviceStore store(context_.settingsPath);
-    for (const std::string& name : store.profiles().ListDeviceNames()) {
+    for (const std::string& name : store.profiles().listDeviceNames()) {
         context_.out << (context_.stdoutIsTerminal ? Printable(name) : name) << '\n';
     }
     context_.out.flush();
@@ -116,7 +116,7 @@ int DeviceCommands::show(const std::string& name) {
     DeviceStore store(context_.settingsPath);
     const auto stored = store.require(name, context_.err);
     if (!stored) return kExitUsage;
-    const DeviceProfile profile = store.profiles().ReadDeviceProfile(*stored);
+    const DeviceProfile profile = store.profiles().readDeviceProfile(*stored);
     const auto shown = [this](const std::string& text) {
         return context_.stdoutIsTerminal ? Printable(text) : text;
     };
@@ -185,7 +185,7 @@ int DeviceCommands::set(const std::string& name, DeviceChanges changes) {
     fresh.ACSPort = kDefaultAcsPort;
     DeviceStore store(context_.settingsPath);
     try {
-        store.profiles().UpdateDeviceProfile(name, fresh, [&](DeviceProfile& profile) {
+        store.profiles().updateDeviceProfile(name, fresh, [&](DeviceProfile& profile) {
             Apply(changes.acsPort, profile.ACSPort);
             Apply(changes.acsPath, profile.ACSPath);
             Apply(changes.acsUsername, profile.ACSUsername);
@@ -213,7 +213,7 @@ int DeviceCommands::remove(const std::string& name) {
     DeviceStore store(context_.settingsPath);
     const auto stored = store.require(name, context_.err);
     if (!stored) return kExitUsage;
-    store.profiles().RemoveDeviceProfile(*stored);
+    store.profiles().removeDeviceProfile(*stored);
     return kExitSuccess;
 }
 

@@ -10,7 +10,7 @@ DeviceStore::DeviceStore(const std::filesystem::path& file)
     : registry_(file), profiles_(registry_) {}
 
 std::optional<std::string> DeviceStore::find(const std::string& name) const {
-    return profiles_.FindDeviceName(name);
+    return profiles_.findDeviceName(name);
 }
 
 std::optional<std::string> DeviceStore::require(const std::string& name, std::ostream& err) const {

@@ -71,7 +71,7 @@ std::optional<std::string> TransferFault(const ResultsTable& results) {
 void KeepReportedAddress(DeviceStore& store, const std::string& device, const std::string& url) {
     if (url.empty()) return;
     try {
-        store.profiles().SaveReportedConnectionRequestUrl(device, url);
+        store.profiles().saveReportedConnectionRequestUrl(device, url);
     } catch (const std::exception&) {
     }
 }
@@ -97,7 +97,7 @@ int OperationCommand::run(const std::string& device, const OperationRequest& req
     ParameterTypes types;
     OperationEnvironment environment{
         logs, results, types,
-        [&store](const std::string& name) { return store.profiles().ReadDeviceProfile(name); },
+        [&store](const std::string& name) { return store.profiles().readDeviceProfile(name); },
         [publicAddressUrl] { return publicAddressUrl; }};
     OperationRun run(environment, {options.listenOnly, options.loopbackOnly, options.valuesByName});
 

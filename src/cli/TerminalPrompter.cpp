@@ -86,7 +86,7 @@ std::optional<std::string> ReadTypedLine(int fd, const std::atomic<bool>& cancel
 
 }  // namespace
 
-bool TerminalPrompter::Available() { return Tty().ok(); }
+bool TerminalPrompter::available() { return Tty().ok(); }
 
 void TerminalPrompter::show(const std::string& text) {
     Tty tty;

@@ -10,7 +10,7 @@ namespace halyard::cli {
 class TerminalPrompter : public Prompter {
   public:
     // True when this process has a controlling terminal to ask on.
-    static bool Available();
+    static bool available();
 
     void show(const std::string& text) override;
     std::optional<std::string> readLine(const std::string& prompt, bool echo,

@@ -25,15 +25,15 @@ int main(int argc, char** argv) {
     cli::SignalWatcher watcher(interrupt);
 
     cli::TerminalPrompter terminal;
-    const bool interactive = ::isatty(STDIN_FILENO) && cli::TerminalPrompter::Available();
+    const bool interactive = ::isatty(STDIN_FILENO) && cli::TerminalPrompter::available();
     const char* loopback = std::getenv("HALYARD_LOOPBACK_ONLY");
 
     cli::CliContext context{std::cout, std::cerr, std::cin, interrupt};
     context.prompter = interactive ? &terminal : nullptr;
     context.stdoutIsTerminal = ::isatty(STDOUT_FILENO);
     context.stderrIsTerminal = ::isatty(STDERR_FILENO);
-    context.settingsPath = SettingsRegistry::DefaultPath();
-    context.logFolder = SessionLogs::DefaultFolder();
+    context.settingsPath = SettingsRegistry::defaultPath();
+    context.logFolder = SessionLogs::defaultFolder();
     context.loopbackOnly = loopback && std::strcmp(loopback, "1") == 0;
 
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -141,7 +141,7 @@ bool AcsSession::credentialsRefused() const {
            state_.resultMessage == "Fault: Authorization failed.";
 }
 
-void AcsSession::log(std::string_view message) { logs_.WriteOperationLog(message); }
+void AcsSession::log(std::string_view message) { logs_.writeOperationLog(message); }
 
 void AcsSession::run() {
     log("Waiting for CPE session request");
@@ -169,26 +169,26 @@ HttpReply AcsSession::serveOne(const HttpRequest& request, bool* runGoesOn) {
 
 bool AcsSession::handleRequest(HttpRequest& request) {
     if (!authenticated_ && !trustedPeers_.contains(request.remoteAddress)) {
-        if (!CheckBasicAuthorization(request)) {
+        if (!checkBasicAuthorization(request)) {
             log("Sending ACS Authentication request");
-            SendAuthenticationChallenge(request);
+            sendAuthenticationChallenge(request);
             return true;
         }
         trustedPeers_.insert(request.remoteAddress);
     }
     if (request.method == "GET") {
         const std::string body = "Halyard";
-        SendResponse(request, 200, "OK", &body);
+        sendResponse(request, 200, "OK", &body);
         return false;
     }
     if (request.method == "POST") {
-        HandlePost(request);
+        handlePost(request);
         return decideAfterPost(request);
     }
     return handleOtherVerb(request);
 }
 
-bool AcsSession::CheckBasicAuthorization(const HttpRequest& request) {
+bool AcsSession::checkBasicAuthorization(const HttpRequest& request) {
     // Once the device is in, a stranger's refusal must not change what the
     // operator is told at the end.
     const bool deviceIn = !trustedPeers_.empty();
@@ -225,7 +225,7 @@ bool AcsSession::CheckBasicAuthorization(const HttpRequest& request) {
     return true;
 }
 
-void AcsSession::HandlePost(HttpRequest& request) {
+void AcsSession::handlePost(HttpRequest& request) {
     state_.faultReceived = state_.informReceived = state_.transferCompleteReceived = false;
     state_.deviceRequest.clear();
     const std::string address = request.remoteAddress.substr(0, 64);
@@ -242,7 +242,7 @@ void AcsSession::HandlePost(HttpRequest& request) {
     state_.cwmpPrefix = tags.prefix;
     const Reply reply = classify(body, tags);
     log("\tReceiving Post message from: " + address);
-    logs_.WriteOperationXml(body);
+    logs_.writeOperationXml(body);
     if (state_.informReceived) {
         noteInform(body);
         return;
@@ -381,14 +381,14 @@ bool AcsSession::retryByName() {
 
 bool AcsSession::sendNext(const HttpRequest& request) {
     ComposeAndSend(state_, logs_,
-                   [&](std::string envelope) { SendResponse(request, 200, "OK", &envelope); });
+                   [&](std::string envelope) { sendResponse(request, 200, "OK", &envelope); });
     return true;
 }
 
 void AcsSession::closeSession(const HttpRequest& request) {
     log("Sending ACS Close Session message");
     log("\tSending ACS No Content message");
-    SendResponse(request, 204, "No Content", nullptr);
+    sendResponse(request, 204, "No Content", nullptr);
 }
 
 bool AcsSession::handleOtherVerb(const HttpRequest& request) {
@@ -396,7 +396,7 @@ bool AcsSession::handleOtherVerb(const HttpRequest& request) {
     log("\tReceiving " + std::to_string(HttpVerbNumber(request.method)) + " request");
     log("Sending Unknown Verb message");
     log("\tSending Not Implemented message");
-    SendResponse(request, 501, "Not Implemented", nullptr);
+    sendResponse(request, 501, "Not Implemented", nullptr);
     return false;
 }
 
@@ -432,7 +432,7 @@ void AcsSession::finish() {
     }
 }
 
-void AcsSession::SendResponse(const HttpRequest& request, int status, const std::string& reason,
+void AcsSession::sendResponse(const HttpRequest& request, int status, const std::string& reason,
                               const std::string* body) {
     HttpReply reply;
     reply.status = status;
@@ -443,7 +443,7 @@ void AcsSession::SendResponse(const HttpRequest& request, int status, const std:
     deliver(request, std::move(reply));
 }
 
-void AcsSession::SendAuthenticationChallenge(const HttpRequest& request) {
+void AcsSession::sendAuthenticationChallenge(const HttpRequest& request) {
     HttpReply reply;
     reply.status = 401;
     reply.reason = "Authentication Required";

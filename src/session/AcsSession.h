@@ -43,8 +43,8 @@ class AcsSession {
     // One request; false when the run ends with it. The request's body is
     // used up: it may be parsed where it lies.
     bool handleRequest(HttpRequest& request);
-    bool CheckBasicAuthorization(const HttpRequest& request);
-    void HandlePost(HttpRequest& request);
+    bool checkBasicAuthorization(const HttpRequest& request);
+    void handlePost(HttpRequest& request);
     ReplyKind classify(const std::string& body, const CwmpTags& tags);
     void applyReply(ReplyKind reply, const std::string& body);
     void noteInform(const std::string& body);
@@ -56,9 +56,9 @@ class AcsSession {
     bool handleOtherVerb(const HttpRequest& request);
     void finish();
 
-    void SendResponse(const HttpRequest& request, int status, const std::string& reason,
+    void sendResponse(const HttpRequest& request, int status, const std::string& reason,
                       const std::string* body);
-    void SendAuthenticationChallenge(const HttpRequest& request);
+    void sendAuthenticationChallenge(const HttpRequest& request);
     void deliver(const HttpRequest& request, HttpReply reply);
     void log(std::string_view message);
 

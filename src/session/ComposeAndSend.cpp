@@ -8,7 +8,7 @@ namespace halyard {
 void ComposeAndSend(SessionState& state, SessionLogs& logs,
                     const std::function<void(std::string envelope)>& send) {
     ComposedMessage message = ChooseMessage(state);
-    logs.WriteOperationLog(message.logLine);
+    logs.writeOperationLog(message.logLine);
     if (!state.informReceived && !state.transferCompleteReceived && state.deviceRequest.empty()) {
         const PendingRpc rpc = FindPendingRpc(state);
         state.lastRpcSent = rpc;
@@ -22,13 +22,13 @@ void ComposeAndSend(SessionState& state, SessionLogs& logs,
                 cwmp::CommandKeyOf(state.uploadRequest, state.expectedCommandKey);
         }
     }
-    logs.WriteOperationXml(message.envelope);
+    logs.writeOperationXml(message.envelope);
     send(std::move(message.envelope));
 
     if (PingSwitchApplies(state)) {
         ApplyPingSwitch(state);
-        logs.WriteOperationLog("Sending ACS Get Ping Parameters request");
-        logs.WriteOperationXml(cwmp::GetParameterNames(state.parameterPath));
+        logs.writeOperationLog("Sending ACS Get Ping Parameters request");
+        logs.writeOperationXml(cwmp::GetParameterNames(state.parameterPath));
     }
 }
 

@@ -49,7 +49,7 @@ void ConnectionRequester::abort() { session_.abort(); }
 
 bool ConnectionRequester::stopped() const { return session_.stopped(); }
 
-void ConnectionRequester::log(const std::string& message) { logs_.WriteConnectionLog(message); }
+void ConnectionRequester::log(const std::string& message) { logs_.writeConnectionLog(message); }
 
 bool ConnectionRequester::run(const std::function<void()>& handOver) {
     lastStatus_ = 0;

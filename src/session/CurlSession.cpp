@@ -28,7 +28,7 @@ void CurlSession::abort() {
     if (multi_) curl_multi_wakeup(multi_);
 }
 
-int CurlSession::OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+int CurlSession::onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<CurlSession*>(self)->stopped() ? 1 : 0;
 }
 
@@ -41,7 +41,7 @@ void CurlSession::applyCommonOptions(CURL* easy) {
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "Halyard");
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &CurlSession::OnProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &CurlSession::onProgress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
 }
 

@@ -31,7 +31,7 @@ class CurlSession {
     void applyCommonOptions(CURL* easy);
 
   private:
-    static int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+    static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
     CURLM* multi_ = nullptr;
     std::atomic<bool> aborted_{false};

@@ -61,8 +61,8 @@ OperationRun::~OperationRun() {
 void OperationRun::start(const OperationRequest& request, const std::string& deviceName,
                          std::shared_ptr<SessionObserver> observer) {
     // Both logs describe this session only, even when it fails at once.
-    env_.logs.DeleteOperationLog();
-    env_.logs.DeleteConnectionLog();
+    env_.logs.deleteOperationLog();
+    env_.logs.deleteConnectionLog();
     // Asked here, on the caller's thread: the settings store is not shared
     // with the worker. A store that cannot be read counts as a device with no
     // settings, as a missing one does (the public-address service then has
@@ -93,10 +93,10 @@ void OperationRun::stopWith(const std::string& sessionLine, const std::string& c
     stopped_ = true;
     waitDialog_.clear();
     if (phase_ == Phase::InSession) {
-        env_.logs.WriteOperationLog(sessionLine);
+        env_.logs.writeOperationLog(sessionLine);
     } else {
         if (connection_) connection_->abort();
-        env_.logs.WriteConnectionLog(connectionLine);
+        env_.logs.writeConnectionLog(connectionLine);
     }
     // Shut the queue whatever the phase: the run may be between the two.
     if (queue_) queue_->shutdown();
@@ -180,7 +180,7 @@ bool OperationRun::bindListener(const DeviceProfile& profile, std::string* error
 
 void OperationRun::failStart(const std::string& error) {
     const std::string text = "Error: " + error;
-    env_.logs.WriteConnectionLog(text);
+    env_.logs.writeConnectionLog(text);
     // No lock while the observer runs: Stop on the UI thread takes it.
     if (auto observer = waitDialog_.get()) {
         observer->closeWaitDialog();
@@ -231,7 +231,7 @@ std::string OperationRun::listen(const OperationRequest& request, const DevicePr
         env_.keepReportedUrl(deviceName_, reportedUrl_);
     const std::string note = ReportedAddressNote(ended.reportedConnectionRequestUrl, profile);
     if (!note.empty()) {
-        env_.logs.WriteOperationLog(note);
+        env_.logs.writeOperationLog(note);
         if (auto observer = waitDialog_.get()) observer->showMessage(note);
     }
     return ended.resultMessage;

@@ -135,24 +135,24 @@ std::string FormatOperationLine(std::string_view message, std::time_t when) {
 
 SessionLogs::SessionLogs(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
-std::filesystem::path SessionLogs::DefaultFolder() { return HalyardStateFolder(); }
+std::filesystem::path SessionLogs::defaultFolder() { return HalyardStateFolder(); }
 
 std::filesystem::path SessionLogs::connectionLogPath() const {
     return folder_ / kConnectionLogName;
 }
 std::filesystem::path SessionLogs::operationLogPath() const { return folder_ / kOperationLogName; }
 
-bool SessionLogs::WriteConnectionLog(std::string_view message) {
+bool SessionLogs::writeConnectionLog(std::string_view message) {
     std::lock_guard lock(connectionMutex_);
     return appendLine(connectionLogPath(), FormatConnectionLine(message, std::time(nullptr)));
 }
 
-bool SessionLogs::WriteOperationLog(std::string_view message) {
+bool SessionLogs::writeOperationLog(std::string_view message) {
     std::lock_guard lock(operationMutex_);
     return appendLine(operationLogPath(), FormatOperationLine(message, std::time(nullptr)));
 }
 
-bool SessionLogs::WriteOperationXml(std::string_view xml) {
+bool SessionLogs::writeOperationXml(std::string_view xml) {
     std::lock_guard lock(operationMutex_);
     const int fd = openForAppend(operationLogPath());
     if (fd < 0) return false;
@@ -166,13 +166,13 @@ bool SessionLogs::WriteOperationXml(std::string_view xml) {
     return ::close(fd) == 0 && written;
 }
 
-void SessionLogs::DeleteConnectionLog() {
+void SessionLogs::deleteConnectionLog() {
     std::lock_guard lock(connectionMutex_);
     std::error_code ignored;
     std::filesystem::remove(connectionLogPath(), ignored);
 }
 
-void SessionLogs::DeleteOperationLog() {
+void SessionLogs::deleteOperationLog() {
     std::lock_guard lock(operationMutex_);
     std::error_code ignored;
     std::filesystem::remove(operationLogPath(), ignored);

@@ -18,22 +18,22 @@ class SessionLogs {
     explicit SessionLogs(std::filesystem::path folder);
 
     // $XDG_STATE_HOME/Corvane/Halyard, or ~/.local/state/Corvane/Halyard.
-    static std::filesystem::path DefaultFolder();
+    static std::filesystem::path defaultFolder();
 
     const std::filesystem::path& folder() const { return folder_; }
     std::filesystem::path connectionLogPath() const;
     std::filesystem::path operationLogPath() const;
 
     // Date and time, " - ", the message, CR LF.
-    bool WriteConnectionLog(std::string_view message);
+    bool writeConnectionLog(std::string_view message);
     // CR and LF removed; a message starting with TAB becomes a detail line
     // (TAB, time, blank, the rest), any other a main line as above.
-    bool WriteOperationLog(std::string_view message);
+    bool writeOperationLog(std::string_view message);
     // A CWMP message as a detail line, its secrets masked (MaskSecrets), CR
     // and LF removed; written out in pieces, never copied whole.
-    bool WriteOperationXml(std::string_view xml);
-    void DeleteConnectionLog();
-    void DeleteOperationLog();
+    bool writeOperationXml(std::string_view xml);
+    void deleteConnectionLog();
+    void deleteOperationLog();
 
   private:
     bool appendLine(const std::filesystem::path& file, const std::string& line);

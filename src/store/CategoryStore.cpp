@@ -13,30 +13,30 @@ constexpr const char* kListStored = "ParametersStored";
 void MarkListStored(RegistryWriter& writer) { writer.setValue(kHalyardKey, kListStored, "1"); }
 }  // namespace
 
-std::vector<Category> CategoryStore::Load() {
+std::vector<Category> CategoryStore::load() {
     const auto stored = registry_.values(kParametersKey);
-    if (stored.empty() && !registry_.value(kHalyardKey, kListStored)) return Reset();
+    if (stored.empty() && !registry_.value(kHalyardKey, kListStored)) return reset();
     std::vector<Category> categories;
     categories.reserve(stored.size());
     for (const auto& [name, path] : stored) categories.push_back({name, path});
     return categories;
 }
 
-void CategoryStore::Add(const std::string& name, const std::string& path) {
+void CategoryStore::add(const std::string& name, const std::string& path) {
     registry_.write([&](RegistryWriter& writer) {
         writer.setValue(kParametersKey, name, path);
         MarkListStored(writer);
     });
 }
 
-void CategoryStore::Remove(const std::string& name) {
+void CategoryStore::remove(const std::string& name) {
     registry_.write([&](RegistryWriter& writer) {
         writer.deleteValue(kParametersKey, name);
         MarkListStored(writer);
     });
 }
 
-std::vector<Category> CategoryStore::Reset() {
+std::vector<Category> CategoryStore::reset() {
     const auto& defaults = DefaultCategories();
     registry_.write([&](RegistryWriter& writer) {
         writer.deleteKeyTree(kParametersKey);
@@ -48,7 +48,7 @@ std::vector<Category> CategoryStore::Reset() {
     return defaults;
 }
 
-std::string CategoryStore::TrimTrailingDots(std::string path) {
+std::string CategoryStore::trimTrailingDots(std::string path) {
     while (!path.empty() && path.back() == '.') path.pop_back();
     return path;
 }

@@ -17,16 +17,16 @@ class CategoryStore {
 
     // The stored list; when none has ever been stored, the defaults are stored
     // and returned. A list the operator emptied stays empty.
-    std::vector<Category> Load();
+    std::vector<Category> load();
     // Writes one category; an existing name (letter case ignored) keeps its
     // place and takes the new path.
-    void Add(const std::string& name, const std::string& path);
-    void Remove(const std::string& name);
+    void add(const std::string& name, const std::string& path);
+    void remove(const std::string& name);
     // Replaces the whole list with the defaults and returns them.
-    std::vector<Category> Reset();
+    std::vector<Category> reset();
 
     // The path as it is stored: every trailing "." removed.
-    static std::string TrimTrailingDots(std::string path);
+    static std::string trimTrailingDots(std::string path);
 
   private:
     SettingsRegistry& registry_;

@@ -18,18 +18,18 @@ bool IsOneKeyName(const std::string& name) { return DeviceNameProblem(name, {}).
 
 }  // namespace
 
-std::vector<std::string> DeviceProfileStore::ListDeviceNames() const {
+std::vector<std::string> DeviceProfileStore::listDeviceNames() const {
     return registry_.subkeyNames(kDevicesKey);
 }
 
-std::optional<std::string> DeviceProfileStore::FindDeviceName(const std::string& name) const {
-    for (const std::string& stored : ListDeviceNames()) {
+std::optional<std::string> DeviceProfileStore::findDeviceName(const std::string& name) const {
+    for (const std::string& stored : listDeviceNames()) {
         if (EqualsIgnoreAsciiCase(stored, name)) return stored;
     }
     return std::nullopt;
 }
 
-DeviceProfile DeviceProfileStore::ReadDeviceProfile(const std::string& name) const {
+DeviceProfile DeviceProfileStore::readDeviceProfile(const std::string& name) const {
     DeviceProfile profile;
     if (name.empty()) return profile;  // would name the "Devices" key itself
     for (const auto& field : kDeviceProfileFields) {
@@ -38,7 +38,7 @@ DeviceProfile DeviceProfileStore::ReadDeviceProfile(const std::string& name) con
     return profile;
 }
 
-void DeviceProfileStore::SaveDeviceProfiles(
+void DeviceProfileStore::saveDeviceProfiles(
     const std::vector<std::pair<std::string, DeviceProfile>>& devices) {
     registry_.write([&](RegistryWriter& writer) {
         writer.deleteKeyTree(kDevicesKey);
@@ -53,29 +53,29 @@ void DeviceProfileStore::SaveDeviceProfiles(
     });
 }
 
-void DeviceProfileStore::UpdateDeviceProfile(const std::string& name, const DeviceProfile& whenNew,
+void DeviceProfileStore::updateDeviceProfile(const std::string& name, const DeviceProfile& whenNew,
                                              const std::function<void(DeviceProfile&)>& change) {
-    UpdateStoredDevice(name, &whenNew, change);
+    updateStoredDevice(name, &whenNew, change);
 }
 
-void DeviceProfileStore::SaveReportedConnectionRequestUrl(const std::string& name,
+void DeviceProfileStore::saveReportedConnectionRequestUrl(const std::string& name,
                                                           const std::string& url) {
-    UpdateStoredDevice(name, nullptr, [&url](DeviceProfile& profile) {
+    updateStoredDevice(name, nullptr, [&url](DeviceProfile& profile) {
         profile.ReportedConnectionRequestURL = url;
     });
 }
 
-void DeviceProfileStore::UpdateStoredDevice(const std::string& name, const DeviceProfile* whenNew,
+void DeviceProfileStore::updateStoredDevice(const std::string& name, const DeviceProfile* whenNew,
                                             const std::function<void(DeviceProfile&)>& change) {
     if (!IsOneKeyName(name)) return;
     // Nothing to do needs no write lock; the device may still go meanwhile,
     // so the transaction looks again.
-    if (!whenNew && !FindDeviceName(name)) return;
+    if (!whenNew && !findDeviceName(name)) return;
     registry_.write([&](RegistryWriter& writer) {
-        const std::optional<std::string> found = FindDeviceName(name);
+        const std::optional<std::string> found = findDeviceName(name);
         if (!found && !whenNew) return;
         const std::string stored = found.value_or(name);
-        DeviceProfile profile = found ? ReadDeviceProfile(*found) : *whenNew;
+        DeviceProfile profile = found ? readDeviceProfile(*found) : *whenNew;
         change(profile);
         for (const auto& field : kDeviceProfileFields) {
             writer.setValue(DeviceKey(stored), field.name, profile.*field.member);
@@ -83,7 +83,7 @@ void DeviceProfileStore::UpdateStoredDevice(const std::string& name, const Devic
     });
 }
 
-void DeviceProfileStore::RemoveDeviceProfile(const std::string& name) {
+void DeviceProfileStore::removeDeviceProfile(const std::string& name) {
     if (!IsOneKeyName(name)) return;
     registry_.write([&](RegistryWriter& writer) { writer.deleteKeyTree(DeviceKey(name)); });
 }

@@ -19,33 +19,33 @@ class DeviceProfileStore {
     explicit DeviceProfileStore(SettingsRegistry& registry) : registry_(registry) {}
 
     // Sorted ignoring case; empty when nothing is stored.
-    std::vector<std::string> ListDeviceNames() const;
+    std::vector<std::string> listDeviceNames() const;
     // The stored spelling of a device name given in any letter case.
-    std::optional<std::string> FindDeviceName(const std::string& name) const;
+    std::optional<std::string> findDeviceName(const std::string& name) const;
     // A missing device or value reads as empty text; no defaults.
-    DeviceProfile ReadDeviceProfile(const std::string& name) const;
+    DeviceProfile readDeviceProfile(const std::string& name) const;
     // Replaces the whole list in one transaction. Names differing only in case
     // end in one device holding the values written last; an empty list leaves
     // no "Devices" key.
-    void SaveDeviceProfiles(const std::vector<std::pair<std::string, DeviceProfile>>& devices);
+    void saveDeviceProfiles(const std::vector<std::pair<std::string, DeviceProfile>>& devices);
     // Changes one device in one transaction, reading it inside that
     // transaction too, so that what another program saves meanwhile is
     // neither lost nor undone. `change` gets the stored profile, or `whenNew`
     // when no device has this name (in any letter case); a stored device
     // keeps the spelling of its name.
-    void UpdateDeviceProfile(const std::string& name, const DeviceProfile& whenNew,
+    void updateDeviceProfile(const std::string& name, const DeviceProfile& whenNew,
                              const std::function<void(DeviceProfile&)>& change);
     // Notes the connection request URL the device reported, for the device
     // of this name (any letter case). A device that is not stored is not
     // made: a run may outlive the device it was started for.
-    void SaveReportedConnectionRequestUrl(const std::string& name, const std::string& url);
+    void saveReportedConnectionRequestUrl(const std::string& name, const std::string& url);
     // Removes the one device of this name (any letter case), if stored.
-    void RemoveDeviceProfile(const std::string& name);
+    void removeDeviceProfile(const std::string& name);
 
   private:
-    // UpdateDeviceProfile's transaction; a name not stored is created from
+    // updateDeviceProfile's transaction; a name not stored is created from
     // `whenNew`, or left alone when that is null.
-    void UpdateStoredDevice(const std::string& name, const DeviceProfile* whenNew,
+    void updateStoredDevice(const std::string& name, const DeviceProfile* whenNew,
                             const std::function<void(DeviceProfile&)>& change);
 
     SettingsRegistry& registry_;

@@ -101,7 +101,7 @@ void CreateFolders(const std::filesystem::path& folder) {
 
 }  // namespace
 
-std::filesystem::path SettingsRegistry::DefaultPath() {
+std::filesystem::path SettingsRegistry::defaultPath() {
     return HalyardConfigFolder() / "settings.sqlite";
 }
 

@@ -28,7 +28,7 @@ class RegistryWriter;
 class SettingsRegistry {
   public:
     // $XDG_CONFIG_HOME/Corvane/Halyard/settings.sqlite (~/.config when unset).
-    static std::filesystem::path DefaultPath();
+    static std::filesystem::path defaultPath();
 
     // Creates missing folders 0700 and a missing file 0600. Throws
     // SettingsError when the file cannot be opened or is not a sound store.

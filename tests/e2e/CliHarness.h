@@ -149,8 +149,8 @@ class CliTest : public ::testing::Test {
         context.prompter = options.prompter;
         context.stdoutIsTerminal = options.stdoutIsTerminal;
         context.stderrIsTerminal = options.stderrIsTerminal;
-        context.settingsPath = SettingsRegistry::DefaultPath();
-        context.logFolder = SessionLogs::DefaultFolder();
+        context.settingsPath = SettingsRegistry::defaultPath();
+        context.logFolder = SessionLogs::defaultFolder();
         CliResult result;
         result.code = cli::RunCli(args, context);
         result.out = out.str();

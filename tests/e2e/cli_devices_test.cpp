@@ -11,8 +11,8 @@ namespace {
 using CliDevices = CliTest;
 
 DeviceProfile StoredProfile(const std::string& name) {
-    SettingsRegistry registry(SettingsRegistry::DefaultPath());
-    return DeviceProfileStore(registry).ReadDeviceProfile(name);
+    SettingsRegistry registry(SettingsRegistry::defaultPath());
+    return DeviceProfileStore(registry).readDeviceProfile(name);
 }
 
 TEST_F(CliDevices, SetShowListRemoveRoundTrip) {
@@ -64,8 +64,8 @@ TEST_F(CliDevices, SetShowListRemoveRoundTrip) {
 }
 
 void StoreReportedUrl(const std::string& name, const std::string& url) {
-    SettingsRegistry registry(SettingsRegistry::DefaultPath());
-    DeviceProfileStore(registry).SaveReportedConnectionRequestUrl(name, url);
+    SettingsRegistry registry(SettingsRegistry::defaultPath());
+    DeviceProfileStore(registry).saveReportedConnectionRequestUrl(name, url);
 }
 
 TEST_F(CliDevices, ValuesByNameIsSetShownAndCleared) {
@@ -411,7 +411,7 @@ TEST_F(CliDevices, StoreThatCannotBeOpenedIsACleanError) {
 }
 
 TEST_F(CliDevices, DamagedStoreIsNeitherReplacedNorEmptied) {
-    const auto file = SettingsRegistry::DefaultPath();
+    const auto file = SettingsRegistry::defaultPath();
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << "this is not a settings store, but it is ours";
     auto result = run({"device", "set", "R", "--cpe-port", "1"});

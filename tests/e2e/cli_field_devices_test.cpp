@@ -258,9 +258,9 @@ TEST_F(CliFieldDevices, ReportedAddressIsKeptForTheDevice) {
     EXPECT_EQ(result.err, "The device reports its connection request address as " + reported +
                               "; the stored one is http://localhost:" +
                               std::to_string(sim_->connectionRequestPort()) + ".\n");
-    SettingsRegistry registry(SettingsRegistry::DefaultPath());
+    SettingsRegistry registry(SettingsRegistry::defaultPath());
     EXPECT_EQ(
-        DeviceProfileStore(registry).ReadDeviceProfile("Gateway").ReportedConnectionRequestURL,
+        DeviceProfileStore(registry).readDeviceProfile("Gateway").ReportedConnectionRequestURL,
         reported);
 }
 

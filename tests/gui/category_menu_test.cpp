@@ -253,8 +253,8 @@ class CategoryMenuTest : public QObject {
     }
 
     void storedListIsLoadedInOrder() {
-        store_->Remove("Device Info");
-        store_->Add("Whole", "InternetGatewayDevice");
+        store_->remove("Device Info");
+        store_->add("Whole", "InternetGatewayDevice");
         MainWindow other(*app_);
         ParameterMenu otherMenu(other, *store_);
         otherMenu.load();

@@ -63,7 +63,7 @@ class DevicesDialogTest : public QObject {
     void storeDevices(const std::vector<std::string>& names) {
         std::vector<std::pair<std::string, DeviceProfile>> devices;
         for (const auto& name : names) devices.emplace_back(name, Profile(name));
-        store_->SaveDeviceProfiles(devices);
+        store_->saveDeviceProfiles(devices);
     }
 
     std::unique_ptr<DevicesDialog> openDialog() {
@@ -320,7 +320,7 @@ class DevicesDialogTest : public QObject {
         storeDevices({"zeta", "Alpha"});
         HalyardApplication app;
         MainWindow window(app);
-        window.setDeviceNames(store_->ListDeviceNames());
+        window.setDeviceNames(store_->listDeviceNames());
         InstallDevicesDialog(window, *store_);
         DevicesDialog::setExecHook([this](DevicesDialog& dialog) {
             dialog.show();
@@ -336,16 +336,16 @@ class DevicesDialogTest : public QObject {
         for (int i = 0; i < selector->count(); ++i) shown << selector->itemText(i);
         QCOMPARE(shown, (QStringList{"Alpha", "beta", "zeta"}));
         QCOMPARE(selector->currentIndex(), 0);
-        QCOMPARE(store_->ListDeviceNames(), (std::vector<std::string>{"Alpha", "beta", "zeta"}));
-        QCOMPARE(store_->ReadDeviceProfile("beta").CPEPort, std::string("7547"));
-        QCOMPARE(store_->ReadDeviceProfile("beta").ACSPort, std::string("8080"));
-        QVERIFY(store_->ReadDeviceProfile("zeta") == Profile("zeta"));
+        QCOMPARE(store_->listDeviceNames(), (std::vector<std::string>{"Alpha", "beta", "zeta"}));
+        QCOMPARE(store_->readDeviceProfile("beta").CPEPort, std::string("7547"));
+        QCOMPARE(store_->readDeviceProfile("beta").ACSPort, std::string("8080"));
+        QVERIFY(store_->readDeviceProfile("zeta") == Profile("zeta"));
     }
 
     void opensOnceAtStartWithNoDevice() {
         HalyardApplication app;
         MainWindow window(app);
-        window.setDeviceNames(store_->ListDeviceNames());
+        window.setDeviceNames(store_->listDeviceNames());
         InstallDevicesDialog(window, *store_);
         int opened = 0;
         DevicesDialog::setExecHook([&opened](DevicesDialog& dialog) {
@@ -373,8 +373,8 @@ class DevicesDialogTest : public QObject {
         QCOMPARE(dialog->rootItem()->childCount(), 0);
         dialog->cancelButton()->click();
         QCOMPARE(dialog->result(), int(QDialog::Rejected));
-        QCOMPARE(store_->ListDeviceNames(), (std::vector<std::string>{"One", "Two"}));
-        QVERIFY(store_->ReadDeviceProfile("Two") == Profile("Two"));
+        QCOMPARE(store_->listDeviceNames(), (std::vector<std::string>{"One", "Two"}));
+        QVERIFY(store_->readDeviceProfile("Two") == Profile("Two"));
     }
 
     void deleteAnsweredNoKeepsTheDevice() {
@@ -410,7 +410,7 @@ class DevicesDialogTest : public QObject {
             boxes_->texts().first().startsWith(QStringLiteral("The devices could not be saved.")));
         QVERIFY(boxes_->texts().first().contains(QStringLiteral("disk is full")));
         QCOMPARE(dialog->profiles().at("One").CPEPort, std::string("1234"));
-        QCOMPARE(store_->ReadDeviceProfile("One").CPEPort, std::string("7547"));
+        QCOMPARE(store_->readDeviceProfile("One").CPEPort, std::string("7547"));
     }
 
     void acsUrl_data() {
@@ -505,7 +505,7 @@ class DevicesDialogTest : public QObject {
         QFETCH(QString, saved);
         DeviceProfile router = Profile("Router");
         router.ValuesByName = stored.toStdString();
-        store_->SaveDeviceProfiles({{"Router", router}, {"Other", Profile("Other")}});
+        store_->saveDeviceProfiles({{"Router", router}, {"Other", Profile("Other")}});
         auto dialog = openDialog();
         QCheckBox* check = dialog->cpePage()->valuesByNameCheck();
         QCOMPARE(check->text(), QStringLiteral("Read values by full names"));
@@ -524,9 +524,9 @@ class DevicesDialogTest : public QObject {
         QVERIFY(!check->isChecked() && !check->isEnabled());
         dialog->okButton()->click();
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
-        QCOMPARE(QString::fromStdString(store_->ReadDeviceProfile("Router").ValuesByName), saved);
-        QCOMPARE(store_->ReadDeviceProfile("Other").ValuesByName, std::string());
-        QCOMPARE(store_->ReadDeviceProfile("Router").CPEPort, std::string("7547"));
+        QCOMPARE(QString::fromStdString(store_->readDeviceProfile("Router").ValuesByName), saved);
+        QCOMPARE(store_->readDeviceProfile("Other").ValuesByName, std::string());
+        QCOMPARE(store_->readDeviceProfile("Router").CPEPort, std::string("7547"));
     }
 
     // Tab goes from the CPE password to the check box, the page's last field.
@@ -565,7 +565,7 @@ class DevicesDialogTest : public QObject {
         zulu.ReportedConnectionRequestURL = "http://192.0.2.26:7547/zulu";
         DeviceProfile alpha = Profile("Alpha");
         alpha.ReportedConnectionRequestURL = "http://[2001:db8::1]/alpha";
-        store_->SaveDeviceProfiles({{"Alpha", alpha}, {"Zulu", zulu}});
+        store_->saveDeviceProfiles({{"Alpha", alpha}, {"Zulu", zulu}});
         auto dialog = openDialog();
 
         select(*dialog, QStringLiteral("Zulu"));
@@ -581,17 +581,17 @@ class DevicesDialogTest : public QObject {
         dialog->okButton()->click();
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
 
-        QCOMPARE(store_->ListDeviceNames(),
+        QCOMPARE(store_->listDeviceNames(),
                  (std::vector<std::string>{"Alpha", "Beta", "Copy of Alpha"}));
         DeviceProfile beta = zulu;
         beta.CPEPort = "30005";
         beta.ValuesByName = "1";
-        QVERIFY(store_->ReadDeviceProfile("Beta") == beta);
+        QVERIFY(store_->readDeviceProfile("Beta") == beta);
         alpha.CPEPath = "/edited";
-        QVERIFY(store_->ReadDeviceProfile("Alpha") == alpha);
+        QVERIFY(store_->readDeviceProfile("Alpha") == alpha);
         DeviceProfile copy = alpha;
         copy.ReportedConnectionRequestURL.clear();
-        QVERIFY(store_->ReadDeviceProfile("Copy of Alpha") == copy);
+        QVERIFY(store_->readDeviceProfile("Copy of Alpha") == copy);
     }
 
     void internetAddressChoiceIsSaved() {
@@ -602,7 +602,7 @@ class DevicesDialogTest : public QObject {
         dialog->cpePage()->proxyCheck()->click();
         dialog->okButton()->click();
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
-        const DeviceProfile saved = store_->ReadDeviceProfile("Router");
+        const DeviceProfile saved = store_->readDeviceProfile("Router");
         QCOMPARE(saved.CPEAddress, std::string());
         QCOMPARE(saved.CPEProxy, std::string());
         QCOMPARE(saved.CPEPort, std::string("7547"));

@@ -72,7 +72,7 @@ class DispatchTest : public QObject {
     void leaveEarlierResults() {
         app_->results().appendRow("InternetGatewayDevice.DeviceInfo.Manufacturer", "Corvane");
         window_->resultsModel()->refresh();
-        window_->resultsView()->SetSortArrow(0, true);
+        window_->resultsView()->setSortArrow(0, true);
     }
 
   private slots:

@@ -72,7 +72,7 @@ class FullReadTest : public QObject {
         device.CPEPassword = "cr-secret";
         registry_ = std::make_unique<SettingsRegistry>(app_->settingsPath());
         store_ = std::make_unique<DeviceProfileStore>(*registry_);
-        store_->SaveDeviceProfiles({{"Simulated gateway", device}});
+        store_->saveDeviceProfiles({{"Simulated gateway", device}});
     }
 
     void cleanupTestCase() {
@@ -85,11 +85,11 @@ class FullReadTest : public QObject {
         window.setRunnerFactory([this] {
             OperationEnvironment env{
                 app_->logs(), app_->results(), app_->parameterTypes(),
-                [this](const std::string& name) { return store_->ReadDeviceProfile(name); },
+                [this](const std::string& name) { return store_->readDeviceProfile(name); },
                 [] { return std::string("http://127.0.0.1:1/"); }};
             return std::make_shared<OperationRun>(env, OperationRunOptions{false, true});
         });
-        window.setDeviceNames(store_->ListDeviceNames());
+        window.setDeviceNames(store_->listDeviceNames());
         window.resize(1000, 700);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -175,11 +175,11 @@ class LogsViewerTest : public QObject {
     // as they stand when it opens.
     void logsButtonOpensTheViewerOnTheSessionLogs() {
         HalyardApplication app;
-        app.logs().DeleteConnectionLog();
-        app.logs().DeleteOperationLog();
-        app.logs().WriteConnectionLog("Sending connection request to http://127.0.0.1:7547/");
-        app.logs().WriteOperationLog("Waiting for CPE session request");
-        app.logs().WriteOperationLog("\tListening to requests");
+        app.logs().deleteConnectionLog();
+        app.logs().deleteOperationLog();
+        app.logs().writeConnectionLog("Sending connection request to http://127.0.0.1:7547/");
+        app.logs().writeOperationLog("Waiting for CPE session request");
+        app.logs().writeOperationLog("\tListening to requests");
 
         MainWindow window(app);
         int opened = 0;

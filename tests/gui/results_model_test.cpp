@@ -85,9 +85,9 @@ class ResultsModelTest : public QObject {
         ResultsModel model(table);
         view.setModel(&model);
         QCOMPARE(view.sortArrowColumn(), -1);
-        view.SetSortArrow(1, false);
+        view.setSortArrow(1, false);
         QCOMPARE(view.sortArrowColumn(), 1);
-        view.SetSortArrow(-1, false);
+        view.setSortArrow(-1, false);
         QCOMPARE(view.sortArrowColumn(), -1);
     }
 };

@@ -86,11 +86,11 @@ class SingleInstanceTest : public QObject {
     void takeOverWord() {
         QFETCH(QStringList, arguments);
         QFETCH(bool, takeOver);
-        QCOMPARE(SingleInstance::WantsTakeOver(arguments), takeOver);
+        QCOMPARE(SingleInstance::wantsTakeOver(arguments), takeOver);
     }
 
     void defaultNameIsPerUser() {
-        QVERIFY(SingleInstance::DefaultServerName().startsWith(QStringLiteral("Corvane Halyard-")));
+        QVERIFY(SingleInstance::defaultServerName().startsWith(QStringLiteral("Corvane Halyard-")));
     }
 };
 

@@ -29,7 +29,7 @@ Values AsValues(const std::vector<Category>& categories) {
 TEST_F(CategoryStoreTest, FirstLoadStoresTheDefaultsInOrder) {
     SettingsRegistry registry(file());
     CategoryStore store(registry);
-    const auto loaded = store.Load();
+    const auto loaded = store.load();
     ASSERT_EQ(loaded.size(), 12u);
     EXPECT_EQ(loaded.front().name, "Device Info");
     EXPECT_EQ(loaded.back().path, "InternetGatewayDevice.WANDevice");
@@ -40,14 +40,14 @@ TEST_F(CategoryStoreTest, AddRemoveAndReloadRoundTrip) {
     {
         SettingsRegistry registry(file());
         CategoryStore store(registry);
-        store.Load();
-        store.Add("Whole Model", "InternetGatewayDevice");
-        store.Remove("Time");
-        store.Add("device info", "InternetGatewayDevice.DeviceInfo.X");  // same name, other case
+        store.load();
+        store.add("Whole Model", "InternetGatewayDevice");
+        store.remove("Time");
+        store.add("device info", "InternetGatewayDevice.DeviceInfo.X");  // same name, other case
     }
     SettingsRegistry registry(file());
     CategoryStore store(registry);
-    const auto values = AsValues(store.Load());
+    const auto values = AsValues(store.load());
     ASSERT_EQ(values.size(), 12u);
     // An existing name keeps its spelling and place and takes the new path.
     EXPECT_EQ(values[0], (std::pair<std::string, std::string>{
@@ -62,17 +62,17 @@ TEST_F(CategoryStoreTest, LongNamesAndPathsReadBackWhole) {
     const std::string path = "InternetGatewayDevice." + std::string(700, 'p');
     {
         SettingsRegistry registry(file());
-        CategoryStore(registry).Add(name, path);
+        CategoryStore(registry).add(name, path);
     }
     SettingsRegistry registry(file());
-    EXPECT_EQ(AsValues(CategoryStore(registry).Load()), (Values{{name, path}}));
+    EXPECT_EQ(AsValues(CategoryStore(registry).load()), (Values{{name, path}}));
 }
 
 TEST_F(CategoryStoreTest, ResetReplacesEverything) {
     SettingsRegistry registry(file());
     CategoryStore store(registry);
-    store.Add("Mine", "InternetGatewayDevice.X");
-    EXPECT_EQ(AsValues(store.Reset()), AsValues(DefaultCategories()));
+    store.add("Mine", "InternetGatewayDevice.X");
+    EXPECT_EQ(AsValues(store.reset()), AsValues(DefaultCategories()));
     EXPECT_EQ(stored(), AsValues(DefaultCategories()));
 }
 
@@ -80,10 +80,10 @@ TEST_F(CategoryStoreTest, ListEmptiedByTheOperatorStaysEmpty) {
     {
         SettingsRegistry registry(file());
         CategoryStore store(registry);
-        for (const Category& category : store.Load()) store.Remove(category.name);
+        for (const Category& category : store.load()) store.remove(category.name);
     }
     SettingsRegistry registry(file());
-    EXPECT_TRUE(CategoryStore(registry).Load().empty());
+    EXPECT_TRUE(CategoryStore(registry).load().empty());
     EXPECT_TRUE(stored().empty());
 }
 
@@ -96,11 +96,11 @@ TEST_F(CategoryStoreTest, ListStoredWithoutTheMarkLoadsAndEmptiesAlike) {
             writer.setValue("Software\\Halyard\\Parameters", "Mine", "InternetGatewayDevice.X");
         });
         CategoryStore store(registry);
-        EXPECT_EQ(AsValues(store.Load()), (Values{{"Mine", "InternetGatewayDevice.X"}}));
-        store.Remove("Mine");
+        EXPECT_EQ(AsValues(store.load()), (Values{{"Mine", "InternetGatewayDevice.X"}}));
+        store.remove("Mine");
     }
     SettingsRegistry registry(file());
-    EXPECT_TRUE(CategoryStore(registry).Load().empty());
+    EXPECT_TRUE(CategoryStore(registry).load().empty());
 }
 
 TEST(CategoryStoreTrim, TrailingDotsAreRemoved) {
@@ -112,7 +112,7 @@ TEST(CategoryStoreTrim, TrailingDotsAreRemoved) {
         {"", ""},
     };
     for (const auto& [input, expected] : cases) {
-        EXPECT_EQ(CategoryStore::TrimTrailingDots(input), expected) << input;
+        EXPECT_EQ(CategoryStore::trimTrailingDots(input), expected) << input;
     }
 }
 

@@ -226,7 +226,7 @@ TEST_F(ConnectionRequestTest, CancelledPromptSendsOnceMoreWithoutCredentials) {
 TEST_F(ConnectionRequestTest, AcceptedWith200Or204) {
     for (const unsigned status : {200u, 204u}) {
         SCOPED_TRACE(status);
-        logs_.DeleteConnectionLog();
+        logs_.deleteConnectionLog();
         LoopbackHttpServer gateway([&](MHD_Connection* connection, const SeenRequest&) {
             return LoopbackHttpServer::Reply(connection, status, "");
         });
@@ -256,7 +256,7 @@ TEST_F(ConnectionRequestTest, SameStatusTwiceEndsWithItsText) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
-        logs_.DeleteConnectionLog();
+        logs_.deleteConnectionLog();
         auto observer = std::make_shared<RecordingObserver>();
         ObserverLink link(observer);
         LoopbackHttpServer gateway([&](MHD_Connection* connection, const SeenRequest&) {
@@ -287,7 +287,7 @@ TEST_F(ConnectionRequestTest, StatusesInTurnEndAtTheFirstRepeat) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
-        logs_.DeleteConnectionLog();
+        logs_.deleteConnectionLog();
         auto observer = std::make_shared<RecordingObserver>();
         ObserverLink link(observer);
         std::atomic<int> answered{0};
@@ -369,7 +369,7 @@ TEST_F(ConnectionRequestTest, AddressPasswordIsNotLogged) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
-        logs_.DeleteConnectionLog();
+        logs_.deleteConnectionLog();
         EXPECT_FALSE(run({"7547", "/cr", "", c.address, "", "", ""}));
         EXPECT_EQ(logLines().front(), std::string("Connecting to ") + c.logged);
         EXPECT_EQ(test::ReadFileBytes(logs_.connectionLogPath()).find("pw"), std::string::npos);
@@ -408,7 +408,7 @@ TEST_F(ConnectionRequestTest, AddressFormsGiveHostAndRequestPath) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
-        logs_.DeleteConnectionLog();
+        logs_.deleteConnectionLog();
         const std::size_t before = gateway.requestCount();
         ConnectionRequestSettings settings{port, c.path, "", c.address, "", "", ""};
         EXPECT_TRUE(run(settings));
@@ -524,7 +524,7 @@ TEST_F(ConnectionRequestTest, StopDuringAnAttemptEndsAtOnceAndSilently) {
     } ways[] = {{"Stop aborts the transfer", true}, {"only the link is cleared", false}};
     for (const auto& way : ways) {
         SCOPED_TRACE(way.how);
-        logs_.DeleteConnectionLog();
+        logs_.deleteConnectionLog();
         auto observer = std::make_shared<RecordingObserver>();
         ObserverLink link(observer);
         LoopbackHttpServer* gatewayPointer = nullptr;

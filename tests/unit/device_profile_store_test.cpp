@@ -55,8 +55,8 @@ class DeviceProfileStoreTest : public ::testing::Test {
 TEST_F(DeviceProfileStoreTest, NothingStoredReadsAsEmpty) {
     SettingsRegistry registry(file());
     DeviceProfileStore store(registry);
-    EXPECT_TRUE(store.ListDeviceNames().empty());
-    EXPECT_EQ(store.ReadDeviceProfile("Gateway"), DeviceProfile{});
+    EXPECT_TRUE(store.listDeviceNames().empty());
+    EXPECT_EQ(store.readDeviceProfile("Gateway"), DeviceProfile{});
 }
 
 TEST_F(DeviceProfileStoreTest, AllFieldsRoundTripExactly) {
@@ -77,18 +77,18 @@ TEST_F(DeviceProfileStoreTest, AllFieldsRoundTripExactly) {
     const std::string name = "Living room \xc3\xbc " + std::string(400, 'n');
     {
         SettingsRegistry registry(file());
-        DeviceProfileStore(registry).SaveDeviceProfiles({{name, profile}, {"Other", {}}});
+        DeviceProfileStore(registry).saveDeviceProfiles({{name, profile}, {"Other", {}}});
     }
     SettingsRegistry reopened(file());
     DeviceProfileStore store(reopened);
-    EXPECT_EQ(store.ListDeviceNames(), (std::vector<std::string>{name, "Other"}));
-    EXPECT_EQ(store.ReadDeviceProfile(name), profile);
-    EXPECT_EQ(store.ReadDeviceProfile("Other"), DeviceProfile{});
+    EXPECT_EQ(store.listDeviceNames(), (std::vector<std::string>{name, "Other"}));
+    EXPECT_EQ(store.readDeviceProfile(name), profile);
+    EXPECT_EQ(store.readDeviceProfile("Other"), DeviceProfile{});
 }
 
 TEST_F(DeviceProfileStoreTest, ValuesAreStoredUnderTheirRegistryNamesInWriteOrder) {
     SettingsRegistry registry(file());
-    DeviceProfileStore(registry).SaveDeviceProfiles({{"Gw", NumberedProfile("g")}});
+    DeviceProfileStore(registry).saveDeviceProfiles({{"Gw", NumberedProfile("g")}});
     const auto values = registry.values("Software\\Halyard\\Devices\\Gw");
     std::vector<std::string> names;
     for (const auto& [valueName, data] : values) names.push_back(valueName);
@@ -121,50 +121,50 @@ TEST_F(DeviceProfileStoreTest, DeviceStoredWithTheTenOlderValuesStillLoads) {
     DeviceProfile expected = full;
     expected.ValuesByName.clear();
     expected.ReportedConnectionRequestURL.clear();
-    EXPECT_EQ(store.ReadDeviceProfile("Old"), expected);
+    EXPECT_EQ(store.readDeviceProfile("Old"), expected);
 
-    store.SaveReportedConnectionRequestUrl("old", "http://192.0.2.1:7547/cr");
+    store.saveReportedConnectionRequestUrl("old", "http://192.0.2.1:7547/cr");
     expected.ReportedConnectionRequestURL = "http://192.0.2.1:7547/cr";
-    EXPECT_EQ(store.ReadDeviceProfile("Old"), expected);
-    EXPECT_EQ(store.ListDeviceNames(), std::vector<std::string>{"Old"});
+    EXPECT_EQ(store.readDeviceProfile("Old"), expected);
+    EXPECT_EQ(store.listDeviceNames(), std::vector<std::string>{"Old"});
 }
 
 TEST_F(DeviceProfileStoreTest, ReportedUrlIsNotedForAStoredDeviceOnly) {
     SettingsRegistry registry(file());
     DeviceProfileStore store(registry);
-    store.SaveDeviceProfiles({{"Gateway", NumberedProfile("g")}, {"Lab", NumberedProfile("l")}});
+    store.saveDeviceProfiles({{"Gateway", NumberedProfile("g")}, {"Lab", NumberedProfile("l")}});
 
     // Any letter case finds the device; its spelling and other settings stay.
-    store.SaveReportedConnectionRequestUrl("GATEWAY", "http://[2001:db8::7]:30005/cr");
+    store.saveReportedConnectionRequestUrl("GATEWAY", "http://[2001:db8::7]:30005/cr");
     DeviceProfile gateway = NumberedProfile("g");
     gateway.ReportedConnectionRequestURL = "http://[2001:db8::7]:30005/cr";
-    EXPECT_EQ(store.ReadDeviceProfile("Gateway"), gateway);
-    EXPECT_EQ(store.ReadDeviceProfile("Lab"), NumberedProfile("l"));
+    EXPECT_EQ(store.readDeviceProfile("Gateway"), gateway);
+    EXPECT_EQ(store.readDeviceProfile("Lab"), NumberedProfile("l"));
 
     // An empty URL is noted too: the device reported none.
-    store.SaveReportedConnectionRequestUrl("lab", "");
-    EXPECT_EQ(store.ReadDeviceProfile("Lab").ReportedConnectionRequestURL, "");
+    store.saveReportedConnectionRequestUrl("lab", "");
+    EXPECT_EQ(store.readDeviceProfile("Lab").ReportedConnectionRequestURL, "");
 
     // A run never makes a device, whatever the name.
     for (const std::string name : {"Removed", "", "Gateway\\Sub", "Devices"}) {
-        store.SaveReportedConnectionRequestUrl(name, "http://192.0.2.9/");
+        store.saveReportedConnectionRequestUrl(name, "http://192.0.2.9/");
     }
-    EXPECT_EQ(store.ListDeviceNames(), (std::vector<std::string>{"Gateway", "Lab"}));
+    EXPECT_EQ(store.listDeviceNames(), (std::vector<std::string>{"Gateway", "Lab"}));
     EXPECT_EQ(registry.subkeyNames("Software\\Halyard\\Devices\\Gateway"),
               std::vector<std::string>{});
-    EXPECT_EQ(store.ReadDeviceProfile("Gateway"), gateway);
+    EXPECT_EQ(store.readDeviceProfile("Gateway"), gateway);
 }
 
 TEST_F(DeviceProfileStoreTest, NamesDifferingInCaseEndInOneDeviceWrittenLast) {
     SettingsRegistry registry(file());
     DeviceProfileStore store(registry);
-    store.SaveDeviceProfiles({{"Gateway", NumberedProfile("first")},
+    store.saveDeviceProfiles({{"Gateway", NumberedProfile("first")},
                               {"beta", NumberedProfile("beta")},
                               {"GATEWAY", NumberedProfile("last")},
                               {"Alpha", NumberedProfile("alpha")}});
     // Sorted ignoring case; the spelling first created stays.
-    EXPECT_EQ(store.ListDeviceNames(), (std::vector<std::string>{"Alpha", "beta", "Gateway"}));
-    EXPECT_EQ(store.ReadDeviceProfile("gateway"), NumberedProfile("last"));
+    EXPECT_EQ(store.listDeviceNames(), (std::vector<std::string>{"Alpha", "beta", "Gateway"}));
+    EXPECT_EQ(store.readDeviceProfile("gateway"), NumberedProfile("last"));
 }
 
 TEST_F(DeviceProfileStoreTest, SavingReplacesTheWholeListAndLeavesSiblingsAlone) {
@@ -174,13 +174,13 @@ TEST_F(DeviceProfileStoreTest, SavingReplacesTheWholeListAndLeavesSiblingsAlone)
         w.setValue("Software\\Halyard\\DevicesOld\\Keep", "ACSPort", "1");
     });
     DeviceProfileStore store(registry);
-    store.SaveDeviceProfiles({{"One", NumberedProfile("1")}, {"Two", NumberedProfile("2")}});
-    store.SaveDeviceProfiles({{"Three", NumberedProfile("3")}});
-    EXPECT_EQ(store.ListDeviceNames(), std::vector<std::string>{"Three"});
-    EXPECT_EQ(store.ReadDeviceProfile("One"), DeviceProfile{});
+    store.saveDeviceProfiles({{"One", NumberedProfile("1")}, {"Two", NumberedProfile("2")}});
+    store.saveDeviceProfiles({{"Three", NumberedProfile("3")}});
+    EXPECT_EQ(store.listDeviceNames(), std::vector<std::string>{"Three"});
+    EXPECT_EQ(store.readDeviceProfile("One"), DeviceProfile{});
 
-    store.SaveDeviceProfiles({});
-    EXPECT_TRUE(store.ListDeviceNames().empty());
+    store.saveDeviceProfiles({});
+    EXPECT_TRUE(store.listDeviceNames().empty());
     EXPECT_EQ(registry.subkeyNames("Software\\Halyard"),
               (std::vector<std::string>{"DevicesOld", "Parameters"}));
     EXPECT_EQ(registry.value("Software\\Halyard\\Parameters", "wan"),
@@ -190,27 +190,27 @@ TEST_F(DeviceProfileStoreTest, SavingReplacesTheWholeListAndLeavesSiblingsAlone)
 TEST_F(DeviceProfileStoreTest, OneDeviceChangesAloneAndKeepsItsSpelling) {
     SettingsRegistry registry(file());
     DeviceProfileStore store(registry);
-    store.SaveDeviceProfiles({{"Gw", NumberedProfile("g")}, {"Lab", NumberedProfile("l")}});
+    store.saveDeviceProfiles({{"Gw", NumberedProfile("g")}, {"Lab", NumberedProfile("l")}});
 
     DeviceProfile fresh;
     fresh.ACSPort = "8080";
-    store.UpdateDeviceProfile("GW", fresh, [](DeviceProfile& p) { p.CPEPort = "7547"; });
-    store.UpdateDeviceProfile("New", fresh, [](DeviceProfile& p) { p.CPEPort = "1"; });
-    store.RemoveDeviceProfile("lab");
-    store.RemoveDeviceProfile("missing");
+    store.updateDeviceProfile("GW", fresh, [](DeviceProfile& p) { p.CPEPort = "7547"; });
+    store.updateDeviceProfile("New", fresh, [](DeviceProfile& p) { p.CPEPort = "1"; });
+    store.removeDeviceProfile("lab");
+    store.removeDeviceProfile("missing");
 
-    EXPECT_EQ(store.ListDeviceNames(), (std::vector<std::string>{"Gw", "New"}));
+    EXPECT_EQ(store.listDeviceNames(), (std::vector<std::string>{"Gw", "New"}));
     DeviceProfile gw = NumberedProfile("g");
     gw.CPEPort = "7547";
-    EXPECT_EQ(store.ReadDeviceProfile("Gw"), gw);
+    EXPECT_EQ(store.readDeviceProfile("Gw"), gw);
     DeviceProfile added = fresh;
     added.CPEPort = "1";
-    EXPECT_EQ(store.ReadDeviceProfile("New"), added);
+    EXPECT_EQ(store.readDeviceProfile("New"), added);
     // Names that are not one key change nothing.
-    store.UpdateDeviceProfile("", fresh, [](DeviceProfile& p) { p.CPEPort = "2"; });
-    store.UpdateDeviceProfile("a\\b", fresh, [](DeviceProfile& p) { p.CPEPort = "2"; });
-    store.RemoveDeviceProfile("");
-    EXPECT_EQ(store.ListDeviceNames(), (std::vector<std::string>{"Gw", "New"}));
+    store.updateDeviceProfile("", fresh, [](DeviceProfile& p) { p.CPEPort = "2"; });
+    store.updateDeviceProfile("a\\b", fresh, [](DeviceProfile& p) { p.CPEPort = "2"; });
+    store.removeDeviceProfile("");
+    EXPECT_EQ(store.listDeviceNames(), (std::vector<std::string>{"Gw", "New"}));
 }
 
 // Programs saving different devices at once (the window and halyard-cli, or
@@ -225,7 +225,7 @@ TEST_F(DeviceProfileStoreTest, DevicesSavedAtOnceAreAllKept) {
             DeviceProfileStore store(registry);
             const std::string name = "dev" + std::to_string(i);
             for (int round = 0; round < 5; ++round) {
-                store.UpdateDeviceProfile(name, {}, [&](DeviceProfile& p) {
+                store.updateDeviceProfile(name, {}, [&](DeviceProfile& p) {
                     p = NumberedProfile(name);
                     p.CPEPort = std::to_string(round);
                 });
@@ -235,12 +235,12 @@ TEST_F(DeviceProfileStoreTest, DevicesSavedAtOnceAreAllKept) {
     for (auto& writer : writers) writer.join();
     SettingsRegistry registry(file());
     DeviceProfileStore store(registry);
-    ASSERT_EQ(store.ListDeviceNames().size(), static_cast<std::size_t>(kWriters));
+    ASSERT_EQ(store.listDeviceNames().size(), static_cast<std::size_t>(kWriters));
     for (int i = 0; i < kWriters; ++i) {
         const std::string name = "dev" + std::to_string(i);
         DeviceProfile expected = NumberedProfile(name);
         expected.CPEPort = "4";
-        EXPECT_EQ(store.ReadDeviceProfile(name), expected) << name;
+        EXPECT_EQ(store.readDeviceProfile(name), expected) << name;
     }
 }
 
@@ -248,7 +248,7 @@ TEST_F(DeviceProfileStoreTest, DevicesSavedAtOnceAreAllKept) {
 TEST_F(DeviceProfileStoreTest, StoreLockedByAnotherProgramIsSaidToBeInUse) {
     {
         SettingsRegistry registry(file());
-        DeviceProfileStore(registry).SaveDeviceProfiles({{"Gw", NumberedProfile("g")}});
+        DeviceProfileStore(registry).saveDeviceProfiles({{"Gw", NumberedProfile("g")}});
     }
     sqlite3* holder = nullptr;
     ASSERT_EQ(sqlite3_open(file().c_str(), &holder), SQLITE_OK);
@@ -264,20 +264,20 @@ TEST_F(DeviceProfileStoreTest, StoreLockedByAnotherProgramIsSaidToBeInUse) {
     EXPECT_NE(message.find("is in use by another program"), std::string::npos) << message;
     EXPECT_EQ(message.find("damaged"), std::string::npos) << message;
     SettingsRegistry registry(file());
-    EXPECT_EQ(DeviceProfileStore(registry).ReadDeviceProfile("Gw"), NumberedProfile("g"));
+    EXPECT_EQ(DeviceProfileStore(registry).readDeviceProfile("Gw"), NumberedProfile("g"));
 }
 
 TEST_F(DeviceProfileStoreTest, FileAndFoldersArePrivate) {
     const auto config = folder_.path() / "config";
     ASSERT_EQ(::setenv("XDG_CONFIG_HOME", config.c_str(), 1), 0);
-    const auto path = SettingsRegistry::DefaultPath();
+    const auto path = SettingsRegistry::defaultPath();
     ::unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(path, config / "Corvane" / "Halyard" / "settings.sqlite");
 
     const mode_t oldMask = ::umask(0);  // modes must not depend on a lenient umask
     {
         SettingsRegistry registry(path);
-        DeviceProfileStore(registry).SaveDeviceProfiles({{"Gw", NumberedProfile("g")}});
+        DeviceProfileStore(registry).saveDeviceProfiles({{"Gw", NumberedProfile("g")}});
     }
     ::umask(oldMask);
     auto modeOf = [](const std::filesystem::path& p) {
@@ -294,7 +294,7 @@ TEST_F(DeviceProfileStoreTest, DamagedStoreIsReportedAndLeftUntouched) {
     std::string goodStore;
     {
         SettingsRegistry registry(file());
-        DeviceProfileStore(registry).SaveDeviceProfiles({{"Gw", NumberedProfile("g")}});
+        DeviceProfileStore(registry).saveDeviceProfiles({{"Gw", NumberedProfile("g")}});
     }
     goodStore = ReadFileBytes(file());
     ASSERT_GT(goodStore.size(), 4096u);
@@ -314,7 +314,7 @@ TEST_F(DeviceProfileStoreTest, DamagedStoreIsReportedAndLeftUntouched) {
         WriteFileBytes(file(), c.bytes);
         try {
             SettingsRegistry registry(file());
-            DeviceProfileStore(registry).ListDeviceNames();
+            DeviceProfileStore(registry).listDeviceNames();
             ADD_FAILURE() << "no error reported";
         } catch (const SettingsError& error) {
             EXPECT_NE(std::string(error.what()).find(file().string()), std::string::npos)
@@ -347,7 +347,7 @@ int RunWithoutPrivileges(const std::function<int()>& check) {
 TEST_F(DeviceProfileStoreTest, ReadOnlyStoreReadsButRefusesToWrite) {
     {
         SettingsRegistry registry(file());
-        DeviceProfileStore(registry).SaveDeviceProfiles({{"Gw", NumberedProfile("g")}});
+        DeviceProfileStore(registry).saveDeviceProfiles({{"Gw", NumberedProfile("g")}});
     }
     const std::string before = ReadFileBytes(file());
     std::filesystem::permissions(folder_.path(), std::filesystem::perms(0755));
@@ -357,21 +357,21 @@ TEST_F(DeviceProfileStoreTest, ReadOnlyStoreReadsButRefusesToWrite) {
         try {
             SettingsRegistry registry(file());
             DeviceProfileStore store(registry);
-            if (store.ListDeviceNames() != std::vector<std::string>{"Gw"}) return 1;
-            if (store.ReadDeviceProfile("Gw") != NumberedProfile("g")) return 2;
+            if (store.listDeviceNames() != std::vector<std::string>{"Gw"}) return 1;
+            if (store.readDeviceProfile("Gw") != NumberedProfile("g")) return 2;
             try {
-                store.SaveDeviceProfiles({});
+                store.saveDeviceProfiles({});
                 return 3;
             } catch (const SettingsError& error) {
                 if (std::string(error.what()).find("read-only") == std::string::npos) return 4;
             }
             // A run whose device is not stored has nothing to note, so nothing to refuse.
             try {
-                store.SaveReportedConnectionRequestUrl("Gone", "http://192.0.2.9/");
+                store.saveReportedConnectionRequestUrl("Gone", "http://192.0.2.9/");
             } catch (const SettingsError&) {
                 return 7;
             }
-            return store.ListDeviceNames() == std::vector<std::string>{"Gw"} ? 0 : 5;
+            return store.listDeviceNames() == std::vector<std::string>{"Gw"} ? 0 : 5;
         } catch (...) {
             return 6;
         }
@@ -385,7 +385,7 @@ TEST_F(DeviceProfileStoreTest, ReadOnlyStoreReadsButRefusesToWrite) {
 TEST_F(DeviceProfileStoreTest, UnwritableFolderRefusesTheSaveAndKeepsTheList) {
     {
         SettingsRegistry registry(file());
-        DeviceProfileStore(registry).SaveDeviceProfiles({{"Gw", NumberedProfile("g")}});
+        DeviceProfileStore(registry).saveDeviceProfiles({{"Gw", NumberedProfile("g")}});
     }
     const std::string before = ReadFileBytes(file());
     std::filesystem::permissions(file(), std::filesystem::perms(0666));
@@ -396,13 +396,13 @@ TEST_F(DeviceProfileStoreTest, UnwritableFolderRefusesTheSaveAndKeepsTheList) {
             SettingsRegistry registry(file());
             DeviceProfileStore store(registry);
             try {
-                store.SaveDeviceProfiles({{"Other", NumberedProfile("o")}});
+                store.saveDeviceProfiles({{"Other", NumberedProfile("o")}});
                 return 1;
             } catch (const SettingsError& error) {
                 if (std::string(error.what()).find(file().string()) == std::string::npos) return 2;
             }
-            if (store.ListDeviceNames() != std::vector<std::string>{"Gw"}) return 3;
-            return store.ReadDeviceProfile("Gw") == NumberedProfile("g") ? 0 : 4;
+            if (store.listDeviceNames() != std::vector<std::string>{"Gw"}) return 3;
+            return store.readDeviceProfile("Gw") == NumberedProfile("g") ? 0 : 4;
         } catch (...) {
             return 5;
         }
@@ -424,7 +424,7 @@ TEST_F(DeviceProfileStoreTest, KilledSaveLeavesTheOldListOrTheNewOne) {
     const DeviceList listA = makeList("a", 400), listB = makeList("b", 250);
     {
         SettingsRegistry registry(file());
-        DeviceProfileStore(registry).SaveDeviceProfiles(listA);
+        DeviceProfileStore(registry).saveDeviceProfiles(listA);
     }
     std::mt19937 random(12345);
     int interrupted = 0;
@@ -434,7 +434,7 @@ TEST_F(DeviceProfileStoreTest, KilledSaveLeavesTheOldListOrTheNewOne) {
         if (child == 0) {
             SettingsRegistry registry(file());
             DeviceProfileStore store(registry);
-            for (int i = 0;; ++i) store.SaveDeviceProfiles(i % 2 ? listA : listB);
+            for (int i = 0;; ++i) store.saveDeviceProfiles(i % 2 ? listA : listB);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5 + random() % 120));
         ::kill(child, SIGKILL);
@@ -444,11 +444,11 @@ TEST_F(DeviceProfileStoreTest, KilledSaveLeavesTheOldListOrTheNewOne) {
 
         SettingsRegistry registry(file());
         DeviceProfileStore store(registry);
-        const auto names = store.ListDeviceNames();
+        const auto names = store.listDeviceNames();
         const DeviceList& expected = names == NamesOf(listA) ? listA : listB;
         ASSERT_EQ(names, NamesOf(expected)) << "round " << round;
         for (const auto& [name, profile] : expected) {
-            ASSERT_EQ(store.ReadDeviceProfile(name), profile) << name;
+            ASSERT_EQ(store.readDeviceProfile(name), profile) << name;
         }
     }
     // Most kills land inside a transaction; say so, since a timing change

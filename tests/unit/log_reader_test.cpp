@@ -76,9 +76,9 @@ TEST_F(LogReaderFolder, EmptyFilesGiveEmptyPages) {
 
 TEST_F(LogReaderFolder, ReadsWhatTheSessionLogsWrite) {
     SessionLogs logs(folder_);
-    logs.WriteConnectionLog("Connection failed, No Reply From CPE.");
-    logs.WriteOperationLog("Receiving CPE Inform message");
-    logs.WriteOperationLog("\t<Envelope>\r\n<Body/>\r\n</Envelope>");
+    logs.writeConnectionLog("Connection failed, No Reply From CPE.");
+    logs.writeOperationLog("Receiving CPE Inform message");
+    logs.writeOperationLog("\t<Envelope>\r\n<Body/>\r\n</Envelope>");
 
     const auto rows = ReadConnectionLog(logs.connectionLogPath());
     ASSERT_EQ(rows.size(), 1u);

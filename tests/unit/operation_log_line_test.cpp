@@ -66,8 +66,8 @@ TEST(OperationLogLine, MessageWrittenInPiecesReadsAsOneMaskedLine) {
     for (const auto& xml : cases) {
         test::TempFolder pieces, whole;
         SessionLogs piecesLogs(pieces.path()), wholeLogs(whole.path());
-        ASSERT_TRUE(piecesLogs.WriteOperationXml(xml));
-        ASSERT_TRUE(wholeLogs.WriteOperationLog("\t" + MaskSecrets(xml)));
+        ASSERT_TRUE(piecesLogs.writeOperationXml(xml));
+        ASSERT_TRUE(wholeLogs.writeOperationLog("\t" + MaskSecrets(xml)));
         // The two lines may be a second apart: the time stamp is left out.
         const auto afterTime = [](const std::string& line) { return line.substr(line.find(' ')); };
         const std::string written = test::ReadFileBytes(piecesLogs.operationLogPath());

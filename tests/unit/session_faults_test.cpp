@@ -162,7 +162,7 @@ TEST_F(SessionFaultsTest, UnwritableLogFolderDoesNotStopTheSession) {
         observer_ = std::make_shared<RecordingObserver>();
         c.spoil(logFolder_);
         auto run = startRead();
-        EXPECT_FALSE(logs_->WriteOperationLog("probe")) << "a lost line is reported as lost";
+        EXPECT_FALSE(logs_->writeOperationLog("probe")) << "a lost line is reported as lost";
         ScriptedDevice device(acsUrl());
         inform(device);
         finishRead(device, *run);

@@ -57,26 +57,26 @@ TEST(SessionLogsFailedWrite, ALineIsWrittenWholeOrNotAtAll) {
     const FailedWriteCase cases[] = {
         {"a long reply written in pieces, the first ones fitting",
          [](const SessionLogs& l) { return l.operationLogPath(); },
-         [&reply](SessionLogs& l) { return l.WriteOperationXml(reply); },
-         [](SessionLogs& l) { return l.WriteOperationLog("Session finished"); },
+         [&reply](SessionLogs& l) { return l.writeOperationXml(reply); },
+         [](SessionLogs& l) { return l.writeOperationLog("Session finished"); },
          " - Session finished\r\n", 100 * 1024},
         {"a short operation line across the limit",
          [](const SessionLogs& l) { return l.operationLogPath(); },
-         [](SessionLogs& l) { return l.WriteOperationLog("\tListening to requests"); },
-         [](SessionLogs& l) { return l.WriteOperationLog("Session finished"); },
+         [](SessionLogs& l) { return l.writeOperationLog("\tListening to requests"); },
+         [](SessionLogs& l) { return l.writeOperationLog("Session finished"); },
          " - Session finished\r\n", 10},
         {"a connection log line across the limit",
          [](const SessionLogs& l) { return l.connectionLogPath(); },
-         [](SessionLogs& l) { return l.WriteConnectionLog("Connection failed"); },
-         [](SessionLogs& l) { return l.WriteConnectionLog("Sending connection request"); },
+         [](SessionLogs& l) { return l.writeConnectionLog("Connection failed"); },
+         [](SessionLogs& l) { return l.writeConnectionLog("Sending connection request"); },
          " - Sending connection request\r\n", 10},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         test::TempFolder folder;
         SessionLogs logs(folder.path());
-        ASSERT_TRUE(logs.WriteOperationLog("Receiving CPE Inform message"));
-        ASSERT_TRUE(logs.WriteConnectionLog("Connection request sent"));
+        ASSERT_TRUE(logs.writeOperationLog("Receiving CPE Inform message"));
+        ASSERT_TRUE(logs.writeConnectionLog("Connection request sent"));
         const fs::path file = c.file(logs);
         const std::string before = test::ReadFileBytes(file);
         {

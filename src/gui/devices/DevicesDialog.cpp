@@ -148,8 +148,8 @@ void DevicesDialog::loadDevices() {
         root_ = new QTreeWidgetItem(tree_, QStringList{QStringLiteral("My Devices")});
         root_->setIcon(0, QIcon(QStringLiteral(":/icons/devices.svg")));
     }
-    for (const std::string& name : store_.ListDeviceNames()) {
-        profiles_[name] = store_.ReadDeviceProfile(name);
+    for (const std::string& name : store_.listDeviceNames()) {
+        profiles_[name] = store_.readDeviceProfile(name);
         addDeviceItem(Qt8(name));
     }
     root_->setExpanded(true);
@@ -433,7 +433,7 @@ void DevicesDialog::accept() {
 
     std::vector<std::pair<std::string, DeviceProfile>> devices(profiles_.begin(), profiles_.end());
     try {
-        store_.SaveDeviceProfiles(devices);
+        store_.saveDeviceProfiles(devices);
     } catch (const SettingsError& error) {
         // Nothing is lost: the working set stays open for another try or Cancel.
         MessageBoxes::show(this, {QMessageBox::Warning, QStringLiteral("Halyard"),

@@ -20,14 +20,14 @@ void MakePrivateFolder(const std::filesystem::path& folder) {
 }  // namespace
 
 HalyardApplication::HalyardApplication()
-    : settingsPath_(DefaultSettingsPath()), logs_(SessionLogs::DefaultFolder()) {
+    : settingsPath_(defaultSettingsPath()), logs_(SessionLogs::defaultFolder()) {
     // Nothing at start-up is reported: a folder that cannot be made is passed over.
     MakePrivateFolder(logs_.folder());
 }
 
 QString HalyardApplication::programFolder() { return QCoreApplication::applicationDirPath(); }
 
-std::filesystem::path HalyardApplication::DefaultSettingsPath() {
+std::filesystem::path HalyardApplication::defaultSettingsPath() {
     return HalyardConfigFolder() / "settings.sqlite";
 }
 

@@ -20,7 +20,7 @@ class HalyardApplication {
     // Folder of the program file.
     static QString programFolder();
     // $XDG_CONFIG_HOME/Corvane/Halyard/settings.sqlite (default ~/.config/...).
-    static std::filesystem::path DefaultSettingsPath();
+    static std::filesystem::path defaultSettingsPath();
 
     const std::filesystem::path& logFolder() const { return logs_.folder(); }
     const std::filesystem::path& settingsPath() const { return settingsPath_; }

@@ -17,7 +17,7 @@ HelpFile::OpenHook& CurrentHook() {
 }
 }  // namespace
 
-QString HelpFile::DefaultFolder() {
+QString HelpFile::defaultFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
            QStringLiteral("/Corvane/Halyard/help");
 }
@@ -37,7 +37,7 @@ QUrl HelpFile::materialize(const QString& folder) {
 }
 
 bool HelpFile::open() {
-    const QUrl url = materialize(DefaultFolder());
+    const QUrl url = materialize(defaultFolder());
     if (url.isEmpty()) return false;
     if (CurrentHook()) return CurrentHook()(url);
     return QDesktopServices::openUrl(url);

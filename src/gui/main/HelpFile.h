@@ -11,7 +11,7 @@ namespace halyard {
 class HelpFile {
   public:
     // $XDG_CACHE_HOME/Corvane/Halyard/help (default ~/.cache/...).
-    static QString DefaultFolder();
+    static QString defaultFolder();
     // Writes the page into the folder; the URL of its Welcome section, or an
     // empty URL when it could not be written.
     static QUrl materialize(const QString& folder);

@@ -291,7 +291,7 @@ void MainWindow::handleTreeClick(QTreeWidgetItem* item) {
     if (operationRunning_) return;
     resultsModel_->clearResults();
     resultsView_->resetColumnWidths();
-    resultsView_->SetSortArrow(-1, sortAscending_);
+    resultsView_->setSortArrow(-1, sortAscending_);
     if (!item || item->childCount() > 0 || !item->parent()) return;
 
     highlight(item);
@@ -397,7 +397,7 @@ void MainWindow::sortByColumn(int column) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     resultsModel_->sortResults(sortColumn_, sortAscending_);
     QApplication::restoreOverrideCursor();
-    resultsView_->SetSortArrow(sortColumn_, sortAscending_);
+    resultsView_->setSortArrow(sortColumn_, sortAscending_);
 }
 
 void MainWindow::openParameterEditor() {

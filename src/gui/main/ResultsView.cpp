@@ -21,7 +21,7 @@ ResultsView::ResultsView(QWidget* parent) : QTableView(parent) {
     horizontalHeader()->setSortIndicatorShown(false);
 }
 
-void ResultsView::SetSortArrow(int column, bool ascending) {
+void ResultsView::setSortArrow(int column, bool ascending) {
     QHeaderView* header = horizontalHeader();
     // Qt draws Qt::AscendingOrder as a downward arrow (the values grow down
     // the list); this list points the arrow up for an ascending sort.

@@ -12,7 +12,7 @@ class ResultsView : public QTableView {
     explicit ResultsView(QWidget* parent = nullptr);
 
     // Column -1 removes the arrow from every column.
-    void SetSortArrow(int column, bool ascending);
+    void setSortArrow(int column, bool ascending);
     // The column showing the arrow, or -1.
     int sortArrowColumn() const;
     // Whether the arrow points up (an ascending sort).

@@ -12,11 +12,11 @@ const QByteArray kRaise = "raise\n";
 const QByteArray kQuit = "quit\n";
 }  // namespace
 
-QString SingleInstance::DefaultServerName() {
+QString SingleInstance::defaultServerName() {
     return QStringLiteral("Corvane Halyard-%1").arg(static_cast<qulonglong>(::getuid()));
 }
 
-bool SingleInstance::WantsTakeOver(const QStringList& arguments) {
+bool SingleInstance::wantsTakeOver(const QStringList& arguments) {
     // The whole command line counts, as it did where the program came from.
     return arguments.join(QLatin1Char(' ')).contains(QStringLiteral("service"));
 }

@@ -17,11 +17,11 @@ class SingleInstance : public QObject {
     enum class Outcome { Primary, HandedOver };
 
     // The per-user socket name derived from "Corvane Halyard".
-    static QString DefaultServerName();
+    static QString defaultServerName();
     // True when the command line holds "service" anywhere (letter case counts).
-    static bool WantsTakeOver(const QStringList& arguments);
+    static bool wantsTakeOver(const QStringList& arguments);
 
-    explicit SingleInstance(QString serverName = DefaultServerName(), QObject* parent = nullptr);
+    explicit SingleInstance(QString serverName = defaultServerName(), QObject* parent = nullptr);
 
     // Primary: this copy now listens. HandedOver: another copy was asked to
     // come to the front and this one should end.

@@ -26,7 +26,7 @@ int main(int argc, char* argv[]) {
     // The application object first: the log folder exists before anything runs.
     halyard::HalyardApplication app;
     halyard::SingleInstance instance;
-    const bool takeOver = halyard::SingleInstance::WantsTakeOver(QApplication::arguments());
+    const bool takeOver = halyard::SingleInstance::wantsTakeOver(QApplication::arguments());
     if (instance.start(takeOver) == halyard::SingleInstance::Outcome::HandedOver) return 0;
 
     // A store that cannot be opened is never replaced: say why and stop.
@@ -44,14 +44,14 @@ int main(int argc, char* argv[]) {
     window.setRunnerFactory([&app, &store, &registry] {
         halyard::OperationEnvironment env{
             app.logs(), app.results(), app.parameterTypes(),
-            [&store](const std::string& name) { return store.ReadDeviceProfile(name); },
+            [&store](const std::string& name) { return store.readDeviceProfile(name); },
             [&registry] { return halyard::PublicAddressUrlOrDefault(*registry); },
             // The store belongs to the UI thread: the run's worker hands the
             // URL over instead of writing it itself.
             [&store](const std::string& name, const std::string& url) {
                 QMetaObject::invokeMethod(qApp, [&store, name, url] {
                     try {
-                        store.SaveReportedConnectionRequestUrl(name, url);
+                        store.saveReportedConnectionRequestUrl(name, url);
                     } catch (const halyard::SettingsError&) {
                         // Only a hint for later is lost; the run's results stand.
                     }
@@ -64,7 +64,7 @@ int main(int argc, char* argv[]) {
     halyard::CategoryStore categories(*registry);
     auto* parameterMenu = new halyard::ParameterMenu(window, categories);
     parameterMenu->load();
-    window.setDeviceNames(store.ListDeviceNames());
+    window.setDeviceNames(store.listDeviceNames());
     QObject::connect(&instance, &halyard::SingleInstance::raiseRequested, &window,
                      &halyard::MainWindow::bringToFront);
     QObject::connect(&instance, &halyard::SingleInstance::quitRequested, &qt, &QApplication::quit);

@@ -102,7 +102,7 @@ void DownloadDialog::accept() {
     QDialog::accept();
 }
 
-void DownloadDialog::Open(QWidget* owner, const Run& run) {
+void DownloadDialog::open(QWidget* owner, const Run& run) {
     OperationRequest request;
     {
         DownloadDialog dialog(owner);

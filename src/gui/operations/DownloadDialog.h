@@ -25,7 +25,7 @@ class DownloadDialog : public QDialog {
     explicit DownloadDialog(QWidget* parent = nullptr);
 
     // Runs the dialog; on OK, once it has closed, hands the request to `run`.
-    static void Open(QWidget* owner, const Run& run);
+    static void open(QWidget* owner, const Run& run);
 
     // The controls' texts as they stand, with this CommandKey.
     DownloadSettings settings(const std::string& commandKey) const;

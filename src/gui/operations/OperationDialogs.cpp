@@ -15,18 +15,18 @@ void InstallOperationDialogs(MainWindow& window, const ParameterTypes& types) {
     window.setOperationDialogHook([owner, run](MainWindow::OperationDialog which) {
         switch (which) {
             case MainWindow::OperationDialog::Ping:
-                PingDialog::Open(owner, run);
+                PingDialog::open(owner, run);
                 break;
             case MainWindow::OperationDialog::Download:
-                DownloadDialog::Open(owner, run);
+                DownloadDialog::open(owner, run);
                 break;
             case MainWindow::OperationDialog::Upload:
-                UploadDialog::Open(owner, run);
+                UploadDialog::open(owner, run);
                 break;
         }
     });
     window.setParameterEditorHook([owner, &types, run](int row) {
-        ParameterPropertiesSheet::Open(owner, owner->resultsView(), types, run, row);
+        ParameterPropertiesSheet::open(owner, owner->resultsView(), types, run, row);
     });
 }
 

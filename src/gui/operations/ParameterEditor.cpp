@@ -44,10 +44,10 @@ ParameterEditor::ParameterEditor(QTableView* resultsList, const ParameterTypes& 
     connect(previous_, &QPushButton::clicked, this, &ParameterEditor::previousRow);
     connect(next_, &QPushButton::clicked, this, &ParameterEditor::nextRow);
     connect(change_, &QPushButton::clicked, this, &ParameterEditor::changeValue);
-    FillFromRow();
+    fillFromRow();
 }
 
-QString ParameterEditor::ShowableValue(QString value) {
+QString ParameterEditor::showableValue(QString value) {
     // A line break shows as one on this platform; the order matters for
     // texts such as "&amp;lt;", which stays as it is.
     value.replace(QStringLiteral("&#10;"), QStringLiteral("\n"));
@@ -59,13 +59,13 @@ QString ParameterEditor::ShowableValue(QString value) {
 
 int ParameterEditor::rowCount() const { return resultsList_->model()->rowCount(); }
 
-void ParameterEditor::FillFromRow() {
+void ParameterEditor::fillFromRow() {
     const QAbstractItemModel* model = resultsList_->model();
     if (rowIndex_ >= 0 && rowIndex_ < rowCount()) {
         const QModelIndex name = model->index(rowIndex_, 0);
         change_->setEnabled(!model->data(name, Qt::DecorationRole).isNull());
         name_->setPlainText(model->data(name).toString());
-        value_->setPlainText(ShowableValue(model->index(rowIndex_, 1).data().toString()));
+        value_->setPlainText(showableValue(model->index(rowIndex_, 1).data().toString()));
     } else {
         change_->setEnabled(false);
     }
@@ -82,7 +82,7 @@ void ParameterEditor::moveTo(int row) {
     const QModelIndex shown = resultsList_->model()->index(rowIndex_, 0);
     selection->setCurrentIndex(shown, flags | QItemSelectionModel::Select);
     resultsList_->scrollTo(shown);
-    FillFromRow();
+    fillFromRow();
 }
 
 void ParameterEditor::previousRow() { moveTo(rowIndex_ - 1); }

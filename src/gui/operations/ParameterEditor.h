@@ -35,7 +35,7 @@ class ParameterEditor : public QWidget {
 
     // The value text as the page shows it: "&#10;" as a line break, "&quot;",
     // "&lt;" and "&gt;" as their characters; nothing else replaced.
-    static QString ShowableValue(QString value);
+    static QString showableValue(QString value);
 
   public slots:
     void previousRow();
@@ -43,7 +43,7 @@ class ParameterEditor : public QWidget {
     void changeValue();
 
   private:
-    void FillFromRow();
+    void fillFromRow();
     void moveTo(int row);
     int rowCount() const;
 

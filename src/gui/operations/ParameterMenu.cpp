@@ -38,7 +38,7 @@ ParameterMenu::ParameterMenu(MainWindow& window, CategoryStore& store)
 
 void ParameterMenu::load() {
     try {
-        window_.setCategories(store_.Load());
+        window_.setCategories(store_.load());
     } catch (const SettingsError&) {
         // Nothing at start-up is reported; the operator still gets the defaults.
         window_.setCategories(DefaultCategories());
@@ -100,7 +100,7 @@ void ParameterMenu::addCategory() {
     AddCategoryDialog dialog(&window_);
     if (dialog.run() != QDialog::Accepted) return;
     const std::string name = dialog.name().toStdString();
-    const std::string path = CategoryStore::TrimTrailingDots(dialog.value().toStdString());
+    const std::string path = CategoryStore::trimTrailingDots(dialog.value().toStdString());
     if (path.empty()) {
         MessageBoxes::information(&window_,
                                   QStringLiteral("The parameter value is empty. Enter a parameter "
@@ -108,7 +108,7 @@ void ParameterMenu::addCategory() {
         return;
     }
     try {
-        store_.Add(name, path);
+        store_.add(name, path);
     } catch (const SettingsError& error) {
         reportFailure(QStringLiteral("The parameter could not be added."), error);
         return;
@@ -124,7 +124,7 @@ void ParameterMenu::addCategory() {
 
 void ParameterMenu::deleteCategory(QTreeWidgetItem* item) {
     try {
-        store_.Remove(item->text(0).toStdString());
+        store_.remove(item->text(0).toStdString());
     } catch (const SettingsError& error) {
         reportFailure(QStringLiteral("The parameter could not be deleted."), error);
         return;
@@ -139,7 +139,7 @@ void ParameterMenu::deleteCategory(QTreeWidgetItem* item) {
 
 void ParameterMenu::resetCategories() {
     try {
-        window_.setCategories(store_.Reset());
+        window_.setCategories(store_.reset());
     } catch (const SettingsError& error) {
         reportFailure(QStringLiteral("The parameters could not be reset."), error);
     }

@@ -25,7 +25,7 @@ ParameterPropertiesSheet::ParameterPropertiesSheet(QTableView* resultsList,
     resize(480, 360);
 }
 
-void ParameterPropertiesSheet::Open(QWidget* owner, QTableView* resultsList,
+void ParameterPropertiesSheet::open(QWidget* owner, QTableView* resultsList,
                                     const ParameterTypes& types, const ParameterEditor::Run& run,
                                     int rowIndex) {
     ParameterPropertiesSheet sheet(resultsList, types, run, rowIndex, owner);

@@ -22,7 +22,7 @@ class ParameterPropertiesSheet : public QDialog {
                              ParameterEditor::Run run, int rowIndex, QWidget* parent = nullptr);
 
     // Opens the sheet on this row and returns once it has closed.
-    static void Open(QWidget* owner, QTableView* resultsList, const ParameterTypes& types,
+    static void open(QWidget* owner, QTableView* resultsList, const ParameterTypes& types,
                      const ParameterEditor::Run& run, int rowIndex);
 
     ParameterEditor* page() const { return page_; }

@@ -61,7 +61,7 @@ void PingDialog::accept() {
     QDialog::accept();
 }
 
-void PingDialog::Open(QWidget* owner, const Run& run) {
+void PingDialog::open(QWidget* owner, const Run& run) {
     OperationRequest request;
     {
         PingDialog dialog(owner);

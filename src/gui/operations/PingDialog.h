@@ -22,7 +22,7 @@ class PingDialog : public QDialog {
     explicit PingDialog(QWidget* parent = nullptr);
 
     // Runs the dialog; on OK, once it has closed, hands the request to `run`.
-    static void Open(QWidget* owner, const Run& run);
+    static void open(QWidget* owner, const Run& run);
 
     // The controls' texts as they stand.
     PingSettings settings() const;

@@ -83,7 +83,7 @@ void UploadDialog::accept() {
     QDialog::accept();
 }
 
-void UploadDialog::Open(QWidget* owner, const Run& run) {
+void UploadDialog::open(QWidget* owner, const Run& run) {
     OperationRequest request;
     {
         UploadDialog dialog(owner);
