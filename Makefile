@@ -3,10 +3,13 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build test test-core test-asan test-tsan test-fuzz fuzz fuzz-build bench run demo format-check clean
+.PHONY: deps test-deps configure build test test-core test-asan test-tsan test-fuzz fuzz fuzz-build bench run demo format-check clean
 
 deps:
-	@scripts/install-deps --with-browser
+	@scripts/install-deps
+
+test-deps:
+	@scripts/install-deps --for-tests
 
 configure: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
@@ -14,21 +17,21 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# Every test of the normal build, then the core and end-to-end tests again
+# The format check, every test of the normal build, then the core and end-to-end tests again
 # under AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of
 # every fuzz target.
-test: build
+test: test-deps format-check build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
 	@$(MAKE) --no-print-directory test-asan
 	@$(MAKE) --no-print-directory test-fuzz
 
-test-asan: deps
+test-asan: test-deps
 	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DHALYARD_GUI=OFF -DHALYARD_SANITIZE=ON >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 	@cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 600 -L 'core|e2e'
 
-test-tsan: deps
+test-tsan: test-deps
 	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DHALYARD_GUI=OFF -DHALYARD_TSAN=ON >/dev/null
 	@cmake --build build-tsan -j $(JOBS)
 	@cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
@@ -40,7 +43,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_RUNS ?= 20000
 FUZZ_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-fuzz-build: deps
+fuzz-build: test-deps
 	@cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALYARD_GUI=OFF -DHALYARD_FUZZ=ON \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target halyard_fuzzers
