@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: deps test-deps configure build test test-core test-asan test-tsan test-fuzz fuzz fuzz-build bench run demo format-check clean
+.PHONY: deps test-deps configure build test test-core test-asan test-tsan test-fuzz fuzz fuzz-build bench run demo format-check tidy clean
 
 deps:
 	@scripts/install-deps
@@ -77,6 +77,10 @@ demo: build
 
 format-check:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
+# The names check of .clang-tidy over every source of the build.
+tidy: build
+	@git ls-files 'src/*.cpp' | xargs clang-tidy -p $(BUILD) --quiet --warnings-as-errors='*'
 
 clean:
 	rm -rf build build-asan build-tsan build-fuzz

@@ -192,7 +192,7 @@ class ReplyReader {
         if (ClassifyChild(name.name()) != Child::Name || !IsNull(name.first_child())) return;
         const std::string_view text = name.value();
         const std::size_t hash = HashIgnoreAsciiCase(text);
-        hashes_[HashSlot(text.data())] = KnownHash{text.data(), text.size(), hash};
+        hashes_[hashSlot(text.data())] = KnownHash{text.data(), text.size(), hash};
         rows.prefetchRow(hash);
         if (values) types.prefetch(hash);
     }
@@ -243,12 +243,12 @@ class ReplyReader {
 
     // Texts are told apart by where they lie in the document, so a hash
     // kept by prefetch() is only ever used for the very text it was made of.
-    static std::size_t HashSlot(const char* text) {
+    static std::size_t hashSlot(const char* text) {
         return (reinterpret_cast<std::uintptr_t>(text) >> 3) % kKnownHashes;
     }
 
     std::optional<std::size_t> knownHash(std::string_view name) const {
-        const KnownHash& known = hashes_[HashSlot(name.data())];
+        const KnownHash& known = hashes_[hashSlot(name.data())];
         if (known.text != name.data() || known.size != name.size()) return std::nullopt;
         return known.hash;
     }

@@ -130,7 +130,7 @@ class Scanner {
         }
         const bool endTag = second == '/';
         std::size_t localBegin = pos + (endTag ? 2 : 1);
-        std::size_t nameEnd = CommonNameEnd(localBegin);
+        std::size_t nameEnd = commonNameEnd(localBegin);
         // The local name starts after the name's last ':'.
         if (nameEnd == std::string_view::npos) {
             for (nameEnd = localBegin; nameEnd < xml_.size() && !IsNameEnd(xml_[nameEnd]);
@@ -157,7 +157,7 @@ class Scanner {
     // Where the name at `begin` ends when it is one of those a reply repeats
     // for every parameter, written as usual; npos for any other, which is
     // then read byte by byte.
-    std::size_t CommonNameEnd(std::size_t begin) const {
+    std::size_t commonNameEnd(std::size_t begin) const {
         static constexpr std::array<std::string_view, 5> kCommon = {
             "ParameterValueStruct", "ParameterInfoStruct", "Name", "Value", "Writable"};
         const std::string_view rest = xml_.substr(begin);
