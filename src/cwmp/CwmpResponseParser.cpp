@@ -272,8 +272,13 @@ class ReplyReader {
     }
 
     void appendFaultStructRows(ResultsTable::Editor& rows) {
-        rows.appendRow(kFaultStructCodeRow, CutFromBody(body_, "<FaultCode>"));
-        rows.appendRow(kFaultStructStringRow, CutFromBody(body_, "<FaultString>"));
+        const std::string_view code = CutFromBody(body_, "<FaultCode>");
+        const std::string_view faultString = CutFromBody(body_, "<FaultString>");
+        rows.appendRow(kFaultStructCodeRow, code);
+        rows.appendRow(kFaultStructStringRow, faultString);
+        if (!state_.transferFaultStruct) {
+            state_.transferFaultStruct = FaultStruct{std::string(code), std::string(faultString)};
+        }
     }
 
     void appendTimeRows(Child kind, std::string_view time, ResultsTable::Editor& rows) {
@@ -292,7 +297,7 @@ class ReplyReader {
         std::string message = "Fault: ";
         message += faultString;
         if (!faultCode_.empty()) message += " (" + faultCode_ + ")";
-        state_.resultMessage = std::move(message);
+        state_.setResult(ResultKind::Fault, std::move(message));
     }
 
     std::string_view body_;
@@ -390,7 +395,7 @@ void CwmpResponseParser::parseResponse(const std::string& body, SessionState& st
     const std::string tagName = ChooseElementList(body, state);
     if (tagName.empty()) return;
     pugi::xml_document document;
-    if (!LoadDocument(document, body, kParseOptions)) return;
+    if (!LoadDocument(document, body, kReplyParseOptions)) return;
     readElements(document, body.size(), body, tagName, state);
 }
 
@@ -403,7 +408,7 @@ void CwmpResponseParser::parseResponse(std::string&& body, SessionState& state) 
     const std::string tagName = ChooseElementList(body, state);
     if (tagName.empty()) return;
     pugi::xml_document document;
-    if (!LoadDocumentInPlace(document, body, kParseOptions)) return;
+    if (!LoadDocumentInPlace(document, body, kReplyParseOptions)) return;
     readElements(document, body.size(), {}, tagName, state);
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <pugixml.hpp>
 #include <string>
 #include <string_view>
 
@@ -9,6 +8,10 @@
 #include "cwmp/ResponseHandler.h"
 #include "cwmp/SessionState.h"
 #include "results/ResultsTable.h"
+
+namespace pugi {
+class xml_document;
+}
 
 namespace halyard {
 
@@ -19,15 +22,6 @@ namespace halyard {
 // A body that is not well-formed XML changes nothing.
 class CwmpResponseParser : public ResponseHandler {
   public:
-    // No namespace processing, no DTD: names are matched as written. Bytes are
-    // taken as they come (the caller loads with encoding_utf8, which decodes
-    // nothing), so any 8-bit text reaches the rows as sent. A text child that
-    // is only white space is kept, so a value of " " shows as such. An
-    // element's first text is kept in the element itself, which saves a node
-    // per name and value and the steps to reach it.
-    static constexpr unsigned kParseOptions =
-        pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata;
-
     // `stopRequested`, when given, tells whether the operator has stopped the
     // run: a reply being read then adds nothing more, so a results table
     // emptied for the next operation stays empty.

@@ -9,6 +9,15 @@
 
 namespace halyard {
 
+// How device replies are loaded. No namespace processing, no DTD: names are
+// matched as written. Bytes are taken as they come (the caller loads with
+// encoding_utf8, which decodes nothing), so any 8-bit text reaches the rows as
+// sent. A text child that is only white space is kept, so a value of " "
+// shows as such. An element's first text is kept in the element itself, which
+// saves a node per name and value and the steps to reach it.
+inline constexpr unsigned kReplyParseOptions =
+    pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata;
+
 // Loads `body` (bytes taken as they are, no decoding) and tells whether it is
 // one XML document. pugixml forgives a few faults that a DOM parser rejects;
 // the ones that change what a reply means are refused here as well: more than

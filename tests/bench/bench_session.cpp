@@ -45,6 +45,7 @@
 #include "../support/Loopback.h"
 #include "cwmp/CwmpResponseParser.h"
 #include "cwmp/ParameterTypes.h"
+#include "cwmp/XmlQueries.h"
 #include "results/ResultsTable.h"
 #include "session/HeapTuning.h"
 #include "session/OperationRun.h"
@@ -148,8 +149,7 @@ double LoadBothNs(const std::vector<std::string>& bodies) {
     const double start = ThreadCpuNs();
     for (const auto& body : bodies) {
         pugi::xml_document document;
-        document.load_buffer(body.data(), body.size(), CwmpResponseParser::kParseOptions,
-                             pugi::encoding_utf8);
+        document.load_buffer(body.data(), body.size(), kReplyParseOptions, pugi::encoding_utf8);
     }
     return ThreadCpuNs() - start;
 }
