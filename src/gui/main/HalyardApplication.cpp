@@ -1,7 +1,6 @@
 #include "gui/main/HalyardApplication.h"
 #include "util/XdgPaths.h"
 
-#include <QCoreApplication>
 #include <cstdlib>
 #include <system_error>
 
@@ -24,8 +23,6 @@ HalyardApplication::HalyardApplication()
     // Nothing at start-up is reported: a folder that cannot be made is passed over.
     MakePrivateFolder(logs_.folder());
 }
-
-QString HalyardApplication::programFolder() { return QCoreApplication::applicationDirPath(); }
 
 std::filesystem::path HalyardApplication::defaultSettingsPath() {
     return HalyardConfigFolder() / "settings.sqlite";

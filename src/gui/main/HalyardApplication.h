@@ -17,8 +17,7 @@ class HalyardApplication {
     HalyardApplication();
 
     static QString versionText() { return QStringLiteral("2.2"); }
-    // Folder of the program file.
-    static QString programFolder();
+
     // $XDG_CONFIG_HOME/Corvane/Halyard/settings.sqlite (default ~/.config/...).
     static std::filesystem::path defaultSettingsPath();
 

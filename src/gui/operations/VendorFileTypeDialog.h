@@ -19,8 +19,6 @@ class VendorFileTypeDialog : public QDialog {
 
     explicit VendorFileTypeDialog(QWidget* parent = nullptr);
 
-    const QString& vendorName() const { return vendorName_; }
-    const QString& vendorIdentifier() const { return vendorIdentifier_; }
     // "X " + vendor + " " + identifier.
     QString fileType() const;
 
