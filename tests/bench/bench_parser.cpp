@@ -194,7 +194,8 @@ constexpr const char* kPath = "InternetGatewayDevice.LANDevice.1.Hosts.";
 
 [[gnu::noinline]] void LoadBare(const std::string& body) {
     pugi::xml_document document;
-    document.load_buffer(body.data(), body.size(), halyard::kReplyParseOptions, pugi::encoding_utf8);
+    document.load_buffer(body.data(), body.size(), halyard::kReplyParseOptions,
+                         pugi::encoding_utf8);
 }
 
 // The least that any reader of these replies through the DOM does: the bare
@@ -203,7 +204,8 @@ constexpr const char* kPath = "InternetGatewayDevice.LANDevice.1.Hosts.";
 // this is the table and the type map.
 [[gnu::noinline]] std::size_t WalkOnly(const std::string& body) {
     pugi::xml_document document;
-    document.load_buffer(body.data(), body.size(), halyard::kReplyParseOptions, pugi::encoding_utf8);
+    document.load_buffer(body.data(), body.size(), halyard::kReplyParseOptions,
+                         pugi::encoding_utf8);
     const pugi::xml_node list =
         document.first_child().child("soap-env:Body").first_child().child("ParameterList");
     std::size_t bytes = 0;
