@@ -11,8 +11,9 @@ namespace halyard::cli {
 // Everything a command touches outside itself, so tests run commands
 // in-process with string streams, scripted prompts and folders of their own.
 struct CliContext {
-    CliContext(std::ostream& out, std::ostream& err, std::istream& in, Interrupt& interrupt)
-        : out(out), err(err), in(in), interrupt(interrupt) {}
+    CliContext(std::ostream& outStream, std::ostream& errStream, std::istream& inStream,
+               Interrupt& interruptFlag)
+        : out(outStream), err(errStream), in(inStream), interrupt(interruptFlag) {}
 
     std::ostream& out;
     std::ostream& err;

@@ -94,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         AuthCase{"scheme in small letters", "acs", "pw",
                  "basic " + BasicAuthorization("acs:pw").substr(6), true, ""},
         AuthCase{"password holds a colon", "acs", "p:w", BasicAuthorization("acs:p:w"), true, ""}),
-    [](const ::testing::TestParamInfo<AuthCase>& info) {
-        std::string name = info.param.what;
+    [](const ::testing::TestParamInfo<AuthCase>& caseInfo) {
+        std::string name = caseInfo.param.what;
         for (char& ch : name) {
             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
         }

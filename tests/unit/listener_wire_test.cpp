@@ -145,8 +145,8 @@ TEST_P(WireCaseTest, DeviceSeesExpectedReplies) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Wire, WireCaseTest, ::testing::ValuesIn(CaseFiles()),
-                         [](const ::testing::TestParamInfo<std::filesystem::path>& info) {
-                             std::string name = info.param.stem().string();
+                         [](const ::testing::TestParamInfo<std::filesystem::path>& caseInfo) {
+                             std::string name = caseInfo.param.stem().string();
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });

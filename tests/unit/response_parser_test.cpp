@@ -459,12 +459,12 @@ TEST(CwmpResponseParser, NestedElementsOfALargeReplyLandInOrder) {
 }
 
 TEST(NameFilter, Pieces) {
-    struct Case {
+    struct PieceCase {
         const char* filter;
         const char* name;
         bool accepted;
     };
-    const Case cases[] = {
+    const PieceCase cases[] = {
         {"", "anything", true},
         {".Status|.Bytes|.Packets", "X.Stats.BytesSent", true},
         {".Status|.Bytes|.Packets", "X.MACAddress", false},
@@ -477,7 +477,7 @@ TEST(NameFilter, Pieces) {
         {"|", "X.MACAddress", true},
         {"MAC", "X.MACAddress", true},
     };
-    for (const Case& c : cases) {
+    for (const PieceCase& c : cases) {
         EXPECT_EQ(NameFilter(c.filter).accepts(c.name), c.accepted) << c.filter << " " << c.name;
     }
 }
