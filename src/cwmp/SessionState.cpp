@@ -1,5 +1,7 @@
 #include "cwmp/SessionState.h"
 
+#include <utility>
+
 namespace halyard {
 
 void SessionState::takeRequest(const OperationRequest& request) {
@@ -19,6 +21,11 @@ void SessionState::clearReplyFlags() {
     setReplied = pingSetReplied = namesReplied = valuesReplied = false;
     uploadReplied = rebootReplied = factoryResetReplied = downloadReplied = false;
     uploadCompleted = transferCompleted = false;
+}
+
+void SessionState::setResult(ResultKind kind, std::string message) {
+    resultKind = message.empty() ? ResultKind::None : kind;
+    resultMessage = std::move(message);
 }
 
 PendingRpc FindPendingRpc(const SessionState& s) {

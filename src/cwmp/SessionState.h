@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,16 @@ enum class PendingRpc {
     Upload,
     FactoryReset,
     Reboot,
+};
+
+// What the result message tells the operator.
+enum class ResultKind { None, Success, Fault };
+
+// The FaultStruct of a transfer's report, as the device wrote it; code "0"
+// (or none) means the transfer succeeded.
+struct FaultStruct {
+    std::string code;
+    std::string faultString;
 };
 
 // The replies to the ACS's own RPCs, recognised by the cwmp:ID the ACS gave
@@ -49,6 +60,8 @@ struct SessionState {
     std::string cwmpPrefix = "cwmp";  // the prefix the current message's CWMP elements use
     std::string expectedCommandKey;   // CommandKey of the Download or Upload sent
     std::string resultMessage;        // shown to the operator when the run ends
+    // What resultMessage tells; set together with it by setResult.
+    ResultKind resultKind = ResultKind::None;
 
     // Kind of the current POST; cleared at the start of every POST.
     bool faultReceived = false;
@@ -75,6 +88,9 @@ struct SessionState {
     // transfers of earlier operations it completed.
     std::string reportedConnectionRequestUrl;
     std::vector<std::string> earlierTransfers;
+    // The FaultStruct of this run's own transfer, as first reported (the
+    // first one read, as its rows come first in the results).
+    std::optional<FaultStruct> transferFaultStruct;
 
     // Set once the reply with the matching cwmp:ID arrived; kept across sessions.
     bool setReplied = false;
@@ -92,6 +108,9 @@ struct SessionState {
     void takeRequest(const OperationRequest& request);
     // Clears every reply flag, uploadCompleted and transferCompleted.
     void clearReplyFlags();
+    // The result message and what it tells, always set together.
+    void setResult(ResultKind kind, std::string message);
+    void clearResult() { setResult(ResultKind::None, {}); }
 };
 
 inline constexpr std::size_t kValueNamesPerRequest = 100;

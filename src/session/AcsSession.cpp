@@ -193,7 +193,7 @@ bool AcsSession::checkBasicAuthorization(const HttpRequest& request) {
     // operator is told at the end.
     const bool deviceIn = !trustedPeers_.empty();
     auto setMessage = [&](const char* text) {
-        if (!deviceIn) state_.resultMessage = text;
+        if (!deviceIn) state_.setResult(ResultKind::Fault, text);
     };
     setMessage("");
     const std::string& header = request.authorization;
@@ -313,11 +313,11 @@ void AcsSession::applyReply(Reply reply, const std::string& body) {
             return log("Receiving CPE Upload Response message");
         case Reply::FactoryReset:
             s.factoryResetReplied = true;
-            s.resultMessage = "Success: Factory Reset performed.";
+            s.setResult(ResultKind::Success, "Success: Factory Reset performed.");
             return log("Receiving CPE Factory Reset Response message");
         case Reply::Reboot:
             s.rebootReplied = true;
-            s.resultMessage = "Success: Reboot performed.";
+            s.setResult(ResultKind::Success, "Success: Reboot performed.");
             return log("Receiving CPE Reboot Response message");
         case Reply::None:
             return log("Receiving CPE Unknown message");
@@ -375,7 +375,7 @@ bool AcsSession::retryByName() {
     if (s.valueNames.empty()) return false;
     log("Reading values by full names");
     log("\t" + s.resultMessage);
-    s.resultMessage.clear();
+    s.clearResult();
     return true;
 }
 
