@@ -31,11 +31,11 @@ struct SlistDeleter {
 
 }  // namespace
 
-AcsConnection::AcsConnection(const SimOptions& options, const std::atomic<bool>& stopping)
+AcsConnection::AcsConnection(const SimOptions& options, const std::string& acsUrl,
+                             const std::atomic<bool>& stopping)
     : options_(options), stopping_(stopping), curl_(curl_easy_init()) {
     if (!curl_) return;
-    SetDeviceTransferOptions(curl_, options_.acsUrl, options_.acsUsername, options_.acsPassword,
-                             stopping_);
+    SetDeviceTransferOptions(curl_, acsUrl, options_.acsUsername, options_.acsPassword, stopping_);
     curl_easy_setopt(curl_, CURLOPT_COOKIEFILE, "");
     curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &WriteReply);
     if (options_.noKeepAlive) {

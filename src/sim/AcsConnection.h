@@ -20,7 +20,10 @@ class AcsConnection {
         std::string body;
     };
 
-    AcsConnection(const SimOptions& options, const std::atomic<bool>& stopping);
+    // Talks to `acsUrl`, which may differ from the options' own (see
+    // CpeSimulator::setAcsUrl).
+    AcsConnection(const SimOptions& options, const std::string& acsUrl,
+                  const std::atomic<bool>& stopping);
     ~AcsConnection();
     AcsConnection(const AcsConnection&) = delete;
     AcsConnection& operator=(const AcsConnection&) = delete;

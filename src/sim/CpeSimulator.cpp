@@ -69,7 +69,8 @@ std::string Seconds(double seconds) {
 
 }  // namespace
 
-CpeSimulator::CpeSimulator(SimOptions options) : options_(std::move(options)) {
+CpeSimulator::CpeSimulator(SimOptions options)
+    : options_(std::move(options)), acsUrl_(options_.acsUrl) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
 }
 
@@ -114,6 +115,11 @@ std::uint16_t CpeSimulator::connectionRequestPort() const { return server_ ? ser
 std::string CpeSimulator::connectionRequestUrl() const {
     return "http://" + options_.listenAddress + ":" + std::to_string(connectionRequestPort()) +
            options_.crPath;
+}
+
+void CpeSimulator::setAcsUrl(const std::string& url) {
+    std::lock_guard lock(mutex_);
+    acsUrl_ = url;
 }
 
 // Points the model's management settings at this run's ACS and listener.
@@ -276,14 +282,16 @@ void CpeSimulator::runSession() {
     std::vector<InformEvent> events;
     std::vector<TransferResult> transfers;
     unsigned retryCount = 0;
+    std::string acsUrl;
     {
         std::lock_guard lock(mutex_);
         events = pendingEvents_;
         transfers = pendingTransfers_;
         retryCount = retries_;
+        acsUrl = acsUrl_;
     }
-    log("opening a session with " + options_.acsUrl + " (" + EventList(events) + ")");
-    AcsConnection connection(options_, stopping_);
+    log("opening a session with " + acsUrl + " (" + EventList(events) + ")");
+    AcsConnection connection(options_, acsUrl, stopping_);
     AfterSession after;
     std::size_t acknowledged = 0;
     std::string error;

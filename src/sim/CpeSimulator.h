@@ -39,6 +39,10 @@ class CpeSimulator {
 
     std::uint16_t connectionRequestPort() const;
     std::string connectionRequestUrl() const;
+    // Points the sessions that open from now on at another ACS; any thread.
+    // Tests whose ACS binds a port of the system's choosing learn it only
+    // once the simulator runs.
+    void setAcsUrl(const std::string& url);
     const std::string& listenAddress() const { return options_.listenAddress; }
 
     // Asks for a session with this event; false while one is running or due.
@@ -96,6 +100,7 @@ class CpeSimulator {
 
     mutable std::mutex mutex_;  // guards the session bookkeeping below
     mutable std::condition_variable changed_;
+    std::string acsUrl_;
     bool sessionWanted_ = false;
     bool sessionRunning_ = false;
     std::vector<InformEvent> pendingEvents_;
