@@ -13,8 +13,8 @@
 #include "cwmp/ParameterTypes.h"
 #include "cwmp/UnsendableText.h"
 #include "results/ResultsTable.h"
+#include "session/OperationEnvironment.h"
 #include "session/OperationRun.h"
-#include "session/PublicAddressLookup.h"
 #include "session/SessionLogs.h"
 
 namespace halyard::cli {
@@ -66,16 +66,6 @@ std::optional<std::string> TransferFault(const ResultsTable& results) {
     return "Fault: " + text + " (" + value + ")";
 }
 
-// Kept for `device set --cpe-address-from-last-inform`. A store that cannot
-// be written now loses only this note, not the run's results.
-void KeepReportedAddress(DeviceStore& store, const std::string& device, const std::string& url) {
-    if (url.empty()) return;
-    try {
-        store.profiles().saveReportedConnectionRequestUrl(device, url);
-    } catch (const std::exception&) {
-    }
-}
-
 }  // namespace
 
 int OperationCommand::run(const std::string& device, const OperationRequest& request,
@@ -90,16 +80,15 @@ int OperationCommand::run(const std::string& device, const OperationRequest& req
         return kExitUsage;
     }
     if (int code = kExitUsage; confirm && !confirm(&code)) return code;
-    const std::string publicAddressUrl = PublicAddressUrlOrDefault(store.registry());
 
     SessionLogs logs(context_.logFolder);
     ResultsTable results;
     ParameterTypes types;
-    OperationEnvironment environment{
-        logs, results, types,
-        [&store](const std::string& name) { return store.profiles().readDeviceProfile(name); },
-        [publicAddressUrl] { return publicAddressUrl; }};
-    OperationRun run(environment, {options.listenOnly, options.loopbackOnly, options.valuesByName});
+    // The reported address is written by the run's worker while this thread
+    // only waits, so the store is never used by both at once.
+    OperationRun run(
+        MakeOperationEnvironment(logs, results, types, store.profiles(), store.registry()),
+        {options.listenOnly, options.loopbackOnly, options.valuesByName});
 
     auto observer = std::make_shared<CliObserver>(context_.err, context_.stderrIsTerminal,
                                                   context_.prompter, context_.interrupt, results);
@@ -118,7 +107,6 @@ int OperationCommand::run(const std::string& device, const OperationRequest& req
     }
     run.wait();
     observer->clearProgress();
-    KeepReportedAddress(store, *stored, run.reportedConnectionRequestUrl());
 
     const auto format = options.format.value_or(DefaultResultFormat(context_.stdoutIsTerminal));
     switch (run.outcome()) {

@@ -1,38 +1,19 @@
 #pragma once
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "session/OperationEnvironment.h"
 #include "session/OperationRunner.h"
 #include "store/DeviceProfile.h"
 
 namespace halyard {
 
-class SessionLogs;
-class ResultsTable;
-class ParameterTypes;
 class HttpRequestQueue;
 class ConnectionRequester;
-
-// What a run needs from the application: the logs, the results list, the
-// parameter types, and the device settings by name.
-struct OperationEnvironment {
-    SessionLogs& logs;
-    ResultsTable& results;
-    ParameterTypes& types;
-    // The stored settings of a device; ten empty texts for a missing device.
-    std::function<DeviceProfile(const std::string& deviceName)> readProfile;
-    // The what-is-my-address service, used when the device has no address.
-    // Both are called on the thread that starts the run.
-    std::function<std::string()> publicAddressUrl;
-    // Given the connection request URL the device reported, on the run's
-    // worker thread, when it reported one; may be left empty.
-    std::function<void(const std::string& deviceName, const std::string& url)> keepReportedUrl = {};
-};
 
 struct OperationRunOptions {
     // Wait for the device's own next session instead of sending a connection

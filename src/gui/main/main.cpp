@@ -10,8 +10,8 @@
 #include "gui/operations/ParameterMenu.h"
 #include "gui/operations/RunnerReaper.h"
 #include "session/HeapTuning.h"
+#include "session/OperationEnvironment.h"
 #include "session/OperationRun.h"
-#include "session/PublicAddressLookup.h"
 #include "store/CategoryStore.h"
 #include "store/DeviceProfileStore.h"
 #include "store/SettingsRegistry.h"
@@ -42,22 +42,13 @@ int main(int argc, char* argv[]) {
 
     halyard::MainWindow window(app);
     window.setRunnerFactory([&app, &store, &registry] {
-        halyard::OperationEnvironment env{
-            app.logs(), app.results(), app.parameterTypes(),
-            [&store](const std::string& name) { return store.readDeviceProfile(name); },
-            [&registry] { return halyard::PublicAddressUrlOrDefault(*registry); },
+        return std::make_shared<halyard::OperationRun>(halyard::MakeOperationEnvironment(
+            app.logs(), app.results(), app.parameterTypes(), store, *registry,
             // The store belongs to the UI thread: the run's worker hands the
-            // URL over instead of writing it itself.
-            [&store](const std::string& name, const std::string& url) {
-                QMetaObject::invokeMethod(qApp, [&store, name, url] {
-                    try {
-                        store.saveReportedConnectionRequestUrl(name, url);
-                    } catch (const halyard::SettingsError&) {
-                        // Only a hint for later is lost; the run's results stand.
-                    }
-                });
-            }};
-        return std::make_shared<halyard::OperationRun>(env);
+            // write over instead of making it itself.
+            [](std::function<void()> write) {
+                QMetaObject::invokeMethod(qApp, std::move(write));
+            }));
     });
     halyard::InstallOperationDialogs(window, app.parameterTypes());
     halyard::InstallDevicesDialog(window, store);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "store/DeviceProfile.h"
+
+namespace halyard {
+
+class SessionLogs;
+class ResultsTable;
+class ParameterTypes;
+class DeviceProfileStore;
+class SettingsRegistry;
+
+// What a run needs from the application: the logs, the results list, the
+// parameter types, and the device settings by name.
+struct OperationEnvironment {
+    SessionLogs& logs;
+    ResultsTable& results;
+    ParameterTypes& types;
+    // The stored settings of a device; ten empty texts for a missing device.
+    std::function<DeviceProfile(const std::string& deviceName)> readProfile;
+    // The what-is-my-address service, used when the device has no address.
+    // Both are called on the thread that starts the run.
+    std::function<std::string()> publicAddressUrl;
+    // Given the connection request URL the device reported, on the run's
+    // worker thread, when it reported one; may be left empty.
+    std::function<void(const std::string& deviceName, const std::string& url)> keepReportedUrl = {};
+};
+
+// Carries out a write to the settings store: at once, or on the thread that
+// owns the store.
+using StoreWriteScheduler = std::function<void(std::function<void()> write)>;
+
+// The environment the programs give a run: settings from the store, the
+// what-is-my-address service named in the registry, and the reported
+// connection request URL kept for the device. The write is handed to
+// `scheduleWrite` (made at once without one); a failed write loses only that
+// hint, never the run's results.
+OperationEnvironment MakeOperationEnvironment(SessionLogs& logs, ResultsTable& results,
+                                              ParameterTypes& types, DeviceProfileStore& profiles,
+                                              const SettingsRegistry& registry,
+                                              StoreWriteScheduler scheduleWrite = {});
+
+}  // namespace halyard
