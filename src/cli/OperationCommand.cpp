@@ -48,22 +48,28 @@ Ending WaitForRun(const OperationRun& run, Interrupt& interrupt, CliObserver& ob
     return Ending::Finished;
 }
 
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+// A transfer the device reports as failed ends the session normally, with
+// the fault only in the rows. A script must not read that as success: it is
+// told as a "Fault: " message like any other fault.
+std::string TransferFaultMessage(const FaultStruct& fault) {
+    return "Fault: " + fault.faultString + " (" + fault.code + ")";
+}
 
-// A transfer the device reports as failed (a TransferComplete or transfer
-// reply whose FaultStruct carries a code other than 0) ends the session
-// normally, with the fault only in the rows. A script must not read that as
-// success: it becomes a "Fault: " message like any other fault.
-std::optional<std::string> TransferFault(const ResultsTable& results) {
-    const auto code = results.findRowExact("InternetGatewayDevice.FaultStruct.FaultCode");
-    if (!code) return std::nullopt;
-    const std::string value = results.row(*code).value;
-    if (value.empty() || value == "0") return std::nullopt;
-    std::string text;
-    if (const auto row = results.findRowExact("InternetGatewayDevice.FaultStruct.FaultString")) {
-        text = results.row(*row).value;
+int ExitCode(const RunResult& result) {
+    switch (result.kind) {
+        case RunKind::Success:
+            return result.transferFault ? kExitFault : kExitSuccess;
+        case RunKind::Fault:
+            return kExitFault;
+        case RunKind::Error:
+            return kExitConnection;
+        case RunKind::Stopped:
+        case RunKind::TimedOut:
+            return kExitStopped;
+        case RunKind::Incomplete:
+            return kExitIncomplete;
     }
-    return "Fault: " + text + " (" + value + ")";
+    return kExitIncomplete;
 }
 
 }  // namespace
@@ -108,8 +114,9 @@ int OperationCommand::run(const std::string& device, const OperationRequest& req
     run.wait();
     observer->clearProgress();
 
+    const RunResult result = run.result();
     const auto format = options.format.value_or(DefaultResultFormat(context_.stdoutIsTerminal));
-    switch (run.outcome()) {
+    switch (result.outcome) {
         case RunOutcome::Stopped:
         case RunOutcome::Running:
             // What came before the stop is still worth having, marked as partial.
@@ -118,45 +125,41 @@ int OperationCommand::run(const std::string& device, const OperationRequest& req
                 context_.err << "The results are incomplete: the session did not finish."
                              << std::endl;
             }
-            if (ending == Ending::TimedOut && run.credentialsRefused()) {
-                context_.err << "Fault: Authorization failed." << std::endl;
-                return kExitFault;
-            }
-            if (ending == Ending::TimedOut) {
+            if (result.kind == RunKind::Fault) {
+                context_.err << result.message << std::endl;
+            } else if (result.kind == RunKind::TimedOut) {
                 context_.err << "Error: No answer within " << options.timeoutSeconds
                              << (options.timeoutSeconds == 1 ? " second" : " seconds")
                              << "; the session was stopped." << std::endl;
             } else {
                 context_.err << "Stopped by user." << std::endl;
             }
-            return kExitStopped;
+            return ExitCode(result);
         case RunOutcome::ConnectionFailed:
-        case RunOutcome::ListenFailed: {
-            const auto shown = observer->messages();
-            context_.err << (shown.empty() ? run.resultMessage() : shown.front()) << std::endl;
-            return kExitConnection;
-        }
+        case RunOutcome::ListenFailed:
+            context_.err << result.message << std::endl;
+            return ExitCode(result);
         case RunOutcome::Completed:
             break;
     }
 
     if (printResults) WriteResults(context_.out, results.rows(), types, format);
-    int code = kExitSuccess;
-    auto messages = observer->messages();
-    if (auto fault = TransferFault(results)) messages.push_back(std::move(*fault));
-    for (const std::string& message : messages) {
-        if (StartsWith(message, "Success:")) {
+    // What the run showed, in order: the result message of a success is the
+    // answer a script reads on standard output; the rest goes to standard error.
+    for (const std::string& message : observer->messages()) {
+        if (result.kind == RunKind::Success && message == result.message) {
             context_.out << message << std::endl;
         } else {
             context_.err << Printable(message) << std::endl;
-            if (StartsWith(message, "Fault:")) code = kExitFault;
         }
     }
-    if (messages.empty() && run.workLeft()) {
-        context_.err << "Error: The session ended before the operation was done." << std::endl;
-        code = kExitIncomplete;
+    if (result.transferFault) {
+        context_.err << Printable(TransferFaultMessage(*result.transferFault)) << std::endl;
     }
-    return code;
+    if (result.kind == RunKind::Incomplete) {
+        context_.err << "Error: The session ended before the operation was done." << std::endl;
+    }
+    return ExitCode(result);
 }
 
 }  // namespace halyard::cli

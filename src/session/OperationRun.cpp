@@ -1,6 +1,7 @@
 #include "session/OperationRun.h"
 
 #include <charconv>
+#include <utility>
 
 #include "cwmp/CwmpResponseParser.h"
 #include "cwmp/ParameterTypes.h"
@@ -44,6 +45,40 @@ bool CheckSendable(const OperationRequest& request, std::string* error) {
     return error->empty();
 }
 
+// What a run that ended by the session rules means: the listener's message
+// decides; without one, a failed transfer is a fault, and work left undone
+// with nothing shown at all is an incomplete run.
+RunResult CompletedResult(const SessionState& ended, bool noteShown) {
+    RunResult result;
+    result.outcome = RunOutcome::Completed;
+    result.message = ended.resultMessage;
+    if (const auto& fault = ended.transferFaultStruct;
+        fault && !fault->code.empty() && fault->code != "0") {
+        result.transferFault = fault;
+    }
+    const bool workLeft =
+        FindPendingRpc(ended) != PendingRpc::None || ShouldAwaitNextSession(ended);
+    const bool nothingShown = ended.earlierTransfers.empty() && !noteShown;
+    if (!result.message.empty()) {
+        result.kind = ended.resultKind == ResultKind::Success ? RunKind::Success : RunKind::Fault;
+    } else if (result.transferFault) {
+        result.kind = RunKind::Fault;
+    } else if (workLeft && nothingShown) {
+        result.kind = RunKind::Incomplete;
+    } else {
+        result.kind = RunKind::Success;
+    }
+    return result;
+}
+
+RunResult ErrorResult(RunOutcome outcome, std::string message) {
+    RunResult result;
+    result.outcome = outcome;
+    result.kind = RunKind::Error;
+    result.message = std::move(message);
+    return result;
+}
+
 }  // namespace
 
 std::string ListenUrl(const DeviceProfile& profile) {
@@ -78,19 +113,23 @@ void OperationRun::start(const OperationRequest& request, const std::string& dev
         std::thread(&OperationRun::work, this, request, std::move(profile), std::move(observer));
 }
 
-void OperationRun::stop() { stopWith("\tSession stopped by user!", "Connection stopped by user!"); }
+void OperationRun::stop() {
+    stopWith("\tSession stopped by user!", "Connection stopped by user!", false);
+}
 
 void OperationRun::stopForTimeout(unsigned seconds) {
     const std::string within =
         "no answer within " + std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
-    stopWith("\tSession stopped: " + within, "Connection stopped: " + within);
+    stopWith("\tSession stopped: " + within, "Connection stopped: " + within, true);
 }
 
-void OperationRun::stopWith(const std::string& sessionLine, const std::string& connectionLine) {
+void OperationRun::stopWith(const std::string& sessionLine, const std::string& connectionLine,
+                            bool forTimeout) {
     // Under the lock, so Stop and the run's own end never both decide the outcome.
     std::lock_guard lock(mutex_);
     if (phase_ == Phase::Idle || phase_ == Phase::Done || stopped_) return;
     stopped_ = true;
+    stoppedForTimeout_ = forTimeout;
     waitDialog_.clear();
     if (phase_ == Phase::InSession) {
         env_.logs.writeOperationLog(sessionLine);
@@ -104,10 +143,6 @@ void OperationRun::stopWith(const std::string& sessionLine, const std::string& c
 
 bool OperationRun::finished() const { return finished_; }
 
-bool OperationRun::workLeft() const { return workLeft_; }
-
-bool OperationRun::credentialsRefused() const { return credentialsRefused_; }
-
 std::string OperationRun::reportedConnectionRequestUrl() const {
     std::lock_guard lock(mutex_);
     return reportedUrl_;
@@ -117,14 +152,9 @@ void OperationRun::wait() {
     if (worker_.joinable()) worker_.join();
 }
 
-RunOutcome OperationRun::outcome() const {
+RunResult OperationRun::result() const {
     std::lock_guard lock(mutex_);
-    return outcome_;
-}
-
-std::string OperationRun::resultMessage() const {
-    std::lock_guard lock(mutex_);
-    return resultMessage_;
+    return result_;
 }
 
 void OperationRun::work(OperationRequest request, DeviceProfile profile,
@@ -132,27 +162,33 @@ void OperationRun::work(OperationRequest request, DeviceProfile profile,
     std::string error;
     if (!CheckSendable(request, &error) || !bindListener(profile, &error)) {
         failStart(error);
-        settle(RunOutcome::ListenFailed, "Error: " + error);
+        settle(ErrorResult(RunOutcome::ListenFailed, "Error: " + error));
     } else if (!options_.listenOnly && !connect(request, profile)) {
-        settle(RunOutcome::ConnectionFailed, connectionError_);
+        settle(ErrorResult(RunOutcome::ConnectionFailed, connectionError_));
     } else {
-        settle(RunOutcome::Completed, listen(request, profile));
+        settle(listen(request, profile));
     }
     finish(observer);
 }
 
 // The run's own end. A Stop that came first wins: the run counts as stopped
 // and keeps no message, since nothing more was shown. A Stop that comes later
-// finds the run done and changes nothing, neither the outcome nor the logs.
-void OperationRun::settle(RunOutcome outcome, const std::string& message) {
+// finds the run done and changes nothing, neither the result nor the logs.
+void OperationRun::settle(RunResult result) {
     std::lock_guard lock(mutex_);
     if (stopped_) {
-        outcome_ = RunOutcome::Stopped;
-        resultMessage_.clear();
-    } else {
-        outcome_ = outcome;
-        resultMessage_ = message;
+        RunResult stopped;
+        stopped.outcome = RunOutcome::Stopped;
+        stopped.kind = stoppedForTimeout_ ? RunKind::TimedOut : RunKind::Stopped;
+        // Waiting in vain for a device that kept presenting wrong credentials
+        // is the fault it was told, not a silent device.
+        if (stoppedForTimeout_ && credentialsRefused_) {
+            stopped.kind = RunKind::Fault;
+            stopped.message = std::move(result.message);
+        }
+        result = std::move(stopped);
     }
+    result_ = std::move(result);
     phase_ = Phase::Done;
 }
 
@@ -209,7 +245,7 @@ bool OperationRun::connect(const OperationRequest& request, const DeviceProfile&
     return accepted && !stopped_;
 }
 
-std::string OperationRun::listen(const OperationRequest& request, const DeviceProfile& profile) {
+RunResult OperationRun::listen(const OperationRequest& request, const DeviceProfile& profile) {
     SessionState state;
     state.listenUrl = ListenUrl(profile);
     state.acsUsername = profile.ACSUsername;
@@ -220,8 +256,6 @@ std::string OperationRun::listen(const OperationRequest& request, const DevicePr
     AcsSession listener(std::move(state), waitDialog_, env_.logs, *queue_, parser, env_.results);
     listener.run();
     const SessionState& ended = listener.state();
-    workLeft_ = ended.resultMessage.empty() &&
-                (FindPendingRpc(ended) != PendingRpc::None || ShouldAwaitNextSession(ended));
     credentialsRefused_ = listener.credentialsRefused();
     {
         std::lock_guard lock(mutex_);
@@ -234,7 +268,7 @@ std::string OperationRun::listen(const OperationRequest& request, const DevicePr
         env_.logs.writeOperationLog(note);
         if (auto observer = waitDialog_.get()) observer->showMessage(note);
     }
-    return ended.resultMessage;
+    return CompletedResult(ended, !note.empty());
 }
 
 void OperationRun::finish(const std::shared_ptr<SessionObserver>& observer) {

@@ -8,6 +8,7 @@
 
 #include "session/OperationEnvironment.h"
 #include "session/OperationRunner.h"
+#include "session/RunResult.h"
 #include "store/DeviceProfile.h"
 
 namespace halyard {
@@ -23,14 +24,6 @@ struct OperationRunOptions {
     bool loopbackOnly = false;
     // Read values by full names for this run, whatever the device setting.
     bool valuesByName = false;
-};
-
-enum class RunOutcome {
-    Running,
-    Completed,         // the listener run ended by the session rules
-    Stopped,           // Stop
-    ConnectionFailed,  // the connection request failed
-    ListenFailed,      // the ACS port could not be bound, or the request cannot be sent
 };
 
 // One operation for one stored device: empties both logs, reads the device's
@@ -49,17 +42,9 @@ class OperationRun : public OperationRunner {
     bool finished() const override;
     void wait() override;
 
-    RunOutcome outcome() const;
-    // The listener's result message ("Fault: ...", "Success: ...") or, for a
-    // failed start or connection request, the "Error: ..." text shown.
-    std::string resultMessage() const;
-    // Whether a completed run ended with what was asked still undone and
-    // nothing said about it: a stray GET or an unknown verb on the ACS port
-    // ends the session as the rules say, before the device did its part.
-    bool workLeft() const;
-    // Whether the device kept presenting wrong ACS credentials and never got
-    // in: a run stopped for want of an answer then failed on them.
-    bool credentialsRefused() const;
+    // How the run ended; outcome Running until then.
+    RunResult result() const;
+    RunOutcome outcome() const { return result().outcome; }
     // The connection request URL the device reported in its last Inform.
     std::string reportedConnectionRequestUrl() const;
 
@@ -70,11 +55,11 @@ class OperationRun : public OperationRunner {
               std::shared_ptr<SessionObserver> observer);
     bool bindListener(const DeviceProfile& profile, std::string* error);
     bool connect(const OperationRequest& request, const DeviceProfile& profile);
-    // Returns the listener's result message.
-    std::string listen(const OperationRequest& request, const DeviceProfile& profile);
-    void stopWith(const std::string& sessionLine, const std::string& connectionLine);
+    RunResult listen(const OperationRequest& request, const DeviceProfile& profile);
+    void stopWith(const std::string& sessionLine, const std::string& connectionLine,
+                  bool forTimeout);
     void failStart(const std::string& error);
-    void settle(RunOutcome outcome, const std::string& message);
+    void settle(RunResult result);
     void finish(const std::shared_ptr<SessionObserver>& observer);
 
     OperationEnvironment env_;
@@ -83,17 +68,16 @@ class OperationRun : public OperationRunner {
     std::atomic<Phase> phase_{Phase::Idle};
     std::atomic<bool> stopped_{false};  // written under mutex_
     std::atomic<bool> finished_{false};
-    std::atomic<bool> workLeft_{false};
-    std::atomic<bool> credentialsRefused_{false};
+    bool credentialsRefused_ = false;  // the worker's own
     std::unique_ptr<HttpRequestQueue> queue_;
     std::string publicAddressUrl_;
     std::string deviceName_;
 
-    mutable std::mutex mutex_;  // guards connection_, connectionError_, outcome_, resultMessage_
+    mutable std::mutex mutex_;  // guards connection_, connectionError_, stop and result
     ConnectionRequester* connection_ = nullptr;
     std::string connectionError_;
-    RunOutcome outcome_ = RunOutcome::Running;
-    std::string resultMessage_;
+    bool stoppedForTimeout_ = false;
+    RunResult result_;
     std::string reportedUrl_;
     std::thread worker_;
 };

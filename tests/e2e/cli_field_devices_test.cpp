@@ -253,6 +253,8 @@ TEST_F(CliFieldDevices, ReportedAddressIsKeptForTheDevice) {
     ASSERT_EQ(run({"device", "set", "Gateway", "--cpe-address", "localhost"}).code, 0);
     const auto result = cli({"reboot", "Gateway", "--yes"});
     ASSERT_EQ(result.code, 0) << result.err;
+    // The success is the answer on standard output; the note goes beside it.
+    EXPECT_EQ(result.out, "Success: Reboot performed.\n");
     const std::string reported =
         "http://127.0.0.1:" + std::to_string(sim_->connectionRequestPort()) + "/";
     EXPECT_EQ(result.err, "The device reports its connection request address as " + reported +

@@ -79,7 +79,7 @@ TEST(HostileLanSim, GeneratedGatewayIsReadWholeWhileOtherHostsMisbehave) {
     const long rssAfter = test::PeakRssKiB();
 
     EXPECT_EQ(run.outcome(), RunOutcome::Completed);
-    EXPECT_EQ(run.resultMessage(), "");
+    EXPECT_EQ(run.result().message, "");
     EXPECT_EQ(observer->message_, "");
     // Every parameter and object of the device, with its value and mark.
     std::size_t expected = 0;

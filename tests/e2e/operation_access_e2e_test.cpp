@@ -79,7 +79,7 @@ TEST_F(OperationE2E, WrongConnectionRequestPasswordAsksThenFailsWith401) {
     profile_.CPEPassword = "wrong";
     observer_->answerWith(Credentials{"cpe", "still-wrong"});
     EXPECT_EQ(runOperation(kRead), RunOutcome::ConnectionFailed);
-    EXPECT_EQ(run_->resultMessage(), "Error: Unauthorized (401)");
+    EXPECT_EQ(run_->result().message, "Error: Unauthorized (401)");
     const auto calls = observer_->calls();
     ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[0].rfind("askCredentials:", 0), 0u) << calls[0];
@@ -119,7 +119,7 @@ TEST_F(OperationE2E, StopInTheMiddleOfASession) {
     run_->wait();
 
     EXPECT_EQ(run_->outcome(), RunOutcome::Stopped);
-    EXPECT_EQ(run_->resultMessage(), "");
+    EXPECT_EQ(run_->result().message, "");
     EXPECT_EQ(observer_->calls(),
               (std::vector<std::string>{"setStatusLine:" + std::string(captions::kReadParameters),
                                         "runFinished"}));

@@ -123,7 +123,8 @@ TEST_P(DeviceActionE2E, ShowsTheSuccessMessageAndNoRows) {
     startSim();
     EXPECT_EQ(runOperation(action.make()), RunOutcome::Completed);
     EXPECT_EQ(results_.rowCount(), 0u);
-    EXPECT_EQ(run_->resultMessage(), action.message);
+    EXPECT_EQ(run_->result().message, action.message);
+    EXPECT_EQ(run_->result().kind, RunKind::Success);
     EXPECT_EQ(observer_->calls(), completedCalls(action.caption, action.message));
     EXPECT_TRUE(Contains(operationLog(), action.logLine));
 }
@@ -146,7 +147,8 @@ TEST_F(OperationE2E, FaultIsShownAsTheResultMessage) {
               RunOutcome::Completed);
     EXPECT_EQ(results_.rowCount(), 0u);
     const std::string message = "Fault: Invalid parameter name (9005)";
-    EXPECT_EQ(run_->resultMessage(), message);
+    EXPECT_EQ(run_->result().message, message);
+    EXPECT_EQ(run_->result().kind, RunKind::Fault);
     EXPECT_EQ(observer_->calls(), completedCalls(captions::kReadParameters, message));
     const auto operation = operationLog();
     EXPECT_TRUE(Contains(operation, "Receiving CPE Fault message"));

@@ -51,7 +51,7 @@ TEST_F(OperationE2E, ReadBranchGivesTheModelsRowsAndMarks) {
     EXPECT_FALSE(results_.findRow(path).has_value());
     EXPECT_EQ(types_.find(path + "SoftwareVersion"), "xsd:string");
     EXPECT_EQ(observer_->calls(), completedCalls(captions::kReadParameters));
-    EXPECT_EQ(run_->resultMessage(), "");
+    EXPECT_EQ(run_->result().message, "");
 
     const auto connection = connectionLog();
     for (const char* line : {"Setting connection credentials", "Sending connection request",

@@ -3,6 +3,8 @@
 // another connection request address, completes old transfers.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "OperationRunFixture.h"
 
 namespace halyard {
@@ -127,7 +129,8 @@ TEST_F(FieldDeviceRun, PartialPathFaultIsReadAgainByFullNames) {
     finish(*run);
 
     EXPECT_EQ(run->outcome(), RunOutcome::Completed);
-    EXPECT_EQ(run->resultMessage(), "");
+    EXPECT_EQ(run->result().kind, RunKind::Success);
+    EXPECT_EQ(run->result().message, "");
     EXPECT_EQ(valueRows(), expectedRows(3, " W"));
     EXPECT_TRUE(observer->messages().empty());
     EXPECT_NE(operationLog().find("Reading values by full names"), std::string::npos);
@@ -145,7 +148,8 @@ TEST_F(FieldDeviceRun, FaultToTheReadByNamesEndsTheRun) {
     EXPECT_EQ(device.post(kFault9005).status, 200);
     EXPECT_EQ(device.post(kFault9005).status, 204);
     finish(*run);
-    EXPECT_EQ(run->resultMessage(), "Fault: Invalid parameter name (9005)");
+    EXPECT_EQ(run->result().kind, RunKind::Fault);
+    EXPECT_EQ(run->result().message, "Fault: Invalid parameter name (9005)");
     EXPECT_EQ(observer->messages(),
               std::vector<std::string>{"Fault: Invalid parameter name (9005)"});
 }
@@ -186,7 +190,7 @@ TEST_F(FieldDeviceRun, ValuesByNameOfABranchWithoutParametersEndsAfterTheNames) 
     EXPECT_EQ(device.post(NamesReply(0, "0")).status, 204);
     finish(*run);
     EXPECT_EQ(run->outcome(), RunOutcome::Completed);
-    EXPECT_FALSE(run->workLeft());
+    EXPECT_EQ(run->result().kind, RunKind::Success);
 }
 
 TEST_F(FieldDeviceRun, TimeoutIsLoggedAsSuchAndKeepsTheRows) {
@@ -198,6 +202,7 @@ TEST_F(FieldDeviceRun, TimeoutIsLoggedAsSuchAndKeepsTheRows) {
     run->stopForTimeout(7);
     run->wait();
     EXPECT_EQ(run->outcome(), RunOutcome::Stopped);
+    EXPECT_EQ(run->result().kind, RunKind::TimedOut);
     EXPECT_EQ(results_.rowCount(), 4u);
     const std::string log = operationLog();
     EXPECT_NE(log.find("Session stopped: no answer within 7 seconds"), std::string::npos);
@@ -219,7 +224,9 @@ TEST_F(FieldDeviceRun, WrongCredentialsKeptSendingAreTold) {
     EXPECT_EQ(reply.status, 401);
     run->stopForTimeout(1);
     run->wait();
-    EXPECT_TRUE(run->credentialsRefused());
+    EXPECT_EQ(run->outcome(), RunOutcome::Stopped);
+    EXPECT_EQ(run->result().kind, RunKind::Fault);
+    EXPECT_EQ(run->result().message, "Fault: Authorization failed.");
 }
 
 // An Inform names the connection request address the device listens on:
@@ -250,43 +257,96 @@ TEST_F(FieldDeviceRun, ReportedConnectionRequestAddressIsKeptAndTold) {
               std::string::npos);
 }
 
+std::string TransferComplete(const std::string& key, const std::string& code) {
+    return CpeEnvelope("t", "<cwmp:TransferComplete><CommandKey>" + key +
+                                "</CommandKey><FaultStruct><FaultCode>" + code +
+                                "</FaultCode><FaultString>Download failed</FaultString>"
+                                "</FaultStruct><StartTime>T1</StartTime><CompleteTime>T2"
+                                "</CompleteTime></cwmp:TransferComplete>");
+}
+
+class TransferRun : public FieldDeviceRun {
+  protected:
+    // A download with CommandKey "now".
+    void startDownload(OperationRun& run, std::shared_ptr<RecordingObserver> observer) {
+        OperationRequest request;
+        request.downloadRequest =
+            "<cwmp:Download><CommandKey>now</CommandKey><URL>http://f/x</URL></cwmp:Download>";
+        run.start(request, "dev", std::move(observer));
+    }
+    // The first session: the device takes the download on for later (Status 1).
+    void acceptDownload(ScriptedDevice& device) {
+        EXPECT_NE(openSession(device).body.find("<cwmp:Download>"), std::string::npos);
+        EXPECT_EQ(device
+                      .post(CpeEnvelope("acs:Download",
+                                        "<cwmp:DownloadResponse><Status>1</Status>"
+                                        "</cwmp:DownloadResponse>"))
+                      .status,
+                  204);
+    }
+};
+
 // A TransferComplete of an earlier operation is answered, and the operator
 // hears of it once this run's transfer is done.
-TEST_F(FieldDeviceRun, EarlierTransferIsReportedAfterTheRun) {
+TEST_F(TransferRun, EarlierTransferIsReportedAfterTheRun) {
     auto observer = std::make_shared<RecordingObserver>();
     auto run = makeRun();
-    OperationRequest request;
-    request.downloadRequest =
-        "<cwmp:Download><CommandKey>now</CommandKey><URL>http://f/x</URL></cwmp:Download>";
-    run->start(request, "dev", observer);
+    startDownload(*run, observer);
     ScriptedDevice device(acsUrl());
-    EXPECT_NE(openSession(device).body.find("<cwmp:Download>"), std::string::npos);
-    EXPECT_EQ(device
-                  .post(CpeEnvelope("acs:Download",
-                                    "<cwmp:DownloadResponse><Status>1</Status>"
-                                    "</cwmp:DownloadResponse>"))
-                  .status,
-              204);
-    const auto transfer = [](const std::string& key, const std::string& code) {
-        return CpeEnvelope("t", "<cwmp:TransferComplete><CommandKey>" + key +
-                                    "</CommandKey><FaultStruct><FaultCode>" + code +
-                                    "</FaultCode><FaultString>Download failed</FaultString>"
-                                    "</FaultStruct><StartTime>T1</StartTime><CompleteTime>T2"
-                                    "</CompleteTime></cwmp:TransferComplete>");
-    };
+    acceptDownload(device);
     device.post(CpeEnvelope("2", "<cwmp:Inform></cwmp:Inform>"));
-    EXPECT_NE(device.post(transfer("old", "9010")).body.find("TransferCompleteResponse"),
+    EXPECT_NE(device.post(TransferComplete("old", "9010")).body.find("TransferCompleteResponse"),
               std::string::npos);
     EXPECT_EQ(device.post("").status, 204);
     EXPECT_FALSE(run->finished());
     device.post(CpeEnvelope("3", "<cwmp:Inform></cwmp:Inform>"));
-    device.post(transfer("now", "0"));
+    device.post(TransferComplete("now", "0"));
     EXPECT_EQ(device.post("").status, 204);
     finish(*run);
     EXPECT_EQ(observer->messages(),
               std::vector<std::string>{"The device also reported an earlier transfer: CommandKey "
                                        "\"old\", failed with Download failed (9010), started T1, "
                                        "ended T2."});
+    // Another operation's failure is no failure of this run.
+    EXPECT_EQ(run->result().kind, RunKind::Success);
+    EXPECT_FALSE(run->result().transferFault);
+}
+
+// The run's own transfer, reported as failed, ends the session as any
+// report does, with no message; the result tells the fault the device gave.
+TEST_F(TransferRun, OwnTransferReportedAsFailedIsTheRunsFault) {
+    const struct {
+        const char* code;
+        RunKind kind;
+        std::optional<FaultStruct> fault;
+    } cases[] = {
+        {"0", RunKind::Success, std::nullopt},
+        {"", RunKind::Success, std::nullopt},
+        {"9010", RunKind::Fault, FaultStruct{"9010", "Download failed"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        results_.clear();
+        auto observer = std::make_shared<RecordingObserver>();
+        auto run = makeRun();
+        startDownload(*run, observer);
+        ScriptedDevice device(acsUrl());
+        acceptDownload(device);
+        device.post(CpeEnvelope("2", "<cwmp:Inform></cwmp:Inform>"));
+        device.post(TransferComplete("now", c.code));
+        EXPECT_EQ(device.post("").status, 204);
+        finish(*run);
+        const RunResult result = run->result();
+        EXPECT_EQ(result.outcome, RunOutcome::Completed);
+        EXPECT_EQ(result.kind, c.kind);
+        EXPECT_EQ(result.message, "");
+        ASSERT_EQ(result.transferFault.has_value(), c.fault.has_value());
+        if (c.fault) {
+            EXPECT_EQ(result.transferFault->code, c.fault->code);
+            EXPECT_EQ(result.transferFault->faultString, c.fault->faultString);
+        }
+        EXPECT_TRUE(observer->messages().empty());
+    }
 }
 
 }  // namespace

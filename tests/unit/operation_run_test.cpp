@@ -91,7 +91,7 @@ TEST_F(OperationRunTest, ListenOnlyReadFillsRowsAndEnds) {
     run->wait();
 
     EXPECT_EQ(run->outcome(), RunOutcome::Completed);
-    EXPECT_FALSE(run->workLeft());
+    EXPECT_EQ(run->result().kind, RunKind::Success);
     ASSERT_EQ(results_.rowCount(), 1u);
     EXPECT_EQ(results_.row(0), (ResultRow{"InternetGatewayDevice.DeviceInfo.Note", "hi", true}));
     EXPECT_EQ(types_.find("InternetGatewayDevice.DeviceInfo.Note"), "xsd:string");
@@ -114,8 +114,8 @@ TEST_F(OperationRunTest, StrayGetEndsTheRunWithTheWorkLeft) {
     ASSERT_TRUE(WaitFor([&] { return run->finished(); }));
     run->wait();
     EXPECT_EQ(run->outcome(), RunOutcome::Completed);
-    EXPECT_EQ(run->resultMessage(), "");
-    EXPECT_TRUE(run->workLeft());
+    EXPECT_EQ(run->result().message, "");
+    EXPECT_EQ(run->result().kind, RunKind::Incomplete);
     EXPECT_EQ(results_.rowCount(), 0u);
 }
 
@@ -177,7 +177,8 @@ TEST_F(OperationRunTest, BusyPortIsShownAsError) {
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0], "closeWaitDialog");
     EXPECT_EQ(calls[1].rfind("showMessage:Error: ", 0), 0u) << calls[1];
-    EXPECT_EQ(second->resultMessage(), calls[1].substr(std::string("showMessage:").size()));
+    EXPECT_EQ(second->result().kind, RunKind::Error);
+    EXPECT_EQ(second->result().message, calls[1].substr(std::string("showMessage:").size()));
     first->stop();
 }
 
@@ -207,7 +208,7 @@ TEST_F(OperationRunTest, UnusableAcsSettingsAreShownAsErrors) {
         run->start(OperationRequest{}, "dev", observer);
         run->wait();
         EXPECT_EQ(run->outcome(), RunOutcome::ListenFailed);
-        EXPECT_EQ(run->resultMessage(), c.message);
+        EXPECT_EQ(run->result().message, c.message);
         EXPECT_EQ(observer->calls(),
                   (std::vector<std::string>{
                       "closeWaitDialog", std::string("showMessage:") + c.message, "runFinished"}));
@@ -252,7 +253,7 @@ TEST_F(OperationRunTest, ControlCharactersAreRefusedBeforeAnythingIsSent) {
         const std::string message = std::string("Error: The ") + c.field +
                                     " cannot be sent: it contains control characters.";
         EXPECT_EQ(run->outcome(), RunOutcome::ListenFailed);
-        EXPECT_EQ(run->resultMessage(), message);
+        EXPECT_EQ(run->result().message, message);
         EXPECT_EQ(
             observer->calls(),
             (std::vector<std::string>{"closeWaitDialog", "showMessage:" + message, "runFinished"}));
@@ -291,7 +292,8 @@ TEST_F(OperationRunTest, PortIsClosedBeforeTheResultIsShown) {
     ASSERT_TRUE(WaitFor([&] { return run->finished(); }));
     run->wait();
 
-    EXPECT_EQ(run->resultMessage(), "Fault: Invalid parameter name (9005)");
+    EXPECT_EQ(run->result().message, "Fault: Invalid parameter name (9005)");
+    EXPECT_EQ(run->result().kind, RunKind::Fault);
     EXPECT_EQ(observer->acceptedWhileShown.load(), 0);
 }
 
@@ -303,7 +305,8 @@ TEST_F(OperationRunTest, RefusedConnectionRequestEndsWithNoReply) {
     run->start(OperationRequest{}, "dev", observer);
     run->wait();
     EXPECT_EQ(run->outcome(), RunOutcome::ConnectionFailed);
-    EXPECT_EQ(run->resultMessage(), "Error: No Reply From CPE");
+    EXPECT_EQ(run->result().kind, RunKind::Error);
+    EXPECT_EQ(run->result().message, "Error: No Reply From CPE");
     const auto log = test::ReadFileBytes(logs_->connectionLogPath());
     EXPECT_NE(log.find("Connection failed, No Reply From CPE."), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(logs_->connectionLogPath()));
@@ -329,7 +332,8 @@ TEST_F(OperationRunTest, StopAsTheSessionEndsKeepsNoMessage) {
     run->wait();
 
     EXPECT_EQ(run->outcome(), RunOutcome::Stopped);
-    EXPECT_EQ(run->resultMessage(), "");
+    EXPECT_EQ(run->result().kind, RunKind::Stopped);
+    EXPECT_EQ(run->result().message, "");
     EXPECT_EQ(observer->calls(), (std::vector<std::string>{"closeWaitDialog", "runFinished"}));
     run->stop();
     EXPECT_EQ(run->outcome(), RunOutcome::Stopped);

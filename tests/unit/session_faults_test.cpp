@@ -82,7 +82,7 @@ class SessionFaultsTest : public ::testing::Test {
         ASSERT_TRUE(WaitFor([&] { return run.finished(); }));
         run.wait();
         EXPECT_EQ(run.outcome(), RunOutcome::Completed);
-        EXPECT_EQ(run.resultMessage(), "");
+        EXPECT_EQ(run.result().message, "");
         ASSERT_EQ(results_.rowCount(), 1u);
         EXPECT_EQ(results_.row(0),
                   (ResultRow{"InternetGatewayDevice.DeviceInfo.Note", "hi", true}));

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "cwmp/SessionState.h"
+
+namespace halyard {
+
+enum class RunOutcome {
+    Running,
+    Completed,         // the listener run ended by the session rules
+    Stopped,           // Stop
+    ConnectionFailed,  // the connection request failed
+    ListenFailed,      // the ACS port could not be bound, or the request cannot be sent
+};
+
+// What the end of a run means for whoever asked for it.
+enum class RunKind {
+    Success,     // completed; a message, if any, tells of the success
+    Fault,       // the device's fault, or the run's own transfer failed
+    Error,       // the ACS port, the request or the connection request failed
+    Stopped,     // Stop
+    TimedOut,    // stopped for want of an answer
+    Incomplete,  // ended, nothing said, with what was asked still undone; or still running
+};
+
+// How a run ended, read once it has.
+struct RunResult {
+    RunOutcome outcome = RunOutcome::Running;
+    RunKind kind = RunKind::Incomplete;
+    // The listener's result message ("Success: ...", "Fault: ...") or the
+    // "Error: ..." text shown. A stopped run keeps none, since nothing more
+    // was shown; but one stopped for want of an answer while the device kept
+    // presenting wrong credentials keeps that fault.
+    std::string message;
+    // A completed run's own transfer reported as failed: its FaultStruct,
+    // with a code other than 0. Only the rows show it to the operator. A run
+    // whose message tells of a success keeps that kind even so.
+    std::optional<FaultStruct> transferFault;
+};
+
+}  // namespace halyard
