@@ -63,8 +63,8 @@ TEST_P(ConnectionRequestAuthE2E, StoredCredentialsAnswerTheChallenge) {
 
 INSTANTIATE_TEST_SUITE_P(Schemes, ConnectionRequestAuthE2E,
                          ::testing::Values(CrAuth::Digest, CrAuth::Basic, CrAuth::None),
-                         [](const auto& info) {
-                             switch (info.param) {
+                         [](const auto& caseInfo) {
+                             switch (caseInfo.param) {
                                  case CrAuth::Digest:
                                      return std::string("Digest");
                                  case CrAuth::Basic:
@@ -183,7 +183,7 @@ TEST_P(ListenOnlyE2E, ServesTheDevicesOwnSession) {
 INSTANTIATE_TEST_SUITE_P(Sessions, ListenOnlyE2E,
                          ::testing::Values(ListenCase{"InformNow", true, 0, "1 BOOT"},
                                            ListenCase{"Periodic", false, 1, "2 PERIODIC"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 }  // namespace
 }  // namespace halyard::test

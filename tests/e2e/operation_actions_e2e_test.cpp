@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ActionCase{"FactoryReset", &MakeFactoryResetRequest, captions::kFactoryReset,
                                  "Success: Factory Reset performed.",
                                  "Receiving CPE Factory Reset Response message"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(OperationE2E, FaultIsShownAsTheResultMessage) {
     auto options = simOptions();

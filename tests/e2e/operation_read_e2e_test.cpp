@@ -88,7 +88,7 @@ TEST_P(StatisticsE2E, KeepsExactlyTheFilteredNames) {
 // ".LAYER" and ".Total.Interleave" name nothing in the simulated model; the
 // other pieces of those views still keep rows.
 INSTANTIATE_TEST_SUITE_P(Views, StatisticsE2E, ::testing::ValuesIn(StatisticsViews()),
-                         [](const auto& info) { return std::string(info.param.key); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.key); });
 
 TEST_F(OperationE2E, SetValueThenReadItBack) {
     startSim();
