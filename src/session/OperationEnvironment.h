@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -27,6 +28,9 @@ struct OperationEnvironment {
     // Given the connection request URL the device reported, on the run's
     // worker thread, when it reported one; may be left empty.
     std::function<void(const std::string& deviceName, const std::string& url)> keepReportedUrl = {};
+    // Given the port the ACS listens on, on the thread that starts the run,
+    // before anything is sent to the device; may be left empty.
+    std::function<void(std::uint16_t port)> acsPortBound = {};
 };
 
 // Carries out a write to the settings store: at once, or on the thread that

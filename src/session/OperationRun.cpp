@@ -19,11 +19,13 @@ namespace halyard {
 
 namespace {
 
-bool ParsePort(const std::string& text, std::uint16_t* port) {
+bool ParsePort(const std::string& text, bool acceptZero, std::uint16_t* port) {
     unsigned value = 0;
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end || value < 1 || value > 65535) return false;
+    if (ec != std::errc() || ptr != end || value > 65535 || (value == 0 && !acceptZero)) {
+        return false;
+    }
     *port = static_cast<std::uint16_t>(value);
     return true;
 }
@@ -81,10 +83,6 @@ RunResult ErrorResult(RunOutcome outcome, std::string message) {
 
 }  // namespace
 
-std::string ListenUrl(const DeviceProfile& profile) {
-    return "http://*:" + profile.ACSPort + profile.ACSPath + "/";
-}
-
 OperationRun::OperationRun(OperationEnvironment environment, OperationRunOptions options)
     : env_(std::move(environment)), options_(options) {}
 
@@ -109,6 +107,14 @@ void OperationRun::start(const OperationRequest& request, const std::string& dev
     deviceName_ = deviceName;
     waitDialog_.set(observer);
     phase_ = options_.listenOnly ? Phase::InSession : Phase::Connecting;
+    // Bound here, so the caller knows the port before the device is asked to
+    // come; a failure is shown by the worker, as the observer may block on
+    // this thread.
+    if (std::string error; !CheckSendable(request, &error) || !bindListener(profile, &error)) {
+        startError_ = error;
+    } else if (env_.acsPortBound) {
+        env_.acsPortBound(boundPort_);
+    }
     worker_ =
         std::thread(&OperationRun::work, this, request, std::move(profile), std::move(observer));
 }
@@ -143,6 +149,8 @@ void OperationRun::stopWith(const std::string& sessionLine, const std::string& c
 
 bool OperationRun::finished() const { return finished_; }
 
+std::uint16_t OperationRun::boundPort() const { return boundPort_; }
+
 std::string OperationRun::reportedConnectionRequestUrl() const {
     std::lock_guard lock(mutex_);
     return reportedUrl_;
@@ -159,10 +167,9 @@ RunResult OperationRun::result() const {
 
 void OperationRun::work(OperationRequest request, DeviceProfile profile,
                         std::shared_ptr<SessionObserver> observer) {
-    std::string error;
-    if (!CheckSendable(request, &error) || !bindListener(profile, &error)) {
-        failStart(error);
-        settle(ErrorResult(RunOutcome::ListenFailed, "Error: " + error));
+    if (startError_) {
+        failStart(*startError_);
+        settle(ErrorResult(RunOutcome::ListenFailed, "Error: " + *startError_));
     } else if (!options_.listenOnly && !connect(request, profile)) {
         settle(ErrorResult(RunOutcome::ConnectionFailed, connectionError_));
     } else {
@@ -194,7 +201,7 @@ void OperationRun::settle(RunResult result) {
 
 bool OperationRun::bindListener(const DeviceProfile& profile, std::string* error) {
     std::uint16_t port = 0;
-    if (!ParsePort(profile.ACSPort, &port)) {
+    if (!ParsePort(profile.ACSPort, options_.acceptPortZero, &port)) {
         *error = "Invalid ACS port number.";
         return false;
     }
@@ -207,6 +214,10 @@ bool OperationRun::bindListener(const DeviceProfile& profile, std::string* error
     auto queue = std::make_unique<HttpRequestQueue>();
     queue->setLoopbackOnly(options_.loopbackOnly);
     if (!queue->bind(port, profile.ACSPath, error)) return false;
+    boundPort_ = queue->port();
+    // The stored text as it is, unless the system chose the port.
+    listenUrl_ = "http://*:" + (port == 0 ? std::to_string(boundPort_) : profile.ACSPort) +
+                 profile.ACSPath + "/";
     std::lock_guard lock(mutex_);
     queue_ = std::move(queue);
     // A Stop that came while binding found no queue to shut.
@@ -247,7 +258,7 @@ bool OperationRun::connect(const OperationRequest& request, const DeviceProfile&
 
 RunResult OperationRun::listen(const OperationRequest& request, const DeviceProfile& profile) {
     SessionState state;
-    state.listenUrl = ListenUrl(profile);
+    state.listenUrl = listenUrl_;
     state.acsUsername = profile.ACSUsername;
     state.acsPassword = profile.ACSPassword;
     state.takeRequest(request);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -24,11 +26,16 @@ struct OperationRunOptions {
     bool loopbackOnly = false;
     // Read values by full names for this run, whatever the device setting.
     bool valuesByName = false;
+    // Take a stored ACS port of 0 as any free port, which boundPort() then
+    // tells (tests: a port found free beforehand may be taken by the time it
+    // is bound). An operator never means 0, so it is otherwise refused.
+    bool acceptPortZero = false;
 };
 
 // One operation for one stored device: empties both logs, reads the device's
-// settings, binds the ACS port before anything is sent to the device, runs
-// the connection request and then the listener on a worker thread of its own.
+// settings and binds the ACS port on the caller's thread, before anything is
+// sent to the device, then runs the connection request and the listener on a
+// worker thread of its own.
 class OperationRun : public OperationRunner {
   public:
     explicit OperationRun(OperationEnvironment environment, OperationRunOptions options = {});
@@ -42,6 +49,9 @@ class OperationRun : public OperationRunner {
     bool finished() const override;
     void wait() override;
 
+    // The port the ACS listens on (or listened on), once start() has bound
+    // it; 0 before, and when it could not be bound.
+    std::uint16_t boundPort() const;
     // How the run ended; outcome Running until then.
     RunResult result() const;
     RunOutcome outcome() const { return result().outcome; }
@@ -70,6 +80,9 @@ class OperationRun : public OperationRunner {
     std::atomic<bool> finished_{false};
     bool credentialsRefused_ = false;  // the worker's own
     std::unique_ptr<HttpRequestQueue> queue_;
+    std::uint16_t boundPort_ = 0;            // set by start(), before the worker
+    std::optional<std::string> startError_;  // set by start(), before the worker
+    std::string listenUrl_;
     std::string publicAddressUrl_;
     std::string deviceName_;
 
@@ -81,8 +94,5 @@ class OperationRun : public OperationRunner {
     std::string reportedUrl_;
     std::thread worker_;
 };
-
-// "http://*:" + ACSPort + ACSPath + "/".
-std::string ListenUrl(const DeviceProfile& profile);
 
 }  // namespace halyard

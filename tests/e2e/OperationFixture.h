@@ -53,7 +53,8 @@ inline bool Contains(const std::vector<std::string>& lines, const std::string& l
 
 // One simulated gateway on loopback and a stored profile pointing at it; each
 // test runs one operation through OperationRun and looks at rows, observer
-// calls and both logs.
+// calls and both logs. Each run listens on a port the system chooses, and the
+// simulator is pointed at it before the connection request goes out.
 class OperationE2E : public ::testing::Test {
   protected:
     static constexpr auto kDeadline = std::chrono::seconds(20);
@@ -64,9 +65,7 @@ class OperationE2E : public ::testing::Test {
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder_);
         logs_ = std::make_unique<SessionLogs>(folder_);
-        acsPort_ = FreeLoopbackPort();
-        ASSERT_NE(acsPort_, 0);
-        profile_.ACSPort = std::to_string(acsPort_);
+        profile_.ACSPort = "0";
         profile_.ACSPath = "/acs";
         profile_.CPEAddress = "127.0.0.1";
         profile_.CPEPath = "/";
@@ -82,9 +81,10 @@ class OperationE2E : public ::testing::Test {
         std::filesystem::remove_all(folder_);
     }
 
-    SimOptions simOptions() const {
-        return LoopbackSimOptions("http://127.0.0.1:" + profile_.ACSPort + "/acs");
-    }
+    // The ACS URL of the run started last; before any, one that a run
+    // started later replaces.
+    std::string acsUrl() const { return "http://127.0.0.1:" + std::to_string(acsPort_) + "/acs"; }
+    SimOptions simOptions() const { return LoopbackSimOptions(acsUrl()); }
     void startSim(SimOptions options) {
         ASSERT_NO_FATAL_FAILURE(StartSim(sim_, std::move(options)));
         profile_.CPEPort = std::to_string(sim_->connectionRequestPort());
@@ -93,11 +93,19 @@ class OperationE2E : public ::testing::Test {
 
     void startRun(const OperationRequest& request, OperationRunOptions options = {}) {
         options.loopbackOnly = true;
-        OperationEnvironment env{*logs_, results_, types_,
+        options.acceptPortZero = true;
+        OperationEnvironment env{*logs_,
+                                 results_,
+                                 types_,
                                  [this](const std::string& name) {
                                      return name == "gateway" ? profile_ : DeviceProfile{};
                                  },
-                                 [] { return std::string("http://127.0.0.1:1/"); }};
+                                 [] { return std::string("http://127.0.0.1:1/"); },
+                                 {},
+                                 [this](std::uint16_t port) {
+                                     acsPort_ = port;
+                                     if (sim_) sim_->setAcsUrl(acsUrl());
+                                 }};
         run_ = std::make_unique<OperationRun>(env, options);
         run_->start(request, "gateway", observer_);
     }
@@ -133,7 +141,7 @@ class OperationE2E : public ::testing::Test {
     ResultsTable results_;
     ParameterTypes types_;
     DeviceProfile profile_;
-    std::uint16_t acsPort_ = 0;
+    std::uint16_t acsPort_ = 0;  // where the run started last listens
     std::shared_ptr<RecordingObserver> observer_ = std::make_shared<RecordingObserver>();
     std::unique_ptr<CpeSimulator> sim_;
     std::unique_ptr<OperationRun> run_;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "../support/Loopback.h"
@@ -30,9 +31,10 @@ class CountingObserver : public SessionObserver {
 
 TEST(HostileLanSim, GeneratedGatewayIsReadWholeWhileOtherHostsMisbehave) {
     const long rssBefore = test::PeakRssKiB();
-    const std::uint16_t acsPort = test::FreeLoopbackPort();
+    // The ACS takes a port of the system's choosing; the device learns it
+    // once the run has bound it.
     SimOptions options;
-    options.acsUrl = "http://127.0.0.1:" + std::to_string(acsPort) + "/acs";
+    options.acsUrl = "http://127.0.0.1:0/acs";
     options.acsUsername = "acs";
     options.acsPassword = "pw";
     options.listenPort = 0;
@@ -44,7 +46,7 @@ TEST(HostileLanSim, GeneratedGatewayIsReadWholeWhileOtherHostsMisbehave) {
     ASSERT_TRUE(sim.start(&error)) << error;
 
     DeviceProfile profile;
-    profile.ACSPort = std::to_string(acsPort);
+    profile.ACSPort = "0";
     profile.ACSPath = "/acs";
     profile.CPEPort = std::to_string(sim.connectionRequestPort());
     profile.CPEPath = "/";
@@ -58,24 +60,36 @@ TEST(HostileLanSim, GeneratedGatewayIsReadWholeWhileOtherHostsMisbehave) {
     SessionLogs logs(folder.path());
     ResultsTable results;
     ParameterTypes types;
-    OperationEnvironment env{logs, results, types, [&](const std::string&) { return profile; }, {}};
-    OperationRun run(env, OperationRunOptions{false, true});
-
     // The attack is under way before the connection request goes out.
     test::Tally tally;
-    test::HostileLan lan(acsPort, tally);
+    std::optional<test::HostileLan> lan;
+    OperationEnvironment env{logs,
+                             results,
+                             types,
+                             [&](const std::string&) { return profile; },
+                             {},
+                             {},
+                             [&](std::uint16_t port) {
+                                 sim.setAcsUrl("http://127.0.0.1:" + std::to_string(port) + "/acs");
+                                 lan.emplace(port, tally);
+                                 lan->start();
+                             }};
+    OperationRunOptions runOptions{false, true};
+    runOptions.acceptPortZero = true;
+    OperationRun run(env, runOptions);
+
     auto observer = std::make_shared<CountingObserver>();
     OperationRequest request;
     request.caption = captions::kReadParameters;
     request.parameterPath = "InternetGatewayDevice.";
     const auto started = std::chrono::steady_clock::now();
     run.start(request, "sim", observer);
-    lan.start();
+    ASSERT_TRUE(lan) << "the ACS port was not bound";
     ASSERT_TRUE(test::WaitFor([&] { return run.finished(); }, std::chrono::seconds(120)));
     run.wait();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    lan.stop();
+    lan->stop();
     const long rssAfter = test::PeakRssKiB();
 
     EXPECT_EQ(run.outcome(), RunOutcome::Completed);

@@ -5,7 +5,6 @@
 #include <QtTest>
 #include <memory>
 
-#include "../support/Loopback.h"
 #include "cwmp/OperationRequest.h"
 #include "gui/main/HalyardApplication.h"
 #include "gui/main/MainWindow.h"
@@ -44,9 +43,10 @@ class FullReadTest : public QObject {
             return std::nullopt;
         });
 
-        const std::uint16_t acsPort = test::FreeLoopbackPort();
+        // Each run takes a port of the system's choosing, and the device is
+        // pointed at it before the connection request goes out.
         SimOptions options;
-        options.acsUrl = "http://127.0.0.1:" + std::to_string(acsPort) + "/acs";
+        options.acsUrl = "http://127.0.0.1:0/acs";
         options.acsUsername = "acs";
         options.acsPassword = "acs-secret";
         options.listenPort = 0;
@@ -61,7 +61,7 @@ class FullReadTest : public QObject {
         QVERIFY2(sim_->start(&error), error.c_str());
 
         DeviceProfile device;
-        device.ACSPort = std::to_string(acsPort);
+        device.ACSPort = "0";
         device.ACSPath = "/acs";
         device.ACSUsername = "acs";
         device.ACSPassword = "acs-secret";
@@ -84,10 +84,18 @@ class FullReadTest : public QObject {
         MainWindow window(*app_);
         window.setRunnerFactory([this] {
             OperationEnvironment env{
-                app_->logs(), app_->results(), app_->parameterTypes(),
+                app_->logs(),
+                app_->results(),
+                app_->parameterTypes(),
                 [this](const std::string& name) { return store_->readDeviceProfile(name); },
-                [] { return std::string("http://127.0.0.1:1/"); }};
-            return std::make_shared<OperationRun>(env, OperationRunOptions{false, true});
+                [] { return std::string("http://127.0.0.1:1/"); },
+                {},
+                [this](std::uint16_t port) {
+                    sim_->setAcsUrl("http://127.0.0.1:" + std::to_string(port) + "/acs");
+                }};
+            OperationRunOptions runOptions{false, true};
+            runOptions.acceptPortZero = true;
+            return std::make_shared<OperationRun>(env, runOptions);
         });
         window.setDeviceNames(store_->listDeviceNames());
         window.resize(1000, 700);

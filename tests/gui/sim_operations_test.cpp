@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 
-#include "../support/Loopback.h"
 #include "gui/main/HalyardApplication.h"
 #include "gui/main/MainWindow.h"
 #include "gui/main/ResultsModel.h"
@@ -81,9 +80,10 @@ class SimOperationsTest : public QObject {
         app_ = std::make_unique<HalyardApplication>();
         boxes_ = std::make_unique<test::MessageBoxRecorder>();
 
-        const int acsPort = test::FreeLoopbackPort();
+        // Each run takes a port of the system's choosing, and the device is
+        // pointed at it before the connection request goes out.
         SimOptions options;
-        options.acsUrl = "http://127.0.0.1:" + std::to_string(acsPort) + "/acs/";
+        options.acsUrl = "http://127.0.0.1:0/acs/";
         options.listenPort = 0;
         options.crUsername = "cpe";
         options.crPassword = "secret";
@@ -93,7 +93,7 @@ class SimOperationsTest : public QObject {
         std::string error;
         QVERIFY2(sim_->start(&error), error.c_str());
 
-        profile_.ACSPort = std::to_string(acsPort);
+        profile_.ACSPort = "0";
         profile_.ACSPath = "/acs";
         profile_.CPEAddress = "127.0.0.1";
         profile_.CPEPort = std::to_string(sim_->connectionRequestPort());
@@ -104,10 +104,19 @@ class SimOperationsTest : public QObject {
         window_ = std::make_unique<MainWindow>(*app_);
         window_->setDeviceNames({"sim"});
         window_->setRunnerFactory([this] {
-            OperationEnvironment env{app_->logs(), app_->results(), app_->parameterTypes(),
-                                     [this](const std::string&) { return profile_; },
-                                     [] { return std::string("http://127.0.0.1:1/"); }};
-            return std::make_shared<OperationRun>(env, OperationRunOptions{false, true});
+            OperationEnvironment env{
+                app_->logs(),
+                app_->results(),
+                app_->parameterTypes(),
+                [this](const std::string&) { return profile_; },
+                [] { return std::string("http://127.0.0.1:1/"); },
+                {},
+                [this](std::uint16_t port) {
+                    sim_->setAcsUrl("http://127.0.0.1:" + std::to_string(port) + "/acs/");
+                }};
+            OperationRunOptions runOptions{false, true};
+            runOptions.acceptPortZero = true;
+            return std::make_shared<OperationRun>(env, runOptions);
         });
         InstallOperationDialogs(*window_, app_->parameterTypes());
     }

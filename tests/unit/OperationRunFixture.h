@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -17,17 +18,19 @@
 
 namespace halyard::test {
 
-// One OperationRun for a device stored as `profile_`, listening on loopback,
-// with its logs in a fresh folder; a scripted device plays the gateway.
+// One OperationRun for a device stored as `profile_`, listening on loopback
+// at a port the system chooses, with its logs in a fresh folder; a scripted
+// device plays the gateway.
 class OperationRunFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         logs_ = std::make_unique<SessionLogs>(folder_.path());
-        profile_.ACSPort = std::to_string(FreeLoopbackPort());
+        profile_.ACSPort = "0";
         profile_.ACSPath = "/acs";
     }
 
     std::unique_ptr<OperationRun> makeRun(OperationRunOptions options) {
+        options.acceptPortZero = acceptPortZero_;
         OperationEnvironment env{*logs_,
                                  results_,
                                  types_,
@@ -38,13 +41,15 @@ class OperationRunFixture : public ::testing::Test {
                                  [] { return std::string("http://127.0.0.1:1/"); },
                                  [this](const std::string& device, const std::string& url) {
                                      keptUrl_ = device + " " + url;
-                                 }};
+                                 },
+                                 [this](std::uint16_t port) { acsPort_ = port; }};
         return std::make_unique<OperationRun>(env, options);
     }
     std::unique_ptr<OperationRun> makeRun(bool listenOnly) {
         return makeRun(OperationRunOptions{listenOnly, true});
     }
-    std::string acsUrl() const { return "http://127.0.0.1:" + profile_.ACSPort + "/acs"; }
+    // Where the device finds the run started last.
+    std::string acsUrl() const { return "http://127.0.0.1:" + std::to_string(acsPort_) + "/acs"; }
     std::string operationLog() const { return ReadFileBytes(logs_->operationLogPath()); }
 
     // Posts the device's Inform as soon as the listener takes it; false when it never did.
@@ -63,7 +68,9 @@ class OperationRunFixture : public ::testing::Test {
     ParameterTypes types_;
     DeviceProfile profile_;
     bool profileUnreadable_ = false;
-    std::string keptUrl_;  // "device url" given to keepReportedUrl
+    bool acceptPortZero_ = true;
+    std::string keptUrl_;        // "device url" given to keepReportedUrl
+    std::uint16_t acsPort_ = 0;  // the port the run started last listens on
 };
 
 }  // namespace halyard::test

@@ -47,6 +47,7 @@ TEST_F(OperationEnvironmentTest, ReadsTheStoredDeviceAndTheAddressService) {
     EXPECT_EQ(&env.logs, &logs_);
     EXPECT_EQ(&env.results, &results_);
     EXPECT_EQ(&env.types, &types_);
+    EXPECT_FALSE(env.acsPortBound);
 
     DeviceProfile gateway;
     gateway.ACSPort = "7547";

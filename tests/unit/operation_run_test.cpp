@@ -108,7 +108,7 @@ TEST_F(OperationRunTest, StrayGetEndsTheRunWithTheWorkLeft) {
     auto run = makeRun(true);
     startRead(*run, observer, "InternetGatewayDevice.DeviceInfo.");
     ASSERT_TRUE(listeningLogged());
-    test::RawClient stranger("127.0.0.1", static_cast<std::uint16_t>(std::stoi(profile_.ACSPort)));
+    test::RawClient stranger("127.0.0.1", run->boundPort());
     ASSERT_TRUE(stranger.send("GET /acs HTTP/1.1\r\nHost: acs\r\n\r\n"));
     EXPECT_EQ(stranger.readStatus(), 200);
     ASSERT_TRUE(WaitFor([&] { return run->finished(); }));
@@ -164,11 +164,47 @@ TEST_F(OperationRunTest, ListEmptiedAfterStopStaysEmpty) {
     EXPECT_EQ(results_.rowCount(), 0u);
 }
 
+// Port 0 lets the system choose: the caller hears of the port before
+// anything is sent, and the log names the address actually listened on.
+TEST_F(OperationRunTest, PortZeroListensWhereTheSystemChose) {
+    auto run = makeRun(true);
+    run->start(OperationRequest{}, "dev", std::make_shared<RecordingObserver>());
+    ASSERT_NE(run->boundPort(), 0);
+    EXPECT_EQ(acsPort_, run->boundPort());
+    EXPECT_TRUE(test::AcceptsOnLoopback(run->boundPort()));
+    ASSERT_TRUE(listeningLogged());
+    EXPECT_NE(operationLog().find("Adding URL http://*:" + std::to_string(run->boundPort()) +
+                                  "/acs/\r\n"),
+              std::string::npos)
+        << operationLog();
+    run->stop();
+    run->wait();
+}
+
+// An operator never means port 0: unless the run is told to take it as any
+// free port, it is refused as any other invalid port is, and nothing listens.
+TEST_F(OperationRunTest, StoredPortZeroIsRefusedUnlessAccepted) {
+    acceptPortZero_ = false;
+    auto observer = std::make_shared<RecordingObserver>();
+    auto run = makeRun(true);
+    run->start(OperationRequest{}, "dev", observer);
+    run->wait();
+    EXPECT_EQ(run->result().kind, RunKind::Error);
+    EXPECT_EQ(run->result().message, "Error: Invalid ACS port number.");
+    EXPECT_EQ(run->boundPort(), 0);
+    EXPECT_EQ(acsPort_, 0) << "no port to tell of";
+    EXPECT_EQ(
+        observer->calls(),
+        (std::vector<std::string>{"closeWaitDialog", "showMessage:Error: Invalid ACS port number.",
+                                  "runFinished"}));
+}
+
 TEST_F(OperationRunTest, BusyPortIsShownAsError) {
     auto observer = std::make_shared<RecordingObserver>();
     auto first = makeRun(true);
     first->start(OperationRequest{}, "dev", std::make_shared<RecordingObserver>());
     ASSERT_TRUE(listeningLogged());
+    profile_.ACSPort = std::to_string(first->boundPort());
     auto second = makeRun(true);
     second->start(OperationRequest{}, "dev", observer);
     second->wait();
@@ -179,6 +215,7 @@ TEST_F(OperationRunTest, BusyPortIsShownAsError) {
     EXPECT_EQ(calls[1].rfind("showMessage:Error: ", 0), 0u) << calls[1];
     EXPECT_EQ(second->result().kind, RunKind::Error);
     EXPECT_EQ(second->result().message, calls[1].substr(std::string("showMessage:").size()));
+    EXPECT_EQ(second->boundPort(), 0);
     first->stop();
 }
 
@@ -278,16 +315,16 @@ TEST_F(OperationRunTest, LineEndsAndTabsAreNotRefused) {
 // away at once (its port is closed), not left waiting on an open one.
 TEST_F(OperationRunTest, PortIsClosedBeforeTheResultIsShown) {
     struct PortCheckingObserver : RecordingObserver {
-        std::uint16_t port = 0;
+        const OperationRun* run = nullptr;
         std::atomic<int> acceptedWhileShown{-1};
         void showMessage(const std::string& text) override {
-            acceptedWhileShown = test::AcceptsOnLoopback(port) ? 1 : 0;
+            acceptedWhileShown = test::AcceptsOnLoopback(run->boundPort()) ? 1 : 0;
             RecordingObserver::showMessage(text);
         }
     };
     auto observer = std::make_shared<PortCheckingObserver>();
-    observer->port = static_cast<std::uint16_t>(std::stoi(profile_.ACSPort));
     auto run = makeRun(true);
+    observer->run = run.get();
     EXPECT_EQ(readAnsweredWithFault(*run, observer).status, 204);
     ASSERT_TRUE(WaitFor([&] { return run->finished(); }));
     run->wait();

@@ -43,7 +43,7 @@ class SessionFaultsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         logFolder_ = folder_.path() / "logs";
-        profile_.ACSPort = std::to_string(test::FreeLoopbackPort());
+        profile_.ACSPort = "0";
         profile_.ACSPath = "/acs";
     }
 
@@ -52,17 +52,18 @@ class SessionFaultsTest : public ::testing::Test {
         logs_ = std::make_unique<SessionLogs>(logFolder_);
         OperationEnvironment env{
             *logs_, results_, types_, [this](const std::string&) { return profile_; }, {}};
-        auto run = std::make_unique<OperationRun>(env, OperationRunOptions{true, true});
+        OperationRunOptions options{true, true};
+        options.acceptPortZero = true;
+        auto run = std::make_unique<OperationRun>(env, options);
         OperationRequest request;
         request.caption = captions::kReadParameters;
         request.parameterPath = kPath;
         run->start(request, "dev", observer_);
+        acsPort_ = run->boundPort();
         return run;
     }
-    std::string acsUrl() const { return "http://127.0.0.1:" + profile_.ACSPort + "/acs"; }
-    std::uint16_t acsPort() const {
-        return static_cast<std::uint16_t>(std::stoi(profile_.ACSPort));
-    }
+    std::string acsUrl() const { return "http://127.0.0.1:" + std::to_string(acsPort_) + "/acs"; }
+    std::uint16_t acsPort() const { return acsPort_; }
 
     // The Inform, answered once the listener is up.
     void inform(ScriptedDevice& device) {
@@ -94,6 +95,7 @@ class SessionFaultsTest : public ::testing::Test {
     ResultsTable results_;
     ParameterTypes types_;
     DeviceProfile profile_;
+    std::uint16_t acsPort_ = 0;  // where the run started last listens
     std::shared_ptr<RecordingObserver> observer_ = std::make_shared<RecordingObserver>();
 };
 
