@@ -1,8 +1,8 @@
 #include "cwmp/CwmpTags.h"
 
-#include <string.h>
-
 #include <algorithm>
+
+#include "util/FindText.h"
 
 namespace halyard {
 
@@ -12,13 +12,6 @@ constexpr std::string_view kCwmpNamespace = "urn:dslforum-org:cwmp-1-";
 // A body could declare any number of prefixes; a handful is all a device
 // uses, and each one costs a pass over the body.
 constexpr std::size_t kMaxPrefixes = 8;
-
-std::size_t Find(std::string_view body, std::string_view text, std::size_t from = 0) {
-    if (from > body.size()) return std::string_view::npos;
-    const void* at = ::memmem(body.data() + from, body.size() - from, text.data(), text.size());
-    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - body.data())
-              : std::string_view::npos;
-}
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool EndsName(char c) { return c == '>' || c == '/' || IsSpace(c); }
@@ -53,8 +46,8 @@ std::string_view AttributeValueAfter(std::string_view body, std::size_t at) {
 Bindings FindBindings(std::string_view body) {
     Bindings found;
     constexpr std::string_view kXmlns = "xmlns";
-    for (auto at = Find(body, kXmlns); at != std::string_view::npos;
-         at = Find(body, kXmlns, at + kXmlns.size())) {
+    for (auto at = FindText(body, kXmlns); at != std::string_view::npos;
+         at = FindText(body, kXmlns, at + kXmlns.size())) {
         std::size_t next = at + kXmlns.size();
         std::string_view prefix;
         if (next < body.size() && body[next] == ':') {
@@ -79,8 +72,8 @@ Bindings FindBindings(std::string_view body) {
 // The qualified name of the first element inside the SOAP Body, or empty.
 std::string_view FirstBodyElement(std::string_view body) {
     constexpr std::string_view kBody = "Body";
-    for (auto at = Find(body, kBody); at != std::string_view::npos;
-         at = Find(body, kBody, at + kBody.size())) {
+    for (auto at = FindText(body, kBody); at != std::string_view::npos;
+         at = FindText(body, kBody, at + kBody.size())) {
         const std::size_t after = at + kBody.size();
         if (at == 0 || after >= body.size() || !EndsName(body[after]) || body[after] == '/') {
             continue;
@@ -126,8 +119,8 @@ CwmpTags ReadCwmpTags(std::string_view body) {
     std::size_t firstAt = std::string_view::npos;
     for (const std::string& prefix : bindings.prefixes) {
         const std::string open = "<" + prefix + ":";
-        for (auto at = Find(body, open); at != std::string_view::npos;
-             at = Find(body, open, at + 1)) {
+        for (auto at = FindText(body, open); at != std::string_view::npos;
+             at = FindText(body, open, at + 1)) {
             const std::string_view name = NameAt(body, at + open.size());
             tags.inform |= name == "Inform";
             tags.transferComplete |= name == "TransferComplete";

@@ -1,7 +1,5 @@
 #include "session/AcsSession.h"
 
-#include <string.h>
-
 #include <array>
 #include <utility>
 
@@ -14,6 +12,7 @@
 #include "session/SessionLogs.h"
 #include "session/SessionObserver.h"
 #include "util/Base64.h"
+#include "util/FindText.h"
 
 namespace halyard {
 
@@ -21,19 +20,9 @@ namespace {
 
 constexpr const char* kXmlContentType = "text/xml; charset=utf-8";
 
-// Where `text` first occurs in `body`, or npos. In markup every few bytes
-// start with "<", which makes std::string::find stop at each of them; memmem
-// skips ahead instead, and a reply can be megabytes long.
-std::size_t Find(const std::string& body, std::string_view text, std::size_t from = 0) {
-    if (from > body.size()) return std::string::npos;
-    const void* at = ::memmem(body.data() + from, body.size() - from, text.data(), text.size());
-    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - body.data())
-              : std::string::npos;
-}
-
 // The text between `open` and the next "<" (empty when `open` is absent).
 std::string TextAfter(const std::string& body, std::string_view open) {
-    const auto at = Find(body, open);
+    const auto at = FindText(body, open);
     if (at == std::string::npos) return {};
     const auto begin = at + open.size();
     const auto end = body.find('<', begin);
