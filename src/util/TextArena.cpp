@@ -1,28 +1,33 @@
-#include "util/TextArena.h"
+#include "util/RowTexts.h"
 
 #include <cstring>
 
 namespace halyard {
 
-std::string_view TextArena::store(std::string_view text) {
+std::string_view RowTexts::storeSlowly(std::string_view text) {
     if (text.empty()) return {};
+    char* at;
     if (text.size() > kBlockSize / 8) {
         // A long text gets a block of its own, and the current block keeps its room.
-        auto block = std::make_unique_for_overwrite<char[]>(text.size());
-        std::memcpy(block.get(), text.data(), text.size());
-        blocks_.push_back(std::move(block));
-        return {blocks_.back().get(), text.size()};
-    }
-    if (text.size() > left_) {
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(text.size()));
+        at = blocks_.back().get();
+    } else {
         blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
-        free_ = blocks_.back().get();
-        left_ = kBlockSize;
+        at = blocks_.back().get();
+        free_ = at + text.size();
+        left_ = kBlockSize - text.size();
     }
-    std::memcpy(free_, text.data(), text.size());
-    const std::string_view stored(free_, text.size());
-    free_ += text.size();
-    left_ -= text.size();
-    return stored;
+    std::memcpy(at, text.data(), text.size());
+    stored_ += text.size();
+    return {at, text.size()};
+}
+
+void RowTexts::clear() {
+    blocks_.clear();
+    blocks_.shrink_to_fit();
+    free_ = nullptr;
+    left_ = 0;
+    stored_ = 0;
 }
 
 }  // namespace halyard

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "../unit/ScriptedDevice.h"
+#include "../support/ScriptedDevice.h"
 #include "CliSimFixture.h"
 #include "ScriptedAcs.h"
 #include "cli/ExitCodes.h"

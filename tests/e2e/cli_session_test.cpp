@@ -2,7 +2,7 @@
 // requests, the timeout, Ctrl-C, refused confirmations, and the logs command.
 #include <thread>
 
-#include "../unit/RawClient.h"
+#include "../support/RawClient.h"
 #include "CliHarness.h"
 #include "cli/ExitCodes.h"
 

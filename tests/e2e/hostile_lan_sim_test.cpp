@@ -10,7 +10,7 @@
 
 #include "../support/Loopback.h"
 #include "../support/TempFolder.h"
-#include "../unit/HostileLan.h"
+#include "../support/HostileLan.h"
 #include "cwmp/ParameterTypes.h"
 #include "results/ResultsTable.h"
 #include "session/OperationRun.h"

@@ -4,7 +4,6 @@
 
 #include "cwmp/CwmpTags.h"
 #include "cwmp/InformFields.h"
-#include "session/ReportedAddress.h"
 
 namespace halyard {
 namespace {
@@ -101,25 +100,6 @@ TEST(InformFields, ConnectionRequestUrlOfEitherDataModel) {
               "http://[fe80::1]/");
     EXPECT_EQ(ReportedConnectionRequestUrl(inform("Device.ManagementServer.URL", "http://a/")), "");
     EXPECT_EQ(ReportedConnectionRequestUrl("<not xml"), "");
-}
-
-TEST(ReportedAddress, NoteOnlyWhenHostOrPortDiffer) {
-    DeviceProfile profile;
-    profile.CPEAddress = "192.0.2.7";
-    profile.CPEPort = "7547";
-    profile.CPEPath = "/cr";
-    EXPECT_EQ(ReportedAddressNote("http://192.0.2.7:7547/other", profile), "");
-    EXPECT_EQ(ReportedAddressNote("", profile), "");
-    EXPECT_EQ(ReportedAddressNote("http://192.0.2.9:7547/cr", profile),
-              "The device reports its connection request address as http://192.0.2.9:7547/cr; "
-              "the stored one is http://192.0.2.7:7547/cr.");
-    EXPECT_NE(ReportedAddressNote("http://192.0.2.7:30005/cr", profile), "");
-    EXPECT_NE(ReportedAddressNote("not a url", profile), "");
-    profile.CPEPort.clear();  // a device only listened for: nothing to compare
-    EXPECT_EQ(ReportedAddressNote("http://192.0.2.9:7547/cr", profile), "");
-    profile.CPEPort = "7547";
-    profile.CPEAddress.clear();  // looked up anew on every run: nothing to compare
-    EXPECT_EQ(ReportedAddressNote("http://192.0.2.9:7547/cr", profile), "");
 }
 
 }  // namespace

@@ -9,9 +9,9 @@
 #include <future>
 #include <sstream>
 
+#include "../support/LoopbackHttpServer.h"
+#include "../support/RawHttpRecorder.h"
 #include "../support/TempFolder.h"
-#include "LoopbackHttpServer.h"
-#include "RawHttpRecorder.h"
 #include "session/ConnectionRequester.h"
 #include "session/ConnectionTarget.h"
 #include "store/SettingsRegistry.h"

@@ -4,11 +4,11 @@
 
 #include <filesystem>
 
+#include "../support/ListenerHarness.h"
 #include "../support/Loopback.h"
+#include "../support/RawClient.h"
+#include "../support/ScriptedDevice.h"
 #include "../support/TempFolder.h"
-#include "ListenerHarness.h"
-#include "RawClient.h"
-#include "ScriptedDevice.h"
 #include "cwmp/CwmpComposer.h"
 #include "cwmp/ParameterTypes.h"
 #include "results/ResultsTable.h"

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "OperationRunFixture.h"
+#include "../support/OperationRunFixture.h"
 
 namespace halyard {
 namespace {

@@ -5,12 +5,12 @@
 #include <stdexcept>
 #include <thread>
 
+#include "../support/ListenerHarness.h"
 #include "../support/Loopback.h"
+#include "../support/OperationRunFixture.h"
+#include "../support/RawClient.h"
+#include "../support/ScriptedDevice.h"
 #include "../support/TempFolder.h"
-#include "ListenerHarness.h"
-#include "OperationRunFixture.h"
-#include "RawClient.h"
-#include "ScriptedDevice.h"
 #include "cwmp/ParameterTypes.h"
 #include "results/ResultsTable.h"
 #include "session/OperationRequests.h"

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "ListenerHarness.h"
-#include "ScriptedDevice.h"
+#include "../support/ListenerHarness.h"
+#include "../support/ScriptedDevice.h"
 
 namespace halyard::test {
 namespace {

@@ -3,8 +3,8 @@
 #include <regex>
 #include <thread>
 
-#include "ListenerHarness.h"
-#include "ScriptedDevice.h"
+#include "../support/ListenerHarness.h"
+#include "../support/ScriptedDevice.h"
 #include "cwmp/CwmpComposer.h"
 
 namespace halyard::test {

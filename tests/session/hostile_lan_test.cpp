@@ -16,11 +16,11 @@
 #include <thread>
 #include <vector>
 
+#include "../support/HostileLan.h"
+#include "../support/ListenerHarness.h"
+#include "../support/RawClient.h"
+#include "../support/ScriptedDevice.h"
 #include "../support/TempFolder.h"
-#include "HostileLan.h"
-#include "ListenerHarness.h"
-#include "RawClient.h"
-#include "ScriptedDevice.h"
 #include "cwmp/CwmpComposer.h"
 #include "cwmp/CwmpResponseParser.h"
 #include "cwmp/ParameterTypes.h"

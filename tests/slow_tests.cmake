@@ -1,0 +1,8 @@
+# Read by ctest after the discovered GoogleTest lists: the tests that start
+# Chromium or tinyproxy, or kill a writer in a loop, carry the label "slow" and
+# a longer time limit of their own (`ctest -LE slow` leaves them out).
+set(halyard_slow_tests
+  ReportFolder.ABrowserShowsEveryRowAndTheTextsAsText
+  ConnectionRequestTest.ProxyThenServerCredentialsThroughTinyproxy
+  DeviceProfileStoreTest.KilledSaveLeavesTheOldListOrTheNewOne)
+set_tests_properties(${halyard_slow_tests} PROPERTIES LABELS "core;slow" TIMEOUT 900)
