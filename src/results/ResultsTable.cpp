@@ -226,7 +226,7 @@ void ResultsTable::setValueLocked(std::size_t index, std::string_view value) {
 
 void ResultsTable::compactTextsLocked() {
     // Built aside and swapped in, so a failure leaves the table as it was.
-    RowTexts fresh;
+    TextArena fresh;
     std::vector<StoredRow> moved = rows_;
     for (StoredRow& row : moved) {
         row.name = fresh.store(row.nameText()).data();

@@ -13,7 +13,7 @@
 #include "results/ResultRow.h"
 #include "results/StoredRow.h"
 #include "util/AsciiCase.h"
-#include "util/RowTexts.h"
+#include "util/TextArena.h"
 
 namespace halyard {
 
@@ -69,7 +69,7 @@ class ResultsTable {
 
     mutable std::mutex mutex_;
     std::vector<StoredRow> rows_;
-    RowTexts texts_;
+    TextArena texts_;
     // Bytes of texts_ no row refers to any more (values replaced by longer
     // ones); when they outweigh the rest the texts are stored anew, so values
     // set again and again cannot pile up.

@@ -9,7 +9,7 @@
 namespace halyard {
 
 // A row as the table keeps it: name and value are views of texts the table
-// stores in blocks (RowTexts), so a row costs no allocation of its own and
+// stores in blocks (TextArena), so a row costs no allocation of its own and
 // moves as a few words when the table sorts.
 struct StoredRow {
     const char* name = nullptr;

@@ -1,10 +1,10 @@
-#include "util/RowTexts.h"
+#include "util/TextArena.h"
 
 #include <cstring>
 
 namespace halyard {
 
-std::string_view RowTexts::storeSlowly(std::string_view text) {
+std::string_view TextArena::storeSlowly(std::string_view text) {
     if (text.empty()) return {};
     char* at;
     if (text.size() > kBlockSize / 8) {
@@ -22,7 +22,7 @@ std::string_view RowTexts::storeSlowly(std::string_view text) {
     return {at, text.size()};
 }
 
-void RowTexts::clear() {
+void TextArena::clear() {
     blocks_.clear();
     blocks_.shrink_to_fit();
     free_ = nullptr;

@@ -8,13 +8,13 @@
 
 namespace halyard {
 
-// Append-only storage for the texts of a table's rows: one allocation per
-// block of texts instead of one per text, so a reply of many rows does not
-// call the allocator per row. A stored text never moves; clear() gives all
-// of them up at once.
-class RowTexts {
+// Append-only storage for many short texts (a table's rows, the names of a
+// type map): one allocation per block of texts instead of one per text and no
+// header per text, so a reply of many rows does not call the allocator per
+// row. A stored text never moves; clear() gives all of them up at once.
+class TextArena {
   public:
-    // A copy of `text` owned by this store; an empty text takes no room.
+    // A copy of `text` owned by the arena; an empty text takes no room.
     // Inline for the common case, a short text that fits the current block.
     std::string_view store(std::string_view text) {
         if (text.empty() || text.size() > left_) return storeSlowly(text);
