@@ -32,6 +32,11 @@ void PrintLog(const std::filesystem::path& file, std::ostream& out, bool termina
 int LogsCommand::run(bool connection, bool operation) {
     const bool both = connection == operation;
     const SessionLogs logs(context_.logFolder);
+    if (logs.logsPredateLastRun()) {
+        context_.err << "Note: The last run could not write its logs; these are from an earlier "
+                        "session."
+                     << std::endl;
+    }
     if (connection || both) {
         if (both) context_.out << "== Last Connection Log ==\n";
         PrintLog(logs.connectionLogPath(), context_.out, context_.stdoutIsTerminal);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -13,9 +16,22 @@ namespace halyard {
 // A line that cannot be written whole (a full disk) is dropped, never left in
 // part (the session goes on); the write reports it so that callers that care
 // can say so.
+//
+// A run writes each log through one descriptor, opened without following
+// links, so a link planted at the log's name during the run gets nothing.
+// Each log holds at most `limitBytes` of lines: past it, every line keeps a
+// short head and says how many bytes it left out.
 class SessionLogs {
   public:
-    explicit SessionLogs(std::filesystem::path folder);
+    static constexpr std::uint64_t kDefaultLimitBytes = 256ull * 1024 * 1024;
+    // What a line keeps of its text once the log has reached its limit.
+    static constexpr std::size_t kHeadPastLimit = 256;
+
+    explicit SessionLogs(std::filesystem::path folder,
+                         std::uint64_t limitBytes = kDefaultLimitBytes);
+    ~SessionLogs();
+    SessionLogs(const SessionLogs&) = delete;
+    SessionLogs& operator=(const SessionLogs&) = delete;
 
     // $XDG_STATE_HOME/Corvane/Halyard, or ~/.local/state/Corvane/Halyard.
     static std::filesystem::path defaultFolder();
@@ -23,6 +39,28 @@ class SessionLogs {
     const std::filesystem::path& folder() const { return folder_; }
     std::filesystem::path connectionLogPath() const;
     std::filesystem::path operationLogPath() const;
+    // Held by a run while it writes the logs; holds that run's process id and
+    // was last written when the last run began.
+    std::filesystem::path runLockPath() const;
+
+    struct RunStart {
+        // Another run holds the logs: nothing was touched. "Another operation
+        // is running (process N)."
+        std::string refusal;
+        // The logs cannot be written in this run (a read-only folder, a
+        // folder or foreign link in a log's place): the reason, said once.
+        std::string unwritable;
+    };
+    // Begins a run's logs: takes the per-user run lock (a second run, in this
+    // or another process, is refused), then empties both logs and opens them
+    // for this run. Without the lock nothing is written, so two runs never
+    // mix their lines.
+    RunStart beginRun();
+    // Closes the run's logs and lets the next run begin.
+    void endRun();
+    // Whether the last run could not write the logs: they then tell of an
+    // earlier session.
+    bool logsPredateLastRun() const;
 
     // Date and time, " - ", the message, CR LF.
     bool writeConnectionLog(std::string_view message);
@@ -36,13 +74,28 @@ class SessionLogs {
     void deleteOperationLog();
 
   private:
-    bool appendLine(const std::filesystem::path& file, const std::string& line);
-    int openForAppend(const std::filesystem::path& file);
-    void ensureFolder();
+    struct LogFile {
+        std::filesystem::path path;
+        std::mutex mutex;
+        int fd = -1;
+        std::uint64_t written = 0;  // bytes in the file, for the limit
+    };
+
+    template <typename Produce>
+    bool writeLine(LogFile& log, std::string_view prefix, Produce&& produce);
+    bool openLocked(LogFile& log);
+    void closeLocked(LogFile& log);
+    std::string startLocked(LogFile& log);
 
     std::filesystem::path folder_;
-    std::mutex connectionMutex_;
-    std::mutex operationMutex_;
+    std::uint64_t limitBytes_;
+    LogFile connection_;
+    LogFile operation_;
+    std::mutex runMutex_;  // guards lockFd_ and inRun_
+    int lockFd_ = -1;
+    // Between beginRun and endRun: a log that could not be opened stays
+    // closed instead of being opened anew for every line.
+    std::atomic<bool> inRun_{false};
 };
 
 // Formats one line as the logs write it, at the given local time. Exposed for

@@ -87,18 +87,6 @@ constexpr const char* kCreateTable =
     " data BLOB NOT NULL,"
     " UNIQUE (key_fold, name_fold))";
 
-// Creates each missing folder of `folder` with mode 0700.
-void CreateFolders(const std::filesystem::path& folder) {
-    if (folder.empty()) return;
-    std::error_code ec;
-    if (std::filesystem::is_directory(folder, ec)) return;
-    CreateFolders(folder.parent_path());
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        throw SettingsError("The settings folder " + folder.string() +
-                            " could not be created: " + std::strerror(errno) + ".");
-    }
-}
-
 }  // namespace
 
 std::filesystem::path SettingsRegistry::defaultPath() {
@@ -123,7 +111,10 @@ void SettingsRegistry::fail(const std::string& what) const {
 }
 
 void SettingsRegistry::open() {
-    CreateFolders(file_.parent_path());
+    if (std::error_code error; !CreatePrivateFolders(file_.parent_path(), error)) {
+        throw SettingsError("The settings folder " + file_.parent_path().string() +
+                            " could not be created: " + error.message() + ".");
+    }
     // Created here rather than by SQLite so the file is never readable by others,
     // not even for a moment; SQLite gives its journal the same mode.
     const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);

@@ -1,5 +1,8 @@
 #include "util/XdgPaths.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
 
 namespace halyard {
@@ -16,6 +19,25 @@ std::filesystem::path HalyardConfigFolder() {
 
 std::filesystem::path HalyardStateFolder() {
     return XdgBaseFolder("XDG_STATE_HOME", ".local/state") / "Corvane" / "Halyard";
+}
+
+bool CreatePrivateFolders(const std::filesystem::path& folder, std::error_code& error) {
+    error.clear();
+    if (folder.empty() || std::filesystem::is_directory(folder, error)) return true;
+    if (folder.has_parent_path() && folder.parent_path() != folder &&
+        !CreatePrivateFolders(folder.parent_path(), error)) {
+        return false;
+    }
+    if (::mkdir(folder.c_str(), 0700) != 0) {
+        if (errno == EEXIST && std::filesystem::is_directory(folder, error)) return true;
+        error = std::error_code(errno == EEXIST ? ENOTDIR : errno, std::generic_category());
+        return false;
+    }
+    // mkdir's mode passed through the umask; one that took the owner's own
+    // bits would leave a folder we cannot use.
+    ::chmod(folder.c_str(), 0700);
+    error.clear();
+    return true;
 }
 
 }  // namespace halyard

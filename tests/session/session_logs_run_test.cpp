@@ -1,0 +1,118 @@
+// A run owns the logs: one run at a time, through descriptors that a planted
+// link cannot redirect, up to a bounded size, and it says when it cannot
+// write them at all.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "../support/TempFolder.h"
+#include "session/SessionLogs.h"
+
+namespace halyard {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFileBytes;
+using test::TempFolder;
+using test::WriteFileBytes;
+
+TEST(SessionLogsRun, ASecondRunIsRefusedAndLeavesTheFirstRunsLogs) {
+    TempFolder folder;
+    SessionLogs first(folder.path());
+    SessionLogs second(folder.path());
+    ASSERT_EQ(first.beginRun().refusal, "");
+    first.writeOperationLog("first run");
+
+    const SessionLogs::RunStart refused = second.beginRun();
+    EXPECT_EQ(refused.refusal,
+              "Another operation is running (process " + std::to_string(::getpid()) + ").");
+    second.writeOperationLog("second run");
+    const std::string log = ReadFileBytes(first.operationLogPath());
+    EXPECT_NE(log.find(" - first run\r\n"), std::string::npos);
+    EXPECT_EQ(log.find("second run"), std::string::npos);
+
+    first.endRun();
+    ASSERT_EQ(second.beginRun().refusal, "");
+    second.writeOperationLog("second run");
+    EXPECT_EQ(ReadFileBytes(first.operationLogPath()).find("first run"), std::string::npos);
+    second.endRun();
+}
+
+// What sits at a log's name when the run begins, or is put there while it
+// runs, never receives the device's lines.
+TEST(SessionLogsRun, APlantedLinkGetsNothing) {
+    struct PlantCase {
+        const char* what;
+        bool beforeRun;
+    };
+    for (const PlantCase c :
+         {PlantCase{"before the run", true}, PlantCase{"during the run", false}}) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        TempFolder elsewhere;
+        const fs::path target = elsewhere.path() / "victim";
+        WriteFileBytes(target, "precious\n");
+        SessionLogs logs(folder.path());
+        const auto plant = [&] {
+            fs::remove(logs.operationLogPath());
+            fs::create_symlink(target, logs.operationLogPath());
+        };
+        if (c.beforeRun) {
+            fs::create_directories(folder.path());
+            WriteFileBytes(logs.operationLogPath(), "");
+            plant();
+        }
+        ASSERT_EQ(logs.beginRun().unwritable, "");
+        if (!c.beforeRun) plant();
+        EXPECT_TRUE(logs.writeOperationLog("<Password>from the device</Password>"));
+        EXPECT_TRUE(logs.writeOperationXml("<x>device line</x>"));
+        logs.endRun();
+        EXPECT_EQ(ReadFileBytes(target), "precious\n");
+    }
+}
+
+// Past the limit each line keeps a short head and says what it left out; the
+// file stays near the limit however much the device sends.
+TEST(SessionLogsRun, PastTheLimitLinesAreCutWithAMarker) {
+    TempFolder folder;
+    constexpr std::uint64_t kLimit = 4096;
+    SessionLogs logs(folder.path(), kLimit);
+    ASSERT_EQ(logs.beginRun().unwritable, "");
+    const std::string body = "<Body>" + std::string(3000, 'x') + "</Body>";
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(logs.writeOperationXml(body));
+    logs.writeConnectionLog(std::string(5000, 'c'));
+    logs.endRun();
+
+    const std::string log = ReadFileBytes(logs.operationLogPath());
+    EXPECT_LT(log.size(), kLimit + 100 * (SessionLogs::kHeadPastLimit + 100));
+    EXPECT_NE(log.find(body + "\r\n"), std::string::npos) << "the first line fits whole";
+    const std::string cut = body.substr(0, SessionLogs::kHeadPastLimit) + " [... " +
+                            std::to_string(body.size() - SessionLogs::kHeadPastLimit) +
+                            " bytes left out: the log reached its limit]\r\n";
+    EXPECT_EQ(log.substr(log.size() - cut.size()), cut);
+    EXPECT_NE(ReadFileBytes(logs.connectionLogPath()).find(" bytes left out: the log reached"),
+              std::string::npos);
+}
+
+TEST(SessionLogsRun, LogsThatCannotBeWrittenAreSaidOnce) {
+    TempFolder folder;
+    SessionLogs logs(folder.path());
+    fs::create_directories(logs.operationLogPath());  // a folder in the log's place
+    const SessionLogs::RunStart start = logs.beginRun();
+    EXPECT_EQ(start.refusal, "");
+    EXPECT_EQ(
+        start.unwritable.rfind(
+            "Warning: The session logs cannot be written in " + folder.path().string() + " (", 0),
+        0u)
+        << start.unwritable;
+    EXPECT_NE(start.unwritable.find("); this session is not logged."), std::string::npos);
+    EXPECT_FALSE(logs.writeOperationLog("lost"));
+    logs.endRun();
+    EXPECT_TRUE(fs::is_directory(logs.operationLogPath()));
+}
+
+}  // namespace
+}  // namespace halyard
