@@ -102,6 +102,8 @@ int OperationCommand::run(const std::string& device, const OperationRequest& req
     const auto claim = context_.interrupt.claim();
     observer->startWaiting();
     run.start(request, *stored, observer);
+    // Said at once, not after the run: the operator may want to stop it.
+    if (!run.logsNote().empty()) context_.err << run.logsNote() << std::endl;
     const Ending ending = WaitForRun(run, context_.interrupt, *observer, options.timeoutSeconds);
     if (ending != Ending::Finished) {
         observer->cancelPrompts();
@@ -127,6 +129,8 @@ int OperationCommand::run(const std::string& device, const OperationRequest& req
             }
             if (result.kind == RunKind::Fault) {
                 context_.err << result.message << std::endl;
+            } else if (result.kind == RunKind::TimedOut && !result.message.empty()) {
+                context_.err << result.message << std::endl;
             } else if (result.kind == RunKind::TimedOut) {
                 context_.err << "Error: No answer within " << options.timeoutSeconds
                              << (options.timeoutSeconds == 1 ? " second" : " seconds")
@@ -149,7 +153,7 @@ int OperationCommand::run(const std::string& device, const OperationRequest& req
     for (const std::string& message : observer->messages()) {
         if (result.kind == RunKind::Success && message == result.message) {
             context_.out << message << std::endl;
-        } else {
+        } else if (message != run.logsNote()) {
             context_.err << Printable(message) << std::endl;
         }
     }

@@ -23,8 +23,9 @@ enum class PendingRpc {
     Reboot,
 };
 
-// What the result message tells the operator.
-enum class ResultKind { None, Success, Fault };
+// What the result message tells the operator. Error: the run itself gave up
+// (a bound on what a device may send was passed).
+enum class ResultKind { None, Success, Fault, Error };
 
 // The FaultStruct of a transfer's report, as the device wrote it; code "0"
 // (or none) means the transfer succeeded.

@@ -1,5 +1,6 @@
 #include "session/AcsSession.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -27,6 +28,42 @@ std::string TextAfter(const std::string& body, std::string_view open) {
     const auto begin = at + open.size();
     const auto end = body.find('<', begin);
     return body.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+// 2000000 as "2,000,000", as the operator reads it.
+std::string GroupedNumber(std::uint64_t number) {
+    std::string digits = std::to_string(number);
+    for (auto at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return digits;
+}
+
+// Sizes as the operator reads them: whole MiB, rounded up.
+std::string MebibytesText(std::size_t bytes) {
+    return GroupedNumber((std::uint64_t{bytes} + (1u << 20) - 1) >> 20) + " MiB";
+}
+
+std::string RefusalText(const RefusedBody& refused) {
+    const std::string of =
+        refused.announced > 0 ? " of " + GroupedNumber(refused.announced) : std::string();
+    switch (refused.reason) {
+        case RefusedBody::Reason::TooLarge:
+            return "its body" + of + " bytes is larger than the " + GroupedNumber(refused.limit) +
+                   " bytes accepted (413)";
+        case RefusedBody::Reason::NoRoom:
+            return "its body did not fit in the memory kept for messages (503)";
+        case RefusedBody::Reason::Cut:
+            break;
+    }
+    return "the connection closed after " + GroupedNumber(refused.received) + of +
+           " bytes of its body";
+}
+
+HttpReply AuthenticationChallenge() {
+    HttpReply reply;
+    reply.status = 401;
+    reply.reason = "Authentication Required";
+    reply.headers = {{"WWW-Authenticate", "Basic realm=\"Halyard\""}};
+    return reply;
 }
 
 using Reply = ReplyKind;
@@ -114,14 +151,17 @@ int HttpVerbNumber(std::string_view method) {
 }
 
 AcsSession::AcsSession(SessionState state, ObserverLink& waitDialog, SessionLogs& logs,
-                       HttpRequestQueue& queue, ResponseHandler& parser, ResultsTable& results)
+                       RequestChannel& channel, ResponseHandler& parser, ResultsTable& results,
+                       RunLimits limits)
     : state_(std::move(state)),
       waitDialog_(waitDialog),
       logs_(logs),
-      queue_(queue),
+      channel_(channel),
       parser_(parser),
       results_(results),
-      authenticated_(state_.acsUsername.empty() && state_.acsPassword.empty()) {}
+      authenticated_(state_.acsUsername.empty() && state_.acsPassword.empty()),
+      limits_(limits),
+      loginThrottle_(limits.loginDelay, limits.longestLoginDelay) {}
 
 const SessionState& AcsSession::state() const { return state_; }
 
@@ -139,28 +179,22 @@ void AcsSession::run() {
     state_.readingByName = state_.valuesByName;
     log("\tListening to requests");
     while (waitDialog_.isSet()) {
-        std::optional<HttpRequest> request = queue_.receive();
+        if (const auto due = loginThrottle_.nextDue(); due && !channel_.waitFor(*due)) {
+            loginThrottle_.release(channel_, false);
+            continue;
+        }
+        std::optional<HttpRequest> request = channel_.receive();
         if (!request) break;
         if (!handleRequest(*request)) break;
     }
     finish();
 }
 
-HttpReply AcsSession::serveOne(const HttpRequest& request, bool* runGoesOn) {
-    HttpReply reply;
-    captured_ = &reply;
-    HttpRequest copy = request;
-    const bool goesOn = handleRequest(copy);
-    captured_ = nullptr;
-    if (runGoesOn) *runGoesOn = goesOn;
-    return reply;
-}
-
 bool AcsSession::handleRequest(HttpRequest& request) {
+    if (request.refusedBody) return handleRefusedBody(request);
     if (!authenticated_ && !trustedPeers_.contains(request.remoteAddress)) {
         if (!checkBasicAuthorization(request)) {
-            log("Sending ACS Authentication request");
-            sendAuthenticationChallenge(request);
+            refuseLogin(request);
             return true;
         }
         trustedPeers_.insert(request.remoteAddress);
@@ -171,7 +205,16 @@ bool AcsSession::handleRequest(HttpRequest& request) {
         return false;
     }
     if (request.method == "POST") {
+        if (const std::string passed = limitPassedBy(request); !passed.empty()) {
+            return stopAtLimit(request, passed);
+        }
+        devicePeers_.insert(request.remoteAddress);
         handlePost(request);
+        if (results_.rowCount() > limits_.maxRows) {
+            return stopAtLimit(request, "Error: The device sent more than " +
+                                            GroupedNumber(limits_.maxRows) +
+                                            " parameters; the session was stopped.");
+        }
         return decideAfterPost(request);
     }
     return handleOtherVerb(request);
@@ -185,6 +228,7 @@ bool AcsSession::checkBasicAuthorization(const HttpRequest& request) {
         if (!deviceIn) state_.setResult(ResultKind::Fault, text);
     };
     setMessage("");
+    wrongCredentials_ = false;
     const std::string& header = request.authorization;
     if (header.size() < 6) {
         setMessage("Fault: Authorization header too short.");
@@ -196,7 +240,7 @@ bool AcsSession::checkBasicAuthorization(const HttpRequest& request) {
     }
     const std::optional<std::string> decoded = DecodeBase64(std::string_view(header).substr(6));
     if (!decoded || decoded->empty()) {
-        log("\tAuthentication failed, wrong username or password");
+        wrongCredentials_ = true;
         return false;
     }
     const auto colon = decoded->find(':');
@@ -207,7 +251,7 @@ bool AcsSession::checkBasicAuthorization(const HttpRequest& request) {
     if (FoldAsciiCase(username) != FoldAsciiCase(state_.acsUsername) ||
         password != state_.acsPassword) {
         setMessage("Fault: Authorization failed.");
-        log("\tAuthentication failed, wrong username or password");
+        wrongCredentials_ = true;
         return false;
     }
     log("\tAuthentication completed successfully");
@@ -335,6 +379,62 @@ void AcsSession::takeValueNames() {
     if (state_.valueNames.empty()) state_.valuesReplied = true;
 }
 
+// A body the listener did not take is logged with its sender. The device's
+// own ends the run at once when it was turned away (it has had its 413 or
+// 503 and gives up); one it broke off is kept to tell, should the run then
+// wait in vain.
+bool AcsSession::handleRefusedBody(const HttpRequest& request) {
+    const RefusedBody& refused = *request.refusedBody;
+    const std::string& from = request.remoteAddress;
+    log("Refused a request from " + (from.empty() ? std::string("an unknown address") : from) +
+        ": " + RefusalText(refused));
+    // Before a POST of its own has been served, nobody is known to be the device.
+    if (!devicePeers_.contains(from)) return true;
+    if (refused.reason == RefusedBody::Reason::Cut) {
+        cutBodyNote_ = "Error: The device's message broke off after " +
+                       GroupedNumber(refused.received) + " bytes; no answer followed.";
+        if (auto observer = waitDialog_.get()) observer->showMessage(cutBodyNote_);
+        return true;
+    }
+    const std::string size = MebibytesText(std::max(refused.announced, refused.received));
+    const std::string message =
+        refused.reason == RefusedBody::Reason::TooLarge
+            ? "Error: The device's reply (" + size + ") is larger than the " +
+                  MebibytesText(refused.limit) + " this session accepts."
+            : "Error: The device's reply (" + size +
+                  ") did not fit in the memory this session keeps for messages.";
+    log("Session stopped");
+    log("\t" + message);
+    state_.setResult(ResultKind::Error, message);
+    return false;
+}
+
+const std::string& AcsSession::cutBodyNote() const { return cutBodyNote_; }
+
+// The bounds checked before a POST is served; the message that ends the run
+// when one is passed, or "".
+std::string AcsSession::limitPassedBy(const HttpRequest& request) {
+    bodyBytesServed_ += request.body.size();
+    if (++postsServed_ > limits_.maxPosts) {
+        return "Error: The device sent more than " + GroupedNumber(limits_.maxPosts) +
+               " messages; the session was stopped.";
+    }
+    if (bodyBytesServed_ > limits_.maxBodyBytes) {
+        return "Error: The device sent more than " + GroupedNumber(limits_.maxBodyBytes >> 20) +
+               " MiB; the session was stopped.";
+    }
+    return {};
+}
+
+// The rows read so far stay; the device is told the session is over.
+bool AcsSession::stopAtLimit(const HttpRequest& request, const std::string& message) {
+    log("Session stopped");
+    log("\t" + message);
+    state_.setResult(ResultKind::Error, message);
+    closeSession(request);
+    return false;
+}
+
 bool AcsSession::decideAfterPost(const HttpRequest& request) {
     if (state_.faultReceived) {
         if (retryByName()) return sendNext(request);
@@ -393,7 +493,9 @@ void AcsSession::finish() {
     // Closed before anything is shown, so that a device coming back while the
     // operator reads the result is turned away at once, not left hanging. The
     // last reply (the 204 closing the session) still goes out first.
-    queue_.close(HttpRequestQueue::kLastReplyGrace);
+    loginThrottle_.release(channel_, true);
+    channel_.close(RequestChannel::kLastReplyGrace);
+    logSlowedLogins();
     log("Session finished");
     // Each step re-reads the link: after Stop nothing more reaches the operator.
     if (auto observer = waitDialog_.get())
@@ -432,20 +534,37 @@ void AcsSession::sendResponse(const HttpRequest& request, int status, const std:
     deliver(request, std::move(reply));
 }
 
+// A guesser's refusals, past its first few, wait (and are told once, at the
+// end); everyone else is answered at once.
+void AcsSession::refuseLogin(const HttpRequest& request) {
+    using std::chrono::milliseconds;
+    const milliseconds delay =
+        wrongCredentials_ ? loginThrottle_.failed(request.remoteAddress) : milliseconds{0};
+    if (delay == milliseconds{0}) {
+        if (wrongCredentials_) log("\tAuthentication failed, wrong username or password");
+        log("Sending ACS Authentication request");
+        sendAuthenticationChallenge(request);
+        return;
+    }
+    loginThrottle_.hold(request.id, AuthenticationChallenge(), LoginThrottle::Clock::now() + delay);
+}
+
+void AcsSession::logSlowedLogins() {
+    for (const LoginThrottle::Slowed& slowed : loginThrottle_.slowed()) {
+        const bool one = slowed.refusals == 1;
+        log("\t" + GroupedNumber(slowed.refusals) + " more failed login" + (one ? "" : "s") +
+            " from " + slowed.address + (one ? " was" : " were") +
+            " answered after a growing delay (up to " + std::to_string(slowed.longest.count()) +
+            " ms)");
+    }
+}
+
 void AcsSession::sendAuthenticationChallenge(const HttpRequest& request) {
-    HttpReply reply;
-    reply.status = 401;
-    reply.reason = "Authentication Required";
-    reply.headers = {{"WWW-Authenticate", "Basic realm=\"Halyard\""}};
-    deliver(request, std::move(reply));
+    deliver(request, AuthenticationChallenge());
 }
 
 void AcsSession::deliver(const HttpRequest& request, HttpReply reply) {
-    if (captured_) {
-        *captured_ = std::move(reply);
-    } else {
-        queue_.reply(request.id, std::move(reply));
-    }
+    channel_.reply(request.id, std::move(reply));
 }
 
 }  // namespace halyard

@@ -6,7 +6,9 @@
 #include <unordered_set>
 
 #include "cwmp/SessionState.h"
-#include "session/HttpRequestQueue.h"
+#include "session/LoginThrottle.h"
+#include "session/RequestChannel.h"
+#include "session/RunLimits.h"
 
 namespace halyard {
 
@@ -21,23 +23,22 @@ class SessionLogs;
 int HttpVerbNumber(std::string_view method);
 
 // The ACS listener worker: serves the device's requests from an already bound
-// queue, one at a time, until the run ends by the session rules, the device's
+// channel, one at a time, until the run ends by the session rules, the device's
 // GET or an unsupported verb, or Stop (the queue shut down and the link
 // cleared). Runs on the calling thread.
 class AcsSession {
   public:
     AcsSession(SessionState state, ObserverLink& waitDialog, SessionLogs& logs,
-               HttpRequestQueue& queue, ResponseHandler& parser, ResultsTable& results);
+               RequestChannel& channel, ResponseHandler& parser, ResultsTable& results,
+               RunLimits limits = {});
 
     void run();
     const SessionState& state() const;
     // Whether someone presented wrong ACS credentials and nobody ever got in.
     bool credentialsRefused() const;
-
-    // Serves one request as run() would and hands its reply back instead of
-    // sending it; *runGoesOn tells whether the run would wait for another.
-    // Lets the request handling be driven without sockets (fuzzing).
-    HttpReply serveOne(const HttpRequest& request, bool* runGoesOn);
+    // Set when the device broke off a message and the run went on waiting:
+    // what to tell if no answer came after it.
+    const std::string& cutBodyNote() const;
 
   private:
     // One request; false when the run ends with it. The request's body is
@@ -49,6 +50,11 @@ class AcsSession {
     void applyReply(ReplyKind reply, const std::string& body);
     void noteInform(const std::string& body);
     void takeValueNames();
+    bool handleRefusedBody(const HttpRequest& request);
+    void refuseLogin(const HttpRequest& request);
+    void logSlowedLogins();
+    std::string limitPassedBy(const HttpRequest& request);
+    bool stopAtLimit(const HttpRequest& request, const std::string& message);
     bool decideAfterPost(const HttpRequest& request);
     bool retryByName();
     bool sendNext(const HttpRequest& request);
@@ -65,7 +71,7 @@ class AcsSession {
     SessionState state_;
     ObserverLink& waitDialog_;
     SessionLogs& logs_;
-    HttpRequestQueue& queue_;
+    RequestChannel& channel_;
     ResponseHandler& parser_;
     ResultsTable& results_;
     bool authenticated_ = false;  // no credentials configured: every request is served
@@ -73,7 +79,14 @@ class AcsSession {
     // device's later requests and sessions are not examined again, anyone
     // else's are.
     std::unordered_set<std::string> trustedPeers_;
-    HttpReply* captured_ = nullptr;  // set while serveOne() runs
+    // Addresses whose POSTs were served: the device, as far as the run knows.
+    std::unordered_set<std::string> devicePeers_;
+    std::string cutBodyNote_;
+    RunLimits limits_;
+    LoginThrottle loginThrottle_;
+    bool wrongCredentials_ = false;  // set by checkBasicAuthorization
+    std::size_t postsServed_ = 0;
+    std::uint64_t bodyBytesServed_ = 0;
 };
 
 }  // namespace halyard

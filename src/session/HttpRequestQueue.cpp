@@ -31,6 +31,9 @@ constexpr unsigned kIdleTimeoutSeconds = 120;
 // A refused body (over the limit or the budget) is read on, to answer 413 or
 // 503, only this far; after that the connection is dropped.
 constexpr std::size_t kMaxDiscardBytes = 2 * HttpRequestQueue::kMaxBodyBytes;
+// Notices of refused bodies waiting for the session; a flood past this is
+// not told one by one.
+constexpr std::size_t kMaxQueuedNotices = 32;
 
 // Room for a large body is asked to be backed by huge pages where the system
 // offers them: filling it then takes a few hundred page faults fewer per
@@ -215,11 +218,16 @@ struct QueueCallbacks {
     static MHD_Result start(HttpRequestQueue* queue, MHD_Connection* connection, const char* url,
                             const char* method, void** context) {
         if (!queue->pathAccepted(url)) return QueueStatus(connection, 404);
+        const MHD_ConnectionInfo* info =
+            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+        std::string address = AddressText(info ? info->client_addr : nullptr);
         // Refused before any 100 Continue, so the body is never sent. The
         // budget is paid as the body's memory grows, not for what a peer
         // merely announces: announcing costs a peer nothing.
         const std::optional<std::size_t> declared = DeclaredLength(connection);
         if (declared && *declared > HttpRequestQueue::kMaxBodyBytes) {
+            queue->notice(std::move(address), {RefusedBody::Reason::TooLarge, *declared, 0,
+                                               HttpRequestQueue::kMaxBodyBytes});
             return QueueStatus(connection, 413);
         }
         auto pending = std::make_unique<HttpRequestQueue::Pending>();
@@ -231,27 +239,15 @@ struct QueueCallbacks {
         request.path = url ? url : "";
         request.authorization =
             Header(connection, MHD_HTTP_HEADER_AUTHORIZATION, &request.hasAuthorization);
-        const MHD_ConnectionInfo* info =
-            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-        request.remoteAddress = AddressText(info ? info->client_addr : nullptr);
+        request.remoteAddress = std::move(address);
         *context = pending.release();
         return MHD_YES;
     }
 
-    // Takes `bytes` from the overall body budget; false (nothing taken) when
-    // they do not fit.
-    static bool charge(HttpRequestQueue* queue, std::size_t bytes) {
-        const std::size_t held = queue->bodyBytesHeld_.load();
-        if (bytes > queue->bodyBudget_ - std::min(held, queue->bodyBudget_)) return false;
-        const std::size_t now = queue->bodyBytesHeld_ += bytes;
-        if (now > queue->bodyBytesPeak_.load()) queue->bodyBytesPeak_ = now;
-        return true;
-    }
-
     static void release(HttpRequestQueue* queue, HttpRequestQueue::Pending* pending) {
-        queue->bodyBytesHeld_ -= pending->charged;
+        queue->bodyBudget_.refund(pending->charged);
         pending->charged = 0;
-        queue->bodyRoomHeld_ -= pending->room;
+        queue->bodyBudget_.returnRoom(pending->room);
         pending->room = 0;
     }
 
@@ -280,7 +276,9 @@ struct QueueCallbacks {
         // Room taken at once is address space until written: only the bytes
         // that came are paid for.
         if (needed > pending->charged) {
-            if (!charge(queue, needed - pending->charged)) return refuse(queue, pending, 503);
+            if (!queue->bodyBudget_.charge(needed - pending->charged)) {
+                return refuse(queue, pending, 503);
+            }
             pending->charged = needed;
         }
         body.append(data, size);
@@ -294,9 +292,7 @@ struct QueueCallbacks {
                                         const HttpRequestQueue::Pending& pending,
                                         std::size_t needed) {
         if (!pending.announced || pending.room != 0 || needed < pending.declared / 8) return false;
-        const std::size_t limit = HttpRequestQueue::kRoomPerBudget * queue.bodyBudget_;
-        const std::size_t held = queue.bodyRoomHeld_.load();
-        return pending.declared <= limit - std::min(held, limit);
+        return queue.bodyBudget_.roomFits(pending.declared);
     }
 
     // The buffer the body grew in so far is given up for the room, so from
@@ -305,10 +301,10 @@ struct QueueCallbacks {
         std::string& body = pending->request.body;
         moveToFreshBuffer(body, pending->declared);
         pending->room = body.capacity();
-        queue->bodyRoomHeld_ += pending->room;
+        queue->bodyBudget_.takeRoom(pending->room);
         AdviseHugePages(body.data(), body.capacity());
         if (pending->charged > body.size()) {
-            queue->bodyBytesHeld_ -= pending->charged - body.size();
+            queue->bodyBudget_.refund(pending->charged - body.size());
             pending->charged = body.size();
         }
     }
@@ -324,7 +320,7 @@ struct QueueCallbacks {
         const std::size_t ceiling =
             needed > pending->declared ? HttpRequestQueue::kMaxBodyBytes : pending->declared;
         const std::size_t grown = std::max(needed, std::min(2 * body.capacity(), ceiling));
-        if (!charge(queue, grown - std::min(grown, pending->charged))) return false;
+        if (!queue->bodyBudget_.charge(grown - std::min(grown, pending->charged))) return false;
         pending->charged = std::max(pending->charged, grown);
         moveToFreshBuffer(body, grown);
         return true;
@@ -379,12 +375,35 @@ struct QueueCallbacks {
         return MHD_YES;
     }
 
+    // What to tell of a request that ends here: a refused body, or one the
+    // peer began and never finished. None for one handed over or bodiless.
+    static std::optional<RefusedBody> refusalOf(const HttpRequestQueue::Pending& pending) {
+        if (pending.handedOver) return std::nullopt;
+        RefusedBody refused;
+        refused.announced = pending.announced ? pending.declared : 0;
+        refused.received = pending.received;
+        refused.limit = HttpRequestQueue::kMaxBodyBytes;
+        if (pending.refusal == 413) {
+            refused.reason = RefusedBody::Reason::TooLarge;
+        } else if (pending.refusal != 0) {
+            refused.reason = RefusedBody::Reason::NoRoom;
+        } else if (pending.received > 0 || refused.announced > 0) {
+            refused.reason = RefusedBody::Reason::Cut;
+        } else {
+            return std::nullopt;
+        }
+        return refused;
+    }
+
     static void onCompleted(void* cls, MHD_Connection* /*connection*/, void** context,
                             MHD_RequestTerminationCode /*code*/) {
         auto* queue = static_cast<HttpRequestQueue*>(cls);
         auto* pending = static_cast<HttpRequestQueue::Pending*>(*context);
         if (!pending) return;
         release(queue, pending);
+        if (const auto refused = refusalOf(*pending)) {
+            queue->notice(pending->request.remoteAddress, *refused);
+        }
         {
             std::lock_guard lock(queue->mutex_);
             if (pending->replied && --queue->repliesInFlight_ == 0) queue->drained_.notify_all();
@@ -406,13 +425,13 @@ HttpRequestQueue::~HttpRequestQueue() { shutdown(); }
 
 void HttpRequestQueue::setLoopbackOnly(bool loopbackOnly) { loopbackOnly_ = loopbackOnly; }
 
-void HttpRequestQueue::setBodyBudget(std::size_t bytes) { bodyBudget_ = bytes; }
+void HttpRequestQueue::setBodyBudget(std::size_t bytes) { bodyBudget_.setLimit(bytes); }
 
-std::size_t HttpRequestQueue::bodyBytesHeld() const { return bodyBytesHeld_; }
+std::size_t HttpRequestQueue::bodyBytesHeld() const { return bodyBudget_.held(); }
 
-std::size_t HttpRequestQueue::bodyBytesPeak() const { return bodyBytesPeak_; }
+std::size_t HttpRequestQueue::bodyBytesPeak() const { return bodyBudget_.peak(); }
 
-std::size_t HttpRequestQueue::bodyRoomHeld() const { return bodyRoomHeld_; }
+std::size_t HttpRequestQueue::bodyRoomHeld() const { return bodyBudget_.roomHeld(); }
 
 bool HttpRequestQueue::bind(std::uint16_t port, const std::string& acsPath, std::string* error) {
     if (daemon_) {
@@ -464,7 +483,24 @@ std::optional<HttpRequest> HttpRequestQueue::receive() {
     if (shutdown_) return std::nullopt;
     HttpRequest request = std::move(queued_.front());
     queued_.pop_front();
+    if (request.refusedBody) --noticesQueued_;
     return request;
+}
+
+bool HttpRequestQueue::waitFor(std::chrono::steady_clock::time_point until) {
+    std::unique_lock lock(mutex_);
+    return ready_.wait_until(lock, until, [this] { return shutdown_ || !queued_.empty(); });
+}
+
+void HttpRequestQueue::notice(std::string address, const RefusedBody& refused) {
+    std::lock_guard lock(mutex_);
+    if (shutdown_ || noticesQueued_ >= kMaxQueuedNotices) return;
+    HttpRequest request;
+    request.remoteAddress = std::move(address);
+    request.refusedBody = refused;
+    queued_.push_back(std::move(request));
+    ++noticesQueued_;
+    ready_.notify_one();
 }
 
 void HttpRequestQueue::reply(std::uint64_t id, HttpReply reply) {
@@ -499,6 +535,7 @@ void HttpRequestQueue::shutdown() {
             }
             suspended_.clear();
             queued_.clear();
+            noticesQueued_ = 0;
         }
     }
     ready_.notify_all();

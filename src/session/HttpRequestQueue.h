@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -12,32 +11,19 @@
 #include <utility>
 #include <vector>
 
+#include "session/BodyBudget.h"
+#include "session/RequestChannel.h"
+
 struct MHD_Daemon;
 struct MHD_Connection;
 
 namespace halyard {
 
-struct HttpRequest {
-    std::uint64_t id = 0;
-    std::string method;  // "GET", "POST", ...
-    std::string path;    // URL path as received
-    bool hasAuthorization = false;
-    std::string authorization;  // raw Authorization header value
-    std::string remoteAddress;  // inet_ntop form, no port; "" for other families
-    std::string body;           // whole body (bodies are read into memory)
-};
-
-struct HttpReply {
-    int status = 200;
-    std::string reason;
-    std::vector<std::pair<std::string, std::string>> headers;
-    std::string body;
-};
-
 // libmicrohttpd as a request queue: one request handed over at a time, exactly
 // one reply per request, shutdown to stop. The daemon's own thread collects
 // bodies and parks each complete request (suspended) until reply() is called,
-// so it never waits for the listener.
+// so it never waits for the listener. A body it turns away (too large, no
+// room left) or a peer that goes mid-body is handed over as a notice instead.
 //
 // On the wire, libmicrohttpd adds to each reply only its own Date header, a
 // Connection header where it closes or answers HTTP/1.0 keep-alive, and the
@@ -46,7 +32,7 @@ struct HttpReply {
 // status line carries libmicrohttpd's standard reason phrase, not
 // HttpReply::reason: the same texts for 200, 204 and 501, "Unauthorized" for
 // 401. Devices act on the status code only.
-class HttpRequestQueue {
+class HttpRequestQueue final : public RequestChannel {
   public:
     static constexpr std::size_t kMaxBodyBytes = 32u * 1024u * 1024u;
     // What all connections together may hold in bodies at once, counted as
@@ -59,11 +45,9 @@ class HttpRequestQueue {
     // written. All such room together stays within this many times the body
     // budget; past it, bodies grow step by step as before.
     static constexpr std::size_t kRoomPerBudget = 4;
-    // How long the end of a run waits for its last reply to go out.
-    static constexpr std::chrono::milliseconds kLastReplyGrace{2000};
 
     HttpRequestQueue();
-    ~HttpRequestQueue();  // shuts down and stops the daemon
+    ~HttpRequestQueue() override;  // shuts down and stops the daemon
     HttpRequestQueue(const HttpRequestQueue&) = delete;
     HttpRequestQueue& operator=(const HttpRequestQueue&) = delete;
 
@@ -81,12 +65,13 @@ class HttpRequestQueue {
     std::size_t bodyBytesPeak() const;
     // Room taken for announced bodies at this moment.
     std::size_t bodyRoomHeld() const;
-    std::optional<HttpRequest> receive();           // blocks; nullopt once shut down
-    void reply(std::uint64_t id, HttpReply reply);  // exactly one reply per request
-    void shutdown();                                // any thread, idempotent; wakes receive()
+    std::optional<HttpRequest> receive() override;  // nullopt once shut down
+    bool waitFor(std::chrono::steady_clock::time_point until) override;
+    void reply(std::uint64_t id, HttpReply reply) override;  // exactly one per request
+    void shutdown();  // any thread, idempotent; wakes receive()
     // The end of a run: lets replies already given reach the device (waiting
     // at most `grace`), then shuts down. Stop uses shutdown() and waits for nothing.
-    void close(std::chrono::milliseconds grace);
+    void close(std::chrono::milliseconds grace) override;
 
     struct Pending;  // one request between its first header and its reply
 
@@ -94,17 +79,15 @@ class HttpRequestQueue {
     friend struct QueueCallbacks;
 
     bool pathAccepted(const char* path) const;
+    // Hands the session a notice of a body that was not taken (any thread).
+    void notice(std::string address, const RefusedBody& refused);
     void stopDaemon();
 
     MHD_Daemon* daemon_ = nullptr;
     std::uint16_t port_ = 0;
     std::string acsPath_;
     bool loopbackOnly_ = false;
-    std::size_t bodyBudget_ = kBodyBudgetBytes;
-    // Charged and released on the daemon's thread; read by anyone.
-    std::atomic<std::size_t> bodyBytesHeld_{0};
-    std::atomic<std::size_t> bodyBytesPeak_{0};
-    std::atomic<std::size_t> bodyRoomHeld_{0};
+    BodyBudget bodyBudget_{kBodyBudgetBytes, kRoomPerBudget};
 
     std::mutex stopMutex_;  // MHD_stop_daemon once, whichever thread asks
     std::mutex mutex_;
@@ -114,6 +97,7 @@ class HttpRequestQueue {
     bool shutdown_ = false;
     std::uint64_t nextId_ = 1;
     std::deque<HttpRequest> queued_;
+    std::size_t noticesQueued_ = 0;  // refused-body notices among queued_
     // Suspended requests by id; each is resumed exactly once.
     std::unordered_map<std::uint64_t, Pending*> suspended_;
 };

@@ -62,7 +62,9 @@ RunResult CompletedResult(const SessionState& ended, bool noteShown) {
         FindPendingRpc(ended) != PendingRpc::None || ShouldAwaitNextSession(ended);
     const bool nothingShown = ended.earlierTransfers.empty() && !noteShown;
     if (!result.message.empty()) {
-        result.kind = ended.resultKind == ResultKind::Success ? RunKind::Success : RunKind::Fault;
+        result.kind = ended.resultKind == ResultKind::Success ? RunKind::Success
+                      : ended.resultKind == ResultKind::Error ? RunKind::Error
+                                                              : RunKind::Fault;
     } else if (result.transferFault) {
         result.kind = RunKind::Fault;
     } else if (workLeft && nothingShown) {
@@ -93,9 +95,10 @@ OperationRun::~OperationRun() {
 
 void OperationRun::start(const OperationRequest& request, const std::string& deviceName,
                          std::shared_ptr<SessionObserver> observer) {
-    // Both logs describe this session only, even when it fails at once.
-    env_.logs.deleteOperationLog();
-    env_.logs.deleteConnectionLog();
+    // One run at a time writes the logs; they then describe this session
+    // only, even when it fails at once.
+    const SessionLogs::RunStart logs = env_.logs.beginRun();
+    logsNote_ = logs.unwritable;
     // Asked here, on the caller's thread: the settings store is not shared
     // with the worker. A store that cannot be read counts as a device with no
     // settings, as a missing one does (the public-address service then has
@@ -110,7 +113,8 @@ void OperationRun::start(const OperationRequest& request, const std::string& dev
     // Bound here, so the caller knows the port before the device is asked to
     // come; a failure is shown by the worker, as the observer may block on
     // this thread.
-    if (std::string error; !CheckSendable(request, &error) || !bindListener(profile, &error)) {
+    if (std::string error = logs.refusal;
+        !error.empty() || !CheckSendable(request, &error) || !bindListener(profile, &error)) {
         startError_ = error;
     } else if (env_.acsPortBound) {
         env_.acsPortBound(boundPort_);
@@ -167,6 +171,7 @@ RunResult OperationRun::result() const {
 
 void OperationRun::work(OperationRequest request, DeviceProfile profile,
                         std::shared_ptr<SessionObserver> observer) {
+    if (!logsNote_.empty() && observer) observer->showMessage(logsNote_);
     if (startError_) {
         failStart(*startError_);
         settle(ErrorResult(RunOutcome::ListenFailed, "Error: " + *startError_));
@@ -192,6 +197,9 @@ void OperationRun::settle(RunResult result) {
         if (stoppedForTimeout_ && credentialsRefused_) {
             stopped.kind = RunKind::Fault;
             stopped.message = std::move(result.message);
+        } else if (stoppedForTimeout_) {
+            // Nor is one whose last message broke off.
+            stopped.message = cutBodyNote_;
         }
         result = std::move(stopped);
     }
@@ -264,10 +272,12 @@ RunResult OperationRun::listen(const OperationRequest& request, const DeviceProf
     state.takeRequest(request);
     state.valuesByName = options_.valuesByName || profile.ValuesByName == "1";
     CwmpResponseParser parser(env_.results, env_.types, [this] { return stopped_.load(); });
-    AcsSession listener(std::move(state), waitDialog_, env_.logs, *queue_, parser, env_.results);
+    AcsSession listener(std::move(state), waitDialog_, env_.logs, *queue_, parser, env_.results,
+                        options_.limits);
     listener.run();
     const SessionState& ended = listener.state();
     credentialsRefused_ = listener.credentialsRefused();
+    cutBodyNote_ = listener.cutBodyNote();
     {
         std::lock_guard lock(mutex_);
         reportedUrl_ = ended.reportedConnectionRequestUrl;
@@ -287,6 +297,7 @@ void OperationRun::finish(const std::shared_ptr<SessionObserver>& observer) {
     // device; a Stop has shut the queue already, so this returns at once then.
     if (queue_) queue_->close(HttpRequestQueue::kLastReplyGrace);
     waitDialog_.clear();
+    env_.logs.endRun();
     finished_ = true;
     if (observer) observer->runFinished();
 }

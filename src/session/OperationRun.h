@@ -10,6 +10,7 @@
 
 #include "session/OperationEnvironment.h"
 #include "session/OperationRunner.h"
+#include "session/RunLimits.h"
 #include "session/RunResult.h"
 #include "store/DeviceProfile.h"
 
@@ -30,12 +31,15 @@ struct OperationRunOptions {
     // tells (tests: a port found free beforehand may be taken by the time it
     // is bound). An operator never means 0, so it is otherwise refused.
     bool acceptPortZero = false;
+    // How much the device may send in this run (tests use small ones).
+    RunLimits limits{};
 };
 
-// One operation for one stored device: empties both logs, reads the device's
-// settings and binds the ACS port on the caller's thread, before anything is
-// sent to the device, then runs the connection request and the listener on a
-// worker thread of its own.
+// One operation for one stored device: takes the logs for this run (one run
+// at a time per user) and empties them, reads the device's settings and binds
+// the ACS port on the caller's thread, before anything is sent to the device,
+// then runs the connection request and the listener on a worker thread of its
+// own.
 class OperationRun : public OperationRunner {
   public:
     explicit OperationRun(OperationEnvironment environment, OperationRunOptions options = {});
@@ -57,6 +61,9 @@ class OperationRun : public OperationRunner {
     RunOutcome outcome() const { return result().outcome; }
     // The connection request URL the device reported in its last Inform.
     std::string reportedConnectionRequestUrl() const;
+    // Set by start() when the logs cannot be written in this run: said once,
+    // as the run's first message.
+    const std::string& logsNote() const { return logsNote_; }
 
   private:
     enum class Phase { Idle, Connecting, InSession, Done };
@@ -82,6 +89,8 @@ class OperationRun : public OperationRunner {
     std::unique_ptr<HttpRequestQueue> queue_;
     std::uint16_t boundPort_ = 0;            // set by start(), before the worker
     std::optional<std::string> startError_;  // set by start(), before the worker
+    std::string logsNote_;                   // set by start(), before the worker
+    std::string cutBodyNote_;                // set by the worker
     std::string listenUrl_;
     std::string publicAddressUrl_;
     std::string deviceName_;

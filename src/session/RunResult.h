@@ -32,7 +32,8 @@ struct RunResult {
     // The listener's result message ("Success: ...", "Fault: ...") or the
     // "Error: ..." text shown. A stopped run keeps none, since nothing more
     // was shown; but one stopped for want of an answer while the device kept
-    // presenting wrong credentials keeps that fault.
+    // presenting wrong credentials keeps that fault, and one whose device
+    // broke off its last message says so.
     std::string message;
     // A completed run's own transfer reported as failed: its FaultStruct,
     // with a code other than 0. Only the rows show it to the operator. A run

@@ -1,5 +1,7 @@
 // Operations that end before or without a device: failed connection
 // requests, the timeout, Ctrl-C, refused confirmations, and the logs command.
+#include <unistd.h>
+
 #include <thread>
 
 #include "../support/RawClient.h"
@@ -189,6 +191,43 @@ TEST_F(CliSession, LogsWithoutAnySessionPrintOnlyHeadings) {
     auto result = run({"logs"});
     EXPECT_EQ(result.code, 0);
     EXPECT_EQ(result.out, "== Last Connection Log ==\n\n== Last Operation Log ==\n");
+}
+
+// A run holding the logs (another halyard-cli or the window) keeps them: the
+// second run is refused before anything is sent or written.
+TEST_F(CliSession, AnotherRunningOperationIsRefusedAndExitsThree) {
+    addDevice(FreeLoopbackPort());
+    SessionLogs other(logFolder());
+    ASSERT_EQ(other.beginRun().refusal, "");
+    other.writeOperationLog("the other run");
+    auto result = run({"get", "Gateway", "X.", "--loopback-only"});
+    EXPECT_EQ(result.code, cli::kExitConnection);
+    EXPECT_EQ(result.err, "Error: Another operation is running (process " +
+                              std::to_string(::getpid()) + ").\n");
+    EXPECT_NE(operationLog().find(" - the other run\r\n"), std::string::npos);
+    EXPECT_EQ(connectionLog(), "");
+    other.endRun();
+    EXPECT_EQ(run({"get", "Gateway", "X.", "--loopback-only"}).err, "Error: No Reply From CPE\n");
+}
+
+TEST_F(CliSession, LogsThatCannotBeWrittenAreSaidAtOnceAndByLogs) {
+    addDevice(FreeLoopbackPort());
+    ASSERT_EQ(run({"get", "Gateway", "X.", "--loopback-only"}).code, cli::kExitConnection);
+    EXPECT_EQ(run({"logs"}).err, "");
+    std::filesystem::remove(logFolder() / "TR-069Status.log");
+    std::filesystem::create_directory(logFolder() / "TR-069Status.log");
+    auto result = run({"get", "Gateway", "X.", "--loopback-only"});
+    EXPECT_EQ(result.code, cli::kExitConnection);
+    EXPECT_EQ(
+        result.err.rfind(
+            "Warning: The session logs cannot be written in " + logFolder().string() + " (", 0),
+        0u)
+        << result.err;
+    EXPECT_NE(result.err.find("); this session is not logged.\nError: No Reply From CPE\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(run({"logs", "--operation"}).err,
+              "Note: The last run could not write its logs; these are from an earlier session.\n");
 }
 
 }  // namespace

@@ -172,7 +172,7 @@ TEST_P(ListenOnlyE2E, ServesTheDevicesOwnSession) {
     EXPECT_GT(results_.rowCount(), 5u);
     EXPECT_EQ(observer_->calls(),
               (std::vector<std::string>{"closeWaitDialog", "fitResultColumns", "runFinished"}));
-    EXPECT_FALSE(std::filesystem::exists(logs_->connectionLogPath()));
+    EXPECT_EQ(ReadFileBytes(logs_->connectionLogPath()), "") << "no connection request was sent";
     const auto operation = operationLog();
     EXPECT_TRUE(Contains(operation, "Receiving CPE Inform message"));
     bool eventLogged = false;

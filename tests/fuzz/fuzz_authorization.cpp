@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "ScriptedChannel.h"
 #include "cwmp/CwmpResponseParser.h"
 #include "cwmp/ParameterTypes.h"
 #include "results/ResultsTable.h"
 #include "session/AcsSession.h"
-#include "session/HttpRequestQueue.h"
 #include "session/SessionLogs.h"
 #include "session/SessionObserver.h"
 #include "util/Base64.h"
@@ -44,22 +44,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // A folder that cannot exist: every log line is dropped at once.
     static SessionLogs logs("/dev/null/halyard-fuzz");
-    static HttpRequestQueue queue;  // never bound; replies come back through serveOne
-    ObserverLink waitDialog;
+    ScriptedChannel channel;
+    ObserverLink waitDialog(std::make_shared<SilentObserver>());
     ResultsTable results;
     ParameterTypes types;
     CwmpResponseParser parser(results, types);
     SessionState state;
     state.acsUsername = "User";
     state.acsPassword = "secret";
-    AcsSession listener(std::move(state), waitDialog, logs, queue, parser, results);
+    AcsSession listener(std::move(state), waitDialog, logs, channel, parser, results);
 
     HttpRequest request;
     request.method = "GET";
     request.hasAuthorization = true;
     request.authorization = header;
-    bool goesOn = true;
-    const HttpReply reply = listener.serveOne(request, &goesOn);
+    channel.add(std::move(request));
+    listener.run();
+    if (channel.replies.size() != 1) __builtin_trap();
+    const HttpReply& reply = channel.replies[0];
+    const bool goesOn = channel.wentOnAfter(0);
     const bool passed = reply.status == 200;
     if (passed != ExpectedToPass(header)) __builtin_trap();
     if (!passed && (reply.status != 401 || !goesOn)) __builtin_trap();

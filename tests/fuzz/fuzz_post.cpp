@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "ScriptedChannel.h"
 #include "cwmp/CwmpResponseParser.h"
 #include "cwmp/OperationRequest.h"
 #include "cwmp/ParameterTypes.h"
 #include "results/ResultsTable.h"
 #include "session/AcsSession.h"
-#include "session/HttpRequestQueue.h"
 #include "session/SessionLogs.h"
 #include "session/SessionObserver.h"
 
@@ -68,8 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1) return 0;
     // A folder that cannot exist: every log line is dropped at once.
     static SessionLogs logs("/dev/null/halyard-fuzz");
-    static HttpRequestQueue queue;  // never bound; replies come back through serveOne
-    ObserverLink waitDialog;
+    ScriptedChannel channel;
+    ObserverLink waitDialog(std::make_shared<SilentObserver>());
     ResultsTable results;
     ParameterTypes types;
     CwmpResponseParser parser(results, types);
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         state.acsUsername = "user";
         state.acsPassword = "secret";
     }
-    AcsSession listener(std::move(state), waitDialog, logs, queue, parser, results);
+    AcsSession listener(std::move(state), waitDialog, logs, channel, parser, results);
 
     std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     constexpr std::string_view kSeparator = "\n===\n";
@@ -99,12 +99,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             request.authorization = line.substr(blank + 1);
         }
         request.remoteAddress = "192.0.2.1";
-        bool goesOn = true;
-        const HttpReply reply = listener.serveOne(request, &goesOn);
+        channel.add(std::move(request));
+    }
+    listener.run();
+    for (const HttpReply& reply : channel.replies) {
         const bool known = reply.status == 200 || reply.status == 204 || reply.status == 401 ||
                            reply.status == 501;
         if (!known) __builtin_trap();
-        if (!goesOn) break;
     }
     return 0;
 }

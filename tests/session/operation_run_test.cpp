@@ -346,8 +346,7 @@ TEST_F(OperationRunTest, RefusedConnectionRequestEndsWithNoReply) {
     EXPECT_EQ(run->result().message, "Error: No Reply From CPE");
     const auto log = test::ReadFileBytes(logs_->connectionLogPath());
     EXPECT_NE(log.find("Connection failed, No Reply From CPE."), std::string::npos);
-    EXPECT_TRUE(std::filesystem::exists(logs_->connectionLogPath()));
-    EXPECT_FALSE(std::filesystem::exists(logs_->operationLogPath()));
+    EXPECT_EQ(test::ReadFileBytes(logs_->operationLogPath()), "");
 }
 
 // The operator's Stop while the listener closes the wait dialog: the result
@@ -394,7 +393,7 @@ TEST_F(OperationRunTest, StopAfterTheRunEndedChangesNothing) {
     EXPECT_EQ(run->outcome(), RunOutcome::Completed);
     EXPECT_EQ(test::ReadFileBytes(logs_->operationLogPath()).find("stopped by user"),
               std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(logs_->connectionLogPath()));
+    EXPECT_EQ(test::ReadFileBytes(logs_->connectionLogPath()), "");
 }
 
 }  // namespace

@@ -170,7 +170,16 @@ TEST_F(SessionFaultsTest, UnwritableLogFolderDoesNotStopTheSession) {
         finishRead(device, *run);
         EXPECT_FALSE(std::filesystem::is_regular_file(logs_->operationLogPath()));
         EXPECT_FALSE(std::filesystem::is_regular_file(logs_->connectionLogPath()));
-        const auto calls = observer_->calls();
+        // Said once, first; the session itself goes on as ever.
+        auto calls = observer_->calls();
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(
+            calls.front().rfind("showMessage:Warning: The session logs cannot be written in " +
+                                    logFolder_.string() + " (",
+                                0),
+            0u)
+            << calls.front();
+        calls.erase(calls.begin());
         EXPECT_EQ(calls,
                   (std::vector<std::string>{"closeWaitDialog", "fitResultColumns", "runFinished"}));
     }

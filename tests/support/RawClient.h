@@ -61,6 +61,12 @@ class RawClient {
         return std::atoi(head.c_str() + 9);
     }
 
+    // Whether any answer has come yet, without waiting for one.
+    bool answered() const {
+        char byte = 0;
+        return ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+    }
+
   private:
     int fd_ = -1;
     bool connected_ = false;
