@@ -99,6 +99,7 @@ void OperationRun::start(const OperationRequest& request, const std::string& dev
     // only, even when it fails at once.
     const SessionLogs::RunStart logs = env_.logs.beginRun();
     logsNote_ = logs.unwritable;
+    holdsLogs_ = logs.refusal.empty();
     // Asked here, on the caller's thread: the settings store is not shared
     // with the worker. A store that cannot be read counts as a device with no
     // settings, as a missing one does (the public-address service then has
@@ -297,7 +298,7 @@ void OperationRun::finish(const std::shared_ptr<SessionObserver>& observer) {
     // device; a Stop has shut the queue already, so this returns at once then.
     if (queue_) queue_->close(HttpRequestQueue::kLastReplyGrace);
     waitDialog_.clear();
-    env_.logs.endRun();
+    if (holdsLogs_) env_.logs.endRun();
     finished_ = true;
     if (observer) observer->runFinished();
 }

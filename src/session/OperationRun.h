@@ -90,6 +90,7 @@ class OperationRun : public OperationRunner {
     std::uint16_t boundPort_ = 0;            // set by start(), before the worker
     std::optional<std::string> startError_;  // set by start(), before the worker
     std::string logsNote_;                   // set by start(), before the worker
+    bool holdsLogs_ = false;                 // set by start(), before the worker
     std::string cutBodyNote_;                // set by the worker
     std::string listenUrl_;
     std::string publicAddressUrl_;

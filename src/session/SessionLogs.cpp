@@ -190,7 +190,11 @@ SessionLogs::SessionLogs(std::filesystem::path folder, std::uint64_t limitBytes)
 }
 
 SessionLogs::~SessionLogs() {
-    endRun();
+    {
+        std::lock_guard run(runMutex_);
+        runsHere_ = 0;
+        releaseLocked();
+    }
     closeLocked(connection_);
     closeLocked(operation_);
 }
@@ -240,6 +244,7 @@ SessionLogs::RunStart SessionLogs::beginRun() {
         }
     }
     inRun_ = true;
+    ++runsHere_;
     for (LogFile* log : {&connection_, &operation_}) {
         std::lock_guard lock(log->mutex);
         closeLocked(*log);
@@ -271,9 +276,15 @@ std::string SessionLogs::startLocked(LogFile& log) {
     return log.fd < 0 ? ErrorText(errno) : std::string();
 }
 
+// A run stopped in the window may still be finishing when the next one has
+// begun with the same logs: its end must not close the next one's logs.
 void SessionLogs::endRun() {
     std::lock_guard run(runMutex_);
-    if (!inRun_ && lockFd_ < 0) return;
+    if (runsHere_ == 0 || --runsHere_ > 0) return;
+    releaseLocked();
+}
+
+void SessionLogs::releaseLocked() {
     for (LogFile* log : {&connection_, &operation_}) {
         std::lock_guard lock(log->mutex);
         closeLocked(*log);

@@ -56,7 +56,8 @@ class SessionLogs {
     // for this run. Without the lock nothing is written, so two runs never
     // mix their lines.
     RunStart beginRun();
-    // Closes the run's logs and lets the next run begin.
+    // Ends a run that beginRun() let begin: once every such run here has
+    // ended, closes the logs and lets runs elsewhere begin.
     void endRun();
     // Whether the last run could not write the logs: they then tell of an
     // earlier session.
@@ -86,13 +87,15 @@ class SessionLogs {
     bool openLocked(LogFile& log);
     void closeLocked(LogFile& log);
     std::string startLocked(LogFile& log);
+    void releaseLocked();  // runMutex_ held
 
     std::filesystem::path folder_;
     std::uint64_t limitBytes_;
     LogFile connection_;
     LogFile operation_;
-    std::mutex runMutex_;  // guards lockFd_ and inRun_
+    std::mutex runMutex_;  // guards lockFd_, runsHere_ and inRun_
     int lockFd_ = -1;
+    int runsHere_ = 0;  // runs begun and not yet ended
     // Between beginRun and endRun: a log that could not be opened stays
     // closed instead of being opened anew for every line.
     std::atomic<bool> inRun_{false};

@@ -41,6 +41,23 @@ TEST(SessionLogsRun, ASecondRunIsRefusedAndLeavesTheFirstRunsLogs) {
     second.endRun();
 }
 
+// The window may begin a run while the one it stopped is still finishing,
+// with the same logs: the old run's end leaves the new run's logs open.
+TEST(SessionLogsRun, AnEarlierRunEndingLeavesTheNextRunsLogsOpen) {
+    TempFolder folder;
+    SessionLogs logs(folder.path());
+    ASSERT_EQ(logs.beginRun().refusal, "");
+    ASSERT_EQ(logs.beginRun().refusal, "");
+    logs.endRun();
+    EXPECT_TRUE(logs.writeOperationLog("next run"));
+    EXPECT_NE(ReadFileBytes(logs.operationLogPath()).find(" - next run\r\n"), std::string::npos);
+    SessionLogs elsewhere(folder.path());
+    EXPECT_NE(elsewhere.beginRun().refusal, "");
+    logs.endRun();
+    EXPECT_EQ(elsewhere.beginRun().refusal, "");
+    elsewhere.endRun();
+}
+
 // What sits at a log's name when the run begins, or is put there while it
 // runs, never receives the device's lines.
 TEST(SessionLogsRun, APlantedLinkGetsNothing) {
