@@ -76,7 +76,7 @@ class CategoryMenuTest : public QObject {
 
     // The add dialog answers with these texts (value untouched when null).
     void answerAdd(const QString& name, const QString& value) {
-        AddCategoryDialog::setExecHook([name, value](AddCategoryDialog& dialog) {
+        AddCategoryDialog::Modal::set([name, value](AddCategoryDialog& dialog) {
             dialog.nameBox()->setText(name);
             if (!value.isNull()) dialog.valueBox()->setText(value);
             return int(QDialog::Accepted);
@@ -113,7 +113,7 @@ class CategoryMenuTest : public QObject {
 
     void cleanup() {
         ParameterMenu::setChooseHook({});
-        AddCategoryDialog::setExecHook({});
+        AddCategoryDialog::Modal::set({});
         window_.reset();
         boxes_.reset();
         store_.reset();
@@ -166,7 +166,7 @@ class CategoryMenuTest : public QObject {
     void addStoresThePathWithoutTrailingDots() {
         QFETCH(QString, value);
         QFETCH(QString, path);
-        AddCategoryDialog::setExecHook([&](AddCategoryDialog& dialog) {
+        AddCategoryDialog::Modal::set([&](AddCategoryDialog& dialog) {
             [&] {
                 QCOMPARE(dialog.valueBox()->text(), QStringLiteral("InternetGatewayDevice."));
             }();
@@ -192,7 +192,7 @@ class CategoryMenuTest : public QObject {
     }
 
     void cancelledAddChangesNothing() {
-        AddCategoryDialog::setExecHook([](AddCategoryDialog&) { return int(QDialog::Rejected); });
+        AddCategoryDialog::Modal::set([](AddCategoryDialog&) { return int(QDialog::Rejected); });
         choose(QStringLiteral("Add Parameter"));
         QCOMPARE(stored(), Defaults());
         QCOMPARE(Children(window_->parametersRoot()).size(), 12);

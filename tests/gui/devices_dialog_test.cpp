@@ -113,7 +113,7 @@ class DevicesDialogTest : public QObject {
     }
 
     void cleanup() {
-        DevicesDialog::setExecHook({});
+        DevicesDialog::Modal::set({});
         boxes_.reset();
         store_.reset();
         registry_.reset();
@@ -322,7 +322,7 @@ class DevicesDialogTest : public QObject {
         MainWindow window(app);
         window.setDeviceNames(store_->listDeviceNames());
         InstallDevicesDialog(window, *store_);
-        DevicesDialog::setExecHook([this](DevicesDialog& dialog) {
+        DevicesDialog::Modal::set([this](DevicesDialog& dialog) {
             dialog.show();
             dialog.newButton()->click();
             if (!finishEdit(dialog, QStringLiteral("beta"))) return int(QDialog::Rejected);
@@ -348,7 +348,7 @@ class DevicesDialogTest : public QObject {
         window.setDeviceNames(store_->listDeviceNames());
         InstallDevicesDialog(window, *store_);
         int opened = 0;
-        DevicesDialog::setExecHook([&opened](DevicesDialog& dialog) {
+        DevicesDialog::Modal::set([&opened](DevicesDialog& dialog) {
             ++opened;
             dialog.cancelButton()->click();
             return dialog.result();

@@ -52,7 +52,7 @@ class LogsViewerTest : public QObject {
     }
 
     void init() { boxes_->clear(); }
-    void cleanup() { LogsDialog::setExecHook({}); }
+    void cleanup() { LogsDialog::Modal::set({}); }
 
     void titleTabsAndColumns() {
         LogsDialog logs(kMissing, kMissing);
@@ -183,15 +183,18 @@ class LogsViewerTest : public QObject {
 
         MainWindow window(app);
         int opened = 0;
-        LogsDialog::setExecHook([&](LogsDialog& logs) {
+        LogsDialog::Modal::set([&](LogsDialog& logs) {
             ++opened;
-            QCOMPARE(logs.connectionList()->rowCount(), 1);
-            QCOMPARE(logs.connectionList()->item(0, 1)->text(),
-                     QStringLiteral("Sending connection request to http://127.0.0.1:7547/"));
-            QCOMPARE(logs.operationTree()->topLevelItemCount(), 1);
-            QVERIFY(logs.operationTree()->topLevelItem(0)->text(0).endsWith(
-                QStringLiteral(" - Waiting for CPE session request")));
-            QCOMPARE(logs.operationTree()->topLevelItem(0)->childCount(), 1);
+            [&] {
+                QCOMPARE(logs.connectionList()->rowCount(), 1);
+                QCOMPARE(logs.connectionList()->item(0, 1)->text(),
+                         QStringLiteral("Sending connection request to http://127.0.0.1:7547/"));
+                QCOMPARE(logs.operationTree()->topLevelItemCount(), 1);
+                QVERIFY(logs.operationTree()->topLevelItem(0)->text(0).endsWith(
+                    QStringLiteral(" - Waiting for CPE session request")));
+                QCOMPARE(logs.operationTree()->topLevelItem(0)->childCount(), 1);
+            }();
+            return int(QDialog::Accepted);
         });
         QTest::mouseClick(window.banner()->logsButton(), Qt::LeftButton);
         QCOMPARE(opened, 1);

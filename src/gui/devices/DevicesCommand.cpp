@@ -8,7 +8,9 @@ namespace halyard {
 void InstallDevicesDialog(MainWindow& window, DeviceProfileStore& store) {
     window.setDevicesDialogHook([&window, &store] {
         DevicesDialog dialog(store, window.localAddress(), &window);
-        if (dialog.run() == QDialog::Accepted) window.setDeviceNames(dialog.savedNames());
+        if (DevicesDialog::Modal::exec(dialog) == QDialog::Accepted) {
+            window.setDeviceNames(dialog.savedNames());
+        }
     });
 }
 

@@ -31,11 +31,6 @@ const QString kNewDevice = QStringLiteral("New device");
 const QString kDefaultAcsPort = QStringLiteral("8080");
 constexpr const char* kValuesByName = "1";  // the stored "yes"; "no" is empty
 
-DevicesDialog::ExecHook& CurrentExecHook() {
-    static DevicesDialog::ExecHook hook;
-    return hook;
-}
-
 std::string Text(const QLineEdit* box) { return box->text().toStdString(); }
 QString Qt8(const std::string& text) { return QString::fromStdString(text); }
 
@@ -54,8 +49,6 @@ class QuietScope {
 
 }  // namespace
 
-void DevicesDialog::setExecHook(ExecHook hook) { CurrentExecHook() = std::move(hook); }
-
 DevicesDialog::DevicesDialog(DeviceProfileStore& store, std::string localAddress, QWidget* parent)
     : QDialog(parent), store_(store), localAddress_(std::move(localAddress)) {
     setObjectName(QStringLiteral("DevicesDialog"));
@@ -69,11 +62,6 @@ DevicesDialog::~DevicesDialog() {
     // The tree outlives this part of the object; its last signals find no one.
     tree_->itemDelegate()->disconnect(this);
     tree_->disconnect(this);
-}
-
-int DevicesDialog::run() {
-    if (CurrentExecHook()) return CurrentExecHook()(*this);
-    return exec();
 }
 
 void DevicesDialog::buildControls() {

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QDialog>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "gui/common/ModalHook.h"
 #include "store/DeviceProfile.h"
 
 class QPushButton;
@@ -27,15 +27,10 @@ class DeviceProfileStore;
 class DevicesDialog : public QDialog {
     Q_OBJECT
   public:
-    // Replaces exec() in tests: given the dialog, returns its result.
-    using ExecHook = std::function<int(DevicesDialog&)>;
-    static void setExecHook(ExecHook hook);
+    using Modal = ModalHook<DevicesDialog>;
 
     DevicesDialog(DeviceProfileStore& store, std::string localAddress, QWidget* parent = nullptr);
     ~DevicesDialog() override;
-
-    // exec(), or the test hook when one is set.
-    int run();
 
     // After OK: the names saved, in the order they were written.
     const std::vector<std::string>& savedNames() const { return savedNames_; }

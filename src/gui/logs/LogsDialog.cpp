@@ -18,11 +18,6 @@ namespace {
 
 constexpr int kTimeColumnWidth = 125;
 
-LogsDialog::ExecHook& CurrentHook() {
-    static LogsDialog::ExecHook hook;
-    return hook;
-}
-
 QString Text(const std::string& bytes) { return QString::fromStdString(bytes); }
 
 }  // namespace
@@ -42,14 +37,8 @@ LogsDialog::LogsDialog(const std::filesystem::path& connectionLog,
 void LogsDialog::run(const std::filesystem::path& connectionLog,
                      const std::filesystem::path& operationLog, QWidget* parent) {
     LogsDialog dialog(connectionLog, operationLog, parent);
-    if (CurrentHook()) {
-        CurrentHook()(dialog);
-        return;
-    }
-    dialog.exec();
+    Modal::exec(dialog);
 }
-
-void LogsDialog::setExecHook(ExecHook hook) { CurrentHook() = std::move(hook); }
 
 void LogsDialog::buildControls() {
     connectionList_ = new QTableWidget(0, 2);

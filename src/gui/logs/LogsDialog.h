@@ -2,7 +2,8 @@
 
 #include <QDialog>
 #include <filesystem>
-#include <functional>
+
+#include "gui/common/ModalHook.h"
 
 class QTableWidget;
 class QTabWidget;
@@ -16,15 +17,14 @@ namespace halyard {
 class LogsDialog : public QDialog {
     Q_OBJECT
   public:
+    using Modal = ModalHook<LogsDialog>;
+
     LogsDialog(const std::filesystem::path& connectionLog,
                const std::filesystem::path& operationLog, QWidget* parent = nullptr);
 
-    // Makes the dialog over these logs and runs it modally, or hands it to
-    // the test hook instead of exec().
+    // Makes the dialog over these logs and runs it with Modal::exec.
     static void run(const std::filesystem::path& connectionLog,
                     const std::filesystem::path& operationLog, QWidget* parent);
-    using ExecHook = std::function<void(LogsDialog&)>;
-    static void setExecHook(ExecHook hook);
 
     QTabWidget* tabs() const { return tabs_; }
     QTableWidget* connectionList() const { return connectionList_; }

@@ -10,15 +10,6 @@
 
 namespace halyard {
 
-namespace {
-AddCategoryDialog::ExecHook& CurrentExecHook() {
-    static AddCategoryDialog::ExecHook hook;
-    return hook;
-}
-}  // namespace
-
-void AddCategoryDialog::setExecHook(ExecHook hook) { CurrentExecHook() = std::move(hook); }
-
 AddCategoryDialog::AddCategoryDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("AddCategoryDialog"));
     setWindowTitle(QStringLiteral("Add Parameter"));
@@ -46,11 +37,6 @@ AddCategoryDialog::AddCategoryDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(buttons);
     resize(440, 220);
     name_->setFocus();
-}
-
-int AddCategoryDialog::run() {
-    if (CurrentExecHook()) return CurrentExecHook()(*this);
-    return exec();
 }
 
 QString AddCategoryDialog::name() const { return name_->text(); }

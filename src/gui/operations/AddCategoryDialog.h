@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QDialog>
-#include <functional>
+
+#include "gui/common/ModalHook.h"
 
 class QLineEdit;
 
@@ -11,14 +12,9 @@ namespace halyard {
 class AddCategoryDialog : public QDialog {
     Q_OBJECT
   public:
-    // Replaces exec() in tests: given the dialog, returns its result.
-    using ExecHook = std::function<int(AddCategoryDialog&)>;
-    static void setExecHook(ExecHook hook);
+    using Modal = ModalHook<AddCategoryDialog>;
 
     explicit AddCategoryDialog(QWidget* parent = nullptr);
-
-    // exec(), or the test hook when one is set.
-    int run();
 
     QLineEdit* nameBox() const { return name_; }
     QLineEdit* valueBox() const { return value_; }

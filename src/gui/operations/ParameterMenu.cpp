@@ -98,7 +98,7 @@ void ParameterMenu::reportFailure(const QString& what, const std::exception& err
 
 void ParameterMenu::addCategory() {
     AddCategoryDialog dialog(&window_);
-    if (dialog.run() != QDialog::Accepted) return;
+    if (AddCategoryDialog::Modal::exec(dialog) != QDialog::Accepted) return;
     const std::string name = dialog.name().toStdString();
     const std::string path = CategoryStore::trimTrailingDots(dialog.value().toStdString());
     if (path.empty()) {
