@@ -9,6 +9,7 @@
 #include "gui/main/MainWindow.h"
 #include "gui/operations/AddCategoryDialog.h"
 #include "gui/operations/ParameterMenu.h"
+#include "helpers/Child.h"
 #include "helpers/MessageBoxRecorder.h"
 #include "helpers/TestEnvironment.h"
 #include "store/CategoryStore.h"
@@ -77,8 +78,8 @@ class CategoryMenuTest : public QObject {
     // The add dialog answers with these texts (value untouched when null).
     void answerAdd(const QString& name, const QString& value) {
         AddCategoryDialog::Modal::set([name, value](AddCategoryDialog& dialog) {
-            dialog.nameBox()->setText(name);
-            if (!value.isNull()) dialog.valueBox()->setText(value);
+            test::Child<QLineEdit>(dialog, "nameEdit")->setText(name);
+            if (!value.isNull()) test::Child<QLineEdit>(dialog, "valueEdit")->setText(value);
             return int(QDialog::Accepted);
         });
     }
@@ -168,10 +169,11 @@ class CategoryMenuTest : public QObject {
         QFETCH(QString, path);
         AddCategoryDialog::Modal::set([&](AddCategoryDialog& dialog) {
             [&] {
-                QCOMPARE(dialog.valueBox()->text(), QStringLiteral("InternetGatewayDevice."));
+                QCOMPARE(test::Child<QLineEdit>(dialog, "valueEdit")->text(),
+                         QStringLiteral("InternetGatewayDevice."));
             }();
-            dialog.nameBox()->setText(QStringLiteral("Mine"));
-            if (!value.isNull()) dialog.valueBox()->setText(value);
+            test::Child<QLineEdit>(dialog, "nameEdit")->setText(QStringLiteral("Mine"));
+            if (!value.isNull()) test::Child<QLineEdit>(dialog, "valueEdit")->setText(value);
             return int(QDialog::Accepted);
         });
         choose(QStringLiteral("Add Parameter"));
@@ -267,8 +269,9 @@ class CategoryMenuTest : public QObject {
     void addDialogLooksRight() {
         AddCategoryDialog dialog;
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Add Parameter"));
-        QCOMPARE(dialog.valueBox()->text(), QStringLiteral("InternetGatewayDevice."));
-        QVERIFY(dialog.nameBox()->text().isEmpty());
+        QCOMPARE(test::Child<QLineEdit>(dialog, "valueEdit")->text(),
+                 QStringLiteral("InternetGatewayDevice."));
+        QVERIFY(test::Child<QLineEdit>(dialog, "nameEdit")->text().isEmpty());
         dialog.show();
         dialog.grab().save(QStringLiteral("/tmp/halyard-param-add.png"));
     }

@@ -18,6 +18,7 @@
 #include "gui/devices/DevicesDialog.h"
 #include "gui/main/HalyardApplication.h"
 #include "gui/main/MainWindow.h"
+#include "helpers/Child.h"
 #include "helpers/MessageBoxRecorder.h"
 #include "helpers/TestEnvironment.h"
 #include "store/DeviceProfileStore.h"
@@ -77,7 +78,9 @@ class DevicesDialogTest : public QObject {
         QLineEdit* found = nullptr;
         const auto find = [&] {
             found = nullptr;
-            for (QLineEdit* edit : dialog.tree()->viewport()->findChildren<QLineEdit*>()) {
+            for (QLineEdit* edit : test::Child<QTreeWidget>(dialog, "devicesTree")
+                                       ->viewport()
+                                       ->findChildren<QLineEdit*>()) {
                 if (edit->isVisible()) found = edit;
             }
             return found != nullptr;
@@ -98,7 +101,8 @@ class DevicesDialogTest : public QObject {
     }
 
     static void select(DevicesDialog& dialog, const QString& name) {
-        dialog.tree()->setCurrentItem(name.isEmpty() ? dialog.rootItem() : dialog.deviceItem(name));
+        test::Child<QTreeWidget>(dialog, "devicesTree")
+            ->setCurrentItem(name.isEmpty() ? dialog.rootItem() : dialog.deviceItem(name));
     }
 
   private slots:
@@ -123,24 +127,26 @@ class DevicesDialogTest : public QObject {
     void emptyStoreShowsOnlyTheRoot() {
         auto dialog = openDialog();
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Halyard Devices"));
-        QCOMPARE(dialog->tree()->topLevelItemCount(), 1);
+        QCOMPARE(test::Child<QTreeWidget>(*dialog, "devicesTree")->topLevelItemCount(), 1);
         QCOMPARE(dialog->rootItem()->text(0), QStringLiteral("My Devices"));
         QCOMPARE(dialog->rootItem()->childCount(), 0);
-        QCOMPARE(dialog->tree()->currentItem(), dialog->rootItem());
-        QCOMPARE(dialog->tabs()->tabText(0), QStringLiteral("CPE"));
-        QCOMPARE(dialog->tabs()->tabText(1), QStringLiteral("ACS"));
-        QCOMPARE(dialog->tabs()->currentIndex(), 0);
-        QVERIFY(dialog->newButton()->isEnabled());
-        QVERIFY(dialog->okButton()->isEnabled());
-        QVERIFY(dialog->cancelButton()->isEnabled());
-        QVERIFY(!dialog->renameButton()->isEnabled());
-        QVERIFY(!dialog->deleteButton()->isEnabled());
-        QVERIFY(!dialog->duplicateButton()->isEnabled());
-        QVERIFY(!dialog->cpePage()->portBox()->isEnabled());
-        QVERIFY(!dialog->cpePage()->addressBox()->isEnabled());
-        QVERIFY(!dialog->acsPage()->portBox()->isEnabled());
-        QVERIFY(dialog->cpePage()->portBox()->text().isEmpty());
-        QVERIFY(dialog->acsPage()->urlBox()->toPlainText().isEmpty());
+        QCOMPARE(test::Child<QTreeWidget>(*dialog, "devicesTree")->currentItem(),
+                 dialog->rootItem());
+        QTabWidget* tabs = test::Child<QTabWidget>(*dialog, "tabs");
+        QCOMPARE(tabs->tabText(0), QStringLiteral("CPE"));
+        QCOMPARE(tabs->tabText(1), QStringLiteral("ACS"));
+        QCOMPARE(tabs->currentIndex(), 0);
+        QVERIFY(test::Child<QPushButton>(*dialog, "newButton")->isEnabled());
+        QVERIFY(test::Child<QPushButton>(*dialog, "okButton")->isEnabled());
+        QVERIFY(test::Child<QPushButton>(*dialog, "cancelButton")->isEnabled());
+        QVERIFY(!test::Child<QPushButton>(*dialog, "renameButton")->isEnabled());
+        QVERIFY(!test::Child<QPushButton>(*dialog, "deleteButton")->isEnabled());
+        QVERIFY(!test::Child<QPushButton>(*dialog, "duplicateButton")->isEnabled());
+        QVERIFY(!test::Child<QLineEdit>(*dialog, "cpePortEdit")->isEnabled());
+        QVERIFY(!test::Child<QLineEdit>(*dialog, "cpeAddressEdit")->isEnabled());
+        QVERIFY(!test::Child<QLineEdit>(*dialog, "acsPortEdit")->isEnabled());
+        QVERIFY(test::Child<QLineEdit>(*dialog, "cpePortEdit")->text().isEmpty());
+        QVERIFY(test::Child<QPlainTextEdit>(*dialog, "acsUrlEdit")->toPlainText().isEmpty());
         dialog->grab().save(QStringLiteral("/tmp/halyard-devices-empty.png"));
     }
 
@@ -148,26 +154,29 @@ class DevicesDialogTest : public QObject {
         storeDevices({"Router"});
         auto dialog = openDialog();
         select(*dialog, QStringLiteral("Router"));
-        CpeSettingsPage* cpe = dialog->cpePage();
-        QCOMPARE(cpe->portBox()->text(), QStringLiteral("7547"));
-        QVERIFY(cpe->staticAddressButton()->isChecked());
-        QVERIFY(cpe->addressBox()->isEnabled());
-        QVERIFY(cpe->proxyCheck()->isChecked());
-        QCOMPARE(cpe->proxyBox()->text(), QStringLiteral("proxy-Router:3128"));
-        QCOMPARE(cpe->passwordBox()->echoMode(), QLineEdit::Password);
-        QCOMPARE(dialog->acsPage()->passwordBox()->echoMode(), QLineEdit::Password);
-        QCOMPARE(dialog->acsPage()->urlBox()->toPlainText(),
+        CpeSettingsPage* cpe = test::Child<CpeSettingsPage>(*dialog, "CpeSettingsPage");
+        QCOMPARE(test::Child<QLineEdit>(*cpe, "cpePortEdit")->text(), QStringLiteral("7547"));
+        QVERIFY(test::Child<QRadioButton>(*cpe, "staticAddressRadio")->isChecked());
+        QVERIFY(test::Child<QLineEdit>(*cpe, "cpeAddressEdit")->isEnabled());
+        QVERIFY(test::Child<QCheckBox>(*cpe, "proxyCheck")->isChecked());
+        QCOMPARE(test::Child<QLineEdit>(*cpe, "proxyEdit")->text(),
+                 QStringLiteral("proxy-Router:3128"));
+        QCOMPARE(test::Child<QLineEdit>(*cpe, "cpePasswordEdit")->echoMode(), QLineEdit::Password);
+        QCOMPARE(test::Child<QLineEdit>(*dialog, "acsPasswordEdit")->echoMode(),
+                 QLineEdit::Password);
+        QCOMPARE(test::Child<QPlainTextEdit>(*dialog, "acsUrlEdit")->toPlainText(),
                  QStringLiteral("http://192.0.2.7:9090/Router"));
-        QVERIFY(dialog->renameButton()->isEnabled() && dialog->deleteButton()->isEnabled() &&
-                dialog->duplicateButton()->isEnabled());
-        dialog->tabs()->setCurrentIndex(1);
+        QVERIFY(test::Child<QPushButton>(*dialog, "renameButton")->isEnabled() &&
+                test::Child<QPushButton>(*dialog, "deleteButton")->isEnabled() &&
+                test::Child<QPushButton>(*dialog, "duplicateButton")->isEnabled());
+        test::Child<QTabWidget>(*dialog, "tabs")->setCurrentIndex(1);
         dialog->grab().save(QStringLiteral("/tmp/halyard-devices-acs.png"));
     }
 
     void newDeviceNameCountsTheTree() {
         storeDevices({"New device"});
         auto dialog = openDialog();
-        dialog->newButton()->click();
+        test::Child<QPushButton>(*dialog, "newButton")->click();
         QLineEdit* editor = labelEditor(*dialog);
         QVERIFY(editor);
         QCOMPARE(editor->text(), QStringLiteral("New device 2"));
@@ -177,35 +186,36 @@ class DevicesDialogTest : public QObject {
         storeDevices({"Router"});
         auto dialog = openDialog();
         select(*dialog, QStringLiteral("Router"));
-        dialog->newButton()->click();
+        test::Child<QPushButton>(*dialog, "newButton")->click();
         QVERIFY(finishEdit(*dialog, std::nullopt));
         QTreeWidgetItem* fresh = dialog->deviceItem(QStringLiteral("New device"));
         QVERIFY(fresh);
         QCOMPARE(dialog->pendingItem(), fresh);
-        QCOMPARE(dialog->acsPage()->portBox()->text(), QStringLiteral("8080"));
+        QCOMPARE(test::Child<QLineEdit>(*dialog, "acsPortEdit")->text(), QStringLiteral("8080"));
 
         select(*dialog, QStringLiteral("Router"));
-        QCOMPARE(dialog->tree()->currentItem(), fresh);
+        QCOMPARE(test::Child<QTreeWidget>(*dialog, "devicesTree")->currentItem(), fresh);
         QCOMPARE(boxes_->texts(), QStringList{QStringLiteral("Invalid CPE port number.")});
 
         boxes_->clear();
-        dialog->okButton()->click();
+        test::Child<QPushButton>(*dialog, "okButton")->click();
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->result(), int(QDialog::Rejected));
         QCOMPARE(boxes_->texts(), QStringList{QStringLiteral("Invalid CPE port number.")});
 
         boxes_->clear();
-        dialog->newButton()->click();
-        dialog->duplicateButton()->click();
+        test::Child<QPushButton>(*dialog, "newButton")->click();
+        test::Child<QPushButton>(*dialog, "duplicateButton")->click();
         QCOMPARE(dialog->rootItem()->childCount(), 2);
         QCOMPARE(boxes_->texts().size(), 2);
         boxes_->clear();
 
         // Given a port, it is committed with the defaults it was shown with.
-        dialog->cpePage()->portBox()->setText(QStringLiteral("30005"));
+        test::Child<QLineEdit>(*dialog, "cpePortEdit")->setText(QStringLiteral("30005"));
         select(*dialog, QStringLiteral("Router"));
         QCOMPARE(dialog->pendingItem(), nullptr);
-        QCOMPARE(dialog->tree()->currentItem()->text(0), QStringLiteral("Router"));
+        QCOMPARE(test::Child<QTreeWidget>(*dialog, "devicesTree")->currentItem()->text(0),
+                 QStringLiteral("Router"));
         const DeviceProfile& saved = dialog->profiles().at("New device");
         QCOMPARE(saved.CPEPort, std::string("30005"));
         QCOMPARE(saved.ACSPort, std::string("8080"));
@@ -217,24 +227,25 @@ class DevicesDialogTest : public QObject {
     void pendingDeviceStillRenamesAndDeletes() {
         storeDevices({"Router"});
         auto dialog = openDialog();
-        dialog->newButton()->click();
+        test::Child<QPushButton>(*dialog, "newButton")->click();
         QVERIFY(finishEdit(*dialog, QStringLiteral("Lab")));
         QTreeWidgetItem* lab = dialog->deviceItem(QStringLiteral("Lab"));
         QCOMPARE(dialog->pendingItem(), lab);
 
-        dialog->renameButton()->click();
+        test::Child<QPushButton>(*dialog, "renameButton")->click();
         QVERIFY(finishEdit(*dialog, QStringLiteral("Bench")));
         QCOMPARE(dialog->pendingItem()->text(0), QStringLiteral("Bench"));
 
         boxes_->setNextAnswer(QMessageBox::Yes);
-        dialog->deleteButton()->click();
+        test::Child<QPushButton>(*dialog, "deleteButton")->click();
         QCOMPARE(boxes_->boxes().last().text,
                  QStringLiteral("Are you sure you want to delete selected device?"));
         QVERIFY(boxes_->boxes().last().buttons == (QMessageBox::Yes | QMessageBox::No));
         QCOMPARE(dialog->pendingItem(), nullptr);
-        QCOMPARE(dialog->tree()->currentItem(), dialog->rootItem());
+        QCOMPARE(test::Child<QTreeWidget>(*dialog, "devicesTree")->currentItem(),
+                 dialog->rootItem());
         QCOMPARE(Children(dialog->rootItem()), QStringList{QStringLiteral("Router")});
-        dialog->okButton()->click();
+        test::Child<QPushButton>(*dialog, "okButton")->click();
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
     }
 
@@ -242,15 +253,18 @@ class DevicesDialogTest : public QObject {
         storeDevices({"Router"});
         auto dialog = openDialog();
         select(*dialog, QStringLiteral("Router"));
-        dialog->duplicateButton()->click();
+        test::Child<QPushButton>(*dialog, "duplicateButton")->click();
         QLineEdit* editor = labelEditor(*dialog);
         QVERIFY(editor);
         QCOMPARE(editor->text(), QStringLiteral("Copy of Router"));
         QVERIFY(finishEdit(*dialog, std::nullopt));
-        QCOMPARE(dialog->tree()->currentItem()->text(0), QStringLiteral("Copy of Router"));
-        QCOMPARE(dialog->cpePage()->portBox()->text(), QStringLiteral("7547"));
-        QCOMPARE(dialog->cpePage()->addressBox()->text(), QStringLiteral("10.0.0.6"));
-        QCOMPARE(dialog->acsPage()->usernameBox()->text(), QStringLiteral("Router-acs"));
+        QCOMPARE(test::Child<QTreeWidget>(*dialog, "devicesTree")->currentItem()->text(0),
+                 QStringLiteral("Copy of Router"));
+        QCOMPARE(test::Child<QLineEdit>(*dialog, "cpePortEdit")->text(), QStringLiteral("7547"));
+        QCOMPARE(test::Child<QLineEdit>(*dialog, "cpeAddressEdit")->text(),
+                 QStringLiteral("10.0.0.6"));
+        QCOMPARE(test::Child<QLineEdit>(*dialog, "acsUsernameEdit")->text(),
+                 QStringLiteral("Router-acs"));
         QVERIFY(dialog->profiles().at("Copy of Router") == Profile("Router"));
         QCOMPARE(dialog->pendingItem(), nullptr);
     }
@@ -259,15 +273,16 @@ class DevicesDialogTest : public QObject {
         storeDevices({"Alpha", "Zulu"});
         auto dialog = openDialog();
         select(*dialog, QStringLiteral("Zulu"));
-        dialog->renameButton()->click();
+        test::Child<QPushButton>(*dialog, "renameButton")->click();
         QVERIFY(finishEdit(*dialog, QStringLiteral("Beta")));
         QCOMPARE(Children(dialog->rootItem()), (QStringList{"Alpha", "Beta"}));
         QVERIFY(!dialog->profiles().count("Zulu"));
         QVERIFY(dialog->profiles().at("Beta") == Profile("Zulu"));
-        QCOMPARE(dialog->cpePage()->pathBox()->text(), QStringLiteral("/cr-Zulu"));
+        QCOMPARE(test::Child<QLineEdit>(*dialog, "cpePathEdit")->text(),
+                 QStringLiteral("/cr-Zulu"));
 
         const auto before = dialog->profiles();
-        dialog->renameButton()->click();
+        test::Child<QPushButton>(*dialog, "renameButton")->click();
         QVERIFY(finishEdit(*dialog, QStringLiteral("Beta")));
         QVERIFY(dialog->profiles() == before);
         QVERIFY(boxes_->texts().isEmpty());
@@ -291,7 +306,7 @@ class DevicesDialogTest : public QObject {
         storeDevices({"Router", "Switch"});
         auto dialog = openDialog();
         select(*dialog, QStringLiteral("Switch"));
-        dialog->renameButton()->click();
+        test::Child<QPushButton>(*dialog, "renameButton")->click();
         QVERIFY(finishEdit(*dialog, name));
         QCOMPARE(boxes_->texts(), QStringList{message});
         QCOMPARE(Children(dialog->rootItem()), (QStringList{"Router", "Switch"}));
@@ -305,10 +320,10 @@ class DevicesDialogTest : public QObject {
         storeDevices({"Router"});
         auto dialog = openDialog();
         select(*dialog, QStringLiteral("Router"));
-        dialog->duplicateButton()->click();
+        test::Child<QPushButton>(*dialog, "duplicateButton")->click();
         QVERIFY(finishEdit(*dialog, std::nullopt));
         select(*dialog, QStringLiteral("Router"));
-        dialog->duplicateButton()->click();
+        test::Child<QPushButton>(*dialog, "duplicateButton")->click();
         // "Copy of Router" exists already; Escape drops the second copy.
         QVERIFY(finishEdit(*dialog, std::nullopt, true));
         QCOMPARE(Children(dialog->rootItem()), (QStringList{"Copy of Router", "Router"}));
@@ -324,14 +339,14 @@ class DevicesDialogTest : public QObject {
         InstallDevicesDialog(window, *store_);
         DevicesDialog::Modal::set([this](DevicesDialog& dialog) {
             dialog.show();
-            dialog.newButton()->click();
+            test::Child<QPushButton>(dialog, "newButton")->click();
             if (!finishEdit(dialog, QStringLiteral("beta"))) return int(QDialog::Rejected);
-            dialog.cpePage()->portBox()->setText(QStringLiteral("7547"));
-            dialog.okButton()->click();
+            test::Child<QLineEdit>(dialog, "cpePortEdit")->setText(QStringLiteral("7547"));
+            test::Child<QPushButton>(dialog, "okButton")->click();
             return dialog.result();
         });
         window.openDevicesDialog();
-        QComboBox* selector = window.deviceSelector();
+        QComboBox* selector = test::Child<QComboBox>(window, "deviceCombo");
         QStringList shown;
         for (int i = 0; i < selector->count(); ++i) shown << selector->itemText(i);
         QCOMPARE(shown, (QStringList{"Alpha", "beta", "zeta"}));
@@ -350,7 +365,7 @@ class DevicesDialogTest : public QObject {
         int opened = 0;
         DevicesDialog::Modal::set([&opened](DevicesDialog& dialog) {
             ++opened;
-            dialog.cancelButton()->click();
+            test::Child<QPushButton>(dialog, "cancelButton")->click();
             return dialog.result();
         });
         window.show();
@@ -359,7 +374,7 @@ class DevicesDialogTest : public QObject {
         window.show();
         QTest::qWait(50);
         QCOMPARE(opened, 1);
-        QCOMPARE(window.deviceSelector()->count(), 0);
+        QCOMPARE(test::Child<QComboBox>(window, "deviceCombo")->count(), 0);
     }
 
     void cancelAfterDeletesKeepsTheStore() {
@@ -368,10 +383,10 @@ class DevicesDialogTest : public QObject {
         for (const char* name : {"One", "Two"}) {
             select(*dialog, QString::fromLatin1(name));
             boxes_->setNextAnswer(QMessageBox::Yes);
-            dialog->deleteButton()->click();
+            test::Child<QPushButton>(*dialog, "deleteButton")->click();
         }
         QCOMPARE(dialog->rootItem()->childCount(), 0);
-        dialog->cancelButton()->click();
+        test::Child<QPushButton>(*dialog, "cancelButton")->click();
         QCOMPARE(dialog->result(), int(QDialog::Rejected));
         QCOMPARE(store_->listDeviceNames(), (std::vector<std::string>{"One", "Two"}));
         QVERIFY(store_->readDeviceProfile("Two") == Profile("Two"));
@@ -382,7 +397,7 @@ class DevicesDialogTest : public QObject {
         auto dialog = openDialog();
         select(*dialog, QStringLiteral("One"));
         boxes_->setNextAnswer(QMessageBox::No);
-        dialog->deleteButton()->click();
+        test::Child<QPushButton>(*dialog, "deleteButton")->click();
         QCOMPARE(Children(dialog->rootItem()), QStringList{QStringLiteral("One")});
     }
 
@@ -400,8 +415,8 @@ class DevicesDialogTest : public QObject {
         sqlite3_close(db);
 
         select(*dialog, QStringLiteral("One"));
-        dialog->cpePage()->portBox()->setText(QStringLiteral("1234"));
-        dialog->okButton()->click();
+        test::Child<QLineEdit>(*dialog, "cpePortEdit")->setText(QStringLiteral("1234"));
+        test::Child<QPushButton>(*dialog, "okButton")->click();
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->result(), int(QDialog::Rejected));
         QCOMPARE(boxes_->boxes().size(), 1);
@@ -442,48 +457,56 @@ class DevicesDialogTest : public QObject {
         QFETCH(QString, path);
         QFETCH(QString, url);
         AcsSettingsPage page(address.toStdString());
-        QCOMPARE(page.portBox()->text(), QStringLiteral("8080"));
-        page.pathBox()->setText(path);
-        page.portBox()->setText(port);
-        QCOMPARE(page.urlBox()->toPlainText(), url);
-        QVERIFY(page.urlBox()->isReadOnly());
+        QLineEdit* portEdit = test::Child<QLineEdit>(page, "acsPortEdit");
+        QPlainTextEdit* urlEdit = test::Child<QPlainTextEdit>(page, "acsUrlEdit");
+        QCOMPARE(portEdit->text(), QStringLiteral("8080"));
+        test::Child<QLineEdit>(page, "acsPathEdit")->setText(path);
+        portEdit->setText(port);
+        QCOMPARE(urlEdit->toPlainText(), url);
+        QVERIFY(urlEdit->isReadOnly());
     }
 
     void acsUrlFollowsTyping() {
         AcsSettingsPage page("192.0.2.7");
         page.setFieldsEnabled(true);
         page.show();
-        page.pathBox()->setText(QStringLiteral("/acs"));
-        page.portBox()->clear();
-        QVERIFY(page.urlBox()->toPlainText().isEmpty());
-        QTest::keyClicks(page.portBox(), QStringLiteral("7x"));  // digits only
-        QCOMPARE(page.portBox()->text(), QStringLiteral("7"));
-        QCOMPARE(page.urlBox()->toPlainText(), QStringLiteral("http://192.0.2.7:7/acs"));
+        QLineEdit* portEdit = test::Child<QLineEdit>(page, "acsPortEdit");
+        QPlainTextEdit* urlEdit = test::Child<QPlainTextEdit>(page, "acsUrlEdit");
+        test::Child<QLineEdit>(page, "acsPathEdit")->setText(QStringLiteral("/acs"));
+        portEdit->clear();
+        QVERIFY(urlEdit->toPlainText().isEmpty());
+        QTest::keyClicks(portEdit, QStringLiteral("7x"));  // digits only
+        QCOMPARE(portEdit->text(), QStringLiteral("7"));
+        QCOMPARE(urlEdit->toPlainText(), QStringLiteral("http://192.0.2.7:7/acs"));
     }
 
     void cpeButtonsEnableAndEmptyTheirBoxes() {
         CpeSettingsPage page;
         page.setFieldsEnabled(true);
         page.show();
-        QVERIFY(page.internetAddressButton()->isChecked());
-        QVERIFY(!page.addressBox()->isEnabled() && !page.proxyBox()->isEnabled());
+        QRadioButton* internet = test::Child<QRadioButton>(page, "internetAddressRadio");
+        QLineEdit* address = test::Child<QLineEdit>(page, "cpeAddressEdit");
+        QCheckBox* proxyCheck = test::Child<QCheckBox>(page, "proxyCheck");
+        QLineEdit* proxy = test::Child<QLineEdit>(page, "proxyEdit");
+        QVERIFY(internet->isChecked());
+        QVERIFY(!address->isEnabled() && !proxy->isEnabled());
 
-        QTest::mouseClick(page.staticAddressButton(), Qt::LeftButton);
-        QVERIFY(page.addressBox()->isEnabled());
-        page.addressBox()->setText(QStringLiteral("203.0.113.9"));
-        QTest::mouseClick(page.internetAddressButton(), Qt::LeftButton);
-        QVERIFY(!page.addressBox()->isEnabled());
-        QVERIFY(page.addressBox()->text().isEmpty());
+        QTest::mouseClick(test::Child<QRadioButton>(page, "staticAddressRadio"), Qt::LeftButton);
+        QVERIFY(address->isEnabled());
+        address->setText(QStringLiteral("203.0.113.9"));
+        QTest::mouseClick(internet, Qt::LeftButton);
+        QVERIFY(!address->isEnabled());
+        QVERIFY(address->text().isEmpty());
 
-        QTest::mouseClick(page.proxyCheck(), Qt::LeftButton);
-        QVERIFY(page.proxyBox()->isEnabled());
-        page.proxyBox()->setText(QStringLiteral("proxy:3128"));
-        QTest::mouseClick(page.proxyCheck(), Qt::LeftButton);
-        QVERIFY(!page.proxyBox()->isEnabled());
-        QVERIFY(page.proxyBox()->text().isEmpty());
-        QTest::mouseClick(page.proxyCheck(), Qt::LeftButton);
-        QVERIFY(page.proxyBox()->isEnabled());
-        QVERIFY(page.proxyBox()->text().isEmpty());
+        QTest::mouseClick(proxyCheck, Qt::LeftButton);
+        QVERIFY(proxy->isEnabled());
+        proxy->setText(QStringLiteral("proxy:3128"));
+        QTest::mouseClick(proxyCheck, Qt::LeftButton);
+        QVERIFY(!proxy->isEnabled());
+        QVERIFY(proxy->text().isEmpty());
+        QTest::mouseClick(proxyCheck, Qt::LeftButton);
+        QVERIFY(proxy->isEnabled());
+        QVERIFY(proxy->text().isEmpty());
     }
 
     // Stored "1" reads as checked; checking and unchecking store "1" and "".
@@ -507,7 +530,7 @@ class DevicesDialogTest : public QObject {
         router.ValuesByName = stored.toStdString();
         store_->saveDeviceProfiles({{"Router", router}, {"Other", Profile("Other")}});
         auto dialog = openDialog();
-        QCheckBox* check = dialog->cpePage()->valuesByNameCheck();
+        QCheckBox* check = test::Child<QCheckBox>(*dialog, "valuesByNameCheck");
         QCOMPARE(check->text(), QStringLiteral("Read values by full names"));
         QVERIFY(!check->isEnabled());
         select(*dialog, QStringLiteral("Router"));
@@ -522,7 +545,7 @@ class DevicesDialogTest : public QObject {
         QCOMPARE(check->isChecked(), saved == QStringLiteral("1"));
         select(*dialog, QString());
         QVERIFY(!check->isChecked() && !check->isEnabled());
-        dialog->okButton()->click();
+        test::Child<QPushButton>(*dialog, "okButton")->click();
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
         QCOMPARE(QString::fromStdString(store_->readDeviceProfile("Router").ValuesByName), saved);
         QCOMPARE(store_->readDeviceProfile("Other").ValuesByName, std::string());
@@ -534,27 +557,28 @@ class DevicesDialogTest : public QObject {
         storeDevices({"Router"});
         auto dialog = openDialog();
         select(*dialog, QStringLiteral("Router"));
-        CpeSettingsPage* cpe = dialog->cpePage();
+        CpeSettingsPage* cpe = test::Child<CpeSettingsPage>(*dialog, "CpeSettingsPage");
         QList<QWidget*> chain;
-        QWidget* widget = cpe->portBox();
+        QWidget* widget = test::Child<QLineEdit>(*cpe, "cpePortEdit");
         for (int i = 0; i < 100 && chain.size() < 10; ++i, widget = widget->nextInFocusChain()) {
             if (widget->focusPolicy() & Qt::TabFocus) chain << widget;
         }
-        const QList<QWidget*> expected{cpe->portBox(),
-                                       cpe->internetAddressButton(),
-                                       cpe->staticAddressButton(),
-                                       cpe->addressBox(),
-                                       cpe->proxyCheck(),
-                                       cpe->proxyBox(),
-                                       cpe->pathBox(),
-                                       cpe->usernameBox(),
-                                       cpe->passwordBox(),
-                                       cpe->valuesByNameCheck()};
+        const QList<QWidget*> expected{test::Child<QLineEdit>(*cpe, "cpePortEdit"),
+                                       test::Child<QRadioButton>(*cpe, "internetAddressRadio"),
+                                       test::Child<QRadioButton>(*cpe, "staticAddressRadio"),
+                                       test::Child<QLineEdit>(*cpe, "cpeAddressEdit"),
+                                       test::Child<QCheckBox>(*cpe, "proxyCheck"),
+                                       test::Child<QLineEdit>(*cpe, "proxyEdit"),
+                                       test::Child<QLineEdit>(*cpe, "cpePathEdit"),
+                                       test::Child<QLineEdit>(*cpe, "cpeUsernameEdit"),
+                                       test::Child<QLineEdit>(*cpe, "cpePasswordEdit"),
+                                       test::Child<QCheckBox>(*cpe, "valuesByNameCheck")};
         QCOMPARE(chain, expected);
         // Below the password box, and as wide as the fields it follows.
-        QVERIFY(cpe->valuesByNameCheck()->geometry().top() >=
-                cpe->passwordBox()->geometry().bottom());
-        QVERIFY(cpe->valuesByNameCheck()->isVisible());
+        QCheckBox* valuesByName = test::Child<QCheckBox>(*cpe, "valuesByNameCheck");
+        QVERIFY(valuesByName->geometry().top() >=
+                test::Child<QLineEdit>(*cpe, "cpePasswordEdit")->geometry().bottom());
+        QVERIFY(valuesByName->isVisible());
         dialog->grab().save(QStringLiteral("/tmp/halyard-devices-cpe.png"));
     }
 
@@ -569,16 +593,17 @@ class DevicesDialogTest : public QObject {
         auto dialog = openDialog();
 
         select(*dialog, QStringLiteral("Zulu"));
-        dialog->cpePage()->portBox()->setText(QStringLiteral("30005"));
-        dialog->cpePage()->valuesByNameCheck()->click();
-        dialog->renameButton()->click();
+        test::Child<QLineEdit>(*dialog, "cpePortEdit")->setText(QStringLiteral("30005"));
+        test::Child<QCheckBox>(*dialog, "valuesByNameCheck")->click();
+        test::Child<QPushButton>(*dialog, "renameButton")->click();
         QVERIFY(finishEdit(*dialog, QStringLiteral("Beta")));
         select(*dialog, QStringLiteral("Alpha"));
-        dialog->cpePage()->pathBox()->setText(QStringLiteral("/edited"));
-        dialog->duplicateButton()->click();
+        test::Child<QLineEdit>(*dialog, "cpePathEdit")->setText(QStringLiteral("/edited"));
+        test::Child<QPushButton>(*dialog, "duplicateButton")->click();
         QVERIFY(finishEdit(*dialog, std::nullopt));
-        QCOMPARE(dialog->tree()->currentItem()->text(0), QStringLiteral("Copy of Alpha"));
-        dialog->okButton()->click();
+        QCOMPARE(test::Child<QTreeWidget>(*dialog, "devicesTree")->currentItem()->text(0),
+                 QStringLiteral("Copy of Alpha"));
+        test::Child<QPushButton>(*dialog, "okButton")->click();
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
 
         QCOMPARE(store_->listDeviceNames(),
@@ -598,9 +623,9 @@ class DevicesDialogTest : public QObject {
         storeDevices({"Router"});
         auto dialog = openDialog();
         select(*dialog, QStringLiteral("Router"));
-        dialog->cpePage()->internetAddressButton()->click();
-        dialog->cpePage()->proxyCheck()->click();
-        dialog->okButton()->click();
+        test::Child<QRadioButton>(*dialog, "internetAddressRadio")->click();
+        test::Child<QCheckBox>(*dialog, "proxyCheck")->click();
+        test::Child<QPushButton>(*dialog, "okButton")->click();
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
         const DeviceProfile saved = store_->readDeviceProfile("Router");
         QCOMPARE(saved.CPEAddress, std::string());

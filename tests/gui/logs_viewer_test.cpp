@@ -13,6 +13,7 @@
 #include "gui/main/HalyardApplication.h"
 #include "gui/main/MainBanner.h"
 #include "gui/main/MainWindow.h"
+#include "helpers/Child.h"
 #include "helpers/MessageBoxRecorder.h"
 #include "helpers/TestEnvironment.h"
 
@@ -57,13 +58,13 @@ class LogsViewerTest : public QObject {
     void titleTabsAndColumns() {
         LogsDialog logs(kMissing, kMissing);
         QCOMPARE(logs.windowTitle(), QStringLiteral("Halyard Logs"));
-        QTabWidget* tabs = logs.tabs();
+        QTabWidget* tabs = test::Child<QTabWidget>(logs, "tabs");
         QCOMPARE(tabs->count(), 2);
         QCOMPARE(tabs->tabText(0), QStringLiteral("Last Connection Log"));
         QCOMPARE(tabs->tabText(1), QStringLiteral("Last Operation Log"));
         QCOMPARE(tabs->currentIndex(), 0);
 
-        QTableWidget* list = logs.connectionList();
+        QTableWidget* list = test::Child<QTableWidget>(logs, "connectionList");
         QCOMPARE(list->columnCount(), 2);
         QCOMPARE(list->horizontalHeaderItem(0)->text(), QStringLiteral("Date / Time"));
         QCOMPARE(list->horizontalHeaderItem(1)->text(), QStringLiteral("Connection Status"));
@@ -75,16 +76,16 @@ class LogsViewerTest : public QObject {
         logs.show();
         QVERIFY(QTest::qWaitForWindowExposed(&logs));
         QVERIFY(list->isVisible());
-        QVERIFY(!logs.operationTree()->isVisible());
+        QVERIFY(!test::Child<QTreeWidget>(logs, "operationTree")->isVisible());
         tabs->setCurrentIndex(1);
         QVERIFY(!list->isVisible());
-        QVERIFY(logs.operationTree()->isVisible());
+        QVERIFY(test::Child<QTreeWidget>(logs, "operationTree")->isVisible());
         logs.grab().save(QStringLiteral("/tmp/halyard-logs-empty.png"));
     }
 
     void connectionLogSplitsAtTheFirstSeparator() {
         LogsDialog logs(Fixture("connection.log"), kMissing);
-        QTableWidget* list = logs.connectionList();
+        QTableWidget* list = test::Child<QTableWidget>(logs, "connectionList");
         // The line without " - " is left out; later " - " stay in the status.
         QCOMPARE(list->rowCount(), 4);
         QCOMPARE(Row(list, 0),
@@ -94,13 +95,13 @@ class LogsViewerTest : public QObject {
                  (QStringList{"12/11/2024 7:34:56 PM", "Connection failed, No Reply From CPE."}));
         QCOMPARE(Row(list, 2), (QStringList{"12/11/2024 7:34:57 PM", "Status - with - dashes"}));
         QCOMPARE(Row(list, 3), (QStringList{"12/11/2024 7:34:58 PM", ""}));
-        QCOMPARE(logs.operationTree()->topLevelItemCount(), 0);
+        QCOMPARE(test::Child<QTreeWidget>(logs, "operationTree")->topLevelItemCount(), 0);
         QVERIFY(boxes_->boxes().isEmpty());
     }
 
     void operationLogIsATreeOfMainLinesAndDetails() {
         LogsDialog logs(kMissing, Fixture("operation.log"));
-        QTreeWidget* tree = logs.operationTree();
+        QTreeWidget* tree = test::Child<QTreeWidget>(logs, "operationTree");
         QCOMPARE(tree->topLevelItemCount(), 3);
         const QStringList mains{"12/11/2024 7:35:00 PM - Waiting for CPE session request",
                                 "12/11/2024 7:35:02 PM - Receiving CPE Inform message",
@@ -119,17 +120,17 @@ class LogsViewerTest : public QObject {
                               "7:35:02 PM <soap:Envelope>\tinner tab</soap:Envelope>"}));
         QCOMPARE(Children(tree->topLevelItem(2)), QStringList{});
         QVERIFY(!tree->topLevelItem(1)->child(0)->font(0).bold());
-        QCOMPARE(logs.connectionList()->rowCount(), 0);
+        QCOMPARE(test::Child<QTableWidget>(logs, "connectionList")->rowCount(), 0);
 
         logs.show();
-        logs.tabs()->setCurrentIndex(1);
+        test::Child<QTabWidget>(logs, "tabs")->setCurrentIndex(1);
         tree->expandAll();
         logs.grab().save(QStringLiteral("/tmp/halyard-logs-operation.png"));
     }
 
     void detailLinesBeforeAnyMainLineStayAtTheTopNotBold() {
         LogsDialog logs(kMissing, Fixture("operation-detail-first.log"));
-        QTreeWidget* tree = logs.operationTree();
+        QTreeWidget* tree = test::Child<QTreeWidget>(logs, "operationTree");
         QCOMPARE(tree->topLevelItemCount(), 3);
         QCOMPARE(tree->topLevelItem(0)->text(0),
                  QStringLiteral("7:35:01 PM Session stopped by user!"));
@@ -144,8 +145,8 @@ class LogsViewerTest : public QObject {
 
     void missingLogsLeaveBothPagesEmptyWithoutAMessage() {
         LogsDialog logs(kMissing, kMissing.parent_path() / "TR-069Operation.log");
-        QCOMPARE(logs.connectionList()->rowCount(), 0);
-        QCOMPARE(logs.operationTree()->topLevelItemCount(), 0);
+        QCOMPARE(test::Child<QTableWidget>(logs, "connectionList")->rowCount(), 0);
+        QCOMPARE(test::Child<QTreeWidget>(logs, "operationTree")->topLevelItemCount(), 0);
         QVERIFY(boxes_->boxes().isEmpty());
     }
 
@@ -186,17 +187,19 @@ class LogsViewerTest : public QObject {
         LogsDialog::Modal::set([&](LogsDialog& logs) {
             ++opened;
             [&] {
-                QCOMPARE(logs.connectionList()->rowCount(), 1);
-                QCOMPARE(logs.connectionList()->item(0, 1)->text(),
+                QTableWidget* list = test::Child<QTableWidget>(logs, "connectionList");
+                QCOMPARE(list->rowCount(), 1);
+                QCOMPARE(list->item(0, 1)->text(),
                          QStringLiteral("Sending connection request to http://127.0.0.1:7547/"));
-                QCOMPARE(logs.operationTree()->topLevelItemCount(), 1);
-                QVERIFY(logs.operationTree()->topLevelItem(0)->text(0).endsWith(
+                QTreeWidget* tree = test::Child<QTreeWidget>(logs, "operationTree");
+                QCOMPARE(tree->topLevelItemCount(), 1);
+                QVERIFY(tree->topLevelItem(0)->text(0).endsWith(
                     QStringLiteral(" - Waiting for CPE session request")));
-                QCOMPARE(logs.operationTree()->topLevelItem(0)->childCount(), 1);
+                QCOMPARE(tree->topLevelItem(0)->childCount(), 1);
             }();
             return int(QDialog::Accepted);
         });
-        QTest::mouseClick(window.banner()->logsButton(), Qt::LeftButton);
+        QTest::mouseClick(test::Child<QToolButton>(window, "logsButton"), Qt::LeftButton);
         QCOMPARE(opened, 1);
     }
 };

@@ -16,6 +16,7 @@
 #include "gui/main/MainWindow.h"
 #include "gui/main/ResultsModel.h"
 #include "gui/main/ResultsView.h"
+#include "helpers/Child.h"
 #include "helpers/TestEnvironment.h"
 #include "session/SessionLogs.h"
 
@@ -84,19 +85,22 @@ class MainWindowTest : public QObject {
         QAbstractItemModel* model = window.resultsView()->model();
         QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Name"));
         QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Value"));
-        QCOMPARE(window.exportButton()->text(), QStringLiteral("Export Results"));
-        QCOMPARE(window.printButton()->text(), QStringLiteral("Print Results"));
+        QCOMPARE(test::Child<QPushButton>(window, "exportButton")->text(),
+                 QStringLiteral("Export Results"));
+        QCOMPARE(test::Child<QPushButton>(window, "printButton")->text(),
+                 QStringLiteral("Print Results"));
     }
 
     void toolbarAndHelpMenu() {
         MainWindow window(*app_);
-        MainBanner* banner = window.banner();
+        MainBanner* banner = test::Child<MainBanner>(window, "banner");
         QCOMPARE(banner->height(), MainBanner::kHeight);
-        QCOMPARE(banner->devicesButton()->text(), QStringLiteral("Devices"));
-        QCOMPARE(banner->logsButton()->text(), QStringLiteral("Logs"));
-        QCOMPARE(banner->helpButton()->text(), QStringLiteral("Help"));
+        QCOMPARE(test::Child<QToolButton>(*banner, "devicesButton")->text(),
+                 QStringLiteral("Devices"));
+        QCOMPARE(test::Child<QToolButton>(*banner, "logsButton")->text(), QStringLiteral("Logs"));
+        QCOMPARE(test::Child<QToolButton>(*banner, "helpButton")->text(), QStringLiteral("Help"));
         QStringList entries;
-        for (QAction* action : banner->helpButton()->menu()->actions()) {
+        for (QAction* action : test::Child<QToolButton>(*banner, "helpButton")->menu()->actions()) {
             entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
         }
         QCOMPARE(entries, (QStringList{"Halyard Help...", "-", "About Halyard"}));
@@ -105,8 +109,8 @@ class MainWindowTest : public QObject {
         int logs = 0;
         window.setDevicesDialogHook([&] { ++devices; });
         window.setLogsDialogHook([&] { ++logs; });
-        QTest::mouseClick(banner->devicesButton(), Qt::LeftButton);
-        QTest::mouseClick(banner->logsButton(), Qt::LeftButton);
+        QTest::mouseClick(test::Child<QToolButton>(*banner, "devicesButton"), Qt::LeftButton);
+        QTest::mouseClick(test::Child<QToolButton>(*banner, "logsButton"), Qt::LeftButton);
         QCOMPARE(devices, 1);
         QCOMPARE(logs, 1);
     }
@@ -118,7 +122,7 @@ class MainWindowTest : public QObject {
             return true;
         });
         MainWindow window(*app_);
-        window.banner()->helpButton()->menu()->actions().first()->trigger();
+        test::Child<QToolButton>(window, "helpButton")->menu()->actions().first()->trigger();
         QVERIFY(opened.isLocalFile());
         QCOMPARE(opened.fragment(), QStringLiteral("welcome"));
         QFile page(opened.toLocalFile());
@@ -142,7 +146,7 @@ class MainWindowTest : public QObject {
     void deviceNamesSortedFirstSelected() {
         MainWindow window(*app_);
         window.setDeviceNames({"lab", "Attic", "basement", "Zeta"});
-        QComboBox* selector = window.deviceSelector();
+        QComboBox* selector = test::Child<QComboBox>(window, "deviceCombo");
         QStringList shown;
         for (int i = 0; i < selector->count(); ++i) shown << selector->itemText(i);
         QCOMPARE(shown, (QStringList{"Attic", "basement", "lab", "Zeta"}));
@@ -195,8 +199,9 @@ class MainWindowTest : public QObject {
         window.handleTreeClick(hosts);
         QCOMPARE(window.tree()->selectedItems().size(), 1);
 
-        window.deviceSelector()->setCurrentIndex(1);
-        emit window.deviceSelector()->activated(1);
+        QComboBox* selector = test::Child<QComboBox>(window, "deviceCombo");
+        selector->setCurrentIndex(1);
+        emit selector->activated(1);
 
         QVERIFY(window.tree()->selectedItems().isEmpty());
         QCOMPARE(window.highlightedItem(), hosts);  // the highlight stays
@@ -226,10 +231,10 @@ class MainWindowTest : public QObject {
         window.setDeviceNames({"gateway"});
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.searchBox()->setText(QStringLiteral("x"));
+        test::Child<QLineEdit>(window, "searchEdit")->setText(QStringLiteral("x"));
         QTest::keyClick(&window, Qt::Key_Return);
         QVERIFY(window.isVisible());
-        QCOMPARE(window.searchBox()->text(), QString());
+        QCOMPARE(test::Child<QLineEdit>(window, "searchEdit")->text(), QString());
         QTest::keyClick(&window, Qt::Key_Escape);
         QVERIFY(!window.isVisible());
     }

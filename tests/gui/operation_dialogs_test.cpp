@@ -20,6 +20,7 @@
 #include "gui/operations/PingDialog.h"
 #include "gui/operations/UploadDialog.h"
 #include "gui/operations/VendorFileTypeDialog.h"
+#include "helpers/Child.h"
 #include "helpers/TestEnvironment.h"
 #include "helpers/TreeLeaf.h"
 
@@ -39,6 +40,13 @@ void Retype(QLineEdit* edit, const QString& text) {
 }
 
 void Retype(QComboBox* box, const QString& text) { Retype(box->lineEdit(), text); }
+
+// The texts a drop-down list offers, in order.
+QStringList Items(const QComboBox* box) {
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+    return items;
+}
 
 // The CommandKey is a tick count; the rest of the element must match exactly.
 QString WithKeyK(const std::string& element) {
@@ -100,7 +108,7 @@ class OperationDialogsTest : public QObject {
         requests_.clear();
         DownloadDialog::Modal::set([&](DownloadDialog& dialog) {
             work(dialog);
-            dialog.okButton()->click();
+            test::Child<QPushButton>(dialog, "okButton")->click();
             return dialog.result();
         });
         clickDownload();
@@ -115,7 +123,7 @@ class OperationDialogsTest : public QObject {
         requests_.clear();
         UploadDialog::Modal::set([&](UploadDialog& dialog) {
             work(dialog);
-            dialog.okButton()->click();
+            test::Child<QPushButton>(dialog, "okButton")->click();
             return dialog.result();
         });
         clickUpload();
@@ -150,10 +158,12 @@ class OperationDialogsTest : public QObject {
             ++opened;
             [&] {
                 QCOMPARE(dialog.windowTitle(), QStringLiteral("Halyard Ping"));
-                QCOMPARE(dialog.hostEdit()->text(), QString());
-                QCOMPARE(dialog.repetitionsEdit()->text(), QStringLiteral("4"));
-                QCOMPARE(dialog.timeoutEdit()->text(), QStringLiteral("4000"));
-                QCOMPARE(dialog.sizeEdit()->text(), QStringLiteral("32"));
+                QCOMPARE(test::Child<QLineEdit>(dialog, "hostEdit")->text(), QString());
+                QCOMPARE(test::Child<QLineEdit>(dialog, "repetitionsEdit")->text(),
+                         QStringLiteral("4"));
+                QCOMPARE(test::Child<QLineEdit>(dialog, "timeoutEdit")->text(),
+                         QStringLiteral("4000"));
+                QCOMPARE(test::Child<QLineEdit>(dialog, "sizeEdit")->text(), QStringLiteral("32"));
             }();
             return int(QDialog::Rejected);
         });
@@ -198,11 +208,11 @@ class OperationDialogsTest : public QObject {
         QFETCH(QString, size);
         QFETCH(QString, expected);
         PingDialog::Modal::set([&](PingDialog& dialog) {
-            Retype(dialog.hostEdit(), host);
-            Retype(dialog.repetitionsEdit(), repetitions);
-            Retype(dialog.timeoutEdit(), timeout);
-            Retype(dialog.sizeEdit(), size);
-            dialog.okButton()->click();
+            Retype(test::Child<QLineEdit>(dialog, "hostEdit"), host);
+            Retype(test::Child<QLineEdit>(dialog, "repetitionsEdit"), repetitions);
+            Retype(test::Child<QLineEdit>(dialog, "timeoutEdit"), timeout);
+            Retype(test::Child<QLineEdit>(dialog, "sizeEdit"), size);
+            test::Child<QPushButton>(dialog, "okButton")->click();
             return dialog.result();
         });
         clickPing();
@@ -216,27 +226,29 @@ class OperationDialogsTest : public QObject {
         DownloadDialog::Modal::set([&](DownloadDialog& dialog) {
             [&] {
                 QCOMPARE(dialog.windowTitle(), QStringLiteral("Halyard Download"));
-                QStringList types;
-                for (int i = 0; i < dialog.fileTypeBox()->count(); ++i) {
-                    types << dialog.fileTypeBox()->itemText(i);
-                }
-                QCOMPARE(types, (QStringList{"1 Firmware Upgrade Image", "2 Web Content",
-                                             "3 Vendor Configuration File", "4 Tone File",
-                                             "5 Ringer File", "X Vendor Specific"}));
-                QCOMPARE(dialog.fileTypeBox()->currentIndex(), 0);
-                QVERIFY(!dialog.fileTypeBox()->isEditable());
-                QCOMPARE(dialog.urlEdit()->text(), QStringLiteral("http://"));
-                QVERIFY(dialog.targetBox()->isEditable());
-                QCOMPARE(dialog.targetBox()->currentText(), QStringLiteral("Extract From URL"));
-                QCOMPARE(dialog.usernameEdit()->text(), QString());
-                QCOMPARE(dialog.passwordEdit()->echoMode(), QLineEdit::Password);
-                QCOMPARE(dialog.delaySpin()->minimum(), 0);
-                QCOMPARE(dialog.delaySpin()->maximum(), 999);
-                QCOMPARE(dialog.delaySpin()->value(), 0);
-                QVERIFY(dialog.sizeBox()->isEditable());
-                QCOMPARE(dialog.sizeBox()->currentText(), QStringLiteral("Auto"));
+                QComboBox* fileType = test::Child<QComboBox>(dialog, "fileTypeCombo");
+                QCOMPARE(Items(fileType), (QStringList{"1 Firmware Upgrade Image", "2 Web Content",
+                                                       "3 Vendor Configuration File", "4 Tone File",
+                                                       "5 Ringer File", "X Vendor Specific"}));
+                QCOMPARE(fileType->currentIndex(), 0);
+                QVERIFY(!fileType->isEditable());
+                QCOMPARE(test::Child<QLineEdit>(dialog, "urlEdit")->text(),
+                         QStringLiteral("http://"));
+                QVERIFY(test::Child<QComboBox>(dialog, "targetNameCombo")->isEditable());
+                QCOMPARE(test::Child<QComboBox>(dialog, "targetNameCombo")->currentText(),
+                         QStringLiteral("Extract From URL"));
+                QCOMPARE(test::Child<QLineEdit>(dialog, "usernameEdit")->text(), QString());
+                QCOMPARE(test::Child<QLineEdit>(dialog, "passwordEdit")->echoMode(),
+                         QLineEdit::Password);
+                QSpinBox* delay = test::Child<QSpinBox>(dialog, "delaySpin");
+                QCOMPARE(delay->minimum(), 0);
+                QCOMPARE(delay->maximum(), 999);
+                QCOMPARE(delay->value(), 0);
+                QVERIFY(test::Child<QComboBox>(dialog, "sizeCombo")->isEditable());
+                QCOMPARE(test::Child<QComboBox>(dialog, "sizeCombo")->currentText(),
+                         QStringLiteral("Auto"));
             }();
-            dialog.cancelButton()->click();
+            test::Child<QPushButton>(dialog, "cancelButton")->click();
             return dialog.result();
         });
         clickDownload();
@@ -256,15 +268,18 @@ class OperationDialogsTest : public QObject {
                     "<Username></Username><Password></Password><FileSize>0</FileSize>"
                     "<DelaySeconds>0</DelaySeconds></cwmp:Download>"},
             {"emptied target is sent empty, before Username",
-             [](DownloadDialog& d) { Retype(d.targetBox(), QString()); },
+             [](DownloadDialog& d) {
+                 Retype(test::Child<QComboBox>(d, "targetNameCombo"), QString());
+             },
              head + "<FileType>1 Firmware Upgrade Image</FileType><URL>http://</URL>"
                     "<TargetFileName></TargetFileName><Username></Username>"
                     "<Password></Password><FileSize>0</FileSize>"
                     "<DelaySeconds>0</DelaySeconds></cwmp:Download>"},
             {"target in other case and auto size are sent as typed",
              [](DownloadDialog& d) {
-                 Retype(d.targetBox(), QStringLiteral("extract from url"));
-                 Retype(d.sizeBox(), QStringLiteral("auto"));
+                 Retype(test::Child<QComboBox>(d, "targetNameCombo"),
+                        QStringLiteral("extract from url"));
+                 Retype(test::Child<QComboBox>(d, "sizeCombo"), QStringLiteral("auto"));
              },
              head + "<FileType>1 Firmware Upgrade Image</FileType><URL>http://</URL>"
                     "<TargetFileName>extract from url</TargetFileName><Username></Username>"
@@ -272,20 +287,22 @@ class OperationDialogsTest : public QObject {
                     "<DelaySeconds>0</DelaySeconds></cwmp:Download>"},
             {"every box filled, texts escaped",
              [](DownloadDialog& d) {
-                 Choose(d.fileTypeBox(), 2);
-                 Retype(d.urlEdit(), QStringLiteral("http://files.example/get?a=1&b=<2>"));
-                 Retype(d.targetBox(), QStringLiteral("config.cfg"));
-                 Retype(d.usernameEdit(), QStringLiteral("op"));
-                 Retype(d.passwordEdit(), QStringLiteral("p&ss"));
-                 d.delaySpin()->setValue(30);
-                 Retype(d.sizeBox(), QStringLiteral("4096"));
+                 Choose(test::Child<QComboBox>(d, "fileTypeCombo"), 2);
+                 Retype(test::Child<QLineEdit>(d, "urlEdit"),
+                        QStringLiteral("http://files.example/get?a=1&b=<2>"));
+                 Retype(test::Child<QComboBox>(d, "targetNameCombo"), QStringLiteral("config.cfg"));
+                 Retype(test::Child<QLineEdit>(d, "usernameEdit"), QStringLiteral("op"));
+                 Retype(test::Child<QLineEdit>(d, "passwordEdit"), QStringLiteral("p&ss"));
+                 test::Child<QSpinBox>(d, "delaySpin")->setValue(30);
+                 Retype(test::Child<QComboBox>(d, "sizeCombo"), QStringLiteral("4096"));
              },
              head + "<FileType>3 Vendor Configuration File</FileType>"
                     "<URL>http://files.example/get?a=1&amp;b=&lt;2&gt;</URL>"
                     "<TargetFileName>config.cfg</TargetFileName><Username>op</Username>"
                     "<Password>p&amp;ss</Password><FileSize>4096</FileSize>"
                     "<DelaySeconds>30</DelaySeconds></cwmp:Download>"},
-            {"emptied size", [](DownloadDialog& d) { Retype(d.sizeBox(), QString()); },
+            {"emptied size",
+             [](DownloadDialog& d) { Retype(test::Child<QComboBox>(d, "sizeCombo"), QString()); },
              head + "<FileType>1 Firmware Upgrade Image</FileType><URL>http://</URL>"
                     "<Username></Username><Password></Password><FileSize></FileSize>"
                     "<DelaySeconds>0</DelaySeconds></cwmp:Download>"},
@@ -303,25 +320,27 @@ class OperationDialogsTest : public QObject {
             ++vendorOpened;
             [&] {
                 QCOMPARE(vendor.windowTitle(), QStringLiteral("Download Vendor"));
-                QVERIFY(!vendor.okButton()->isEnabled());
-                QTest::keyClicks(vendor.vendorEdit(), QStringLiteral("A&B"));
-                QVERIFY(!vendor.okButton()->isEnabled());
-                QTest::keyClicks(vendor.identifierEdit(), QStringLiteral("<7>"));
-                QVERIFY(vendor.okButton()->isEnabled());
-                vendor.vendorEdit()->clear();
-                QVERIFY(!vendor.okButton()->isEnabled());
-                QTest::keyClicks(vendor.vendorEdit(), QStringLiteral("A&B"));
-                QVERIFY(vendor.okButton()->isEnabled());
+                QPushButton* ok = test::Child<QPushButton>(vendor, "okButton");
+                QLineEdit* vendorEdit = test::Child<QLineEdit>(vendor, "vendorEdit");
+                QVERIFY(!ok->isEnabled());
+                QTest::keyClicks(vendorEdit, QStringLiteral("A&B"));
+                QVERIFY(!ok->isEnabled());
+                QTest::keyClicks(test::Child<QLineEdit>(vendor, "identifierEdit"),
+                                 QStringLiteral("<7>"));
+                QVERIFY(ok->isEnabled());
+                vendorEdit->clear();
+                QVERIFY(!ok->isEnabled());
+                QTest::keyClicks(vendorEdit, QStringLiteral("A&B"));
+                QVERIFY(ok->isEnabled());
             }();
-            vendor.okButton()->click();
+            test::Child<QPushButton>(vendor, "okButton")->click();
             return vendor.result();
         });
         QStringList items;
         const QString element = download([&](DownloadDialog& d) {
-            Choose(d.fileTypeBox(), 5);
-            for (int i = 0; i < d.fileTypeBox()->count(); ++i) {
-                items << d.fileTypeBox()->itemText(i);
-            }
+            QComboBox* fileType = test::Child<QComboBox>(d, "fileTypeCombo");
+            Choose(fileType, 5);
+            items = Items(fileType);
         });
         QCOMPARE(vendorOpened, 1);
         QCOMPARE(items.size(), 6);
@@ -336,17 +355,19 @@ class OperationDialogsTest : public QObject {
         VendorFileTypeDialog::Modal::set([&](VendorFileTypeDialog& vendor) {
             ++vendorOpened;
             if (!acceptNext) return int(QDialog::Rejected);
-            QTest::keyClicks(vendor.vendorEdit(), QStringLiteral("Acme"));
-            QTest::keyClicks(vendor.identifierEdit(), QStringLiteral("HG9"));
-            vendor.okButton()->click();
+            QTest::keyClicks(test::Child<QLineEdit>(vendor, "vendorEdit"), QStringLiteral("Acme"));
+            QTest::keyClicks(test::Child<QLineEdit>(vendor, "identifierEdit"),
+                             QStringLiteral("HG9"));
+            test::Child<QPushButton>(vendor, "okButton")->click();
             return vendor.result();
         });
         // OK replaces the item; choosing it again asks again, and Cancel keeps it.
         QString element = download([&](DownloadDialog& d) {
-            Choose(d.fileTypeBox(), 5);
+            QComboBox* fileType = test::Child<QComboBox>(d, "fileTypeCombo");
+            Choose(fileType, 5);
             acceptNext = false;
-            Choose(d.fileTypeBox(), 0);
-            Choose(d.fileTypeBox(), 5);
+            Choose(fileType, 0);
+            Choose(fileType, 5);
         });
         QCOMPARE(vendorOpened, 2);
         QVERIFY2(element.contains(QStringLiteral("<FileType>X Acme HG9</FileType>")),
@@ -354,7 +375,8 @@ class OperationDialogsTest : public QObject {
 
         // A fresh dialog starts with the plain item; Cancel leaves it selected.
         vendorOpened = 0;
-        element = download([&](DownloadDialog& d) { Choose(d.fileTypeBox(), 5); });
+        element = download(
+            [&](DownloadDialog& d) { Choose(test::Child<QComboBox>(d, "fileTypeCombo"), 5); });
         QCOMPARE(vendorOpened, 1);
         QVERIFY2(element.contains(QStringLiteral("<FileType>X Vendor Specific</FileType>")),
                  qPrintable(element));
@@ -362,8 +384,8 @@ class OperationDialogsTest : public QObject {
 
     void downloadCancelSendsNothing() {
         DownloadDialog::Modal::set([](DownloadDialog& dialog) {
-            Retype(dialog.urlEdit(), QStringLiteral("http://x/"));
-            dialog.cancelButton()->click();
+            Retype(test::Child<QLineEdit>(dialog, "urlEdit"), QStringLiteral("http://x/"));
+            test::Child<QPushButton>(dialog, "cancelButton")->click();
             return dialog.result();
         });
         clickDownload();
@@ -374,16 +396,15 @@ class OperationDialogsTest : public QObject {
         UploadDialog::Modal::set([&](UploadDialog& dialog) {
             [&] {
                 QCOMPARE(dialog.windowTitle(), QStringLiteral("Halyard Upload"));
-                QStringList types;
-                for (int i = 0; i < dialog.fileTypeBox()->count(); ++i) {
-                    types << dialog.fileTypeBox()->itemText(i);
-                }
-                QCOMPARE(types, (QStringList{"1 Vendor Configuration File", "2 Vendor Log File",
-                                             "3 Vendor Configuration File", "4 Vendor Log File"}));
-                QVERIFY(!dialog.instanceEdit()->isEnabled());
-                QCOMPARE(dialog.urlEdit()->text(), QStringLiteral("http://"));
-                QCOMPARE(dialog.passwordEdit()->echoMode(), QLineEdit::Password);
-                QCOMPARE(dialog.delaySpin()->maximum(), 999);
+                QCOMPARE(Items(test::Child<QComboBox>(dialog, "fileTypeCombo")),
+                         (QStringList{"1 Vendor Configuration File", "2 Vendor Log File",
+                                      "3 Vendor Configuration File", "4 Vendor Log File"}));
+                QVERIFY(!test::Child<QLineEdit>(dialog, "instanceEdit")->isEnabled());
+                QCOMPARE(test::Child<QLineEdit>(dialog, "urlEdit")->text(),
+                         QStringLiteral("http://"));
+                QCOMPARE(test::Child<QLineEdit>(dialog, "passwordEdit")->echoMode(),
+                         QLineEdit::Password);
+                QCOMPARE(test::Child<QSpinBox>(dialog, "delaySpin")->maximum(), 999);
             }();
             return int(QDialog::Rejected);
         });
@@ -405,31 +426,34 @@ class OperationDialogsTest : public QObject {
             {"initial", [](UploadDialog&) {}, "1 Vendor Configuration File"},
             {"type 4 with instance 2",
              [](UploadDialog& u) {
-                 Choose(u.fileTypeBox(), 3);
-                 QTest::keyClicks(u.instanceEdit(), QStringLiteral("2"));
+                 Choose(test::Child<QComboBox>(u, "fileTypeCombo"), 3);
+                 QTest::keyClicks(test::Child<QLineEdit>(u, "instanceEdit"), QStringLiteral("2"));
              },
              "4 Vendor Log File 2"},
-            {"type 3 with empty instance", [](UploadDialog& u) { Choose(u.fileTypeBox(), 2); },
+            {"type 3 with empty instance",
+             [](UploadDialog& u) { Choose(test::Child<QComboBox>(u, "fileTypeCombo"), 2); },
              "3 Vendor Configuration File"},
             {"instance escaped",
              [](UploadDialog& u) {
-                 Choose(u.fileTypeBox(), 2);
-                 QTest::keyClicks(u.instanceEdit(), QStringLiteral("1&<"));
+                 Choose(test::Child<QComboBox>(u, "fileTypeCombo"), 2);
+                 QTest::keyClicks(test::Child<QLineEdit>(u, "instanceEdit"), QStringLiteral("1&<"));
              },
              "3 Vendor Configuration File 1&amp;&lt;"},
             {"typed for 3, back to 1: kept but not sent",
              [](UploadDialog& u) {
-                 Choose(u.fileTypeBox(), 2);
-                 QTest::keyClicks(u.instanceEdit(), QStringLiteral("7"));
-                 Choose(u.fileTypeBox(), 0);
-                 QVERIFY(!u.instanceEdit()->isEnabled());
-                 QCOMPARE(u.instanceEdit()->text(), QStringLiteral("7"));
+                 QComboBox* fileType = test::Child<QComboBox>(u, "fileTypeCombo");
+                 QLineEdit* instance = test::Child<QLineEdit>(u, "instanceEdit");
+                 Choose(fileType, 2);
+                 QTest::keyClicks(instance, QStringLiteral("7"));
+                 Choose(fileType, 0);
+                 QVERIFY(!instance->isEnabled());
+                 QCOMPARE(instance->text(), QStringLiteral("7"));
              },
              "1 Vendor Configuration File"},
             {"type 2 keeps the box disabled",
              [](UploadDialog& u) {
-                 Choose(u.fileTypeBox(), 1);
-                 QVERIFY(!u.instanceEdit()->isEnabled());
+                 Choose(test::Child<QComboBox>(u, "fileTypeCombo"), 1);
+                 QVERIFY(!test::Child<QLineEdit>(u, "instanceEdit")->isEnabled());
              },
              "2 Vendor Log File"},
         };
@@ -445,11 +469,12 @@ class OperationDialogsTest : public QObject {
         UploadDialog::Modal::set([&](UploadDialog& dialog) {
             dialog.show();
             QApplication::setActiveWindow(&dialog);
-            dialog.urlEdit()->setFocus();
-            Choose(dialog.fileTypeBox(), 3);
+            test::Child<QLineEdit>(dialog, "urlEdit")->setFocus();
+            Choose(test::Child<QComboBox>(dialog, "fileTypeCombo"), 3);
             [&] {
-                QVERIFY(dialog.instanceEdit()->isEnabled());
-                QTRY_VERIFY(dialog.instanceEdit()->hasFocus());
+                QLineEdit* instance = test::Child<QLineEdit>(dialog, "instanceEdit");
+                QVERIFY(instance->isEnabled());
+                QTRY_VERIFY(instance->hasFocus());
             }();
             return int(QDialog::Rejected);
         });
@@ -458,10 +483,11 @@ class OperationDialogsTest : public QObject {
 
     void uploadEveryBox() {
         const QString got = upload([](UploadDialog& u) {
-            Retype(u.urlEdit(), QStringLiteral("http://127.0.0.1:8080/up"));
-            Retype(u.usernameEdit(), QStringLiteral("acs"));
-            Retype(u.passwordEdit(), QStringLiteral("pw"));
-            u.delaySpin()->setValue(999);
+            Retype(test::Child<QLineEdit>(u, "urlEdit"),
+                   QStringLiteral("http://127.0.0.1:8080/up"));
+            Retype(test::Child<QLineEdit>(u, "usernameEdit"), QStringLiteral("acs"));
+            Retype(test::Child<QLineEdit>(u, "passwordEdit"), QStringLiteral("pw"));
+            test::Child<QSpinBox>(u, "delaySpin")->setValue(999);
         });
         QCOMPARE(got, QStringLiteral("<cwmp:Upload><CommandKey>K</CommandKey>"
                                      "<FileType>1 Vendor Configuration File</FileType>"

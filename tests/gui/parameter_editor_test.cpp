@@ -12,7 +12,9 @@
 #include "gui/main/ResultsModel.h"
 #include "gui/main/ResultsView.h"
 #include "gui/operations/OperationDialogs.h"
+#include "gui/operations/ParameterEditor.h"
 #include "gui/operations/ParameterPropertiesSheet.h"
+#include "helpers/Child.h"
 #include "helpers/TestEnvironment.h"
 
 using namespace halyard;
@@ -43,7 +45,7 @@ class ParameterEditorTest : public QObject {
             index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         ParameterPropertiesSheet::Modal::set([&](ParameterPropertiesSheet& sheet) {
             work(sheet);
-            sheet.closeButton()->click();
+            test::Child<QPushButton>(sheet, "closeButton")->click();
             return sheet.result();
         });
         emit view->doubleClicked(index);
@@ -81,10 +83,11 @@ class ParameterEditorTest : public QObject {
             QCOMPARE(tabs->count(), 1);
             QCOMPARE(tabs->tabText(0), QStringLiteral("Parameter"));
             QCOMPARE(sheet.findChildren<QPushButton*>().size(), 4);  // prev, next, change, Close
-            QCOMPARE(sheet.closeButton()->text(), QStringLiteral("Close"));
-            QCOMPARE(sheet.page()->nameEdit()->toPlainText(),
-                     QStringLiteral("InternetGatewayDevice.B"));
-            QVERIFY(sheet.page()->nameEdit()->isReadOnly());
+            QCOMPARE(test::Child<QPushButton>(sheet, "closeButton")->text(),
+                     QStringLiteral("Close"));
+            QPlainTextEdit* nameEdit = test::Child<QPlainTextEdit>(sheet, "nameEdit");
+            QCOMPARE(nameEdit->toPlainText(), QStringLiteral("InternetGatewayDevice.B"));
+            QVERIFY(nameEdit->isReadOnly());
         });
         QCOMPARE(opened, 1);
     }
@@ -116,8 +119,9 @@ class ParameterEditorTest : public QObject {
         for (const Case& c : cases) {
             setRows(c.rows);
             doubleClick(c.row, [&](ParameterPropertiesSheet& sheet) {
-                QCOMPARE(sheet.page()->previousButton()->isEnabled(), c.previous);
-                QCOMPARE(sheet.page()->nextButton()->isEnabled(), c.next);
+                QCOMPARE(test::Child<QPushButton>(sheet, "previousButton")->isEnabled(),
+                         c.previous);
+                QCOMPARE(test::Child<QPushButton>(sheet, "nextButton")->isEnabled(), c.next);
             });
         }
     }
@@ -125,26 +129,31 @@ class ParameterEditorTest : public QObject {
     void steppingFollowsTheSelectionAndTheMark() {
         setRows(ThreeRows());
         doubleClick(0, [&](ParameterPropertiesSheet& sheet) {
-            ParameterEditor* page = sheet.page();
-            QVERIFY(page->changeButton()->isEnabled());
-            page->nextButton()->click();
+            ParameterEditor* page = test::Child<ParameterEditor>(sheet, "parameterEditor");
+            QPushButton* previous = test::Child<QPushButton>(*page, "previousButton");
+            QPushButton* next = test::Child<QPushButton>(*page, "nextButton");
+            QPushButton* change = test::Child<QPushButton>(*page, "changeButton");
+            QVERIFY(change->isEnabled());
+            next->click();
             QCOMPARE(page->rowIndex(), 1);
-            QCOMPARE(page->nameEdit()->toPlainText(), QStringLiteral("InternetGatewayDevice.B"));
-            QCOMPARE(page->valueEdit()->toPlainText(), QStringLiteral("second"));
-            QVERIFY(!page->changeButton()->isEnabled());  // no writable mark
+            QCOMPARE(test::Child<QPlainTextEdit>(*page, "nameEdit")->toPlainText(),
+                     QStringLiteral("InternetGatewayDevice.B"));
+            QCOMPARE(test::Child<QPlainTextEdit>(*page, "valueEdit")->toPlainText(),
+                     QStringLiteral("second"));
+            QVERIFY(!change->isEnabled());  // no writable mark
             QCOMPARE(window_->resultsView()->selectedRow(), 1);
             QCOMPARE(window_->resultsView()->selectionModel()->selectedRows().size(), 1);
-            page->nextButton()->click();
+            next->click();
             QCOMPARE(page->rowIndex(), 2);
-            QVERIFY(page->changeButton()->isEnabled());
-            QVERIFY(!page->nextButton()->isEnabled());
-            page->nextButton()->click();  // a disabled step changes nothing
+            QVERIFY(change->isEnabled());
+            QVERIFY(!next->isEnabled());
+            next->click();  // a disabled step changes nothing
             QCOMPARE(page->rowIndex(), 2);
-            page->previousButton()->click();
-            page->previousButton()->click();
+            previous->click();
+            previous->click();
             QCOMPARE(page->rowIndex(), 0);
-            QVERIFY(!page->previousButton()->isEnabled());
-            page->nextButton()->click();
+            QVERIFY(!previous->isEnabled());
+            next->click();
         });
         // After closing, the last row shown is the selected one.
         QCOMPARE(window_->resultsView()->selectedRow(), 1);
@@ -175,8 +184,9 @@ class ParameterEditorTest : public QObject {
         QFETCH(int, lines);
         setRows({{"InternetGatewayDevice.V", value.toStdString(), true}});
         doubleClick(0, [&](ParameterPropertiesSheet& sheet) {
-            QCOMPARE(sheet.page()->valueEdit()->toPlainText(), shown);
-            QCOMPARE(sheet.page()->valueEdit()->document()->blockCount(), lines);
+            QPlainTextEdit* valueEdit = test::Child<QPlainTextEdit>(sheet, "valueEdit");
+            QCOMPARE(valueEdit->toPlainText(), shown);
+            QCOMPARE(valueEdit->document()->blockCount(), lines);
         });
     }
 
@@ -185,12 +195,14 @@ class ParameterEditorTest : public QObject {
                  {"InternetGatewayDevice.Unknown", "1", true}});
         app_->parameterTypes().set("InternetGatewayDevice.Known", "xsd:string");
         doubleClick(0, [&](ParameterPropertiesSheet& sheet) {
-            ParameterEditor* page = sheet.page();
-            page->changeButton()->click();  // as shown: the line break is not turned back
-            page->valueEdit()->setPlainText(QStringLiteral("<new> & \"value\""));
-            page->changeButton()->click();
-            page->nextButton()->click();
-            page->changeButton()->click();
+            ParameterEditor* page = test::Child<ParameterEditor>(sheet, "parameterEditor");
+            QPushButton* change = test::Child<QPushButton>(*page, "changeButton");
+            change->click();  // as shown: the line break is not turned back
+            test::Child<QPlainTextEdit>(*page, "valueEdit")
+                ->setPlainText(QStringLiteral("<new> & \"value\""));
+            change->click();
+            test::Child<QPushButton>(*page, "nextButton")->click();
+            change->click();
             // The editor stays on its row and the list keeps its old value.
             QCOMPARE(page->rowIndex(), 1);
         });
@@ -211,8 +223,9 @@ class ParameterEditorTest : public QObject {
     void withoutTheMarkNothingIsSent() {
         setRows({{"InternetGatewayDevice.ReadOnly", "v", false}});
         doubleClick(0, [&](ParameterPropertiesSheet& sheet) {
-            QVERIFY(!sheet.page()->changeButton()->isEnabled());
-            sheet.page()->changeButton()->click();
+            QPushButton* change = test::Child<QPushButton>(sheet, "changeButton");
+            QVERIFY(!change->isEnabled());
+            change->click();
         });
         QVERIFY(requests_.empty());
     }

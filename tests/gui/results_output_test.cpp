@@ -12,6 +12,7 @@
 #include "gui/main/MainWindow.h"
 #include "gui/main/ResultsModel.h"
 #include "gui/main/ResultsView.h"
+#include "helpers/Child.h"
 #include "helpers/MessageBoxRecorder.h"
 #include "helpers/TestEnvironment.h"
 #include "results/ResultsExport.h"
@@ -120,7 +121,7 @@ class ResultsOutputTest : public QObject {
     void exportWritesTheSortedRows() {
         clickHeader(0);
         chooseFile(path("sorted.csv"));
-        QTest::mouseClick(window_->exportButton(), Qt::LeftButton);
+        QTest::mouseClick(test::Child<QPushButton>(*window_, "exportButton"), Qt::LeftButton);
         QCOMPARE(dialogs_, 1);
         QCOMPARE(
             ReadAll(path("sorted.csv")),
@@ -219,7 +220,7 @@ class ResultsOutputTest : public QObject {
         clickHeader(1);
         clickHeader(1);  // Value, descending
         QFile::remove(ReportFile());
-        QTest::mouseClick(window_->printButton(), Qt::LeftButton);
+        QTest::mouseClick(test::Child<QPushButton>(*window_, "printButton"), Qt::LeftButton);
         const QByteArray html = ReadAll(ReportFile());
         QVERIFY(html.contains("Displayed items: 3</b>"));
         const qsizetype ntp =

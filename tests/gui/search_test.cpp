@@ -9,6 +9,7 @@
 #include "gui/main/MainWindow.h"
 #include "gui/main/ResultsModel.h"
 #include "gui/main/ResultsView.h"
+#include "helpers/Child.h"
 #include "helpers/TestEnvironment.h"
 
 using namespace halyard;
@@ -28,9 +29,10 @@ class SearchTest : public QObject {
             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     void typeAndPressEnter(const QString& text) {
-        window_->searchBox()->setFocus();
-        window_->searchBox()->setText(text);
-        QTest::keyClick(window_->searchBox(), Qt::Key_Return);
+        QLineEdit* searchEdit = test::Child<QLineEdit>(*window_, "searchEdit");
+        searchEdit->setFocus();
+        searchEdit->setText(text);
+        QTest::keyClick(searchEdit, Qt::Key_Return);
     }
 
   private slots:
@@ -83,7 +85,7 @@ class SearchTest : public QObject {
         typeAndPressEnter(text);
 
         QCOMPARE(selectedRow(), expected);
-        QCOMPARE(window_->searchBox()->text(), QString());
+        QCOMPARE(test::Child<QLineEdit>(*window_, "searchEdit")->text(), QString());
         QTRY_VERIFY(window_->resultsView()->hasFocus());
     }
 
@@ -93,10 +95,10 @@ class SearchTest : public QObject {
             if (label->text() == QStringLiteral("Search:")) link = label;
         }
         QVERIFY(link);
-        window_->searchBox()->setText(QStringLiteral("serial"));
+        test::Child<QLineEdit>(*window_, "searchEdit")->setText(QStringLiteral("serial"));
         QTest::mouseClick(link, Qt::LeftButton);
         QCOMPARE(selectedRow(), 2);
-        QCOMPARE(window_->searchBox()->text(), QString());
+        QCOMPARE(test::Child<QLineEdit>(*window_, "searchEdit")->text(), QString());
     }
 
     void emptyListOnlyEmptiesTheBox() {
@@ -104,7 +106,7 @@ class SearchTest : public QObject {
         window_->resultsModel()->refresh();
         typeAndPressEnter(QStringLiteral("corvane"));
         QCOMPARE(selectedRow(), -1);
-        QCOMPARE(window_->searchBox()->text(), QString());
+        QCOMPARE(test::Child<QLineEdit>(*window_, "searchEdit")->text(), QString());
     }
 
     void matchIsScrolledIntoView() {

@@ -17,11 +17,13 @@
 #include "gui/main/ResultsView.h"
 #include "gui/operations/DownloadDialog.h"
 #include "gui/operations/OperationDialogs.h"
+#include "gui/operations/ParameterEditor.h"
 #include "gui/operations/ParameterPropertiesSheet.h"
 #include "gui/operations/PingDialog.h"
 #include "gui/operations/RunnerReaper.h"
 #include "gui/operations/UploadDialog.h"
 #include "gui/operations/WaitDialog.h"
+#include "helpers/Child.h"
 #include "helpers/FileServer.h"
 #include "helpers/MessageBoxRecorder.h"
 #include "helpers/TestEnvironment.h"
@@ -137,8 +139,9 @@ class SimOperationsTest : public QObject {
 
     void pingReadsTheDiagnosticResults() {
         PingDialog::Modal::set([](PingDialog& dialog) {
-            QTest::keyClicks(dialog.hostEdit(), QStringLiteral("192.0.2.7"));
-            dialog.okButton()->click();
+            QTest::keyClicks(test::Child<QLineEdit>(dialog, "hostEdit"),
+                             QStringLiteral("192.0.2.7"));
+            test::Child<QPushButton>(dialog, "okButton")->click();
             return dialog.result();
         });
         click(window_->statisticsRoot(), QStringLiteral("Ping Statistics"));
@@ -161,8 +164,9 @@ class SimOperationsTest : public QObject {
         const std::string firmware(70000, 'f');
         files_.serve("/files/fw.bin", firmware);
         DownloadDialog::Modal::set([this](DownloadDialog& dialog) {
-            dialog.urlEdit()->setText(QString::fromStdString(files_.url("/files/fw.bin")));
-            dialog.okButton()->click();
+            test::Child<QLineEdit>(dialog, "urlEdit")
+                ->setText(QString::fromStdString(files_.url("/files/fw.bin")));
+            test::Child<QPushButton>(dialog, "okButton")->click();
             return dialog.result();
         });
         click(window_->actionsRoot(), QStringLiteral("Download To Device"));
@@ -182,8 +186,9 @@ class SimOperationsTest : public QObject {
 
     void uploadSendsTheConfiguration() {
         UploadDialog::Modal::set([this](UploadDialog& dialog) {
-            dialog.urlEdit()->setText(QString::fromStdString(files_.url("/up/config.csv")));
-            dialog.okButton()->click();
+            test::Child<QLineEdit>(dialog, "urlEdit")
+                ->setText(QString::fromStdString(files_.url("/up/config.csv")));
+            test::Child<QPushButton>(dialog, "okButton")->click();
             return dialog.result();
         });
         click(window_->actionsRoot(), QStringLiteral("Upload From Device"));
@@ -212,15 +217,18 @@ class SimOperationsTest : public QObject {
             shown, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         bool sent = false;
         ParameterPropertiesSheet::Modal::set([&](ParameterPropertiesSheet& sheet) {
-            ParameterEditor* page = sheet.page();
+            ParameterEditor* page = test::Child<ParameterEditor>(sheet, "parameterEditor");
             [&] {
-                QCOMPARE(page->nameEdit()->toPlainText(), QString::fromStdString(name));
-                QVERIFY(page->changeButton()->isEnabled());
+                QCOMPARE(test::Child<QPlainTextEdit>(*page, "nameEdit")->toPlainText(),
+                         QString::fromStdString(name));
+                QVERIFY(test::Child<QPushButton>(*page, "changeButton")->isEnabled());
             }();
-            page->valueEdit()->setPlainText(QStringLiteral("lab & <bench>"));
-            page->changeButton()->click();  // runs the whole session before it returns
+            test::Child<QPlainTextEdit>(*page, "valueEdit")
+                ->setPlainText(QStringLiteral("lab & <bench>"));
+            QPushButton* change = test::Child<QPushButton>(*page, "changeButton");
+            change->click();  // runs the whole session before it returns
             sent = true;
-            sheet.closeButton()->click();
+            test::Child<QPushButton>(sheet, "closeButton")->click();
             return sheet.result();
         });
         emit view->doubleClicked(shown);

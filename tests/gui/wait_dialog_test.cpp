@@ -20,6 +20,7 @@
 #include "gui/operations/RunnerReaper.h"
 #include "gui/operations/WaitAnimation.h"
 #include "gui/operations/WaitDialog.h"
+#include "helpers/Child.h"
 #include "helpers/FakeRunner.h"
 #include "helpers/MessageBoxRecorder.h"
 #include "helpers/TestEnvironment.h"
@@ -107,12 +108,12 @@ class WaitDialogTest : public QObject {
         wait->begin();
         QVERIFY(wait->isVisible());
         QCOMPARE(wait->statusText(), QStringLiteral("Waiting for CPE reply..."));
-        QVERIFY(wait->animation()->running());
+        QVERIFY(test::Child<WaitAnimation>(*wait, "waitAnimation")->running());
         QCOMPARE(runner->deviceName(), std::string("gateway"));
         QCOMPARE(runner->request().parameterPath, std::string("InternetGatewayDevice.DeviceInfo."));
 
         QTRY_COMPARE(wait->statusText(), QString::fromStdString(kCaption));
-        QTRY_VERIFY(wait->animation()->frame() != 0);
+        QTRY_VERIFY(test::Child<WaitAnimation>(*wait, "waitAnimation")->frame() != 0);
         QTRY_COMPARE(model_->rowCount(), 300);
         // Rows arrive in batches, never one call per row.
         QVERIFY(inserted.size() < 300);
@@ -169,7 +170,7 @@ class WaitDialogTest : public QObject {
         } else if (how == QStringLiteral("close")) {
             wait->close();
         } else {
-            QTest::mouseClick(wait->stopButton(), Qt::LeftButton);
+            QTest::mouseClick(test::Child<QPushButton>(*wait, "stopButton"), Qt::LeftButton);
         }
 
         QCOMPARE(ended.size(), 1);
@@ -236,7 +237,10 @@ class WaitDialogTest : public QObject {
         };
         QTimer::singleShot(100, [&] {
             const auto waits = window.findChildren<WaitDialog*>();
-            if (!waits.isEmpty()) QTest::mouseClick(waits.first()->stopButton(), Qt::LeftButton);
+            if (!waits.isEmpty()) {
+                QTest::mouseClick(test::Child<QPushButton>(*waits.first(), "stopButton"),
+                                  Qt::LeftButton);
+            }
         });
         window.runOperation(ReadRequest());
         QCOMPARE(window.resultsModel()->rowCount(), 4);
@@ -293,7 +297,10 @@ class WaitDialogTest : public QObject {
 
         QTimer::singleShot(50, [&] {
             const auto waits = window.findChildren<WaitDialog*>();
-            if (!waits.isEmpty()) QTest::mouseClick(waits.first()->stopButton(), Qt::LeftButton);
+            if (!waits.isEmpty()) {
+                QTest::mouseClick(test::Child<QPushButton>(*waits.first(), "stopButton"),
+                                  Qt::LeftButton);
+            }
         });
         window.runOperation(ReadRequest());
         QVERIFY(first && first->stopRequested());

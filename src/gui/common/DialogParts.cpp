@@ -30,6 +30,8 @@ QString DelayText(const QSpinBox* spin) { return spin->text(); }
 void AddOkCancel(QDialog* dialog, QPushButton** ok, QPushButton** cancel) {
     *ok = new QPushButton(QStringLiteral("OK"), dialog);
     *cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    (*ok)->setObjectName(QStringLiteral("okButton"));
+    (*cancel)->setObjectName(QStringLiteral("cancelButton"));
     (*ok)->setDefault(true);
     QObject::connect(*ok, &QPushButton::clicked, dialog, &QDialog::accept);
     QObject::connect(*cancel, &QPushButton::clicked, dialog, &QDialog::reject);

@@ -19,7 +19,8 @@ QLineEdit* DigitsEdit(const QString& text, QWidget* parent);
 QSpinBox* DelaySpin(QWidget* parent);
 // The delay box's text as the operator sees it.
 QString DelayText(const QSpinBox* spin);
-// OK (default) and Cancel wired to the dialog's accept and reject.
+// OK (default) and Cancel wired to the dialog's accept and reject; named
+// "okButton" and "cancelButton".
 void AddOkCancel(QDialog* dialog, QPushButton** ok, QPushButton** cancel);
 
 }  // namespace dialog_parts

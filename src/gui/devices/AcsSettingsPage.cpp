@@ -30,12 +30,17 @@ AcsSettingsPage::AcsSettingsPage(std::string localAddress, QWidget* parent)
     addRow(3, QStringLiteral("ACS Password:"), password_);
     MakeDigitsOnly(port_);
     password_->setEchoMode(QLineEdit::Password);
+    port_->setObjectName(QStringLiteral("acsPortEdit"));
+    path_->setObjectName(QStringLiteral("acsPathEdit"));
+    username_->setObjectName(QStringLiteral("acsUsernameEdit"));
+    password_->setObjectName(QStringLiteral("acsPasswordEdit"));
 
     auto* urlLabel =
         new QLabel(QStringLiteral("ACS URL (copy and paste the link to your CPE settings):"), this);
     labels_ << urlLabel;
     grid->addWidget(urlLabel, 4, 0, 1, 2);
     url_ = new QPlainTextEdit(this);
+    url_->setObjectName(QStringLiteral("acsUrlEdit"));
     url_->setReadOnly(true);
     url_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     url_->setFixedHeight(url_->fontMetrics().lineSpacing() * 3 + 12);

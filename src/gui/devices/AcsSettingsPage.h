@@ -20,7 +20,6 @@ class AcsSettingsPage : public QWidget {
     QLineEdit* pathBox() const { return path_; }
     QLineEdit* usernameBox() const { return username_; }
     QLineEdit* passwordBox() const { return password_; }
-    QPlainTextEdit* urlBox() const { return url_; }
 
     // The labels and boxes the devices dialog enables for a device.
     void setFieldsEnabled(bool enabled);

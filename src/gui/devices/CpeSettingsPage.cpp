@@ -42,6 +42,16 @@ CpeSettingsPage::CpeSettingsPage(QWidget* parent) : QWidget(parent) {
                        "read by their full names."));
     grid->addWidget(valuesByName_, 7, 0, 1, 2);
     fields_ << port_ << path_ << username_ << password_ << valuesByName_;
+    port_->setObjectName(QStringLiteral("cpePortEdit"));
+    internet_->setObjectName(QStringLiteral("internetAddressRadio"));
+    static_->setObjectName(QStringLiteral("staticAddressRadio"));
+    address_->setObjectName(QStringLiteral("cpeAddressEdit"));
+    proxyCheck_->setObjectName(QStringLiteral("proxyCheck"));
+    proxy_->setObjectName(QStringLiteral("proxyEdit"));
+    path_->setObjectName(QStringLiteral("cpePathEdit"));
+    username_->setObjectName(QStringLiteral("cpeUsernameEdit"));
+    password_->setObjectName(QStringLiteral("cpePasswordEdit"));
+    valuesByName_->setObjectName(QStringLiteral("valuesByNameCheck"));
     MakeDigitsOnly(port_);
     password_->setEchoMode(QLineEdit::Password);
 

@@ -18,10 +18,7 @@ class CpeSettingsPage : public QWidget {
     explicit CpeSettingsPage(QWidget* parent = nullptr);
 
     QLineEdit* portBox() const { return port_; }
-    QRadioButton* internetAddressButton() const { return internet_; }
-    QRadioButton* staticAddressButton() const { return static_; }
     QLineEdit* addressBox() const { return address_; }
-    QCheckBox* proxyCheck() const { return proxyCheck_; }
     QLineEdit* proxyBox() const { return proxy_; }
     QLineEdit* pathBox() const { return path_; }
     QLineEdit* usernameBox() const { return username_; }

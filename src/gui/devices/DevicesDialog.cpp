@@ -67,6 +67,7 @@ DevicesDialog::~DevicesDialog() {
 void DevicesDialog::buildControls() {
     auto* selectLabel = new QLabel(QStringLiteral("Select Device:"), this);
     tree_ = new QTreeWidget(this);
+    tree_->setObjectName(QStringLiteral("devicesTree"));
     tree_->setHeaderHidden(true);
     tree_->setSelectionMode(QAbstractItemView::SingleSelection);
     // Labels change only through New Device, Rename and Duplicate, which check the name.
@@ -82,6 +83,7 @@ void DevicesDialog::buildControls() {
             });
 
     tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("tabs"));
     cpe_ = new CpeSettingsPage(tabs_);
     acs_ = new AcsSettingsPage(localAddress_, tabs_);
     tabs_->addTab(cpe_, QStringLiteral("CPE"));
@@ -93,6 +95,12 @@ void DevicesDialog::buildControls() {
     duplicateButton_ = new QPushButton(QStringLiteral("Duplicate"), this);
     okButton_ = new QPushButton(QStringLiteral("OK"), this);
     cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
+    newButton_->setObjectName(QStringLiteral("newButton"));
+    renameButton_->setObjectName(QStringLiteral("renameButton"));
+    deleteButton_->setObjectName(QStringLiteral("deleteButton"));
+    duplicateButton_->setObjectName(QStringLiteral("duplicateButton"));
+    okButton_->setObjectName(QStringLiteral("okButton"));
+    cancelButton_->setObjectName(QStringLiteral("cancelButton"));
     for (QPushButton* button : {newButton_, renameButton_, deleteButton_, duplicateButton_}) {
         button->setAutoDefault(false);
     }

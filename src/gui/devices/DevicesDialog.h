@@ -36,18 +36,8 @@ class DevicesDialog : public QDialog {
     const std::vector<std::string>& savedNames() const { return savedNames_; }
     const std::map<std::string, DeviceProfile>& profiles() const { return profiles_; }
 
-    QTreeWidget* tree() const { return tree_; }
     QTreeWidgetItem* rootItem() const { return root_; }
     QTreeWidgetItem* pendingItem() const { return pendingItem_; }
-    QTabWidget* tabs() const { return tabs_; }
-    CpeSettingsPage* cpePage() const { return cpe_; }
-    AcsSettingsPage* acsPage() const { return acs_; }
-    QPushButton* newButton() const { return newButton_; }
-    QPushButton* renameButton() const { return renameButton_; }
-    QPushButton* deleteButton() const { return deleteButton_; }
-    QPushButton* duplicateButton() const { return duplicateButton_; }
-    QPushButton* okButton() const { return okButton_; }
-    QPushButton* cancelButton() const { return cancelButton_; }
     // The device item with this text, or nullptr.
     QTreeWidgetItem* deviceItem(const QString& name) const;
 

@@ -42,6 +42,7 @@ void LogsDialog::run(const std::filesystem::path& connectionLog,
 
 void LogsDialog::buildControls() {
     connectionList_ = new QTableWidget(0, 2);
+    connectionList_->setObjectName(QStringLiteral("connectionList"));
     connectionList_->setHorizontalHeaderLabels(
         {QStringLiteral("Date / Time"), QStringLiteral("Connection Status")});
     connectionList_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -58,6 +59,7 @@ void LogsDialog::buildControls() {
     header->setStretchLastSection(true);
 
     operationTree_ = new QTreeWidget;
+    operationTree_->setObjectName(QStringLiteral("operationTree"));
     operationTree_->setHeaderHidden(true);
     operationTree_->setRootIsDecorated(true);
     operationTree_->setUniformRowHeights(true);
@@ -65,6 +67,7 @@ void LogsDialog::buildControls() {
 
     // Each tab shows one of the two; the other is hidden with its page.
     tabs_ = new QTabWidget;
+    tabs_->setObjectName(QStringLiteral("tabs"));
     tabs_->addTab(connectionList_, QStringLiteral("Last Connection Log"));
     tabs_->addTab(operationTree_, QStringLiteral("Last Operation Log"));
     tabs_->setCurrentIndex(0);

@@ -26,10 +26,6 @@ class LogsDialog : public QDialog {
     static void run(const std::filesystem::path& connectionLog,
                     const std::filesystem::path& operationLog, QWidget* parent);
 
-    QTabWidget* tabs() const { return tabs_; }
-    QTableWidget* connectionList() const { return connectionList_; }
-    QTreeWidget* operationTree() const { return operationTree_; }
-
   private:
     void buildControls();
     void loadConnectionLog(const std::filesystem::path& file);

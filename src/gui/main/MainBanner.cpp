@@ -16,6 +16,9 @@ MainBanner::MainBanner(QWidget* parent) : QWidget(parent) {
     devices_ = makeButton(QStringLiteral("Devices"), QStringLiteral(":/icons/devices.svg"), 85);
     logs_ = makeButton(QStringLiteral("Logs"), QStringLiteral(":/icons/logs.svg"), 85);
     help_ = makeButton(QStringLiteral("Help"), QStringLiteral(":/icons/help.svg"), 60);
+    devices_->setObjectName(QStringLiteral("devicesButton"));
+    logs_->setObjectName(QStringLiteral("logsButton"));
+    help_->setObjectName(QStringLiteral("helpButton"));
     devices_->move(10, 8);
     logs_->move(10 + 85, 8);
     help_->move(10 + 170, 8);

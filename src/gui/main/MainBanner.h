@@ -15,10 +15,6 @@ class MainBanner : public QWidget {
 
     explicit MainBanner(QWidget* parent = nullptr);
 
-    QToolButton* devicesButton() const { return devices_; }
-    QToolButton* logsButton() const { return logs_; }
-    QToolButton* helpButton() const { return help_; }
-
   signals:
     void devicesClicked();
     void logsClicked();

@@ -81,6 +81,7 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::buildControls() {
     banner_ = new MainBanner(this);
+    banner_->setObjectName(QStringLiteral("banner"));
     connect(banner_, &MainBanner::devicesClicked, this, &MainWindow::openDevicesDialog);
     connect(banner_, &MainBanner::logsClicked, this, &MainWindow::openLogsDialog);
     connect(banner_, &MainBanner::helpClicked, this, &MainWindow::openHelp);
@@ -99,6 +100,7 @@ void MainWindow::buildControls() {
     device.setBold(true);
     deviceLabel_->setFont(device);
     deviceSelector_ = new QComboBox(this);
+    deviceSelector_->setObjectName(QStringLiteral("deviceCombo"));
     deviceSelector_->setInsertPolicy(QComboBox::InsertAlphabetically);
     connect(deviceSelector_, &QComboBox::activated, this, [this] {
         tree_->clearSelection();
@@ -116,17 +118,20 @@ void MainWindow::buildControls() {
     searchLink_->setCursor(Qt::PointingHandCursor);
     searchLink_->installEventFilter(this);
     searchBox_ = new QLineEdit(this);
+    searchBox_->setObjectName(QStringLiteral("searchEdit"));
     searchBox_->setFixedWidth(150);
 
     splitter_ = new QSplitter(Qt::Horizontal, this);
     splitter_->setChildrenCollapsible(false);
     tree_ = new QTreeWidget(splitter_);
+    tree_->setObjectName(QStringLiteral("operationsTree"));
     tree_->setHeaderLabel(QStringLiteral("Operations"));
     tree_->setIconSize(QSize(16, 16));
     tree_->viewport()->installEventFilter(this);
     connect(tree_, &QTreeWidget::itemSelectionChanged, this, &MainWindow::enforceLeafSelection);
 
     resultsView_ = new ResultsView(splitter_);
+    resultsView_->setObjectName(QStringLiteral("resultsView"));
     resultsModel_ = new ResultsModel(app_.results(), this);
     resultsView_->setModel(resultsModel_);
     connect(resultsView_, &QAbstractItemView::doubleClicked, this,
@@ -141,6 +146,8 @@ void MainWindow::buildControls() {
 
     exportButton_ = new QPushButton(QStringLiteral("Export Results"), this);
     printButton_ = new QPushButton(QStringLiteral("Print Results"), this);
+    exportButton_->setObjectName(QStringLiteral("exportButton"));
+    printButton_->setObjectName(QStringLiteral("printButton"));
     for (QPushButton* button : {exportButton_, printButton_}) {
         // Enter belongs to the search, never to a button.
         button->setAutoDefault(false);

@@ -89,11 +89,6 @@ class MainWindow : public QDialog {
     QTreeWidgetItem* highlightedItem() const { return highlighted_; }
     ResultsView* resultsView() const { return resultsView_; }
     ResultsModel* resultsModel() const { return resultsModel_; }
-    QLineEdit* searchBox() const { return searchBox_; }
-    QComboBox* deviceSelector() const { return deviceSelector_; }
-    MainBanner* banner() const { return banner_; }
-    QPushButton* exportButton() const { return exportButton_; }
-    QPushButton* printButton() const { return printButton_; }
 
   public slots:
     void openDevicesDialog();

@@ -19,6 +19,8 @@ AddCategoryDialog::AddCategoryDialog(QWidget* parent) : QDialog(parent) {
     auto* fields = new QVBoxLayout(group);
     name_ = new QLineEdit(group);
     value_ = new QLineEdit(QStringLiteral("InternetGatewayDevice."), group);
+    name_->setObjectName(QStringLiteral("nameEdit"));
+    value_->setObjectName(QStringLiteral("valueEdit"));
     auto* nameLabel = new QLabel(QStringLiteral("Parameter Name:"), group);
     auto* valueLabel = new QLabel(QStringLiteral("Parameter Value:"), group);
     nameLabel->setBuddy(name_);

@@ -16,8 +16,6 @@ class AddCategoryDialog : public QDialog {
 
     explicit AddCategoryDialog(QWidget* parent = nullptr);
 
-    QLineEdit* nameBox() const { return name_; }
-    QLineEdit* valueBox() const { return value_; }
     QString name() const;
     QString value() const;
 

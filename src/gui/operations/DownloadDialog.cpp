@@ -60,6 +60,13 @@ DownloadDialog::DownloadDialog(QWidget* parent) : QDialog(parent) {
     delay_ = dialog_parts::DelaySpin(group);
     size_ = EditableCombo(kAutoSize, group);
     size_->setMaximumWidth(120);
+    fileType_->setObjectName(QStringLiteral("fileTypeCombo"));
+    url_->setObjectName(QStringLiteral("urlEdit"));
+    target_->setObjectName(QStringLiteral("targetNameCombo"));
+    username_->setObjectName(QStringLiteral("usernameEdit"));
+    password_->setObjectName(QStringLiteral("passwordEdit"));
+    delay_->setObjectName(QStringLiteral("delaySpin"));
+    size_->setObjectName(QStringLiteral("sizeCombo"));
 
     form->addRow(QStringLiteral("File Type:"), fileType_);
     form->addRow(QStringLiteral("File URL:"), url_);

@@ -32,16 +32,6 @@ class DownloadDialog : public QDialog {
     // Built by OK; empty until then.
     const OperationRequest& request() const { return request_; }
 
-    QComboBox* fileTypeBox() const { return fileType_; }
-    QLineEdit* urlEdit() const { return url_; }
-    QComboBox* targetBox() const { return target_; }
-    QLineEdit* usernameEdit() const { return username_; }
-    QLineEdit* passwordEdit() const { return password_; }
-    QSpinBox* delaySpin() const { return delay_; }
-    QComboBox* sizeBox() const { return size_; }
-    QPushButton* okButton() const { return ok_; }
-    QPushButton* cancelButton() const { return cancel_; }
-
   public slots:
     void accept() override;
 

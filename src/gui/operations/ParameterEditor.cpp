@@ -30,6 +30,11 @@ ParameterEditor::ParameterEditor(QTableView* resultsList, const ParameterTypes& 
     value_ = new QPlainTextEdit(this);
     change_ = new QPushButton(QStringLiteral("Change Parameter Value"), this);
     for (QPushButton* button : {previous_, next_, change_}) button->setAutoDefault(false);
+    name_->setObjectName(QStringLiteral("nameEdit"));
+    value_->setObjectName(QStringLiteral("valueEdit"));
+    previous_->setObjectName(QStringLiteral("previousButton"));
+    next_->setObjectName(QStringLiteral("nextButton"));
+    change_->setObjectName(QStringLiteral("changeButton"));
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("Parameter Name:"), this), 0, 0);

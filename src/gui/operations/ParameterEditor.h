@@ -27,11 +27,6 @@ class ParameterEditor : public QWidget {
                     QWidget* parent = nullptr);
 
     int rowIndex() const { return rowIndex_; }
-    QPlainTextEdit* nameEdit() const { return name_; }
-    QPlainTextEdit* valueEdit() const { return value_; }
-    QPushButton* previousButton() const { return previous_; }
-    QPushButton* nextButton() const { return next_; }
-    QPushButton* changeButton() const { return change_; }
 
     // The value text as the page shows it: "&#10;" as a line break, "&quot;",
     // "&lt;" and "&gt;" as their characters; nothing else replaced.

@@ -14,10 +14,11 @@ ParameterPropertiesSheet::ParameterPropertiesSheet(QTableView* resultsList,
     : QDialog(parent) {
     setWindowTitle(QStringLiteral("Parameter Properties"));
     auto* tabs = new QTabWidget(this);
-    page_ = new ParameterEditor(resultsList, types, std::move(run), rowIndex, tabs);
-    tabs->addTab(page_, QStringLiteral("Parameter"));
+    auto* page = new ParameterEditor(resultsList, types, std::move(run), rowIndex, tabs);
+    page->setObjectName(QStringLiteral("parameterEditor"));
+    tabs->addTab(page, QStringLiteral("Parameter"));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    close_ = buttons->button(QDialogButtonBox::Close);
+    buttons->button(QDialogButtonBox::Close)->setObjectName(QStringLiteral("closeButton"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs);

@@ -24,13 +24,6 @@ class ParameterPropertiesSheet : public QDialog {
     // Opens the sheet on this row and returns once it has closed.
     static void open(QWidget* owner, QTableView* resultsList, const ParameterTypes& types,
                      const ParameterEditor::Run& run, int rowIndex);
-
-    ParameterEditor* page() const { return page_; }
-    QPushButton* closeButton() const { return close_; }
-
-  private:
-    ParameterEditor* page_ = nullptr;
-    QPushButton* close_ = nullptr;
 };
 
 }  // namespace halyard

@@ -36,6 +36,10 @@ PingDialog::PingDialog(QWidget* parent) : QDialog(parent) {
     repetitions_ = dialog_parts::DigitsEdit(QString::fromStdString(initial.repetitions), group);
     timeout_ = dialog_parts::DigitsEdit(QString::fromStdString(initial.timeout), group);
     size_ = dialog_parts::DigitsEdit(QString::fromStdString(initial.size), group);
+    host_->setObjectName(QStringLiteral("hostEdit"));
+    repetitions_->setObjectName(QStringLiteral("repetitionsEdit"));
+    timeout_->setObjectName(QStringLiteral("timeoutEdit"));
+    size_->setObjectName(QStringLiteral("sizeEdit"));
     form->addRow(QStringLiteral("Host:"), host_);
     form->addRow(QStringLiteral("Repetitions:"), repetitions_);
     form->addRow(QStringLiteral("Timeout (ms):"), timeout_);

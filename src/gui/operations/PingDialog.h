@@ -29,13 +29,6 @@ class PingDialog : public QDialog {
     // Built by OK; empty until then.
     const OperationRequest& request() const { return request_; }
 
-    QLineEdit* hostEdit() const { return host_; }
-    QLineEdit* repetitionsEdit() const { return repetitions_; }
-    QLineEdit* timeoutEdit() const { return timeout_; }
-    QLineEdit* sizeEdit() const { return size_; }
-    QPushButton* okButton() const { return ok_; }
-    QPushButton* cancelButton() const { return cancel_; }
-
   public slots:
     void accept() override;
 

@@ -25,10 +25,12 @@ UploadDialog::UploadDialog(QWidget* parent) : QDialog(parent) {
     auto* typeLayout = new QHBoxLayout(typeRow);
     typeLayout->setContentsMargins(0, 0, 0, 0);
     fileType_ = new QComboBox(typeRow);
+    fileType_->setObjectName(QStringLiteral("fileTypeCombo"));
     for (const auto& type : UploadFileTypes()) fileType_->addItem(QString::fromStdString(type));
     fileType_->setCurrentIndex(0);
     connect(fileType_, &QComboBox::activated, this, &UploadDialog::fileTypeChosen);
     instance_ = new QLineEdit(typeRow);
+    instance_->setObjectName(QStringLiteral("instanceEdit"));
     instance_->setEnabled(false);
     instance_->setMaximumWidth(50);
     typeLayout->addWidget(fileType_, 1);
@@ -40,6 +42,10 @@ UploadDialog::UploadDialog(QWidget* parent) : QDialog(parent) {
     password_ = new QLineEdit(group);
     password_->setEchoMode(QLineEdit::Password);
     delay_ = dialog_parts::DelaySpin(group);
+    url_->setObjectName(QStringLiteral("urlEdit"));
+    username_->setObjectName(QStringLiteral("usernameEdit"));
+    password_->setObjectName(QStringLiteral("passwordEdit"));
+    delay_->setObjectName(QStringLiteral("delaySpin"));
     auto* delayRow = new QWidget(group);
     auto* delayLayout = new QHBoxLayout(delayRow);
     delayLayout->setContentsMargins(0, 0, 0, 0);

@@ -32,15 +32,6 @@ class UploadDialog : public QDialog {
     // Built by OK; empty until then.
     const OperationRequest& request() const { return request_; }
 
-    QComboBox* fileTypeBox() const { return fileType_; }
-    QLineEdit* instanceEdit() const { return instance_; }
-    QLineEdit* urlEdit() const { return url_; }
-    QLineEdit* usernameEdit() const { return username_; }
-    QLineEdit* passwordEdit() const { return password_; }
-    QSpinBox* delaySpin() const { return delay_; }
-    QPushButton* okButton() const { return ok_; }
-    QPushButton* cancelButton() const { return cancel_; }
-
   public slots:
     void accept() override;
 

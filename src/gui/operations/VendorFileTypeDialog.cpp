@@ -16,6 +16,8 @@ VendorFileTypeDialog::VendorFileTypeDialog(QWidget* parent) : QDialog(parent) {
     auto* form = new QFormLayout(group);
     vendor_ = new QLineEdit(group);
     identifier_ = new QLineEdit(group);
+    vendor_->setObjectName(QStringLiteral("vendorEdit"));
+    identifier_->setObjectName(QStringLiteral("identifierEdit"));
     form->addRow(QStringLiteral("Vendor:"), vendor_);
     form->addRow(QStringLiteral("Vendor Identifier:"), identifier_);
     auto* layout = new QVBoxLayout(this);

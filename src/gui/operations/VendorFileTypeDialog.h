@@ -22,11 +22,6 @@ class VendorFileTypeDialog : public QDialog {
     // "X " + vendor + " " + identifier.
     QString fileType() const;
 
-    QLineEdit* vendorEdit() const { return vendor_; }
-    QLineEdit* identifierEdit() const { return identifier_; }
-    QPushButton* okButton() const { return ok_; }
-    QPushButton* cancelButton() const { return cancel_; }
-
   private:
     void textsChanged();
 

@@ -64,6 +64,7 @@ WaitDialog::~WaitDialog() {
 void WaitDialog::buildLayout() {
     auto* group = new QGroupBox(QStringLiteral("CPE Connection"), this);
     animation_ = new WaitAnimation(group);
+    animation_->setObjectName(QStringLiteral("waitAnimation"));
     status_ = new QLabel(QStringLiteral("Waiting for CPE reply..."), group);
     status_->setAlignment(Qt::AlignCenter);
     status_->setTextFormat(Qt::PlainText);
@@ -73,6 +74,7 @@ void WaitDialog::buildLayout() {
     row->addSpacing(32);
 
     stopButton_ = new QPushButton(QStringLiteral("Stop"), this);
+    stopButton_->setObjectName(QStringLiteral("stopButton"));
     stopButton_->setAutoDefault(false);
     stopButton_->setDefault(false);
     stopButton_->setFixedWidth(75);

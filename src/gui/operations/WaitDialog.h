@@ -38,8 +38,6 @@ class WaitDialog : public QDialog {
 
     const OperationRequest& request() const { return request_; }
     QString statusText() const;
-    WaitAnimation* animation() const { return animation_; }
-    QPushButton* stopButton() const { return stopButton_; }
     bool ended() const { return ended_; }
     bool stopped() const { return stopped_; }
 
