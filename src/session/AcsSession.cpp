@@ -496,6 +496,11 @@ void AcsSession::finish() {
     loginThrottle_.release(channel_, true);
     channel_.close(RequestChannel::kLastReplyGrace);
     logSlowedLogins();
+    if (const std::size_t refused = channel_.connectionsRefused(); refused > 0) {
+        log("\tRefused " + GroupedNumber(refused) +
+            (refused == 1 ? " connection" : " connections") +
+            ": more at once than one address or all together may hold");
+    }
     log("Session finished");
     // Each step re-reads the link: after Stop nothing more reaches the operator.
     if (auto observer = waitDialog_.get())

@@ -20,14 +20,14 @@ namespace halyard {
 
 namespace {
 
-// Bounds on what peers can make the listener hold (a single device talks to
-// us; these leave ample room for it and little for anyone else). Idle
-// connections cost a peer nothing, so it takes 64 hosts holding all they may
-// to leave the device no room; each costs at most its memory pool.
-constexpr unsigned kConnectionLimit = 512;
-constexpr unsigned kPerIpConnectionLimit = 8;
+// libmicrohttpd's own connection limit, a backstop above ours so that ours,
+// which counts what it refuses, is met first.
+constexpr unsigned kDaemonConnectionLimit = HttpRequestQueue::kConnectionLimit + 64;
 constexpr std::size_t kConnectionMemoryLimit = 64 * 1024;  // headers and read buffer
+// Between requests a connection may idle this long (a device may think a
+// while before its next message); while a request comes in, far less.
 constexpr unsigned kIdleTimeoutSeconds = 120;
+constexpr unsigned kArrivingIdleSeconds = 30;
 // A refused body (over the limit or the budget) is read on, to answer 413 or
 // 503, only this far; after that the connection is dropped.
 constexpr std::size_t kMaxDiscardBytes = 2 * HttpRequestQueue::kMaxBodyBytes;
@@ -171,6 +171,15 @@ std::uint16_t BoundPort(int fd) {
 
 }  // namespace
 
+// One open connection, from its accept to its close.
+struct HttpRequestQueue::OpenConnection {
+    MHD_Connection* connection = nullptr;
+    std::string address;
+    std::chrono::steady_clock::time_point opened;
+    bool requestSeen = false;  // a request's headers have come whole
+    bool cutShort = false;     // shut down for taking too long
+};
+
 struct HttpRequestQueue::Pending {
     MHD_Connection* connection = nullptr;
     HttpRequest request;
@@ -217,6 +226,7 @@ struct QueueCallbacks {
 
     static MHD_Result start(HttpRequestQueue* queue, MHD_Connection* connection, const char* url,
                             const char* method, void** context) {
+        queue->requestArriving(connection);
         if (!queue->pathAccepted(url)) return QueueStatus(connection, 404);
         const MHD_ConnectionInfo* info =
             MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
@@ -370,6 +380,8 @@ struct QueueCallbacks {
         }
         pending->request = HttpRequest{};
         pending->handedOver = true;
+        MHD_set_connection_option(pending->connection, MHD_CONNECTION_OPTION_TIMEOUT,
+                                  kIdleTimeoutSeconds);
         MHD_suspend_connection(pending->connection);
         queue->ready_.notify_one();
         return MHD_YES;
@@ -393,6 +405,29 @@ struct QueueCallbacks {
             return std::nullopt;
         }
         return refused;
+    }
+
+    static MHD_Result onAccept(void* cls, const sockaddr* address, socklen_t /*length*/) {
+        try {
+            return static_cast<HttpRequestQueue*>(cls)->gate_.admit(AddressText(address)) ? MHD_YES
+                                                                                          : MHD_NO;
+        } catch (const std::exception&) {
+            return MHD_NO;
+        }
+    }
+
+    static void onConnection(void* cls, MHD_Connection* connection, void** socketContext,
+                             MHD_ConnectionNotificationCode code) {
+        auto* queue = static_cast<HttpRequestQueue*>(cls);
+        try {
+            if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+                queue->connectionOpened(connection, socketContext);
+            } else {
+                queue->connectionClosed(socketContext);
+            }
+        } catch (const std::exception&) {
+            // Without its record the connection is merely not followed.
+        }
     }
 
     static void onCompleted(void* cls, MHD_Connection* /*connection*/, void** context,
@@ -451,12 +486,12 @@ bool HttpRequestQueue::bind(std::uint16_t port, const std::string& acsPath, std:
     // connections it has accepted once it turns others away at the per-host
     // limit, until their idle timeout; the device's could be among them.
     daemon_ = MHD_start_daemon(
-        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL | MHD_ALLOW_SUSPEND_RESUME, port_, nullptr,
-        nullptr, &QueueCallbacks::onRequest, this, MHD_OPTION_LISTEN_SOCKET, fd,
-        MHD_OPTION_CONNECTION_LIMIT, kConnectionLimit, MHD_OPTION_PER_IP_CONNECTION_LIMIT,
-        kPerIpConnectionLimit, MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemoryLimit,
-        MHD_OPTION_CONNECTION_TIMEOUT, kIdleTimeoutSeconds, MHD_OPTION_NOTIFY_COMPLETED,
-        &QueueCallbacks::onCompleted, this, MHD_OPTION_END);
+        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL | MHD_ALLOW_SUSPEND_RESUME, port_,
+        &QueueCallbacks::onAccept, this, &QueueCallbacks::onRequest, this, MHD_OPTION_LISTEN_SOCKET,
+        fd, MHD_OPTION_CONNECTION_LIMIT, kDaemonConnectionLimit, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+        kConnectionMemoryLimit, MHD_OPTION_CONNECTION_TIMEOUT, kIdleTimeoutSeconds,
+        MHD_OPTION_NOTIFY_COMPLETED, &QueueCallbacks::onCompleted, this,
+        MHD_OPTION_NOTIFY_CONNECTION, &QueueCallbacks::onConnection, this, MHD_OPTION_END);
     if (!daemon_) {
         ::close(fd);
         port_ = 0;
@@ -467,6 +502,56 @@ bool HttpRequestQueue::bind(std::uint16_t port, const std::string& acsPath, std:
 }
 
 std::uint16_t HttpRequestQueue::port() const { return port_; }
+
+std::size_t HttpRequestQueue::connectionsRefused() const { return gate_.refused(); }
+
+void HttpRequestQueue::setHeaderDeadline(std::chrono::seconds deadline) {
+    headerDeadline_ = deadline;
+}
+
+// A new connection must bring a whole request soon. Connections that have
+// been sending headers past the deadline are cut when the next one comes, as
+// it may need their room; however slowly they trickle bytes to stay open.
+// The socket is only shut down: libmicrohttpd sees the end and closes it.
+void HttpRequestQueue::connectionOpened(MHD_Connection* connection, void** socketContext) {
+    const auto now = std::chrono::steady_clock::now();
+    for (const auto& [open, state] : open_) {
+        if (state->requestSeen || state->cutShort || now - state->opened < headerDeadline_)
+            continue;
+        const MHD_ConnectionInfo* fd =
+            MHD_get_connection_info(open, MHD_CONNECTION_INFO_CONNECTION_FD);
+        if (fd) ::shutdown(fd->connect_fd, SHUT_RDWR);
+        state->cutShort = true;
+    }
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    auto state = std::make_unique<OpenConnection>();
+    state->connection = connection;
+    state->address = AddressText(info ? info->client_addr : nullptr);
+    state->opened = now;
+    open_.emplace(connection, state.get());
+    gate_.opened(state->address);
+    MHD_set_connection_option(connection, MHD_CONNECTION_OPTION_TIMEOUT, kArrivingIdleSeconds);
+    *socketContext = state.release();
+}
+
+void HttpRequestQueue::connectionClosed(void** socketContext) {
+    std::unique_ptr<OpenConnection> state(static_cast<OpenConnection*>(*socketContext));
+    *socketContext = nullptr;
+    if (!state) return;
+    gate_.closed(state->address);
+    open_.erase(state->connection);
+}
+
+// Headers whole: the body, if any, must keep coming.
+void HttpRequestQueue::requestArriving(MHD_Connection* connection) {
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    if (info && info->socket_context) {
+        static_cast<OpenConnection*>(info->socket_context)->requestSeen = true;
+    }
+    MHD_set_connection_option(connection, MHD_CONNECTION_OPTION_TIMEOUT, kArrivingIdleSeconds);
+}
 
 bool HttpRequestQueue::pathAccepted(const char* path) const {
     if (!path) return false;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "session/BodyBudget.h"
+#include "session/ConnectionGate.h"
 #include "session/RequestChannel.h"
 
 struct MHD_Daemon;
@@ -34,6 +35,13 @@ namespace halyard {
 // 401. Devices act on the status code only.
 class HttpRequestQueue final : public RequestChannel {
   public:
+    // Bounds on the connections peers can make the listener hold (a single
+    // device talks to us; these leave ample room for it and little for
+    // anyone else). Idle connections cost a peer nothing, so a hundred hosts
+    // holding all they may must still leave the device room; each costs at
+    // most its memory pool.
+    static constexpr unsigned kConnectionLimit = 512;
+    static constexpr unsigned kPerAddressConnectionLimit = 4;
     static constexpr std::size_t kMaxBodyBytes = 32u * 1024u * 1024u;
     // What all connections together may hold in bodies at once, counted as
     // the memory the bodies take as they grow (beyond it, only the old buffer
@@ -60,6 +68,12 @@ class HttpRequestQueue final : public RequestChannel {
     // get 404 at once. False with a readable reason in *error.
     bool bind(std::uint16_t port, const std::string& acsPath, std::string* error);
     std::uint16_t port() const;
+    // Before bind(): how long a connection may take to send a request's
+    // headers whole once others are waiting (tests use a short one).
+    void setHeaderDeadline(std::chrono::seconds deadline);
+    // Connections turned away so far: too many at once from one address, or
+    // in all.
+    std::size_t connectionsRefused() const override;
     // Body bytes held at this moment and the most ever held at once.
     std::size_t bodyBytesHeld() const;
     std::size_t bodyBytesPeak() const;
@@ -73,7 +87,8 @@ class HttpRequestQueue final : public RequestChannel {
     // at most `grace`), then shuts down. Stop uses shutdown() and waits for nothing.
     void close(std::chrono::milliseconds grace) override;
 
-    struct Pending;  // one request between its first header and its reply
+    struct Pending;         // one request between its first header and its reply
+    struct OpenConnection;  // one connection between its accept and its close
 
   private:
     friend struct QueueCallbacks;
@@ -82,12 +97,19 @@ class HttpRequestQueue final : public RequestChannel {
     // Hands the session a notice of a body that was not taken (any thread).
     void notice(std::string address, const RefusedBody& refused);
     void stopDaemon();
+    // The daemon's thread only.
+    void connectionOpened(MHD_Connection* connection, void** socketContext);
+    void connectionClosed(void** socketContext);
+    void requestArriving(MHD_Connection* connection);
 
     MHD_Daemon* daemon_ = nullptr;
     std::uint16_t port_ = 0;
     std::string acsPath_;
     bool loopbackOnly_ = false;
     BodyBudget bodyBudget_{kBodyBudgetBytes, kRoomPerBudget};
+    ConnectionGate gate_{kConnectionLimit, kPerAddressConnectionLimit};
+    std::chrono::seconds headerDeadline_{20};
+    std::unordered_map<MHD_Connection*, OpenConnection*> open_;  // the daemon's thread only
 
     std::mutex stopMutex_;  // MHD_stop_daemon once, whichever thread asks
     std::mutex mutex_;

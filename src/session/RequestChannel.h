@@ -58,6 +58,8 @@ class RequestChannel {
     // The end of a run: lets replies already given go out (waiting at most
     // `grace`), then shuts the channel.
     virtual void close(std::chrono::milliseconds grace) = 0;
+    // Connections turned away so far (too many at once).
+    virtual std::size_t connectionsRefused() const = 0;
 };
 
 }  // namespace halyard

@@ -175,12 +175,15 @@ TEST(HostileLan, DeviceReadSucceedsWhileOtherHostsMisbehave) {
 // body it took.
 class AnsweringQueue {
   public:
-    explicit AnsweringQueue(std::size_t budget = HttpRequestQueue::kBodyBudgetBytes) {
+    explicit AnsweringQueue(std::size_t budget = HttpRequestQueue::kBodyBudgetBytes,
+                            std::chrono::seconds headerDeadline = std::chrono::seconds{20}) {
         queue_.setLoopbackOnly(true);
         queue_.setBodyBudget(budget);
+        queue_.setHeaderDeadline(headerDeadline);
         if (!queue_.bind(0, "/acs", &error_)) return;
         server_ = std::thread([this] {
             while (auto request = queue_.receive()) {
+                if (request->refusedBody) continue;  // a notice, not a request
                 lastBodySize_ = request->body.size();
                 queue_.reply(request->id, {200, "OK", {}, "ok"});
             }
@@ -206,14 +209,17 @@ class AnsweringQueue {
 };
 
 // Hosts that connect and send nothing hold their connections until the idle
-// timeout. A few of them must not take every connection from the device.
-TEST(HostileLan, IdleConnectionsFromSeveralHostsLeaveRoomForTheDevice) {
+// timeout. A hundred of them, each holding all it may and trying for one
+// more, must not take every connection from the device; what they were
+// refused is counted.
+TEST(HostileLan, IdleConnectionsFromAHundredHostsLeaveRoomForTheDevice) {
     AnsweringQueue answering;
     ASSERT_TRUE(answering.bound()) << answering.error();
     HttpRequestQueue& queue = answering.queue();
+    constexpr int kHosts = 100;
     std::vector<std::unique_ptr<RawClient>> idle;
-    for (int host = 0; host < 16; ++host) {
-        for (int i = 0; i < 8; ++i) {
+    for (int host = 0; host < kHosts; ++host) {
+        for (unsigned i = 0; i <= HttpRequestQueue::kPerAddressConnectionLimit; ++i) {
             idle.push_back(
                 std::make_unique<RawClient>("127.0.1." + std::to_string(10 + host), queue.port()));
         }
@@ -222,6 +228,31 @@ TEST(HostileLan, IdleConnectionsFromSeveralHostsLeaveRoomForTheDevice) {
     RawClient device("127.0.0.1", queue.port());
     ASSERT_TRUE(device.send(PostHead("x", 2) + "ok"));
     EXPECT_EQ(device.readStatus(), 200);
+    EXPECT_EQ(queue.connectionsRefused(), std::size_t{kHosts});
+}
+
+// Headers trickled in to hold a connection open are cut once they pass the
+// deadline and someone else comes; a connection that sent its request whole
+// in time is left alone.
+TEST(HostileLan, HeadersTrickledPastTheDeadlineAreCutWhenSomeoneComes) {
+    AnsweringQueue answering(HttpRequestQueue::kBodyBudgetBytes, std::chrono::seconds{1});
+    ASSERT_TRUE(answering.bound()) << answering.error();
+    HttpRequestQueue& queue = answering.queue();
+    RawClient keptAlive("127.0.1.2", queue.port());
+    ASSERT_TRUE(keptAlive.send(PostHead("x", 2) + "ok"));
+    ASSERT_EQ(keptAlive.readStatus(), 200);
+    RawClient trickler("127.0.1.1", queue.port());
+    ASSERT_TRUE(trickler.send("POST /acs HTTP/1.1\r\n"));
+    for (int i = 0; i < 6; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds{250});
+        ASSERT_TRUE(trickler.send("X-Slow: " + std::to_string(i) + "\r\n"));
+    }
+    EXPECT_FALSE(trickler.closedByPeer()) << "nobody needed its room yet";
+    RawClient newcomer("127.0.0.1", queue.port());
+    ASSERT_TRUE(newcomer.send(PostHead("x", 2) + "ok"));
+    EXPECT_EQ(newcomer.readStatus(), 200);
+    EXPECT_TRUE(WaitFor([&] { return trickler.closedByPeer(); }));
+    EXPECT_FALSE(keptAlive.closedByPeer());
 }
 
 long AddressSpaceKiB() {

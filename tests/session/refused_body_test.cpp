@@ -3,10 +3,13 @@
 // message came to nothing instead of a bare "no answer".
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "../support/OperationRunFixture.h"
 #include "../support/RawClient.h"
+#include "session/HttpRequestQueue.h"
 
 namespace halyard {
 namespace {
@@ -80,6 +83,27 @@ TEST_F(RefusedBodyTest, EachRefusalIsLoggedAndTheDevicesOwnIsSaid) {
         }
         EXPECT_EQ(run->result().message, c.message);
     }
+}
+
+// Connections past one address's share are turned away; the run's log says
+// how many at its end.
+TEST_F(RefusedBodyTest, RefusedConnectionsAreCountedInTheLog) {
+    auto run = makeRun(true);
+    run->start(OperationRequest{}, "dev", std::make_shared<RecordingObserver>());
+    ScriptedDevice device(acsUrl());
+    test::WireReply reply;
+    ASSERT_TRUE(informOnceListening(device, reply));
+    std::vector<std::unique_ptr<RawClient>> idle;
+    for (unsigned i = 0; i <= HttpRequestQueue::kPerAddressConnectionLimit; ++i) {
+        idle.push_back(std::make_unique<RawClient>("127.0.0.3", acsPort_));
+    }
+    EXPECT_TRUE(WaitFor([&] { return idle.back()->closedByPeer(); }));
+    EXPECT_EQ(device.post("").status, 204);
+    run->wait();
+    EXPECT_NE(operationLog().find(" Refused 1 connection: more at once than one address or all "
+                                  "together may hold\r\n"),
+              std::string::npos)
+        << operationLog();
 }
 
 }  // namespace

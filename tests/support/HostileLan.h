@@ -189,8 +189,10 @@ inline const std::map<std::string, std::set<std::string>>& AllowedOutcomes() {
         {"chunked over 32 MiB", {"413", "503", "closed"}},
         {"body stops half way", {"abandoned by the client", "closed"}},
         {"slow drip", {"401", "abandoned by the client", "closed"}},
-        {"wrong credentials POST", {"401"}},
-        {"wrong credentials GET", {"401"}},
+        // Past the first few guesses from one address the answers are held
+        // back; the run may end meanwhile, and with it the connections.
+        {"wrong credentials POST", {"401", "closed"}},
+        {"wrong credentials GET", {"401", "closed"}},
         {"parallel burst", {"401", "404", "closed"}},
     };
     return allowed;

@@ -67,6 +67,12 @@ class RawClient {
         return ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
     }
 
+    // Whether the listener has closed the connection, without waiting.
+    bool closedByPeer() const {
+        char byte = 0;
+        return ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+    }
+
   private:
     int fd_ = -1;
     bool connected_ = false;
