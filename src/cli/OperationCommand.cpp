@@ -123,7 +123,8 @@ int OperationCommand::run(const std::string& device, const OperationRequest& req
         case RunOutcome::Running:
             // What came before the stop is still worth having, marked as partial.
             if (printResults && results.rowCount() > 0) {
-                WriteResults(context_.out, results.rows(), types, format);
+                WriteResults(context_.out, results.rows(), types, format,
+                             context_.stdoutIsTerminal);
                 context_.err << "The results are incomplete: the session did not finish."
                              << std::endl;
             }
@@ -147,7 +148,8 @@ int OperationCommand::run(const std::string& device, const OperationRequest& req
             break;
     }
 
-    if (printResults) WriteResults(context_.out, results.rows(), types, format);
+    if (printResults)
+        WriteResults(context_.out, results.rows(), types, format, context_.stdoutIsTerminal);
     // What the run showed, in order: the result message of a success is the
     // answer a script reads on standard output; the rest goes to standard error.
     for (const std::string& message : observer->messages()) {

@@ -1,6 +1,7 @@
 #include "cli/ResultsWriter.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
@@ -51,14 +52,44 @@ void WriteTable(std::ostream& out, const std::vector<ResultRow>& rows) {
     }
 }
 
-void WriteSeparated(std::ostream& out, const std::vector<ResultRow>& rows, ExportFormat format) {
+void WriteSeparated(std::ostream& out, const std::vector<ResultRow>& rows, ExportFormat format,
+                    bool toTerminal) {
     std::vector<std::vector<std::string>> cells;
     cells.reserve(rows.size());
-    for (const ResultRow& row : rows) cells.push_back({row.name, row.value});
+    for (const ResultRow& row : rows) {
+        if (toTerminal) {
+            cells.push_back({Printable(row.name), Printable(row.value)});
+        } else {
+            cells.push_back({row.name, row.value});
+        }
+    }
     out << FormatExport({"Name", "Value"}, cells, format);
 }
 
-void WriteJson(std::ostream& out, const std::vector<ResultRow>& rows, const ParameterTypes& types) {
+// JSON escapes C0 controls itself; on a terminal DEL and the C1 range are
+// escaped too (\u007f, \u009b), which JSON readers take as the same text.
+std::string JsonForTerminal(const std::string& json) {
+    std::string shown;
+    shown.reserve(json.size());
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        const auto c = static_cast<unsigned char>(json[i]);
+        const auto next = i + 1 < json.size() ? static_cast<unsigned char>(json[i + 1]) : 0;
+        if (c == 0x7f) {
+            shown += "\\u007f";
+        } else if (c == 0xc2 && next >= 0x80 && next <= 0x9f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", next);
+            shown += escaped;
+            ++i;
+        } else {
+            shown += static_cast<char>(c);
+        }
+    }
+    return shown;
+}
+
+void WriteJson(std::ostream& out, const std::vector<ResultRow>& rows, const ParameterTypes& types,
+               bool toTerminal) {
     nlohmann::json array = nlohmann::json::array();
     for (const ResultRow& row : rows) {
         array.push_back({{"name", row.name},
@@ -66,7 +97,8 @@ void WriteJson(std::ostream& out, const std::vector<ResultRow>& rows, const Para
                          {"writable", row.writable},
                          {"type", types.find(row.name).value_or("")}});
     }
-    out << array.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    const std::string json = array.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    out << (toTerminal ? JsonForTerminal(json) : json) << '\n';
 }
 
 }  // namespace
@@ -84,19 +116,19 @@ ResultFormat DefaultResultFormat(bool stdoutIsTerminal) {
 }
 
 void WriteResults(std::ostream& out, const std::vector<ResultRow>& rows,
-                  const ParameterTypes& types, ResultFormat format) {
+                  const ParameterTypes& types, ResultFormat format, bool toTerminal) {
     switch (format) {
         case ResultFormat::Table:
             WriteTable(out, rows);
             break;
         case ResultFormat::Csv:
-            WriteSeparated(out, rows, ExportFormat::Csv);
+            WriteSeparated(out, rows, ExportFormat::Csv, toTerminal);
             break;
         case ResultFormat::Tsv:
-            WriteSeparated(out, rows, ExportFormat::Tsv);
+            WriteSeparated(out, rows, ExportFormat::Tsv, toTerminal);
             break;
         case ResultFormat::Json:
-            WriteJson(out, rows, types);
+            WriteJson(out, rows, types, toTerminal);
             break;
     }
     out.flush();

@@ -28,7 +28,10 @@ ResultFormat DefaultResultFormat(bool stdoutIsTerminal);
 // json: an array of {"name","value","writable","type"}, type being the
 //        value's xsi:type last reported or ""; bytes that are not UTF-8 become
 //        U+FFFD, as JSON text must be UTF-8.
+// To a terminal, every format shows control characters instead of obeying
+// them (csv and tsv as the table does; json as \u escapes); to a pipe or a
+// file the bytes are exact.
 void WriteResults(std::ostream& out, const std::vector<ResultRow>& rows,
-                  const ParameterTypes& types, ResultFormat format);
+                  const ParameterTypes& types, ResultFormat format, bool toTerminal = false);
 
 }  // namespace halyard::cli

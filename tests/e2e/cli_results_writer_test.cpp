@@ -127,6 +127,34 @@ TEST(CliResultsWriter, TableShowsControlCharactersInsteadOfObeyingThem) {
     EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 4);
 }
 
+// To a terminal every format shows the device's control characters instead
+// of obeying them; to a pipe csv and tsv keep the exact bytes, and JSON read
+// back is the same text either way.
+TEST(CliResultsWriter, EveryFormatToATerminalShowsControlCharacters) {
+    const std::string hostile =
+        "\x1b]0;owned\x07 del\x7f c1 \xc2\x9b"
+        "31m";
+    const std::vector<ResultRow> rows = {{"X", hostile, false}};
+    for (const ResultFormat format : {ResultFormat::Csv, ResultFormat::Tsv, ResultFormat::Json}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        std::ostringstream shown;
+        cli::WriteResults(shown, rows, {}, format, true);
+        for (const std::string control : {"\x1b", "\x07", "\x7f", "\xc2\x9b"}) {
+            EXPECT_EQ(shown.str().find(control), std::string::npos) << shown.str();
+        }
+        const std::string piped = Write(rows, format);
+        if (format == ResultFormat::Json) {
+            EXPECT_EQ(nlohmann::json::parse(shown.str()), nlohmann::json::parse(piped));
+            EXPECT_EQ(nlohmann::json::parse(piped)[0]["value"], hostile);
+        } else {
+            EXPECT_NE(piped.find(hostile), std::string::npos);
+            EXPECT_NE(shown.str().find("\\x1b]0;owned\\x07 del\\x7f c1 \\u009b31m"),
+                      std::string::npos)
+                << shown.str();
+        }
+    }
+}
+
 TEST(CliResultsWriter, TableCountsCharactersNotBytesForAlignment) {
     const std::vector<ResultRow> rows = {{"Caf\xc3\xa9", "x", true}, {"Abcd", "y", true}};
     EXPECT_EQ(Write(rows, ResultFormat::Table),
