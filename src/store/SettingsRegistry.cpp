@@ -148,21 +148,28 @@ void SettingsRegistry::verify() {
         if (code == SQLITE_BUSY || code == SQLITE_LOCKED) fail("is in use by another program");
         throw;
     }
-    Statement table(db_, "SELECT count(*) FROM sqlite_master WHERE name = 'registry_values'",
+    Statement table(db_,
+                    "SELECT count(*), count(CASE WHEN name = 'registry_values' THEN 1 END) "
+                    "FROM sqlite_master",
                     context);
-    const bool exists = table.step() && table.column(0) != "0";
-    if (!exists && !sqlite3_db_readonly(db_, "main")) {
-        exec(kCreateTable, "could not be prepared");
-    }
-    // Reading a store that holds nothing yet, read-only, is fine: it reads as empty.
-    hasTable_ = exists || !sqlite3_db_readonly(db_, "main");
-    if (hasTable_) {
+    const bool read = table.step();
+    const bool empty = read && table.column(0) == "0";
+    hasTable_ = read && table.column(1) != "0";
+    // Another program's database is left as it is: no table of ours is
+    // added to it. An empty file is a store that holds nothing yet; its
+    // table comes with the first write, so a read never writes.
+    const std::string foreign = file_.string() + " is not a Halyard settings file.";
+    if (!hasTable_ && !empty) throw SettingsError(foreign);
+    if (!hasTable_) return;
+    try {
         // Fails at once if the table is not ours.
         Statement probe(db_,
                         "SELECT ordinal, key_path, key_fold, name, name_fold, data "
                         "FROM registry_values LIMIT 0",
                         context);
         probe.step();
+    } catch (const SettingsError&) {
+        throw SettingsError(foreign);
     }
 }
 

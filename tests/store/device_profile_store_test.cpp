@@ -325,6 +325,39 @@ TEST_F(DeviceProfileStoreTest, DamagedStoreIsReportedAndLeftUntouched) {
     }
 }
 
+// Another program's SQLite database is refused and left byte for byte as it
+// was; an empty file reads as an empty store without being written.
+TEST_F(DeviceProfileStoreTest, ForeignDatabaseIsRefusedAndReadsNeverWrite) {
+    const struct {
+        const char* what;
+        const char* sql;
+        bool refused;
+    } cases[] = {
+        {"another program's tables", "CREATE TABLE notes (id INTEGER, text TEXT)", true},
+        {"a table of our name, not ours", "CREATE TABLE registry_values (x)", true},
+        {"an empty database", "PRAGMA user_version = 7", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(file());
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        const std::string before = ReadFileBytes(file());
+        try {
+            SettingsRegistry registry(file());
+            EXPECT_TRUE(DeviceProfileStore(registry).listDeviceNames().empty());
+            EXPECT_FALSE(c.refused) << "no error reported";
+        } catch (const SettingsError& error) {
+            EXPECT_TRUE(c.refused) << error.what();
+            EXPECT_EQ(std::string(error.what()),
+                      file().string() + " is not a Halyard settings file.");
+        }
+        EXPECT_EQ(ReadFileBytes(file()), before);
+    }
+}
+
 TEST_F(DeviceProfileStoreTest, UnopenableStoreIsReported) {
     std::filesystem::create_directory(file());  // a folder where the file should be
     EXPECT_THROW(SettingsRegistry{file()}, SettingsError);
