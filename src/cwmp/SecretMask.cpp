@@ -37,6 +37,11 @@ bool NamesSecret(std::string_view name) {
             return EndsWithNoCase(name, "Passphrase");
         case 'y':
             return EndsWithNoCase(name, "PreSharedKey") || EndsWithNoCase(name, "WEPKey");
+        case 't':
+            return EndsWithNoCase(name, "Secret");
+        case 'n':
+            // In capitals only: "Spin" or "Pin" in a name are not PINs.
+            return name.ends_with("PIN");
         default:
             return false;
     }
@@ -103,7 +108,21 @@ bool IsNameEnd(char c) { return kNameEnds[static_cast<unsigned char>(c)]; }
 bool MayMatter(std::string_view name) {
     if (name.empty()) return false;
     const unsigned char first = FoldAsciiByte(static_cast<unsigned char>(name.front()));
-    return first == 'p' || first == 'n' || first == 'v';
+    return first == 'p' || first == 'n' || first == 'v' || first == 'u';
+}
+
+// The password of a URL's user information, as a range of `url` moved by
+// `offset`; none when the URL has none, or an empty one. Everything between
+// the first ":" after the scheme and the last "@" counts, so a password with
+// an unencoded "/" or "@" stays hidden too.
+std::optional<Range> UrlPassword(std::string_view url, std::size_t offset) {
+    const auto scheme = url.find("://");
+    const std::size_t begin = scheme == std::string_view::npos ? 0 : scheme + 3;
+    const auto at = url.rfind('@');
+    if (at == std::string_view::npos || at < begin) return std::nullopt;
+    const auto colon = url.find(':', begin);
+    if (colon == std::string_view::npos || colon + 1 >= at) return std::nullopt;
+    return Range{offset + colon + 1, offset + at};
 }
 
 class Scanner {
@@ -179,6 +198,11 @@ class Scanner {
             startName(textBegin);
         } else if (EqualsIgnoreAsciiCase(name, "Value")) {
             startValue(textBegin);
+        } else if (EqualsIgnoreAsciiCase(name, "URL")) {
+            const auto [begin, end] = textRange(textBegin);
+            if (const auto password = UrlPassword(xml_.substr(begin, end - begin), begin)) {
+                ranges_.push_back(*password);
+            }
         }
     }
 
@@ -312,6 +336,14 @@ void ForEachMaskedPiece(std::string_view xml, const std::function<void(std::stri
         copied = maskedEnd = end;
     }
     if (copied < xml.size()) piece(xml.substr(copied));
+}
+
+std::string MaskUrlPassword(std::string_view address) {
+    std::string masked(address);
+    if (const auto password = UrlPassword(address, 0)) {
+        masked.replace(password->first, password->second - password->first, kMask);
+    }
+    return masked;
 }
 
 std::string MaskSecrets(std::string_view xml) {

@@ -7,11 +7,20 @@
 namespace halyard {
 
 // The copy of a CWMP message that goes into the logs, with its secrets hidden:
-// the text of every element whose local name is Password (any prefix), and the
-// Value of every ParameterValueStruct whose Name ends in Password, Passphrase,
-// PreSharedKey or WEPKey, become ********. Works on the text alone, so
+// the text of every element whose local name is Password (any prefix), the
+// password in the user information of a URL element's address
+// ("http://user:********@host/"), and the Value of every ParameterValueStruct
+// whose Name ends in Password, Passphrase, PreSharedKey, WEPKey, Secret or
+// (in capitals) PIN, become ********. Works on the text alone, so
 // malformed bodies are masked as far as they can be read; linear time.
 std::string MaskSecrets(std::string_view xml);
+
+// A URL (scheme optional) as a log or the operator may see it: a password in
+// its user-info becomes "********" ("user:********@host"). Everything between
+// the first ":" after the scheme and the last "@" counts as the password, so
+// one with an unencoded "/" or "@" stays hidden too. A user without password,
+// or an empty password, is shown as written.
+std::string MaskUrlPassword(std::string_view url);
 
 // The same text handed over piece by piece, in order, so that a large
 // message can be written out without a masked copy of it.

@@ -2,7 +2,9 @@
 
 #include <set>
 
+#include "cwmp/SecretMask.h"
 #include "session/ConnectionTarget.h"
+#include "util/AsciiCase.h"
 
 namespace halyard {
 
@@ -28,6 +30,23 @@ std::string WwwAuthenticate(CURL* easy) {
         return {};
     }
     return header->value;
+}
+
+// Whether the last transfer sent the server credentials in Basic form: its
+// first request was challenged for Basic alone (curl prefers any stronger
+// scheme offered beside it) and a second request followed with them.
+bool SentBasicCredentials(CURL* easy) {
+    if (!curl_easy_nextheader(easy, CURLH_HEADER, 1, nullptr)) return false;
+    curl_header* header = nullptr;
+    bool basic = false;
+    for (std::size_t i = 0;
+         curl_easy_header(easy, "WWW-Authenticate", i, CURLH_HEADER, 0, &header) == CURLHE_OK;
+         ++i) {
+        if (FoldAsciiCase(std::string(header->value).substr(0, 6)) != "basic ") return false;
+        basic = true;
+        if (i + 1 >= header->amount) break;
+    }
+    return basic;
 }
 
 // A device may accept with 200 or with 204 No Content; both mean it will open
@@ -118,6 +137,10 @@ void ConnectionRequester::attempt(CURL* easy, const std::string& host) {
         const int status = ResponseStatus(easy);
         if (status == 0) return;  // nothing came back: the send failed
         log("Waiting for connection response");
+        if (!basicNoted_ && SentBasicCredentials(easy)) {
+            log("The device asked for Basic authentication: the password went unencrypted.");
+            basicNoted_ = true;
+        }
         lastStatus_ = status;
         if (!seen.insert(status).second) return;
         if (Accepted(status)) {

@@ -62,6 +62,7 @@ class ConnectionRequester {
     CurlSession session_;
     HeaderList headers_{nullptr, curl_slist_free_all};  // outlives the request's handle
     int lastStatus_ = 0;
+    bool basicNoted_ = false;  // the log has said the password went in Basic form
 };
 
 }  // namespace halyard

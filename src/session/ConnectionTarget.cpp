@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "cwmp/SecretMask.h"
 #include "session/PublicAddressLookup.h"
 
 namespace halyard {
@@ -72,17 +73,6 @@ std::string DisplayUrl(const ConnectionTarget& target, const std::string& cpePor
     const std::size_t hostBegin = at == std::string::npos ? 0 : at + 1;
     return "http://" + MaskUrlPassword(target.host.substr(0, hostBegin)) +
            UrlHost(target.host.substr(hostBegin)) + ":" + cpePort + target.requestPath;
-}
-
-std::string MaskUrlPassword(std::string_view url) {
-    const auto scheme = url.find("://");
-    const std::size_t begin = scheme == std::string_view::npos ? 0 : scheme + 3;
-    const auto at = url.rfind('@');
-    if (at == std::string_view::npos || at < begin) return std::string(url);
-    const auto colon = url.find(':', begin);
-    // No password, or an empty one: nothing to hide.
-    if (colon == std::string_view::npos || colon + 1 >= at) return std::string(url);
-    return std::string(url.substr(0, colon + 1)) + "********" + std::string(url.substr(at));
 }
 
 std::string RequestUrl(const ConnectionTarget& target, const std::string& cpePort) {

@@ -20,13 +20,6 @@ ConnectionTarget SplitCpeAddress(const std::string& cpeAddress, const std::strin
 // written into the address is shown as MaskUrlPassword shows it.
 std::string DisplayUrl(const ConnectionTarget& target, const std::string& cpePort);
 
-// A URL (scheme optional) as a log may show it: a password in its user-info
-// becomes "********" ("user:********@host"). Everything between the first
-// ":" after the scheme and the last "@" counts as the password, so one with
-// an unencoded "/" or "@" stays hidden too. A user without password, or an
-// empty password, is shown as written.
-std::string MaskUrlPassword(std::string_view url);
-
 // The URL actually requested, or "" when the host or port cannot make one
 // (which then ends as no reply). Bytes that cannot stand in a request line
 // are percent-encoded; "?" and "%" pass as the operator wrote them.

@@ -57,6 +57,23 @@ TEST(SecretMask, HidesPasswordsAndSecretParameterValues) {
         {"escaped secret", "<Password>a&lt;b</Password>", "<Password>********</Password>"},
         {"CDATA secret", "<Password><![CDATA[x<y]]></Password>", "<Password>********</Password>"},
         {"truncated body", "<Password>never closed", "<Password>********"},
+        {"password in a download URL", "<URL>http://fw:s3cret@192.0.2.1/image.bin</URL>",
+         "<URL>http://fw:********@192.0.2.1/image.bin</URL>"},
+        {"URL with user but no password", "<cwmp:URL>ftp://fw@host/x</cwmp:URL>",
+         "<cwmp:URL>ftp://fw@host/x</cwmp:URL>"},
+        {"URL with a port and no user", "<URL>http://host:8080/fw.bin</URL>",
+         "<URL>http://host:8080/fw.bin</URL>"},
+        {"password with an unencoded @", "<URL>http://fw:a@b@host/</URL>",
+         "<URL>http://fw:********@host/</URL>"},
+        {"shared secret value", Pvs("Device.WiFi.AccessPoint.1.Security.RadiusSecret", "r"),
+         MaskedPvs("Device.WiFi.AccessPoint.1.Security.RadiusSecret")},
+        {"PIN value", Pvs("Device.WiFi.AccessPoint.1.WPS.PIN", "1234"),
+         MaskedPvs("Device.WiFi.AccessPoint.1.WPS.PIN")},
+        {"keys that are not secret",
+         Pvs("InternetGatewayDevice.ManagementServer.ParameterKey", "k") +
+             Pvs("X_Vendor.Spin", "s"),
+         Pvs("InternetGatewayDevice.ManagementServer.ParameterKey", "k") +
+             Pvs("X_Vendor.Spin", "s")},
         {"unfinished tag", "<Password", "<Password"},
         {"comment not taken for markup", "<!-- <Password> -->text", "<!-- <Password> -->text"},
         // What looks like an end tag inside CDATA, a comment or an instruction ends nothing.

@@ -12,6 +12,7 @@
 #include "../support/LoopbackHttpServer.h"
 #include "../support/RawHttpRecorder.h"
 #include "../support/TempFolder.h"
+#include "cwmp/SecretMask.h"
 #include "session/ConnectionRequester.h"
 #include "session/ConnectionTarget.h"
 #include "store/SettingsRegistry.h"
@@ -150,6 +151,9 @@ MHD_Result DigestGateway(MHD_Connection* c, const SeenRequest&) {
     return LoopbackHttpServer::DemandDigest(c, "cpe@gateway", "acs", "s3cret");
 }
 
+const std::string kBasicNote =
+    "The device asked for Basic authentication: the password went unencrypted.";
+
 MHD_Result BasicGateway(MHD_Connection* c, const SeenRequest&) {
     return LoopbackHttpServer::DemandBasic(c, "gateway", "acs", "s3cret");
 }
@@ -173,6 +177,21 @@ TEST_F(ConnectionRequestTest, ProfileCredentialsPassDigestOnTheFirstAttempt) {
     const auto seen = gateway.requests();
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back().authorization.rfind("Digest ", 0), 0u) << seen.back().authorization;
+}
+
+// The log says when the password went in Basic form; Digest (above) says nothing.
+TEST_F(ConnectionRequestTest, ProfileCredentialsInBasicFormAreNoted) {
+    LoopbackHttpServer gateway(BasicGateway);
+    auto settings = settingsFor(gateway);
+    settings.cpeUsername = "acs";
+    settings.cpePassword = "s3cret";
+
+    EXPECT_TRUE(run(settings));
+    EXPECT_EQ(logLines(),
+              (Lines{"Connecting to http://127.0.0.1:" + settings.cpePort + "/cr",
+                     "Openning request", "Setting connection credentials",
+                     "Sending connection request", "Waiting for connection response", kBasicNote,
+                     "Successful response (200)", "Connection established."}));
 }
 
 TEST_F(ConnectionRequestTest, UnauthorizedThenAcceptedAfterOnePrompt) {
@@ -205,7 +224,8 @@ TEST_F(ConnectionRequestTest, RefusedCredentialsEndAfterOnePrompt) {
     EXPECT_EQ(observer_->prompts(), Lines{"The server 127.0.0.1 at gateway" + kInsecureWarning});
     EXPECT_EQ(observer_->closes(), 1u);
     EXPECT_EQ(observer_->messages(), Lines{"Error: Unauthorized (401)"});
-    EXPECT_EQ(logLines(), promptedLines(settings, {"Connection failed, Unauthorized (401)."}));
+    EXPECT_EQ(logLines(),
+              promptedLines(settings, {kBasicNote, "Connection failed, Unauthorized (401)."}));
 }
 
 TEST_F(ConnectionRequestTest, CancelledPromptSendsOnceMoreWithoutCredentials) {
@@ -630,7 +650,7 @@ TEST_F(ConnectionRequestTest, ProxyThenServerCredentialsThroughTinyproxy) {
                "Sending connection request", "Waiting for connection response",
                "Unauthorized server response (401)", "Requesting server credentials from user",
                "Setting user credentials to server", "Sending connection request",
-               "Waiting for connection response", "Successful response (200)",
+               "Waiting for connection response", kBasicNote, "Successful response (200)",
                "Connection established."}));
     EXPECT_EQ(gateway.requests().back().authorization, "Basic YWNzOnMzY3JldA==");
 }
