@@ -11,6 +11,7 @@
 #include "cli/DeviceStore.h"
 #include "cli/ExitCodes.h"
 #include "cli/TerminalText.h"
+#include "cwmp/SecretMask.h"
 #include "store/ConnectionRequestUrl.h"
 #include "store/DeviceNames.h"
 
@@ -122,8 +123,10 @@ int DeviceCommands::show(const std::string& name) {
     };
     for (const Setting& setting : kSettings) {
         const std::string& value = profile.*setting.member;
-        ShowLine(context_.out, setting.name,
-                 shown(setting.secret && !value.empty() ? kHiddenPassword : value));
+        // An address may carry a password of its own ("user:pw@proxy").
+        ShowLine(
+            context_.out, setting.name,
+            shown(setting.secret && !value.empty() ? kHiddenPassword : MaskUrlPassword(value)));
     }
     ShowLine(context_.out, "ValuesByName", profile.ValuesByName == kValuesByName ? "yes" : "no");
     if (!profile.ReportedConnectionRequestURL.empty()) {
@@ -173,6 +176,17 @@ int DeviceCommands::set(const std::string& name, DeviceChanges changes) {
     }
     if (changes.acsPort && !IsPortNumber(*changes.acsPort)) {
         context_.err << "Error: Invalid ACS port number." << std::endl;
+        return kExitUsage;
+    }
+    // Refused here, not at the next run: without its "/" no request matches.
+    if (changes.acsPath && !changes.acsPath->empty() && changes.acsPath->front() != '/') {
+        context_.err << "Error: Invalid ACS path (it must start with /)." << std::endl;
+        return kExitUsage;
+    }
+    if (changes.cpeAddress && changes.cpeAddress->find('@') != std::string::npos) {
+        context_.err << "Error: Invalid CPE address (the user name and password go in "
+                        "--cpe-username and --cpe-password)."
+                     << std::endl;
         return kExitUsage;
     }
     if (const int code = readStdinPasswords(changes); code != kExitSuccess) return code;

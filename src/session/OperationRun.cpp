@@ -47,6 +47,16 @@ bool CheckSendable(const OperationRequest& request, std::string* error) {
     return error->empty();
 }
 
+// Credentials written into the address would make another URL than the one
+// the connection request means; they have settings of their own.
+bool CheckCpeAddress(const DeviceProfile& profile, bool listenOnly, std::string* error) {
+    if (listenOnly || profile.CPEAddress.find('@') == std::string::npos) return true;
+    *error =
+        "Invalid CPE address (the user name and password go in the CPE settings, not in the "
+        "address).";
+    return false;
+}
+
 // What a run that ended by the session rules means: the listener's message
 // decides; without one, a failed transfer is a fault, and work left undone
 // with nothing shown at all is an incomplete run.
@@ -114,8 +124,9 @@ void OperationRun::start(const OperationRequest& request, const std::string& dev
     // Bound here, so the caller knows the port before the device is asked to
     // come; a failure is shown by the worker, as the observer may block on
     // this thread.
-    if (std::string error = logs.refusal;
-        !error.empty() || !CheckSendable(request, &error) || !bindListener(profile, &error)) {
+    if (std::string error = logs.refusal; !error.empty() || !CheckSendable(request, &error) ||
+                                          !CheckCpeAddress(profile, options_.listenOnly, &error) ||
+                                          !bindListener(profile, &error)) {
         startError_ = error;
     } else if (env_.acsPortBound) {
         env_.acsPortBound(boundPort_);

@@ -1,5 +1,6 @@
 #include "store/DeviceNames.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "util/AsciiCase.h"
@@ -10,6 +11,11 @@ std::string DeviceNameProblem(const std::string& name, const std::vector<std::st
     if (name.empty()) return "A device name cannot be empty.";
     if (name.find('\\') != std::string::npos) {
         return "A device name cannot contain \"\\\".";
+    }
+    // A name is shown in lists, titles and file names, one line each.
+    if (std::any_of(name.begin(), name.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; })) {
+        return "A device name cannot contain line breaks or other control characters.";
     }
     for (const std::string& other : others) {
         if (EqualsIgnoreAsciiCase(name, other)) {

@@ -8,7 +8,8 @@ namespace halyard {
 
 // Why a device name cannot be stored, or empty when it can. The store keys a
 // device by its name: an empty name names no entry, a "\" makes a nested key,
-// and names differing only in letter case fold into one entry.
+// and names differing only in letter case fold into one entry. A name is
+// shown one line each, so control characters are refused too.
 std::string DeviceNameProblem(const std::string& name, const std::vector<std::string>& others);
 
 // Whether `text` is well-formed UTF-8 (no overlong forms, surrogates or

@@ -14,7 +14,10 @@ constexpr const char* kDevicesKey = "Software\\Halyard\\Devices";
 std::string DeviceKey(const std::string& name) { return std::string(kDevicesKey) + "\\" + name; }
 
 // An empty name would be the "Devices" key itself, a "\" a key below a device.
-bool IsOneKeyName(const std::string& name) { return DeviceNameProblem(name, {}).empty(); }
+// Devices stored before names were checked further stay reachable.
+bool IsOneKeyName(const std::string& name) {
+    return !name.empty() && name.find('\\') == std::string::npos;
+}
 
 }  // namespace
 

@@ -63,6 +63,17 @@ TEST_F(CliDevices, SetShowListRemoveRoundTrip) {
     EXPECT_EQ(StoredProfile("Lab"), DeviceProfile{});
 }
 
+// An address may carry a password of its own: shown hidden, like the
+// password settings.
+TEST_F(CliDevices, ShowHidesAPasswordInTheProxyAddress) {
+    ASSERT_EQ(run({"device", "set", "R", "--cpe-proxy", "http://px:pxpw@proxy:3128"}).code, 0);
+    const std::string shown = run({"device", "show", "R"}).out;
+    EXPECT_NE(shown.find("CPEProxy     http://px:********@proxy:3128\n"), std::string::npos)
+        << shown;
+    EXPECT_EQ(shown.find("pxpw"), std::string::npos);
+    EXPECT_EQ(StoredProfile("R").CPEProxy, "http://px:pxpw@proxy:3128");
+}
+
 void StoreReportedUrl(const std::string& name, const std::string& url) {
     SettingsRegistry registry(SettingsRegistry::defaultPath());
     DeviceProfileStore(registry).saveReportedConnectionRequestUrl(name, url);
@@ -314,6 +325,13 @@ TEST_F(CliDevices, RefusedSettingsChangeNothing) {
          "Error: Device names and settings must be UTF-8 text.\n"},
         {{"device", "set", "R", "--cpe-username", "\xed\xa0\x80"},
          "Error: Device names and settings must be UTF-8 text.\n"},
+        {{"device", "set", "Two\nLines"}, "Error: Invalid device name.\n"},
+        {{"device", "set", "Esc\x1b[2J"}, "Error: Invalid device name.\n"},
+        {{"device", "set", "R", "--acs-path", "acs"},
+         "Error: Invalid ACS path (it must start with /).\n"},
+        {{"device", "set", "R", "--cpe-address", "admin:pw@192.0.2.1"},
+         "Error: Invalid CPE address (the user name and password go in --cpe-username and "
+         "--cpe-password).\n"},
     };
     for (const Case& c : cases) {
         auto result = run(c.args);
