@@ -8,9 +8,9 @@
 #include <optional>
 #include <thread>
 
+#include "../support/HostileLan.h"
 #include "../support/Loopback.h"
 #include "../support/TempFolder.h"
-#include "../support/HostileLan.h"
 #include "cwmp/ParameterTypes.h"
 #include "results/ResultsTable.h"
 #include "session/OperationRun.h"
