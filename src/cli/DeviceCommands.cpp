@@ -14,6 +14,7 @@
 #include "cwmp/SecretMask.h"
 #include "store/ConnectionRequestUrl.h"
 #include "store/DeviceNames.h"
+#include "util/Utf8Text.h"
 
 namespace halyard::cli {
 

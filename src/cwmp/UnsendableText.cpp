@@ -1,15 +1,28 @@
 #include "cwmp/UnsendableText.h"
 
 #include <string_view>
+#include <utility>
 
+#include "util/Utf8Text.h"
 #include "util/XmlEscape.h"
 
 namespace halyard {
 
 namespace {
 
-bool Unsendable(std::string_view text) {
-    return FindUnsendableControl(text) != std::string_view::npos;
+// A text is sent as it is in a UTF-8 document: a control byte would break
+// the message, a byte that is not UTF-8 would make it unreadable.
+enum class Problem { None, Control, NotUtf8 };
+
+// Where the first byte that cannot be sent lies, and what is wrong with it.
+std::pair<std::size_t, Problem> FindUnsendable(std::string_view text) {
+    if (const std::size_t at = FindUnsendableControl(text); at != std::string_view::npos) {
+        return {at, Problem::Control};
+    }
+    if (const std::size_t at = FindInvalidUtf8(text); at != std::string_view::npos) {
+        return {at, Problem::NotUtf8};
+    }
+    return {std::string_view::npos, Problem::None};
 }
 
 // The name of the element whose text holds the control byte in an element
@@ -33,33 +46,51 @@ std::string ElementField(std::string_view element, std::size_t at) {
     return std::string(parameter.substr(parameter.rfind('.') + 1));
 }
 
-std::string ElementCheck(std::string_view operation, std::string_view element) {
-    const std::size_t at = FindUnsendableControl(element);
+struct FirstUnsendable {
+    std::string field;  // "" when every text can be sent
+    Problem problem = Problem::None;
+};
+
+FirstUnsendable ElementCheck(std::string_view operation, std::string_view element) {
+    const auto [at, problem] = FindUnsendable(element);
     if (at == std::string_view::npos) return {};
     const std::string field = ElementField(element, at);
-    return std::string(operation) + (field.empty() ? "" : " " + field);
+    return {std::string(operation) + (field.empty() ? "" : " " + field), problem};
+}
+
+FirstUnsendable FindFirstUnsendable(const OperationRequest& request) {
+    for (const auto& [field, text] :
+         {std::pair<const char*, std::string_view>{"parameter path", request.parameterPath},
+          {"parameter name", request.setName},
+          {"parameter type", request.setType},
+          {"parameter value", request.setValue}}) {
+        if (const Problem problem = FindUnsendable(text).second; problem != Problem::None) {
+            return {field, problem};
+        }
+    }
+    for (const auto& [operation, element] :
+         {std::pair<std::string_view, std::string_view>{"ping", request.pingRequest},
+          {"download", request.downloadRequest},
+          {"upload", request.uploadRequest}}) {
+        if (FirstUnsendable found = ElementCheck(operation, element); !found.field.empty()) {
+            return found;
+        }
+    }
+    return {};
 }
 
 }  // namespace
 
 std::string UnsendableField(const OperationRequest& request) {
-    if (Unsendable(request.parameterPath)) return "parameter path";
-    if (Unsendable(request.setName)) return "parameter name";
-    if (Unsendable(request.setType)) return "parameter type";
-    if (Unsendable(request.setValue)) return "parameter value";
-    for (const auto& [operation, element] :
-         {std::pair<std::string_view, std::string_view>{"ping", request.pingRequest},
-          {"download", request.downloadRequest},
-          {"upload", request.uploadRequest}}) {
-        if (std::string field = ElementCheck(operation, element); !field.empty()) return field;
-    }
-    return {};
+    return FindFirstUnsendable(request).field;
 }
 
 std::string UnsendableTextError(const OperationRequest& request) {
-    const std::string field = UnsendableField(request);
-    if (field.empty()) return {};
-    return "The " + field + " cannot be sent: it contains control characters.";
+    const FirstUnsendable found = FindFirstUnsendable(request);
+    if (found.field.empty()) return {};
+    return "The " + found.field + " cannot be sent: " +
+           (found.problem == Problem::Control ? "it contains control characters."
+                                              : "it is not UTF-8 text.");
 }
 
 }  // namespace halyard

@@ -12,12 +12,6 @@ namespace halyard {
 // shown one line each, so control characters are refused too.
 std::string DeviceNameProblem(const std::string& name, const std::vector<std::string>& others);
 
-// Whether `text` is well-formed UTF-8 (no overlong forms, surrogates or
-// code points past U+10FFFF). The desktop program shows and saves device
-// names and settings as Unicode text, so other bytes would not come back as
-// they were stored.
-bool IsUtf8Text(std::string_view text);
-
 // The CPE port as the devices dialog reads it: the number its digits start
 // with (0 when there are none); only 1 to 65535 is a usable port.
 bool IsValidCpePort(const std::string& text);

@@ -1,6 +1,8 @@
 // halyard-cli devices / device show|set|remove, and the command line's usage errors.
 #include <sys/stat.h>
 
+#include <tuple>
+
 #include "CliHarness.h"
 #include "cli/ExitCodes.h"
 #include "store/DeviceProfileStore.h"
@@ -363,15 +365,18 @@ TEST_F(CliDevices, UnknownDeviceIsAUsageError) {
 // Text XML cannot carry is the operator's input error: nothing is sent.
 TEST_F(CliDevices, ControlCharactersInASentTextAreAUsageError) {
     ASSERT_EQ(run({"device", "set", "R", "--cpe-port", "7547"}).code, 0);
-    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-        {{"set", "R", "InternetGatewayDevice.X", "a\x01b"}, "parameter value"},
-        {{"get", "R", "InternetGatewayDevice.\x1b"}, "parameter path"},
+    const std::string control = "it contains control characters.";
+    const std::string notUtf8 = "it is not UTF-8 text.";
+    const std::vector<std::tuple<std::vector<std::string>, std::string, std::string>> cases = {
+        {{"set", "R", "InternetGatewayDevice.X", "a\x01b"}, "parameter value", control},
+        {{"get", "R", "InternetGatewayDevice.\x1b"}, "parameter path", control},
+        {{"set", "R", "InternetGatewayDevice.X", "caf\xe9"}, "parameter value", notUtf8},
+        {{"ping", "R", "host\xff"}, "ping Host", notUtf8},
     };
-    for (const auto& [args, field] : cases) {
+    for (const auto& [args, field, why] : cases) {
         auto result = run(args);
         EXPECT_EQ(result.code, cli::kExitUsage) << field;
-        EXPECT_EQ(result.err,
-                  "Error: The " + field + " cannot be sent: it contains control characters.\n");
+        EXPECT_EQ(result.err, "Error: The " + field + " cannot be sent: " + why + "\n");
     }
     EXPECT_FALSE(std::filesystem::exists(logFolder() / "TR-069Status.log"));
 }
