@@ -123,8 +123,7 @@ int OperationCommand::run(const std::string& device, const OperationRequest& req
         case RunOutcome::Running:
             // What came before the stop is still worth having, marked as partial.
             if (printResults && results.rowCount() > 0) {
-                WriteResults(context_.out, results.rows(), types, format,
-                             context_.stdoutIsTerminal);
+                WriteResults(context_.out, results, types, format, context_.stdoutIsTerminal);
                 context_.err << "The results are incomplete: the session did not finish."
                              << std::endl;
             }
@@ -149,7 +148,7 @@ int OperationCommand::run(const std::string& device, const OperationRequest& req
     }
 
     if (printResults)
-        WriteResults(context_.out, results.rows(), types, format, context_.stdoutIsTerminal);
+        WriteResults(context_.out, results, types, format, context_.stdoutIsTerminal);
     // What the run showed, in order: the result message of a success is the
     // answer a script reads on standard output; the rest goes to standard error.
     for (const std::string& message : observer->messages()) {

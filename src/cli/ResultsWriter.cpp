@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
 
+#include "cli/JsonText.h"
 #include "cli/TerminalText.h"
 #include "cwmp/ParameterTypes.h"
-#include "results/ResultsExport.h"
+#include "results/ResultsTable.h"
+#include "util/DelimitedText.h"
 
 namespace halyard::cli {
 
@@ -17,61 +18,90 @@ namespace {
 // A very long value should not push every other row's mark off the screen.
 constexpr std::size_t kMaxPaddedValueWidth = 48;
 
-void Pad(std::ostream& out, std::size_t width, std::size_t to) {
-    if (to > width) out << std::string(to - width, ' ');
+// Output gathered a row at a time and handed to the stream in large pieces,
+// so no format ever holds the whole of it.
+class ChunkedOutput {
+  public:
+    explicit ChunkedOutput(std::ostream& out) : out_(out) { text_.reserve(2 * kFlushAt); }
+    ~ChunkedOutput() { flush(); }
+    ChunkedOutput(const ChunkedOutput&) = delete;
+    ChunkedOutput& operator=(const ChunkedOutput&) = delete;
+
+    std::string& text() { return text_; }
+    void rowDone() {
+        if (text_.size() >= kFlushAt) flush();
+    }
+    void flush() {
+        out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+        text_.clear();
+    }
+
+  private:
+    static constexpr std::size_t kFlushAt = 64 * 1024;
+    std::ostream& out_;
+    std::string text_;
+};
+
+void Pad(std::string& out, std::size_t width, std::size_t to) {
+    if (to > width) out.append(to - width, ' ');
 }
 
-void WriteTable(std::ostream& out, const std::vector<ResultRow>& rows) {
-    struct Shown {
-        std::string name, value;
-        bool writable;
-    };
-    std::vector<Shown> shown;
-    shown.reserve(rows.size());
+// Two passes over the table: the column widths first, then the lines.
+void WriteTable(std::ostream& out, const ResultsTable& table) {
     std::size_t nameWidth = 4, valueWidth = 5;  // "Name", "Value"
-    for (const ResultRow& row : rows) {
-        shown.push_back({Printable(row.name), Printable(row.value), row.writable});
-        nameWidth = std::max(nameWidth, DisplayWidth(shown.back().name));
-        valueWidth = std::max(valueWidth, DisplayWidth(shown.back().value));
-    }
+    table.forEachRow([&](std::string_view name, std::string_view value, bool) {
+        nameWidth = std::max(nameWidth, DisplayWidth(Printable(name)));
+        valueWidth = std::max(valueWidth, DisplayWidth(Printable(value)));
+    });
     valueWidth = std::min(valueWidth, kMaxPaddedValueWidth);
-    out << "Name";
-    Pad(out, 4, nameWidth + 2);
-    out << "Value";
-    Pad(out, 5, valueWidth + 2);
-    out << "W\n";
-    for (const Shown& row : shown) {
-        out << row.name;
-        Pad(out, DisplayWidth(row.name), nameWidth + 2);
-        out << row.value;
-        if (row.writable) {
-            Pad(out, DisplayWidth(row.value), valueWidth + 2);
-            out << 'W';
+    ChunkedOutput chunked(out);
+    std::string& text = chunked.text();
+    text += "Name";
+    Pad(text, 4, nameWidth + 2);
+    text += "Value";
+    Pad(text, 5, valueWidth + 2);
+    text += "W\n";
+    table.forEachRow([&](std::string_view name, std::string_view value, bool writable) {
+        const std::string shownName = Printable(name), shownValue = Printable(value);
+        text += shownName;
+        Pad(text, DisplayWidth(shownName), nameWidth + 2);
+        text += shownValue;
+        if (writable) {
+            Pad(text, DisplayWidth(shownValue), valueWidth + 2);
+            text += 'W';
         }
-        out << '\n';
-    }
+        text += '\n';
+        chunked.rowDone();
+    });
 }
 
-void WriteSeparated(std::ostream& out, const std::vector<ResultRow>& rows, ExportFormat format,
-                    bool toTerminal) {
-    std::vector<std::vector<std::string>> cells;
-    cells.reserve(rows.size());
-    for (const ResultRow& row : rows) {
+void WriteSeparated(std::ostream& out, const ResultsTable& table, char separator, bool toTerminal) {
+    ChunkedOutput chunked(out);
+    std::string& text = chunked.text();
+    const auto line = [&](std::string_view name, std::string_view value) {
+        AppendDelimitedField(text, name, separator);
+        text += separator;
+        AppendDelimitedField(text, value, separator);
+        text += "\r\n";
+    };
+    line("Name", "Value");
+    table.forEachRow([&](std::string_view name, std::string_view value, bool) {
         if (toTerminal) {
-            cells.push_back({Printable(row.name), Printable(row.value)});
+            line(Printable(name), Printable(value));
         } else {
-            cells.push_back({row.name, row.value});
+            line(name, value);
         }
-    }
-    out << FormatExport({"Name", "Value"}, cells, format);
+        chunked.rowDone();
+    });
 }
 
 // JSON escapes C0 controls itself; on a terminal DEL and the C1 range are
 // escaped too (\u007f, \u009b), which JSON readers take as the same text.
-std::string JsonForTerminal(const std::string& json) {
+// Acts on the text from `from` on.
+void EscapeForTerminal(std::string& json, std::size_t from) {
     std::string shown;
-    shown.reserve(json.size());
-    for (std::size_t i = 0; i < json.size(); ++i) {
+    shown.reserve(json.size() - from);
+    for (std::size_t i = from; i < json.size(); ++i) {
         const auto c = static_cast<unsigned char>(json[i]);
         const auto next = i + 1 < json.size() ? static_cast<unsigned char>(json[i + 1]) : 0;
         if (c == 0x7f) {
@@ -85,20 +115,31 @@ std::string JsonForTerminal(const std::string& json) {
             shown += static_cast<char>(c);
         }
     }
-    return shown;
+    json.replace(from, std::string::npos, shown);
 }
 
-void WriteJson(std::ostream& out, const std::vector<ResultRow>& rows, const ParameterTypes& types,
+// The layout of nlohmann::json's dump with an indent of 2, whose objects list
+// their keys in order: one element per row, written as it comes.
+void WriteJson(std::ostream& out, const ResultsTable& table, const ParameterTypes& types,
                bool toTerminal) {
-    nlohmann::json array = nlohmann::json::array();
-    for (const ResultRow& row : rows) {
-        array.push_back({{"name", row.name},
-                         {"value", row.value},
-                         {"writable", row.writable},
-                         {"type", types.find(row.name).value_or("")}});
-    }
-    const std::string json = array.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
-    out << (toTerminal ? JsonForTerminal(json) : json) << '\n';
+    ChunkedOutput chunked(out);
+    std::string& text = chunked.text();
+    bool first = true;
+    table.forEachRow([&](std::string_view name, std::string_view value, bool writable) {
+        const std::size_t begin = text.size();
+        text += first ? "[\n  {\n    \"name\": " : ",\n  {\n    \"name\": ";
+        first = false;
+        AppendJsonString(text, name);
+        text += ",\n    \"type\": ";
+        AppendJsonString(text, types.find(name).value_or(""));
+        text += ",\n    \"value\": ";
+        AppendJsonString(text, value);
+        text += ",\n    \"writable\": ";
+        text += writable ? "true\n  }" : "false\n  }";
+        if (toTerminal) EscapeForTerminal(text, begin);
+        chunked.rowDone();
+    });
+    text += first ? "[]\n" : "\n]\n";
 }
 
 }  // namespace
@@ -115,20 +156,20 @@ ResultFormat DefaultResultFormat(bool stdoutIsTerminal) {
     return stdoutIsTerminal ? ResultFormat::Table : ResultFormat::Csv;
 }
 
-void WriteResults(std::ostream& out, const std::vector<ResultRow>& rows,
-                  const ParameterTypes& types, ResultFormat format, bool toTerminal) {
+void WriteResults(std::ostream& out, const ResultsTable& table, const ParameterTypes& types,
+                  ResultFormat format, bool toTerminal) {
     switch (format) {
         case ResultFormat::Table:
-            WriteTable(out, rows);
+            WriteTable(out, table);
             break;
         case ResultFormat::Csv:
-            WriteSeparated(out, rows, ExportFormat::Csv, toTerminal);
+            WriteSeparated(out, table, ',', toTerminal);
             break;
         case ResultFormat::Tsv:
-            WriteSeparated(out, rows, ExportFormat::Tsv, toTerminal);
+            WriteSeparated(out, table, '\t', toTerminal);
             break;
         case ResultFormat::Json:
-            WriteJson(out, rows, types, toTerminal);
+            WriteJson(out, table, types, toTerminal);
             break;
     }
     out.flush();

@@ -3,13 +3,11 @@
 #include <iosfwd>
 #include <optional>
 #include <string_view>
-#include <vector>
-
-#include "results/ResultRow.h"
 
 namespace halyard {
 class ParameterTypes;
-}
+class ResultsTable;
+}  // namespace halyard
 
 namespace halyard::cli {
 
@@ -20,7 +18,8 @@ std::optional<ResultFormat> ParseResultFormat(std::string_view word);
 // A table for a person at a terminal, CSV for a program reading a pipe or file.
 ResultFormat DefaultResultFormat(bool stdoutIsTerminal);
 
-// Writes the results list's rows in display order.
+// Writes the results list's rows in display order, row by row straight from
+// the table (no copy of the rows, no whole output held).
 // table: aligned columns Name, Value and W (the writable mark), control
 //        characters made visible;
 // csv, tsv: the export's bytes: header "Name","Value", CR LF lines, RFC 4180
@@ -31,7 +30,7 @@ ResultFormat DefaultResultFormat(bool stdoutIsTerminal);
 // To a terminal, every format shows control characters instead of obeying
 // them (csv and tsv as the table does; json as \u escapes); to a pipe or a
 // file the bytes are exact.
-void WriteResults(std::ostream& out, const std::vector<ResultRow>& rows,
-                  const ParameterTypes& types, ResultFormat format, bool toTerminal = false);
+void WriteResults(std::ostream& out, const ResultsTable& table, const ParameterTypes& types,
+                  ResultFormat format, bool toTerminal = false);
 
 }  // namespace halyard::cli

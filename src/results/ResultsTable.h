@@ -30,6 +30,11 @@ class ResultsTable {
     std::size_t rowCount() const;
     ResultRow row(std::size_t index) const;
     std::vector<ResultRow> rows() const;
+    // Hands every row, in order, to visit(name, value, writable) with the
+    // table locked throughout: for writers that stream the rows out without
+    // copying them. The views are valid during the call only.
+    template <class Visit>
+    void forEachRow(Visit&& visit) const;
 
     // First row whose name equals `name` ignoring ASCII letter case.
     std::optional<std::size_t> findRow(std::string_view name) const;
@@ -129,6 +134,12 @@ class ResultsTable::Editor {
 
     ResultsTable& table_;
 };
+
+template <class Visit>
+void ResultsTable::forEachRow(Visit&& visit) const {
+    std::lock_guard lock(mutex_);
+    for (const StoredRow& row : rows_) visit(row.nameText(), row.valueText(), row.writable);
+}
 
 template <class Change>
 void ResultsTable::edit(Change&& change) {

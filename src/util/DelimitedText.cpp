@@ -4,7 +4,7 @@ namespace halyard {
 
 namespace {
 
-bool NeedsQuotes(const std::string& field, char separator) {
+bool NeedsQuotes(std::string_view field, char separator) {
     for (char c : field) {
         if (c == separator || c == '"' || c == '\r' || c == '\n') return true;
     }
@@ -13,7 +13,7 @@ bool NeedsQuotes(const std::string& field, char separator) {
 
 }  // namespace
 
-void AppendDelimitedField(std::string& out, const std::string& field, char separator) {
+void AppendDelimitedField(std::string& out, std::string_view field, char separator) {
     if (!NeedsQuotes(field, separator)) {
         out += field;
         return;

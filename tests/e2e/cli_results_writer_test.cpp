@@ -9,6 +9,8 @@
 #include "CliHarness.h"
 #include "cli/ResultsWriter.h"
 #include "cwmp/ParameterTypes.h"
+#include "results/ResultsExport.h"
+#include "results/ResultsTable.h"
 
 namespace halyard::test {
 namespace {
@@ -34,10 +36,19 @@ const std::string kRowsAsRead =
     "Tab|a\tb\n"
     "Empty|\n";
 
+void Fill(ResultsTable& table, const std::vector<ResultRow>& rows) {
+    for (const ResultRow& row : rows) {
+        const std::size_t index = table.appendRow(row.name, row.value);
+        if (row.writable) table.setWritable(index);
+    }
+}
+
 std::string Write(const std::vector<ResultRow>& rows, ResultFormat format,
-                  const ParameterTypes& types = {}) {
+                  const ParameterTypes& types = {}, bool toTerminal = false) {
+    ResultsTable table;
+    Fill(table, rows);
     std::ostringstream out;
-    cli::WriteResults(out, rows, types, format);
+    cli::WriteResults(out, table, types, format, toTerminal);
     return out.str();
 }
 
@@ -138,7 +149,7 @@ TEST(CliResultsWriter, EveryFormatToATerminalShowsControlCharacters) {
     for (const ResultFormat format : {ResultFormat::Csv, ResultFormat::Tsv, ResultFormat::Json}) {
         SCOPED_TRACE(static_cast<int>(format));
         std::ostringstream shown;
-        cli::WriteResults(shown, rows, {}, format, true);
+        shown << Write(rows, format, {}, true);
         for (const std::string control : {"\x1b", "\x07", "\x7f", "\xc2\x9b"}) {
             EXPECT_EQ(shown.str().find(control), std::string::npos) << shown.str();
         }
@@ -153,6 +164,44 @@ TEST(CliResultsWriter, EveryFormatToATerminalShowsControlCharacters) {
                 << shown.str();
         }
     }
+}
+
+// The rows are written one by one as they come; the bytes are those of the
+// whole-document writers they replace: the export's CSV and TSV, and
+// nlohmann::json's dump of the array with an indent of 2.
+TEST(CliResultsWriter, StreamedOutputEqualsTheWholeDocumentByteForByte) {
+    std::vector<ResultRow> rows = {
+        {"Quote", "say \"hi\"", true},
+        {"Separators", "a,b\tc;d", false},
+        {"Lines", "one\r\ntwo\nthree\r", true},
+        {"Controls", std::string("nul") + '\0' + "bel\a" + "esc\x1b" + " del\x7f", false},
+        {"Backslash", "C:\\path\\/x", false},
+        {"Not UTF-8", "caf\xe9 \xff\xfe \xc3\xa9 \xe2\x82", true},
+        {"Unicode", "\xe2\x98\x95 \xf0\x9f\x93\xa1 \xc2\x9b", false},
+        {"Empty", "", false},
+    };
+    for (int i = 0; i < 3000; ++i)
+        rows.push_back({"Bulk." + std::to_string(i), std::string(i % 50, 'v'), i % 3 == 0});
+    ParameterTypes types;
+    types.set("Quote", "xsd:string");
+    types.set("Not UTF-8", "xsd:base64");
+
+    std::vector<std::vector<std::string>> cells;
+    nlohmann::json array = nlohmann::json::array();
+    for (const ResultRow& row : rows) {
+        cells.push_back({row.name, row.value});
+        array.push_back({{"name", row.name},
+                         {"value", row.value},
+                         {"writable", row.writable},
+                         {"type", types.find(row.name).value_or("")}});
+    }
+    EXPECT_EQ(Write(rows, ResultFormat::Csv),
+              FormatExport({"Name", "Value"}, cells, ExportFormat::Csv));
+    EXPECT_EQ(Write(rows, ResultFormat::Tsv),
+              FormatExport({"Name", "Value"}, cells, ExportFormat::Tsv));
+    EXPECT_EQ(Write(rows, ResultFormat::Json, types),
+              array.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+    EXPECT_EQ(Write({}, ResultFormat::Json), "[]\n");
 }
 
 TEST(CliResultsWriter, TableCountsCharactersNotBytesForAlignment) {
