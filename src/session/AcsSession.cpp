@@ -208,7 +208,9 @@ bool AcsSession::handleRequest(HttpRequest& request) {
         if (const std::string passed = limitPassedBy(request); !passed.empty()) {
             return stopAtLimit(request, passed);
         }
-        devicePeers_.insert(request.remoteAddress);
+        if (devicePeers_.insert(request.remoteAddress).second) {
+            channel_.trustPeer(request.remoteAddress);
+        }
         handlePost(request);
         if (results_.rowCount() > limits_.maxRows) {
             return stopAtLimit(request, "Error: The device sent more than " +

@@ -29,8 +29,8 @@ constexpr std::size_t kConnectionMemoryLimit = 64 * 1024;  // headers and read b
 constexpr unsigned kIdleTimeoutSeconds = 120;
 constexpr unsigned kArrivingIdleSeconds = 30;
 // A refused body (over the limit or the budget) is read on, to answer 413 or
-// 503, only this far; after that the connection is dropped.
-constexpr std::size_t kMaxDiscardBytes = 2 * HttpRequestQueue::kMaxBodyBytes;
+// 503, only this far past its limit; after that the connection is dropped.
+constexpr std::size_t kMaxDiscardBytes = HttpRequestQueue::kMaxBodyBytes;
 // Notices of refused bodies waiting for the session; a flood past this is
 // not told one by one.
 constexpr std::size_t kMaxQueuedNotices = 32;
@@ -182,6 +182,8 @@ struct HttpRequestQueue::OpenConnection {
 
 struct HttpRequestQueue::Pending {
     MHD_Connection* connection = nullptr;
+    std::size_t limit = 0;         // the largest body this sender may send
+    BodyBudget* budget = nullptr;  // the budget its body is paid from
     HttpRequest request;
     std::size_t received = 0;
     std::size_t declared = 0;  // Content-Length, or the limit when there is none
@@ -214,7 +216,7 @@ struct QueueCallbacks {
                             void** context) {
         auto* pending = static_cast<HttpRequestQueue::Pending*>(*context);
         if (!pending) return start(queue, connection, url, method, context);
-        if (*uploadSize != 0) return collect(queue, pending, uploadData, uploadSize);
+        if (*uploadSize != 0) return collect(pending, uploadData, uploadSize);
         if (pending->refusal) return QueueStatus(connection, pending->refusal);
         if (pending->reply) {
             const HttpReply& reply = *pending->reply;
@@ -234,15 +236,19 @@ struct QueueCallbacks {
         // Refused before any 100 Continue, so the body is never sent. The
         // budget is paid as the body's memory grows, not for what a peer
         // merely announces: announcing costs a peer nothing.
+        const bool device = queue->isDevice(address);
+        const std::size_t limit =
+            device ? HttpRequestQueue::kDeviceMaxBodyBytes : HttpRequestQueue::kMaxBodyBytes;
         const std::optional<std::size_t> declared = DeclaredLength(connection);
-        if (declared && *declared > HttpRequestQueue::kMaxBodyBytes) {
-            queue->notice(std::move(address), {RefusedBody::Reason::TooLarge, *declared, 0,
-                                               HttpRequestQueue::kMaxBodyBytes});
+        if (declared && *declared > limit) {
+            queue->notice(std::move(address), {RefusedBody::Reason::TooLarge, *declared, 0, limit});
             return QueueStatus(connection, 413);
         }
         auto pending = std::make_unique<HttpRequestQueue::Pending>();
         pending->connection = connection;
-        pending->declared = declared.value_or(HttpRequestQueue::kMaxBodyBytes);
+        pending->limit = limit;
+        pending->budget = device ? &queue->deviceBodyBudget_ : &queue->bodyBudget_;
+        pending->declared = declared.value_or(limit);
         pending->announced = declared.has_value();
         HttpRequest& request = pending->request;
         request.method = method ? method : "";
@@ -254,40 +260,38 @@ struct QueueCallbacks {
         return MHD_YES;
     }
 
-    static void release(HttpRequestQueue* queue, HttpRequestQueue::Pending* pending) {
-        queue->bodyBudget_.refund(pending->charged);
+    static void release(HttpRequestQueue::Pending* pending) {
+        pending->budget->refund(pending->charged);
         pending->charged = 0;
-        queue->bodyBudget_.returnRoom(pending->room);
+        pending->budget->returnRoom(pending->room);
         pending->room = 0;
     }
 
-    static void refuse(HttpRequestQueue* queue, HttpRequestQueue::Pending* pending, int status) {
+    static void refuse(HttpRequestQueue::Pending* pending, int status) {
         pending->refusal = status;
         std::string().swap(pending->request.body);
-        release(queue, pending);
+        release(pending);
     }
 
     // Appends a piece of the body, paying for what the body's memory grows
     // by first; refuses the body when that does not fit the budget or the
     // memory cannot be had.
-    static void keep(HttpRequestQueue* queue, HttpRequestQueue::Pending* pending, const char* data,
-                     std::size_t size) {
+    static void keep(HttpRequestQueue::Pending* pending, const char* data, std::size_t size) {
         std::string& body = pending->request.body;
         const std::size_t needed = body.size() + size;
         try {
-            if (shouldTakeAnnouncedRoom(*queue, *pending, needed))
-                takeAnnouncedRoom(queue, pending);
-            if (needed > body.capacity() && !grow(queue, pending, needed)) {
-                return refuse(queue, pending, 503);
+            if (shouldTakeAnnouncedRoom(*pending, needed)) takeAnnouncedRoom(pending);
+            if (needed > body.capacity() && !grow(pending, needed)) {
+                return refuse(pending, 503);
             }
         } catch (const std::bad_alloc&) {
-            return refuse(queue, pending, 503);
+            return refuse(pending, 503);
         }
         // Room taken at once is address space until written: only the bytes
         // that came are paid for.
         if (needed > pending->charged) {
-            if (!queue->bodyBudget_.charge(needed - pending->charged)) {
-                return refuse(queue, pending, 503);
+            if (!pending->budget->charge(needed - pending->charged)) {
+                return refuse(pending, 503);
             }
             pending->charged = needed;
         }
@@ -298,23 +302,22 @@ struct QueueCallbacks {
     // coming too: the body gets all its room at once and is not copied to
     // grow again. Announcing alone, which costs a peer nothing, gets it none,
     // and all such room together is bounded.
-    static bool shouldTakeAnnouncedRoom(const HttpRequestQueue& queue,
-                                        const HttpRequestQueue::Pending& pending,
+    static bool shouldTakeAnnouncedRoom(const HttpRequestQueue::Pending& pending,
                                         std::size_t needed) {
         if (!pending.announced || pending.room != 0 || needed < pending.declared / 8) return false;
-        return queue.bodyBudget_.roomFits(pending.declared);
+        return pending.budget->roomFits(pending.declared);
     }
 
     // The buffer the body grew in so far is given up for the room, so from
     // now on the body is charged for its bytes only, not for that buffer.
-    static void takeAnnouncedRoom(HttpRequestQueue* queue, HttpRequestQueue::Pending* pending) {
+    static void takeAnnouncedRoom(HttpRequestQueue::Pending* pending) {
         std::string& body = pending->request.body;
         moveToFreshBuffer(body, pending->declared);
         pending->room = body.capacity();
-        queue->bodyBudget_.takeRoom(pending->room);
+        pending->budget->takeRoom(pending->room);
         AdviseHugePages(body.data(), body.capacity());
         if (pending->charged > body.size()) {
-            queue->bodyBudget_.refund(pending->charged - body.size());
+            pending->budget->refund(pending->charged - body.size());
             pending->charged = body.size();
         }
     }
@@ -324,13 +327,11 @@ struct QueueCallbacks {
     // asked for is had, so exactly that is paid. The old buffer
     // lives on only during the copy, and one thread grows every body, so at
     // most one such copy exists at a time.
-    static bool grow(HttpRequestQueue* queue, HttpRequestQueue::Pending* pending,
-                     std::size_t needed) {
+    static bool grow(HttpRequestQueue::Pending* pending, std::size_t needed) {
         std::string& body = pending->request.body;
-        const std::size_t ceiling =
-            needed > pending->declared ? HttpRequestQueue::kMaxBodyBytes : pending->declared;
+        const std::size_t ceiling = needed > pending->declared ? pending->limit : pending->declared;
         const std::size_t grown = std::max(needed, std::min(2 * body.capacity(), ceiling));
-        if (!queue->bodyBudget_.charge(grown - std::min(grown, pending->charged))) return false;
+        if (!pending->budget->charge(grown - std::min(grown, pending->charged))) return false;
         pending->charged = std::max(pending->charged, grown);
         moveToFreshBuffer(body, grown);
         return true;
@@ -346,18 +347,18 @@ struct QueueCallbacks {
         body.swap(fresh);
     }
 
-    static MHD_Result collect(HttpRequestQueue* queue, HttpRequestQueue::Pending* pending,
-                              const char* data, std::size_t* size) {
+    static MHD_Result collect(HttpRequestQueue::Pending* pending, const char* data,
+                              std::size_t* size) {
         pending->received += *size;
         if (!pending->refusal) {
-            if (pending->received > HttpRequestQueue::kMaxBodyBytes) {
-                refuse(queue, pending, 413);
+            if (pending->received > pending->limit) {
+                refuse(pending, 413);
             } else {
-                keep(queue, pending, data, *size);
+                keep(pending, data, *size);
             }
         }
         *size = 0;
-        return pending->received > kMaxDiscardBytes ? MHD_NO : MHD_YES;
+        return pending->received > pending->limit + kMaxDiscardBytes ? MHD_NO : MHD_YES;
     }
 
     static MHD_Result handOver(HttpRequestQueue* queue, HttpRequestQueue::Pending* pending) {
@@ -394,7 +395,7 @@ struct QueueCallbacks {
         RefusedBody refused;
         refused.announced = pending.announced ? pending.declared : 0;
         refused.received = pending.received;
-        refused.limit = HttpRequestQueue::kMaxBodyBytes;
+        refused.limit = pending.limit;
         if (pending.refusal == 413) {
             refused.reason = RefusedBody::Reason::TooLarge;
         } else if (pending.refusal != 0) {
@@ -435,7 +436,7 @@ struct QueueCallbacks {
         auto* queue = static_cast<HttpRequestQueue*>(cls);
         auto* pending = static_cast<HttpRequestQueue::Pending*>(*context);
         if (!pending) return;
-        release(queue, pending);
+        release(pending);
         if (const auto refused = refusalOf(*pending)) {
             queue->notice(pending->request.remoteAddress, *refused);
         }
@@ -467,6 +468,16 @@ std::size_t HttpRequestQueue::bodyBytesHeld() const { return bodyBudget_.held();
 std::size_t HttpRequestQueue::bodyBytesPeak() const { return bodyBudget_.peak(); }
 
 std::size_t HttpRequestQueue::bodyRoomHeld() const { return bodyBudget_.roomHeld(); }
+
+void HttpRequestQueue::trustPeer(const std::string& address) {
+    std::lock_guard lock(mutex_);
+    devices_.insert(address);
+}
+
+bool HttpRequestQueue::isDevice(const std::string& address) {
+    std::lock_guard lock(mutex_);
+    return devices_.contains(address);
+}
 
 bool HttpRequestQueue::bind(std::uint16_t port, const std::string& acsPath, std::string* error) {
     if (daemon_) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -42,7 +43,12 @@ class HttpRequestQueue final : public RequestChannel {
     // most its memory pool.
     static constexpr unsigned kConnectionLimit = 512;
     static constexpr unsigned kPerAddressConnectionLimit = 4;
+    // The largest body a peer may send; the device, once its requests are
+    // served, may send far larger ones (a read of a few hundred thousand
+    // parameters), from a budget of its own.
     static constexpr std::size_t kMaxBodyBytes = 32u * 1024u * 1024u;
+    static constexpr std::size_t kDeviceMaxBodyBytes = 256u * 1024u * 1024u;
+    static constexpr std::size_t kDeviceBodyBudgetBytes = kDeviceMaxBodyBytes + kMaxBodyBytes;
     // What all connections together may hold in bodies at once, counted as
     // the memory the bodies take as they grow (beyond it, only the old buffer
     // of the one body being regrown, at most kMaxBodyBytes). A body that does
@@ -79,6 +85,7 @@ class HttpRequestQueue final : public RequestChannel {
     std::size_t bodyBytesPeak() const;
     // Room taken for announced bodies at this moment.
     std::size_t bodyRoomHeld() const;
+    void trustPeer(const std::string& address) override;
     std::optional<HttpRequest> receive() override;  // nullopt once shut down
     bool waitFor(std::chrono::steady_clock::time_point until) override;
     void reply(std::uint64_t id, HttpReply reply) override;  // exactly one per request
@@ -96,6 +103,7 @@ class HttpRequestQueue final : public RequestChannel {
     bool pathAccepted(const char* path) const;
     // Hands the session a notice of a body that was not taken (any thread).
     void notice(std::string address, const RefusedBody& refused);
+    bool isDevice(const std::string& address);
     void stopDaemon();
     // The daemon's thread only.
     void connectionOpened(MHD_Connection* connection, void** socketContext);
@@ -107,6 +115,7 @@ class HttpRequestQueue final : public RequestChannel {
     std::string acsPath_;
     bool loopbackOnly_ = false;
     BodyBudget bodyBudget_{kBodyBudgetBytes, kRoomPerBudget};
+    BodyBudget deviceBodyBudget_{kDeviceBodyBudgetBytes, 1};
     ConnectionGate gate_{kConnectionLimit, kPerAddressConnectionLimit};
     std::chrono::seconds headerDeadline_{20};
     std::unordered_map<MHD_Connection*, OpenConnection*> open_;  // the daemon's thread only
@@ -119,7 +128,8 @@ class HttpRequestQueue final : public RequestChannel {
     bool shutdown_ = false;
     std::uint64_t nextId_ = 1;
     std::deque<HttpRequest> queued_;
-    std::size_t noticesQueued_ = 0;  // refused-body notices among queued_
+    std::unordered_set<std::string> devices_;  // addresses trustPeer() named
+    std::size_t noticesQueued_ = 0;            // refused-body notices among queued_
     // Suspended requests by id; each is resumed exactly once.
     std::unordered_map<std::uint64_t, Pending*> suspended_;
 };

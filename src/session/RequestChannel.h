@@ -58,6 +58,9 @@ class RequestChannel {
     // The end of a run: lets replies already given go out (waiting at most
     // `grace`), then shuts the channel.
     virtual void close(std::chrono::milliseconds grace) = 0;
+    // The session has served `address` as the device: its bodies may be
+    // larger from now on.
+    virtual void trustPeer(const std::string& address) = 0;
     // Connections turned away so far (too many at once).
     virtual std::size_t connectionsRefused() const = 0;
 };

@@ -164,6 +164,18 @@ TEST_F(CliFieldDevices, TransferCompletedInALaterSession) {
     EXPECT_GE(sim_->sessionsFinished(), 2u);
 }
 
+// The replies of a read this large pass the 32 MiB any peer may send; the
+// device, once served, may send more, and the read completes.
+TEST_F(CliFieldDevices, AReadOfThreeHundredThousandParametersCompletes) {
+    SimOptions options = simOptions();
+    options.generate = 300000;
+    startSimAndDevice(options);
+    const auto result = cli({"get", "Gateway", "InternetGatewayDevice.", "--format", "csv"});
+    ASSERT_EQ(result.code, 0) << result.err;
+    EXPECT_GT(std::count(result.out.begin(), result.out.end(), '\n'), 300000);
+    EXPECT_EQ(operationLog().find("Refused a request"), std::string::npos);
+}
+
 // A device that reads only full names gives, read by names, exactly the rows
 // a device that reads branches gives read by the branch.
 TEST_F(CliFieldDevices, ReadByNamesOfALargeModelEqualsTheBranchRead) {

@@ -30,6 +30,7 @@ class ScriptedChannel final : public RequestChannel {
     void reply(std::uint64_t, HttpReply reply) override { replies.push_back(std::move(reply)); }
     void close(std::chrono::milliseconds) override { closed_ = true; }
     std::size_t connectionsRefused() const override { return 0; }
+    void trustPeer(const std::string&) override {}
 
     // Whether the session asked for another request after reply `i`.
     bool wentOnAfter(std::size_t i) const { return i < wentOn_.size(); }

@@ -32,14 +32,17 @@ struct RefusedCase {
 class RefusedBodyTest : public test::OperationRunFixture {};
 
 TEST_F(RefusedBodyTest, EachRefusalIsLoggedAndTheDevicesOwnIsSaid) {
+    // Over what anyone may send; the device, once served, may send more.
     const std::string tooLarge =
         "POST /acs HTTP/1.1\r\nHost: acs\r\nContent-Length: 41943040\r\n\r\n";
+    const std::string tooLargeForTheDevice =
+        "POST /acs HTTP/1.1\r\nHost: acs\r\nContent-Length: 314572800\r\n\r\n";
     const RefusedCase cases[] = {
-        {"the device's reply is over the limit", "127.0.0.1", tooLarge, 413,
-         "127.0.0.1: its body of 41,943,040 bytes is larger than the 33,554,432 bytes accepted "
+        {"the device's reply is over its limit", "127.0.0.1", tooLargeForTheDevice, 413,
+         "127.0.0.1: its body of 314,572,800 bytes is larger than the 268,435,456 bytes accepted "
          "(413)",
          true,
-         "Error: The device's reply (40 MiB) is larger than the 32 MiB this session accepts."},
+         "Error: The device's reply (300 MiB) is larger than the 256 MiB this session accepts."},
         {"a stranger's body over the limit", "127.0.0.2", tooLarge, 413,
          "127.0.0.2: its body of 41,943,040 bytes is larger than the 33,554,432 bytes accepted "
          "(413)",
