@@ -24,7 +24,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -43,6 +42,7 @@
 #include <vector>
 
 #include "../support/Loopback.h"
+#include "SimProcess.h"
 #include "cwmp/CwmpResponseParser.h"
 #include "cwmp/ParameterTypes.h"
 #include "cwmp/XmlQueries.h"
@@ -50,16 +50,13 @@
 #include "session/HeapTuning.h"
 #include "session/OperationRun.h"
 #include "session/SessionLogs.h"
-#include "sim/DefaultModel.h"
-#include "sim/RpcHandler.h"
-
-extern char** environ;
 
 namespace {
 
 using namespace halyard;
 
-const char* const kHosts = "InternetGatewayDevice.LANDevice.1.Hosts.";
+using bench::kHosts;
+using bench::SpawnSimulator;
 
 struct Figures {
     bool ok = false;
@@ -96,36 +93,6 @@ class WaitingObserver : public SessionObserver {
     bool done_ = false;
 };
 
-std::string SimulatorPath() {
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "halyard-cpe-sim")
-        .string();
-}
-
-pid_t SpawnSimulator(std::size_t count, std::uint16_t acsPort, std::uint16_t crPort) {
-    const std::string path = SimulatorPath();
-    std::vector<std::string> args{path,
-                                  "--acs-url",
-                                  "http://127.0.0.1:" + std::to_string(acsPort) + "/acs",
-                                  "--listen",
-                                  "127.0.0.1:" + std::to_string(crPort),
-                                  "--cr-username",
-                                  "cpe",
-                                  "--cr-password",
-                                  "secret",
-                                  "--generate",
-                                  std::to_string(count)};
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
-}
-
 double CpuNs(const rusage& usage) {
     return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e9 +
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e3;
@@ -135,13 +102,6 @@ double ThreadCpuNs() {
     timespec now{};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return now.tv_sec * 1e9 + now.tv_nsec;
-}
-
-std::string RequestEnvelope(const char* id, const std::string& body) {
-    return std::string(
-               "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
-               "<soap:Header><cwmp:ID>") +
-           id + "</cwmp:ID></soap:Header><soap:Body>" + body + "</soap:Body></soap:Envelope>";
 }
 
 // One bare load of each body, in this thread's CPU time.
@@ -175,26 +135,8 @@ double LoadBothInForkNs(const std::vector<std::string>& bodies) {
 // The simulator's two replies for the same model, built by the same code, and
 // the best of three bare loads of both, each in a fresh fork and warm.
 void MeasureBareLoads(std::size_t count, Figures& figures) {
-    DataModel model = BuildDefaultModel();
-    AddGeneratedHosts(model, count);
-    SimOptions options;
-    AfterSession after;
-    RpcContext context{model, options, after, nullptr};
-    const std::string path = kHosts;
-    std::vector<std::string> bodies;
-    for (const auto& request :
-         {RequestEnvelope("acs:GetNames", "<cwmp:GetParameterNames><ParameterPath>" + path +
-                                              "</ParameterPath><NextLevel>0</NextLevel>"
-                                              "</cwmp:GetParameterNames>"),
-          RequestEnvelope("acs:GetValues", "<cwmp:GetParameterValues><ParameterNames><string>" +
-                                               path +
-                                               "</string></ParameterNames>"
-                                               "</cwmp:GetParameterValues>")}) {
-        std::string why;
-        auto reply = AnswerAcsRequest(request, context, &why);
-        if (!reply) return;
-        bodies.push_back(std::move(*reply));
-    }
+    const std::vector<std::string> bodies = bench::HostsReplies(count);
+    if (bodies.empty()) return;
     const auto best = [](auto measure) {
         double least = 0;
         for (int run = 0; run < 3; ++run) {
@@ -272,7 +214,8 @@ Figures MeasureOnce(std::size_t count) {
     const std::uint16_t crPort = test::FreeLoopbackPort();
     const pid_t sim = SpawnSimulator(count, acsPort, crPort);
     if (sim < 0 || !test::WaitUntilAccepts(crPort, std::chrono::seconds(120))) {
-        std::fprintf(stderr, "halyard-cpe-sim did not start (%s)\n", SimulatorPath().c_str());
+        std::fprintf(stderr, "halyard-cpe-sim did not start (%s)\n",
+                     bench::SiblingProgram("halyard-cpe-sim").c_str());
         if (sim > 0) ::kill(sim, SIGTERM);
         return figures;
     }
