@@ -32,21 +32,24 @@ std::string WwwAuthenticate(CURL* easy) {
     return header->value;
 }
 
-// Whether the last transfer sent the server credentials in Basic form: its
-// first request was challenged for Basic alone (curl prefers any stronger
-// scheme offered beside it) and a second request followed with them.
+// Whether the last transfer sent the server credentials in Basic form: one
+// of its requests was challenged for Basic alone (curl prefers any stronger
+// scheme offered beside it) and another request followed with them. Through
+// a proxy the challenge need not be the first request's.
 bool SentBasicCredentials(CURL* easy) {
-    if (!curl_easy_nextheader(easy, CURLH_HEADER, 1, nullptr)) return false;
-    curl_header* header = nullptr;
-    bool basic = false;
-    for (std::size_t i = 0;
-         curl_easy_header(easy, "WWW-Authenticate", i, CURLH_HEADER, 0, &header) == CURLHE_OK;
-         ++i) {
-        if (FoldAsciiCase(std::string(header->value).substr(0, 6)) != "basic ") return false;
-        basic = true;
-        if (i + 1 >= header->amount) break;
+    for (int request = 0; curl_easy_nextheader(easy, CURLH_HEADER, request + 1, nullptr);
+         ++request) {
+        curl_header* header = nullptr;
+        bool basic = false;
+        for (std::size_t i = 0; curl_easy_header(easy, "WWW-Authenticate", i, CURLH_HEADER, request,
+                                                 &header) == CURLHE_OK;
+             ++i) {
+            basic = FoldAsciiCase(std::string(header->value).substr(0, 6)) == "basic ";
+            if (!basic || i + 1 >= header->amount) break;
+        }
+        if (basic) return true;
     }
-    return basic;
+    return false;
 }
 
 // A device may accept with 200 or with 204 No Content; both mean it will open
