@@ -32,13 +32,11 @@ std::string WwwAuthenticate(CURL* easy) {
     return header->value;
 }
 
-// Whether the last transfer sent the server credentials in Basic form: one
-// of its requests was challenged for Basic alone (curl prefers any stronger
-// scheme offered beside it) and another request followed with them. Through
-// a proxy the challenge need not be the first request's.
-bool SentBasicCredentials(CURL* easy) {
-    for (int request = 0; curl_easy_nextheader(easy, CURLH_HEADER, request + 1, nullptr);
-         ++request) {
+// Whether a response of the last transfer challenged for Basic alone (curl
+// prefers any stronger scheme offered beside it, and keeps to the scheme it
+// picked for later transfers on the handle).
+bool OfferedBasicOnly(CURL* easy) {
+    for (int request = 0; curl_easy_nextheader(easy, CURLH_HEADER, request, nullptr); ++request) {
         curl_header* header = nullptr;
         bool basic = false;
         for (std::size_t i = 0; curl_easy_header(easy, "WWW-Authenticate", i, CURLH_HEADER, request,
@@ -91,6 +89,7 @@ bool ConnectionRequester::run(const std::function<void()>& handOver) {
     if (EasyHandle easy = openRequest(RequestUrl(target, settings_.cpePort))) {
         if (!settings_.cpeUsername.empty() || !settings_.cpePassword.empty()) {
             log("Setting connection credentials");
+            serverCredentials_ = true;
             curl_easy_setopt(easy.get(), CURLOPT_USERNAME, settings_.cpeUsername.c_str());
             curl_easy_setopt(easy.get(), CURLOPT_PASSWORD, settings_.cpePassword.c_str());
         }
@@ -140,7 +139,10 @@ void ConnectionRequester::attempt(CURL* easy, const std::string& host) {
         const int status = ResponseStatus(easy);
         if (status == 0) return;  // nothing came back: the send failed
         log("Waiting for connection response");
-        if (!basicNoted_ && SentBasicCredentials(easy)) {
+        // Server credentials set on a handle that met a Basic challenge were
+        // sent in Basic form by this transfer.
+        basicOffered_ = basicOffered_ || OfferedBasicOnly(easy);
+        if (!basicNoted_ && basicOffered_ && serverCredentials_) {
             log("The device asked for Basic authentication: the password went unencrypted.");
             basicNoted_ = true;
         }
@@ -162,6 +164,7 @@ void ConnectionRequester::attempt(CURL* easy, const std::string& host) {
             // Nothing typed (or a cancelled prompt) sends the request again with no
             // credentials at all, rather than an empty user name and password.
             const bool none = user.empty() && password.empty();
+            if (!proxy) serverCredentials_ = !none;
             curl_easy_setopt(easy, proxy ? CURLOPT_PROXYUSERNAME : CURLOPT_USERNAME,
                              none ? nullptr : user.c_str());
             curl_easy_setopt(easy, proxy ? CURLOPT_PROXYPASSWORD : CURLOPT_PASSWORD,

@@ -62,7 +62,9 @@ class ConnectionRequester {
     CurlSession session_;
     HeaderList headers_{nullptr, curl_slist_free_all};  // outlives the request's handle
     int lastStatus_ = 0;
-    bool basicNoted_ = false;  // the log has said the password went in Basic form
+    bool serverCredentials_ = false;  // the handle carries server credentials
+    bool basicOffered_ = false;       // a response challenged for Basic alone
+    bool basicNoted_ = false;         // the log has said the password went in Basic form
 };
 
 }  // namespace halyard

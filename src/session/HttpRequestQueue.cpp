@@ -240,10 +240,6 @@ struct QueueCallbacks {
         const std::size_t limit =
             device ? HttpRequestQueue::kDeviceMaxBodyBytes : HttpRequestQueue::kMaxBodyBytes;
         const std::optional<std::size_t> declared = DeclaredLength(connection);
-        if (declared && *declared > limit) {
-            queue->notice(std::move(address), {RefusedBody::Reason::TooLarge, *declared, 0, limit});
-            return QueueStatus(connection, 413);
-        }
         auto pending = std::make_unique<HttpRequestQueue::Pending>();
         pending->connection = connection;
         pending->limit = limit;
@@ -256,8 +252,12 @@ struct QueueCallbacks {
         request.authorization =
             Header(connection, MHD_HTTP_HEADER_AUTHORIZATION, &request.hasAuthorization);
         request.remoteAddress = std::move(address);
+        // Told once the 413 has gone out (onCompleted): the session may end
+        // the run on hearing of it, and the sender should have its answer.
+        const bool tooLarge = declared && *declared > limit;
+        if (tooLarge) pending->refusal = 413;
         *context = pending.release();
-        return MHD_YES;
+        return tooLarge ? QueueStatus(connection, 413) : MHD_YES;
     }
 
     static void release(HttpRequestQueue::Pending* pending) {
