@@ -147,8 +147,7 @@ int OperationCommand::run(const std::string& device, const OperationRequest& req
             break;
     }
 
-    if (printResults)
-        WriteResults(context_.out, results, types, format, context_.stdoutIsTerminal);
+    if (printResults) WriteResults(context_.out, results, types, format, context_.stdoutIsTerminal);
     // What the run showed, in order: the result message of a success is the
     // answer a script reads on standard output; the rest goes to standard error.
     for (const std::string& message : observer->messages()) {
