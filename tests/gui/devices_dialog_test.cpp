@@ -18,6 +18,7 @@
 #include "gui/devices/DevicesDialog.h"
 #include "gui/main/HalyardApplication.h"
 #include "gui/main/MainWindow.h"
+#include "gui/main/ResultsModel.h"
 #include "helpers/Child.h"
 #include "helpers/MessageBoxRecorder.h"
 #include "helpers/TestEnvironment.h"
@@ -355,6 +356,57 @@ class DevicesDialogTest : public QObject {
         QCOMPARE(store_->readDeviceProfile("beta").CPEPort, std::string("7547"));
         QCOMPARE(store_->readDeviceProfile("beta").ACSPort, std::string("8080"));
         QVERIFY(store_->readDeviceProfile("zeta") == Profile("zeta"));
+    }
+
+    // OK keeps the device the results belong to as the target, by its new
+    // name after a rename; once it is deleted its results are not left shown
+    // under another device.
+    void okKeepsTheTargetDeviceOrEmptiesItsResults() {
+        storeDevices({"Alpha", "Beta", "Gamma"});
+        HalyardApplication app;
+        MainWindow window(app);
+        window.setDeviceNames(store_->listDeviceNames());
+        InstallDevicesDialog(window, *store_);
+        QComboBox* selector = test::Child<QComboBox>(window, "deviceCombo");
+        QVERIFY(window.selectDevice(QStringLiteral("Gamma")));
+        app.results().appendRow("InternetGatewayDevice.DeviceInfo.Manufacturer", "Corvane");
+        window.resultsModel()->refresh();
+
+        DevicesDialog::Modal::set([this](DevicesDialog& dialog) {
+            dialog.show();
+            select(dialog, QStringLiteral("Gamma"));
+            test::Child<QPushButton>(dialog, "renameButton")->click();
+            if (!finishEdit(dialog, QStringLiteral("Attic"))) return int(QDialog::Rejected);
+            test::Child<QPushButton>(dialog, "okButton")->click();
+            return dialog.result();
+        });
+        window.openDevicesDialog();
+        QCOMPARE(selector->currentText(), QStringLiteral("Attic"));
+        QCOMPARE(window.resultsModel()->rowCount(), 1);
+
+        DevicesDialog::Modal::set([this](DevicesDialog& dialog) {
+            dialog.show();
+            select(dialog, QStringLiteral("Beta"));
+            boxes_->setNextAnswer(QMessageBox::Yes);
+            test::Child<QPushButton>(dialog, "deleteButton")->click();
+            test::Child<QPushButton>(dialog, "okButton")->click();
+            return dialog.result();
+        });
+        window.openDevicesDialog();
+        QCOMPARE(selector->currentText(), QStringLiteral("Attic"));
+        QCOMPARE(window.resultsModel()->rowCount(), 1);
+
+        DevicesDialog::Modal::set([this](DevicesDialog& dialog) {
+            dialog.show();
+            select(dialog, QStringLiteral("Attic"));
+            boxes_->setNextAnswer(QMessageBox::Yes);
+            test::Child<QPushButton>(dialog, "deleteButton")->click();
+            test::Child<QPushButton>(dialog, "okButton")->click();
+            return dialog.result();
+        });
+        window.openDevicesDialog();
+        QCOMPARE(selector->currentText(), QStringLiteral("Alpha"));
+        QCOMPARE(window.resultsModel()->rowCount(), 0);
     }
 
     void opensOnceAtStartWithNoDevice() {

@@ -326,6 +326,7 @@ void DevicesDialog::deleteDevice() {
                QStringLiteral("Are you sure you want to delete selected device?"),
                QMessageBox::Yes | QMessageBox::No});
     if (answer != QMessageBox::Yes) return;
+    noteRename(item->text(0).toStdString(), {});
     profiles_.erase(item->text(0).toStdString());
     dropItem(item);
 }
@@ -402,6 +403,7 @@ void DevicesDialog::endLabelEdit(QTreeWidgetItem* item, const std::optional<QStr
                 const DeviceProfile profile = found->second;
                 profiles_.erase(found);
                 profiles_[newText->toStdString()] = profile;
+                noteRename(oldName.toStdString(), newText->toStdString());
             }
         }
         sortDevices();
@@ -420,6 +422,22 @@ void DevicesDialog::endLabelEdit(QTreeWidgetItem* item, const std::optional<QStr
     } else {
         pendingItem_ = item;
     }
+}
+
+void DevicesDialog::noteRename(const std::string& from, const std::string& to) {
+    bool followed = false;
+    for (auto& [before, now] : renamed_) {
+        if (now == from) {
+            now = to;
+            followed = true;
+        }
+    }
+    if (!followed) renamed_[from] = to;
+}
+
+std::string DevicesDialog::nameAfterEdits(const std::string& before) const {
+    const auto found = renamed_.find(before);
+    return found == renamed_.end() ? before : found->second;
 }
 
 void DevicesDialog::accept() {

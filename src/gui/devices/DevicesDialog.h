@@ -35,6 +35,9 @@ class DevicesDialog : public QDialog {
     // After OK: the names saved, in the order they were written.
     const std::vector<std::string>& savedNames() const { return savedNames_; }
     const std::map<std::string, DeviceProfile>& profiles() const { return profiles_; }
+    // The name a device the dialog opened with has now: itself, its new name
+    // after renames, or "" when it was deleted.
+    std::string nameAfterEdits(const std::string& before) const;
 
     QTreeWidgetItem* rootItem() const { return root_; }
     QTreeWidgetItem* pendingItem() const { return pendingItem_; }
@@ -76,6 +79,9 @@ class DevicesDialog : public QDialog {
     std::string localAddress_;
     std::map<std::string, DeviceProfile> profiles_;
     std::vector<std::string> savedNames_;
+    // A name the dialog opened with (or took later) and the name it has now.
+    std::map<std::string, std::string> renamed_;
+    void noteRename(const std::string& from, const std::string& to);
 
     QTreeWidgetItem* committedItem_ = nullptr;
     QTreeWidgetItem* renameItem_ = nullptr;

@@ -200,6 +200,20 @@ void MainWindow::setDeviceNames(const std::vector<std::string>& names) {
 
 QString MainWindow::selectedDeviceName() const { return deviceSelector_->currentText(); }
 
+bool MainWindow::selectDevice(const QString& name) {
+    const int index =
+        deviceSelector_->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (index < 0) return false;
+    deviceSelector_->setCurrentIndex(index);
+    return true;
+}
+
+void MainWindow::clearResults() {
+    resultsModel_->clearResults();
+    resultsView_->resetColumnWidths();
+    resultsView_->setSortArrow(-1, sortAscending_);
+}
+
 void MainWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     placeControls();
@@ -296,9 +310,7 @@ void MainWindow::highlight(QTreeWidgetItem* item) {
 
 void MainWindow::handleTreeClick(QTreeWidgetItem* item) {
     if (operationRunning_) return;
-    resultsModel_->clearResults();
-    resultsView_->resetColumnWidths();
-    resultsView_->setSortArrow(-1, sortAscending_);
+    clearResults();
     if (!item || item->childCount() > 0 || !item->parent()) return;
 
     highlight(item);

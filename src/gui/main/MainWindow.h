@@ -50,6 +50,10 @@ class MainWindow : public QDialog {
     // none, the Devices dialog opens once, right after the window shows.
     void setDeviceNames(const std::vector<std::string>& names);
     QString selectedDeviceName() const;
+    // Selects the device of this name; false when there is none.
+    bool selectDevice(const QString& name);
+    // Empties the results list, as choosing another operation does.
+    void clearResults();
 
     // The "Get/Set Parameters" children, in order, and their paths.
     void setCategories(const std::vector<Category>& categories);
