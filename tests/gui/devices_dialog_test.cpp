@@ -225,6 +225,28 @@ class DevicesDialogTest : public QObject {
         QVERIFY(boxes_->texts().isEmpty());
     }
 
+    // Clicked away from a pending device without a port: the click is turned
+    // back, and the highlight stays on the pending device the pages show, so
+    // Delete removes that one and not the one clicked.
+    void aClickTurnedBackLeavesTheHighlightOnThePendingDevice() {
+        storeDevices({"Router"});
+        auto dialog = openDialog();
+        dialog->show();
+        test::Child<QPushButton>(*dialog, "newButton")->click();
+        QVERIFY(finishEdit(*dialog, QStringLiteral("Lab")));
+        QTreeWidgetItem* lab = dialog->deviceItem(QStringLiteral("Lab"));
+        QTreeWidget* tree = test::Child<QTreeWidget>(*dialog, "devicesTree");
+        const QRect router = tree->visualItemRect(dialog->deviceItem(QStringLiteral("Router")));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, router.center());
+        QCOMPARE(boxes_->texts(), QStringList{QStringLiteral("Invalid CPE port number.")});
+        QTRY_COMPARE(tree->selectedItems(), QList<QTreeWidgetItem*>{lab});
+        QCOMPARE(tree->currentItem(), lab);
+
+        boxes_->setNextAnswer(QMessageBox::Yes);
+        test::Child<QPushButton>(*dialog, "deleteButton")->click();
+        QCOMPARE(Children(dialog->rootItem()), QStringList{QStringLiteral("Router")});
+    }
+
     void pendingDeviceStillRenamesAndDeletes() {
         storeDevices({"Router"});
         auto dialog = openDialog();

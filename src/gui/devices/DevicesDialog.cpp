@@ -74,6 +74,17 @@ void DevicesDialog::buildControls() {
     tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree_->setIconSize(QSize(16, 16));
     connect(tree_, &QTreeWidget::currentItemChanged, this, &DevicesDialog::selectionChanged);
+    // A click turned back (a pending device without its port) has its item
+    // selected by the view once the click is done; the highlight must stay
+    // on the device the pages show, which Delete and the pages act on.
+    connect(tree_, &QTreeWidget::itemSelectionChanged, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            QTreeWidgetItem* current = tree_->currentItem();
+            if (current && !current->isSelected()) {
+                tree_->setCurrentItem(current, 0, QItemSelectionModel::ClearAndSelect);
+            }
+        });
+    });
     connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         if (item == root_) root_->setExpanded(!root_->isExpanded());
     });
