@@ -207,6 +207,32 @@ class MainWindowTest : public QObject {
         QCOMPARE(window.highlightedItem(), hosts);  // the highlight stays
     }
 
+    // Opening or closing a branch by its arrow keeps the results; a click on
+    // the branch itself empties them, as a click on any entry does.
+    void onlyABranchsArrowKeepsTheResults() {
+        MainWindow window(*app_);
+        window.setDeviceNames({"gateway"});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect branch = window.tree()->visualItemRect(window.statisticsRoot());
+        const struct {
+            const char* what;
+            QPoint at;
+            int rowsLeft;
+        } cases[] = {
+            {"the arrow", QPoint(branch.left() - 8, branch.center().y()), 1},
+            {"the label", branch.center(), 0},
+        };
+        for (const auto& c : cases) {
+            app_->results().clear();
+            app_->results().appendRow("InternetGatewayDevice.Time.NTPServer1", "pool");
+            window.resultsModel()->refresh();
+            QTest::mouseClick(window.tree()->viewport(), Qt::LeftButton, {}, c.at);
+            QVERIFY2(window.resultsModel()->rowCount() == c.rowsLeft, c.what);
+        }
+        app_->results().clear();
+    }
+
     void doubleClickOnARowOpensTheEditor() {
         MainWindow window(*app_);
         window.setDeviceNames({"gateway"});

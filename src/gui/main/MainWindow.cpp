@@ -289,7 +289,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
             if (watched == tree_->viewport()) {
-                handleTreeClick(tree_->itemAt(mouse->position().toPoint()));
+                const QPoint at = mouse->position().toPoint();
+                QTreeWidgetItem* item = tree_->itemAt(at);
+                // A click on a branch's expand arrow only opens or closes it.
+                const bool onArrow =
+                    item && item->childCount() > 0 && at.x() < tree_->visualItemRect(item).left();
+                if (!onArrow) handleTreeClick(item);
             }
         }
     }
