@@ -214,6 +214,24 @@ class WaitDialogTest : public QObject {
         QVERIFY(window.findChildren<WaitDialog*>().isEmpty());
     }
 
+    // With no device stored there is nothing to run against: the operator
+    // is told so, and no run starts.
+    void noDeviceYetIsSaidPlainly() {
+        HalyardApplication app;
+        MainWindow window(app);
+        window.setDeviceNames({});
+        int runs = 0;
+        window.setRunnerFactory([&]() -> std::shared_ptr<OperationRunner> {
+            ++runs;
+            return nullptr;
+        });
+        window.runOperation(ReadRequest());
+        QCOMPARE(runs, 0);
+        QCOMPARE(boxes_->texts(),
+                 QStringList{QStringLiteral("No device is set up yet. Press Devices to add one, "
+                                            "then choose the operation.")});
+    }
+
     // Rows a stopped run received stay in the list, and the caption above it
     // says they are not the whole read; the next run puts it back.
     void stoppedRunMarksItsRowsIncomplete() {

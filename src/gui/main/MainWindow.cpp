@@ -49,6 +49,9 @@ const QString kReboot = QStringLiteral("Reboot");
 const QString kConfirmAction =
     QStringLiteral("Are you sure you want to perform the selected action?");
 
+const QString kNoDevice =
+    QStringLiteral("No device is set up yet. Press Devices to add one, then choose the operation.");
+
 const QColor kHighlight(204, 224, 255);
 constexpr int kPanelLeft = 18;
 constexpr int kPanelMargin = 18;
@@ -371,6 +374,11 @@ void MainWindow::runOperation(const OperationRequest& request) {
         return;
     }
     if (operationRunning_ || !runnerFactory_) return;
+    // Said plainly, rather than as the empty settings' "Invalid ACS port".
+    if (deviceSelector_->count() == 0) {
+        MessageBoxes::information(this, kNoDevice);
+        return;
+    }
     operationRunning_ = true;
     // A run stopped just now may still be sending its last reply or logging
     // its end; the new one empties both logs, so it starts only after that.

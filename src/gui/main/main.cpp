@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <cstdlib>
+#include <string_view>
 
 #include "gui/devices/DevicesCommand.h"
 #include "gui/main/HalyardApplication.h"
@@ -41,14 +43,20 @@ int main(int argc, char* argv[]) {
     halyard::DeviceProfileStore store(*registry);
 
     halyard::MainWindow window(app);
-    window.setRunnerFactory([&app, &store, &registry] {
-        return std::make_shared<halyard::OperationRun>(halyard::MakeOperationEnvironment(
-            app.logs(), app.results(), app.parameterTypes(), store, *registry,
-            // The store belongs to the UI thread: the run's worker hands the
-            // write over instead of making it itself.
-            [](std::function<void()> write) {
-                QMetaObject::invokeMethod(qApp, std::move(write));
-            }));
+    // As for halyard-cli: demos and tests keep the ACS listener off the network.
+    const char* loopback = std::getenv("HALYARD_LOOPBACK_ONLY");
+    halyard::OperationRunOptions runOptions;
+    runOptions.loopbackOnly = loopback && std::string_view(loopback) == "1";
+    window.setRunnerFactory([&app, &store, &registry, runOptions] {
+        return std::make_shared<halyard::OperationRun>(
+            halyard::MakeOperationEnvironment(
+                app.logs(), app.results(), app.parameterTypes(), store, *registry,
+                // The store belongs to the UI thread: the run's worker hands the
+                // write over instead of making it itself.
+                [](std::function<void()> write) {
+                    QMetaObject::invokeMethod(qApp, std::move(write));
+                }),
+            runOptions);
     });
     halyard::InstallOperationDialogs(window, app.parameterTypes());
     halyard::InstallDevicesDialog(window, store);

@@ -28,7 +28,7 @@ QComboBox* EditableCombo(const char* item, QWidget* parent) {
     return combo;
 }
 
-// A control followed by its unit, as "secondes." after the delay.
+// A control followed by its unit, as "seconds." after the delay.
 QWidget* WithUnit(QWidget* control, const QString& unit, QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
@@ -73,7 +73,7 @@ DownloadDialog::DownloadDialog(QWidget* parent) : QDialog(parent) {
     form->addRow(QStringLiteral("Target Name:"), target_);
     form->addRow(QStringLiteral("Username:"), username_);
     form->addRow(QStringLiteral("Password:"), password_);
-    form->addRow(QStringLiteral("Delay:"), WithUnit(delay_, QStringLiteral("secondes."), group));
+    form->addRow(QStringLiteral("Delay:"), WithUnit(delay_, QStringLiteral("seconds."), group));
     form->addRow(QStringLiteral("Size:"), WithUnit(size_, QStringLiteral("bytes."), group));
 
     auto* layout = new QVBoxLayout(this);

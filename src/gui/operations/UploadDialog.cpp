@@ -50,7 +50,7 @@ UploadDialog::UploadDialog(QWidget* parent) : QDialog(parent) {
     auto* delayLayout = new QHBoxLayout(delayRow);
     delayLayout->setContentsMargins(0, 0, 0, 0);
     delayLayout->addWidget(delay_);
-    delayLayout->addWidget(new QLabel(QStringLiteral("secondes."), delayRow));
+    delayLayout->addWidget(new QLabel(QStringLiteral("seconds."), delayRow));
     delayLayout->addStretch(1);
 
     form->addRow(QStringLiteral("File Type:"), typeRow);
