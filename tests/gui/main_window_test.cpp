@@ -17,6 +17,7 @@
 #include "gui/main/ResultsModel.h"
 #include "gui/main/ResultsView.h"
 #include "helpers/Child.h"
+#include "helpers/MessageBoxRecorder.h"
 #include "helpers/TestEnvironment.h"
 #include "session/SessionLogs.h"
 
@@ -230,6 +231,72 @@ class MainWindowTest : public QObject {
             QTest::mouseClick(window.tree()->viewport(), Qt::LeftButton, {}, c.at);
             QVERIFY2(window.resultsModel()->rowCount() == c.rowsLeft, c.what);
         }
+        app_->results().clear();
+    }
+
+    // F5 anywhere, or Enter in the tree, runs the tree's current entry as a
+    // click does; Ctrl+F goes to the search box.
+    void keysRunTheCurrentEntryAndFindTheSearchBox() {
+        MainWindow window(*app_);
+        window.setDeviceNames({"gateway"});
+        QList<OperationRequest> requests;
+        window.setRunOperationHook([&](const OperationRequest& r) { requests << r; });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTreeWidgetItem* hosts = window.statisticsRoot()->child(1);
+        window.tree()->setCurrentItem(hosts);
+        QTest::keyClick(&window, Qt::Key_F5);
+        QCOMPARE(requests.size(), 1);
+        window.tree()->setFocus();
+        QTest::keyClick(window.tree(), Qt::Key_Return);
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(window.highlightedItem(), hosts);
+
+        QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(test::Child<QLineEdit>(window, "searchEdit")->hasFocus());
+    }
+
+    // Enter with the box empty finds the next row of the last search, round
+    // to the top again.
+    void searchAgainFindsTheNextMatch() {
+        MainWindow window(*app_);
+        window.setDeviceNames({"gateway"});
+        app_->results().clear();
+        for (const char* name : {"A.NTPServer1", "B.Enable", "C.NTPServer2"}) {
+            app_->results().appendRow(name, "v");
+        }
+        window.resultsModel()->refresh();
+        QLineEdit* box = test::Child<QLineEdit>(window, "searchEdit");
+        QList<int> found;
+        box->setText(QStringLiteral("ntp"));
+        for (int i = 0; i < 3; ++i) {
+            window.search();
+            found << window.resultsView()->selectionModel()->currentIndex().row();
+        }
+        QCOMPARE(found, (QList<int>{0, 2, 0}));
+        app_->results().clear();
+    }
+
+    // Escape would close the window: with results shown it asks first, and
+    // Enter (the default) keeps the window.
+    void escapeWithResultsShownAsksFirst() {
+        MainWindow window(*app_);
+        window.setDeviceNames({"gateway"});
+        app_->results().clear();
+        app_->results().appendRow("InternetGatewayDevice.Time.NTPServer1", "pool");
+        window.resultsModel()->refresh();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        test::MessageBoxRecorder boxes;
+        boxes.setNextAnswer(QMessageBox::No);
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QVERIFY(window.isVisible());
+        QCOMPARE(boxes.texts(),
+                 QStringList{QStringLiteral("Close Halyard? The results shown will be lost.")});
+        QCOMPARE(boxes.boxes().last().defaultButton, QMessageBox::No);
+        boxes.setNextAnswer(QMessageBox::Yes);
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QVERIFY(!window.isVisible());
         app_->results().clear();
     }
 

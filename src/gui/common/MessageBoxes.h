@@ -17,6 +17,8 @@ class MessageBoxes {
         QString title;
         QString text;
         QMessageBox::StandardButtons buttons;
+        // The button Enter presses; NoButton leaves Qt's choice.
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     };
     // Given a box, returns the button "pressed"; replaces the real window.
     using Hook = std::function<QMessageBox::StandardButton(const Box&)>;
@@ -26,7 +28,8 @@ class MessageBoxes {
 
     // The "Halyard" box with the information icon and OK.
     static void information(QWidget* owner, const QString& text);
-    // Yes, No and Cancel with the question icon; only Yes goes on.
+    // Yes, No and Cancel with the question icon; only Yes goes on, and No is
+    // what Enter answers.
     static QMessageBox::StandardButton question(QWidget* owner, const QString& title,
                                                 const QString& text);
     static QMessageBox::StandardButton show(QWidget* owner, const Box& box);

@@ -335,7 +335,7 @@ void DevicesDialog::deleteDevice() {
     const auto answer = MessageBoxes::show(
         this, {QMessageBox::Question, QStringLiteral("Halyard"),
                QStringLiteral("Are you sure you want to delete selected device?"),
-               QMessageBox::Yes | QMessageBox::No});
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No});
     if (answer != QMessageBox::Yes) return;
     noteRename(item->text(0).toStdString(), {});
     profiles_.erase(item->text(0).toStdString());

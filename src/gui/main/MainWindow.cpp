@@ -49,6 +49,8 @@ const QString kReboot = QStringLiteral("Reboot");
 const QString kConfirmAction =
     QStringLiteral("Are you sure you want to perform the selected action?");
 
+const QString kQuitQuestion = QStringLiteral("Close Halyard? The results shown will be lost.");
+
 const QString kNoDevice =
     QStringLiteral("No device is set up yet. Press Devices to add one, then choose the operation.");
 
@@ -276,12 +278,31 @@ void MainWindow::paintEvent(QPaintEvent*) {
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (event->key() == Qt::Key_F5 || (enter && tree_->hasFocus())) {
+        runCurrentEntry();
+        return;
+    }
+    if (enter) {
         search();
+        return;
+    }
+    if (event->matches(QKeySequence::Find)) {
+        searchBox_->setFocus();
+        searchBox_->selectAll();
+        return;
+    }
+    // Escape would close the window and lose the results shown: asked first.
+    if (event->key() == Qt::Key_Escape && resultsModel_->rowCount() > 0 &&
+        MessageBoxes::show(this, {QMessageBox::Question, QStringLiteral("Halyard"), kQuitQuestion,
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No}) !=
+            QMessageBox::Yes) {
         return;
     }
     QDialog::keyPressEvent(event);
 }
+
+void MainWindow::runCurrentEntry() { handleTreeClick(tree_->currentItem()); }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease) {
@@ -399,28 +420,39 @@ void MainWindow::runOperation(const OperationRequest& request) {
 }
 
 void MainWindow::search() {
-    const QString needle = searchBox_->text().toLower();
+    const QString typed = searchBox_->text().toLower();
+    // An empty box repeats a search that found something, from the row after.
+    const bool again = typed.isEmpty() && !lastSearch_.isEmpty();
+    const QString needle = again ? lastSearch_ : typed;
     QItemSelectionModel* selection = resultsView_->selectionModel();
-    const int rows = resultsModel_->rowCount();
-    if (!needle.isEmpty() && rows > 0) {
+    if (!needle.isEmpty() && resultsModel_->rowCount() > 0) {
+        const QModelIndex current = selection->currentIndex();
+        const int row = findRow(needle, again && current.isValid() ? current.row() + 1 : 0);
         selection->clearSelection();
-        for (int row = 0; row < rows; ++row) {
-            bool hit = false;
-            for (int column = 0; column < resultsModel_->columnCount() && !hit; ++column) {
-                const QString text = resultsModel_->index(row, column).data().toString();
-                hit = text.toLower().contains(needle);
-            }
-            if (hit) {
-                const QModelIndex index = resultsModel_->index(row, 0);
-                selection->setCurrentIndex(
-                    index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-                resultsView_->scrollTo(index);
-                break;
-            }
+        lastSearch_ = row >= 0 ? needle : QString();
+        if (row >= 0) {
+            const QModelIndex index = resultsModel_->index(row, 0);
+            selection->setCurrentIndex(
+                index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            resultsView_->scrollTo(index);
         }
     }
     searchBox_->clear();
     resultsView_->setFocus();
+}
+
+// The first row from `from` on, round to the top, whose name or value holds
+// `needle` (lower case) ignoring case; -1 when none does.
+int MainWindow::findRow(const QString& needle, int from) const {
+    const int rows = resultsModel_->rowCount();
+    for (int step = 0; step < rows; ++step) {
+        const int row = (from + step) % rows;
+        for (int column = 0; column < resultsModel_->columnCount(); ++column) {
+            const QString text = resultsModel_->index(row, column).data().toString();
+            if (text.toLower().contains(needle)) return row;
+        }
+    }
+    return -1;
 }
 
 void MainWindow::sortByColumn(int column) {

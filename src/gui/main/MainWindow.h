@@ -78,8 +78,11 @@ class MainWindow : public QDialog {
     void runOperation(const OperationRequest& request);
     // A click in the tree on this item (nullptr: empty space).
     void handleTreeClick(QTreeWidgetItem* item);
-    // Enter or a click on "Search:".
+    // Enter or a click on "Search:". With the box empty, Enter finds the
+    // next row that matches the last search, from the current one on.
     void search();
+    // F5, or Enter in the tree: runs the tree's current entry as a click does.
+    void runCurrentEntry();
     // A click on the results list's header: sorts by that column, the
     // direction reversed from the last sort whatever its column.
     void sortByColumn(int column);
@@ -109,6 +112,7 @@ class MainWindow : public QDialog {
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    int findRow(const QString& needle, int from) const;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -147,6 +151,7 @@ class MainWindow : public QDialog {
     QLabel* resultsLabel_ = nullptr;
     QLabel* searchLink_ = nullptr;
     QLineEdit* searchBox_ = nullptr;
+    QString lastSearch_;  // lower case; set while it finds something
     QSplitter* splitter_ = nullptr;
     QTreeWidget* tree_ = nullptr;
     QTreeWidgetItem* parametersRoot_ = nullptr;
