@@ -79,8 +79,14 @@ bool ConnectionRequester::run(const std::function<void()>& handOver) {
     if (settings_.cpeAddress.empty()) {
         const std::string url = settings_.publicAddressUrl.empty() ? kDefaultPublicAddressUrl
                                                                    : settings_.publicAddressUrl;
-        target.host = LookUpPublicAddress(url, session_);
+        std::string why;
+        target.host = LookUpPublicAddress(url, session_, &why);
         if (stopped()) return false;
+        // Said as what it is: no connection request was sent.
+        if (target.host.empty()) {
+            failure_ = "Could not learn this computer's public address from " + url + ": " + why;
+            return outcome(handOver);
+        }
     }
     log("Connecting to " + DisplayUrl(target, settings_.cpePort));
     log(settings_.cpeProxy.empty()
@@ -183,6 +189,10 @@ std::optional<Credentials> ConnectionRequester::promptForCredentials(CURL* easy,
     return observer->askCredentials(message);
 }
 
+std::string ConnectionRequester::failureText() const {
+    return failure_.empty() ? StatusText(lastStatus_) : failure_;
+}
+
 bool ConnectionRequester::outcome(const std::function<void()>& handOver) {
     if (stopped()) return false;
     if (Accepted(lastStatus_)) {
@@ -190,7 +200,7 @@ bool ConnectionRequester::outcome(const std::function<void()>& handOver) {
         if (handOver) handOver();
         return true;
     }
-    const std::string text = StatusText(lastStatus_);
+    const std::string text = failureText();
     if (const auto observer = waitDialog_.get()) {
         observer->closeWaitDialog();
         observer->showMessage("Error: " + text);

@@ -44,6 +44,8 @@ class ConnectionRequester {
     // Stop, from any thread: a running transfer ends at once.
     void abort();
     int lastStatus() const { return lastStatus_; }
+    // Why the request failed, as the operator is told after "Error: ".
+    std::string failureText() const;
 
   private:
     using EasyHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
@@ -62,6 +64,7 @@ class ConnectionRequester {
     CurlSession session_;
     HeaderList headers_{nullptr, curl_slist_free_all};  // outlives the request's handle
     int lastStatus_ = 0;
+    std::string failure_;             // a failure before any request; else the status tells
     bool serverCredentials_ = false;  // the handle carries server credentials
     bool basicOffered_ = false;       // a response challenged for Basic alone
     bool basicNoted_ = false;         // the log has said the password went in Basic form

@@ -272,7 +272,7 @@ bool OperationRun::connect(const OperationRequest& request, const DeviceProfile&
     });
     std::lock_guard lock(mutex_);
     connection_ = nullptr;
-    if (!accepted) connectionError_ = "Error: " + StatusText(connection.lastStatus());
+    if (!accepted) connectionError_ = "Error: " + connection.failureText();
     return accepted && !stopped_;
 }
 

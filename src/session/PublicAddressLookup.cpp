@@ -39,9 +39,13 @@ bool IsIpAddress(const std::string& text) {
            inet_pton(AF_INET6, text.c_str(), buffer) == 1;
 }
 
-std::string LookUpPublicAddress(const std::string& url, CurlSession& session) {
+std::string LookUpPublicAddress(const std::string& url, CurlSession& session, std::string* why) {
+    const auto fail = [why](std::string reason) {
+        if (why) *why = std::move(reason);
+        return std::string();
+    };
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), curl_easy_cleanup);
-    if (!easy) return {};
+    if (!easy) return fail("no transfer could be set up");
     std::string answer;
     session.applyCommonOptions(easy.get());
     curl_easy_setopt(easy.get(), CURLOPT_URL, url.c_str());
@@ -51,13 +55,14 @@ std::string LookUpPublicAddress(const std::string& url, CurlSession& session) {
     curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &answer);
     const CURLcode result = session.perform(easy.get());
     if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && answer.size() == kAnswerLimit)) {
-        return {};
+        return fail(curl_easy_strerror(result));
     }
     long status = 0;
     curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
-    if (status != 200) return {};  // an error page is no address
+    // An error page is no address.
+    if (status != 200) return fail("it answered HTTP status " + std::to_string(status));
     const std::string address = Trim(answer.substr(0, answer.find('\0')));
-    return IsIpAddress(address) ? address : std::string();
+    return IsIpAddress(address) ? address : fail("its answer is not an address");
 }
 
 std::string LookUpPublicAddress(const std::string& url, const std::atomic<bool>* abortFlag) {

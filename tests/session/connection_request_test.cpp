@@ -479,7 +479,9 @@ TEST_F(ConnectionRequestTest, EmptyAddressAsksTheAddressServiceOnceFirst) {
     EXPECT_EQ(logLines().front(), "Connecting to http://127.0.0.1:" + settings.cpePort + "/cr");
 }
 
-TEST_F(ConnectionRequestTest, UnusableAddressAnswerEndsWithNoReply) {
+// A lookup that gives no address is told as such: nothing was sent to the
+// device, so "No Reply From CPE" would mislead.
+TEST_F(ConnectionRequestTest, UnusableAddressAnswerIsToldAsSuch) {
     LoopbackHttpServer service([](MHD_Connection* connection, const SeenRequest&) {
         return LoopbackHttpServer::Reply(connection, 200, "<html>your address</html>");
     });
@@ -487,12 +489,13 @@ TEST_F(ConnectionRequestTest, UnusableAddressAnswerEndsWithNoReply) {
     settings.cpePort = "7547";
     settings.cpePath = "/cr";
     settings.publicAddressUrl = "http://127.0.0.1:" + std::to_string(service.port()) + "/";
+    const std::string failure = "Could not learn this computer's public address from " +
+                                settings.publicAddressUrl + ": its answer is not an address";
 
     EXPECT_FALSE(run(settings));
     EXPECT_EQ(service.requestCount(), 1u);
-    EXPECT_EQ(observer_->messages(), Lines{"Error: No Reply From CPE"});
-    EXPECT_EQ(logLines(), (Lines{"Connecting to http://:7547/cr", "Openning request",
-                                 "Connection failed, No Reply From CPE."}));
+    EXPECT_EQ(observer_->messages(), Lines{"Error: " + failure});
+    EXPECT_EQ(logLines(), Lines{"Connection failed, " + failure + "."});
 }
 
 TEST(PublicAddressLookupTest, OnlyAnAddressCounts) {
