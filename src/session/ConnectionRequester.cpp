@@ -50,6 +50,18 @@ bool OfferedBasicOnly(CURL* easy) {
     return false;
 }
 
+// Whether the last response's challenges include Digest.
+bool OffersDigest(CURL* easy) {
+    curl_header* header = nullptr;
+    for (std::size_t i = 0;
+         curl_easy_header(easy, "WWW-Authenticate", i, CURLH_HEADER, -1, &header) == CURLHE_OK;
+         ++i) {
+        if (FoldAsciiCase(std::string(header->value).substr(0, 7)) == "digest ") return true;
+        if (i + 1 >= header->amount) break;
+    }
+    return false;
+}
+
 // A device may accept with 200 or with 204 No Content; both mean it will open
 // a session.
 bool Accepted(int status) { return status == 200 || status == 204; }
@@ -183,7 +195,10 @@ void ConnectionRequester::attempt(CURL* easy, const std::string& host) {
 // in Proxy-Authenticate: the prompt then names no realm.
 std::optional<Credentials> ConnectionRequester::promptForCredentials(CURL* easy,
                                                                      const std::string& host) {
-    const std::string message = CredentialPromptMessage(host, RealmOf(WwwAuthenticate(easy)));
+    const std::string challenge = WwwAuthenticate(easy);
+    // curl answers Digest whenever it is offered.
+    const std::string message =
+        CredentialPromptMessage(host, RealmOf(challenge), !OffersDigest(easy));
     const auto observer = waitDialog_.get();
     if (!observer) return std::nullopt;
     return observer->askCredentials(message);

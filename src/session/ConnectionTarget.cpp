@@ -95,11 +95,15 @@ std::string RealmOf(const std::string& wwwAuthenticate) {
     return realm;
 }
 
-std::string CredentialPromptMessage(const std::string& host, const std::string& realm) {
-    return "The server " + host + " at " + realm +
-           " requires a username and password.\r\n\r\nWarning: This server is requesting that "
-           "your username and password be sent in an insecure manner (basic authentication "
-           "without a secure connection).";
+std::string CredentialPromptMessage(const std::string& host, const std::string& realm, bool basic) {
+    std::string message =
+        "The server " + host + " at " + realm + " requires a username and password.";
+    if (basic) {
+        message +=
+            "\r\n\r\nWarning: This server is requesting that your username and password be sent "
+            "in an insecure manner (basic authentication without a secure connection).";
+    }
+    return message;
 }
 
 }  // namespace halyard

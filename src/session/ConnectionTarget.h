@@ -29,6 +29,9 @@ std::string RequestUrl(const ConnectionTarget& target, const std::string& cpePor
 // after the first "=", cut before the first ",", without quotes or blanks.
 std::string RealmOf(const std::string& wwwAuthenticate);
 
-std::string CredentialPromptMessage(const std::string& host, const std::string& realm);
+// The credentials prompt; its warning about basic authentication only when
+// the password would go that way (not after a Digest challenge).
+std::string CredentialPromptMessage(const std::string& host, const std::string& realm,
+                                    bool basic = true);
 
 }  // namespace halyard

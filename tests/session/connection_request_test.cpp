@@ -194,6 +194,8 @@ TEST_F(ConnectionRequestTest, ProfileCredentialsInBasicFormAreNoted) {
                      "Successful response (200)", "Connection established."}));
 }
 
+// After a Digest challenge the prompt does not warn of basic authentication,
+// which would not be used; after a Basic one it does (below).
 TEST_F(ConnectionRequestTest, UnauthorizedThenAcceptedAfterOnePrompt) {
     LoopbackHttpServer gateway(DigestGateway);
     const auto settings = settingsFor(gateway);
@@ -204,7 +206,7 @@ TEST_F(ConnectionRequestTest, UnauthorizedThenAcceptedAfterOnePrompt) {
     EXPECT_EQ(logLines(),
               promptedLines(settings, {"Successful response (200)", "Connection established."}));
     EXPECT_EQ(observer_->prompts(),
-              Lines{"The server 127.0.0.1 at cpe@gateway" + kInsecureWarning});
+              Lines{"The server 127.0.0.1 at cpe@gateway requires a username and password."});
     // Every attempt, on the reused handle too, is the same HTTP/1.0 GET.
     for (const SeenRequest& seen : gateway.requests()) {
         EXPECT_EQ(seen.method, "GET");
