@@ -394,41 +394,37 @@ class DevicesDialogTest : public QObject {
         app.results().appendRow("InternetGatewayDevice.DeviceInfo.Manufacturer", "Corvane");
         window.resultsModel()->refresh();
 
-        DevicesDialog::Modal::set([this](DevicesDialog& dialog) {
-            dialog.show();
-            select(dialog, QStringLiteral("Gamma"));
-            test::Child<QPushButton>(dialog, "renameButton")->click();
-            if (!finishEdit(dialog, QStringLiteral("Attic"))) return int(QDialog::Rejected);
-            test::Child<QPushButton>(dialog, "okButton")->click();
-            return dialog.result();
-        });
-        window.openDevicesDialog();
-        QCOMPARE(selector->currentText(), QStringLiteral("Attic"));
-        QCOMPARE(window.resultsModel()->rowCount(), 1);
-
-        DevicesDialog::Modal::set([this](DevicesDialog& dialog) {
-            dialog.show();
-            select(dialog, QStringLiteral("Beta"));
-            boxes_->setNextAnswer(QMessageBox::Yes);
-            test::Child<QPushButton>(dialog, "deleteButton")->click();
-            test::Child<QPushButton>(dialog, "okButton")->click();
-            return dialog.result();
-        });
-        window.openDevicesDialog();
-        QCOMPARE(selector->currentText(), QStringLiteral("Attic"));
-        QCOMPARE(window.resultsModel()->rowCount(), 1);
-
-        DevicesDialog::Modal::set([this](DevicesDialog& dialog) {
-            dialog.show();
-            select(dialog, QStringLiteral("Attic"));
-            boxes_->setNextAnswer(QMessageBox::Yes);
-            test::Child<QPushButton>(dialog, "deleteButton")->click();
-            test::Child<QPushButton>(dialog, "okButton")->click();
-            return dialog.result();
-        });
-        window.openDevicesDialog();
-        QCOMPARE(selector->currentText(), QStringLiteral("Alpha"));
-        QCOMPARE(window.resultsModel()->rowCount(), 0);
+        // Each edit in the dialog, then OK: the target and the rows left shown.
+        const struct {
+            const char* device;
+            const char* renamedTo;  // nullptr: deleted
+            const char* target;
+            int rowsLeft;
+        } edits[] = {
+            {"Gamma", "Attic", "Attic", 1},  // the target renamed
+            {"Beta", nullptr, "Attic", 1},   // another device deleted
+            {"Attic", nullptr, "Alpha", 0},  // the target deleted
+        };
+        for (const auto& edit : edits) {
+            DevicesDialog::Modal::set([this, &edit](DevicesDialog& dialog) {
+                dialog.show();
+                select(dialog, QString::fromLatin1(edit.device));
+                if (edit.renamedTo) {
+                    test::Child<QPushButton>(dialog, "renameButton")->click();
+                    if (!finishEdit(dialog, QString::fromLatin1(edit.renamedTo))) {
+                        return int(QDialog::Rejected);
+                    }
+                } else {
+                    boxes_->setNextAnswer(QMessageBox::Yes);
+                    test::Child<QPushButton>(dialog, "deleteButton")->click();
+                }
+                test::Child<QPushButton>(dialog, "okButton")->click();
+                return dialog.result();
+            });
+            window.openDevicesDialog();
+            QCOMPARE(selector->currentText(), QString::fromLatin1(edit.target));
+            QCOMPARE(window.resultsModel()->rowCount(), edit.rowsLeft);
+        }
     }
 
     void opensOnceAtStartWithNoDevice() {
