@@ -405,9 +405,7 @@ bool AcsSession::handleRefusedBody(const HttpRequest& request) {
                   MebibytesText(refused.limit) + " this session accepts."
             : "Error: The device's reply (" + size +
                   ") did not fit in the memory this session keeps for messages.";
-    log("Session stopped");
-    log("\t" + message);
-    state_.setResult(ResultKind::Error, message);
+    endWithError(message);
     return false;
 }
 
@@ -430,11 +428,15 @@ std::string AcsSession::limitPassedBy(const HttpRequest& request) {
 
 // The rows read so far stay; the device is told the session is over.
 bool AcsSession::stopAtLimit(const HttpRequest& request, const std::string& message) {
+    endWithError(message);
+    closeSession(request);
+    return false;
+}
+
+void AcsSession::endWithError(const std::string& message) {
     log("Session stopped");
     log("\t" + message);
     state_.setResult(ResultKind::Error, message);
-    closeSession(request);
-    return false;
 }
 
 bool AcsSession::decideAfterPost(const HttpRequest& request) {

@@ -55,6 +55,8 @@ class AcsSession {
     void logSlowedLogins();
     std::string limitPassedBy(const HttpRequest& request);
     bool stopAtLimit(const HttpRequest& request, const std::string& message);
+    // The run gives up: logged, and the message the operator is shown.
+    void endWithError(const std::string& message);
     bool decideAfterPost(const HttpRequest& request);
     bool retryByName();
     bool sendNext(const HttpRequest& request);
