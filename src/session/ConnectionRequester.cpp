@@ -1,6 +1,8 @@
 #include "session/ConnectionRequester.h"
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 #include "cwmp/SecretMask.h"
 #include "session/ConnectionTarget.h"
@@ -32,34 +34,39 @@ std::string WwwAuthenticate(CURL* easy) {
     return header->value;
 }
 
+// The schemes the WWW-Authenticate headers of one request's response offer,
+// in lower case ("basic", "digest"); request -1 is the last one.
+std::vector<std::string> ChallengeSchemes(CURL* easy, int request) {
+    std::vector<std::string> schemes;
+    curl_header* header = nullptr;
+    for (std::size_t i = 0;
+         curl_easy_header(easy, "WWW-Authenticate", i, CURLH_HEADER, request, &header) == CURLHE_OK;
+         ++i) {
+        const std::string value = header->value;
+        schemes.push_back(FoldAsciiCase(value.substr(0, value.find_first_of(" ,"))));
+        if (i + 1 >= header->amount) break;
+    }
+    return schemes;
+}
+
 // Whether a response of the last transfer challenged for Basic alone (curl
 // prefers any stronger scheme offered beside it, and keeps to the scheme it
 // picked for later transfers on the handle).
 bool OfferedBasicOnly(CURL* easy) {
     for (int request = 0; curl_easy_nextheader(easy, CURLH_HEADER, request, nullptr); ++request) {
-        curl_header* header = nullptr;
-        bool basic = false;
-        for (std::size_t i = 0; curl_easy_header(easy, "WWW-Authenticate", i, CURLH_HEADER, request,
-                                                 &header) == CURLHE_OK;
-             ++i) {
-            basic = FoldAsciiCase(std::string(header->value).substr(0, 6)) == "basic ";
-            if (!basic || i + 1 >= header->amount) break;
+        const std::vector<std::string> schemes = ChallengeSchemes(easy, request);
+        if (!schemes.empty() && std::all_of(schemes.begin(), schemes.end(),
+                                            [](const std::string& s) { return s == "basic"; })) {
+            return true;
         }
-        if (basic) return true;
     }
     return false;
 }
 
 // Whether the last response's challenges include Digest.
 bool OffersDigest(CURL* easy) {
-    curl_header* header = nullptr;
-    for (std::size_t i = 0;
-         curl_easy_header(easy, "WWW-Authenticate", i, CURLH_HEADER, -1, &header) == CURLHE_OK;
-         ++i) {
-        if (FoldAsciiCase(std::string(header->value).substr(0, 7)) == "digest ") return true;
-        if (i + 1 >= header->amount) break;
-    }
-    return false;
+    const std::vector<std::string> schemes = ChallengeSchemes(easy, -1);
+    return std::find(schemes.begin(), schemes.end(), "digest") != schemes.end();
 }
 
 // A device may accept with 200 or with 204 No Content; both mean it will open
@@ -195,10 +202,9 @@ void ConnectionRequester::attempt(CURL* easy, const std::string& host) {
 // in Proxy-Authenticate: the prompt then names no realm.
 std::optional<Credentials> ConnectionRequester::promptForCredentials(CURL* easy,
                                                                      const std::string& host) {
-    const std::string challenge = WwwAuthenticate(easy);
     // curl answers Digest whenever it is offered.
     const std::string message =
-        CredentialPromptMessage(host, RealmOf(challenge), !OffersDigest(easy));
+        CredentialPromptMessage(host, RealmOf(WwwAuthenticate(easy)), !OffersDigest(easy));
     const auto observer = waitDialog_.get();
     if (!observer) return std::nullopt;
     return observer->askCredentials(message);

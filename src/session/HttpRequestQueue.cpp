@@ -228,11 +228,8 @@ struct QueueCallbacks {
 
     static MHD_Result start(HttpRequestQueue* queue, MHD_Connection* connection, const char* url,
                             const char* method, void** context) {
-        queue->requestArriving(connection);
+        std::string address = queue->requestArriving(connection);
         if (!queue->pathAccepted(url)) return QueueStatus(connection, 404);
-        const MHD_ConnectionInfo* info =
-            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-        std::string address = AddressText(info ? info->client_addr : nullptr);
         // Refused before any 100 Continue, so the body is never sent. The
         // budget is paid as the body's memory grows, not for what a peer
         // merely announces: announcing costs a peer nothing.
@@ -555,13 +552,19 @@ void HttpRequestQueue::connectionClosed(void** socketContext) {
 }
 
 // Headers whole: the body, if any, must keep coming.
-void HttpRequestQueue::requestArriving(MHD_Connection* connection) {
+std::string HttpRequestQueue::requestArriving(MHD_Connection* connection) {
+    MHD_set_connection_option(connection, MHD_CONNECTION_OPTION_TIMEOUT, kArrivingIdleSeconds);
     const MHD_ConnectionInfo* info =
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
     if (info && info->socket_context) {
-        static_cast<OpenConnection*>(info->socket_context)->requestSeen = true;
+        auto* state = static_cast<OpenConnection*>(info->socket_context);
+        state->requestSeen = true;
+        return state->address;
     }
-    MHD_set_connection_option(connection, MHD_CONNECTION_OPTION_TIMEOUT, kArrivingIdleSeconds);
+    // A connection whose record could not be made is still served.
+    const MHD_ConnectionInfo* client =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    return AddressText(client ? client->client_addr : nullptr);
 }
 
 bool HttpRequestQueue::pathAccepted(const char* path) const {

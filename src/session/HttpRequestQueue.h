@@ -108,7 +108,9 @@ class HttpRequestQueue final : public RequestChannel {
     // The daemon's thread only.
     void connectionOpened(MHD_Connection* connection, void** socketContext);
     void connectionClosed(void** socketContext);
-    void requestArriving(MHD_Connection* connection);
+    // A request's headers have come whole: the sender's address, as the
+    // connection's record holds it.
+    std::string requestArriving(MHD_Connection* connection);
 
     MHD_Daemon* daemon_ = nullptr;
     std::uint16_t port_ = 0;
