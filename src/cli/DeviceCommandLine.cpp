@@ -46,6 +46,8 @@ void AddSetCommand(CLI::App& device, CliContext& context, Action& action) {
     AddSetting(set, "--cpe-proxy", c.cpeProxy, "HOST:PORT of a proxy for the connection request");
     AddSetting(set, "--cpe-username", c.cpeUsername, "User name for the connection request");
     AddSetting(set, "--cpe-password", c.cpePassword, "Password for the connection request");
+    AddSetting(set, "--session-time-limit", c.sessionTimeLimit,
+               "Seconds a run may wait for the device; empty: no limit");
     set->add_option_function<std::string>(
            "--values-by-name", [&c](const std::string& value) { c.valuesByName = value == "yes"; },
            "yes: read values by full names (the device cannot read a partial path)")

@@ -14,6 +14,7 @@
 #include "cwmp/SecretMask.h"
 #include "store/ConnectionRequestUrl.h"
 #include "store/DeviceNames.h"
+#include "store/SessionTimeLimit.h"
 #include "util/Utf8Text.h"
 
 namespace halyard::cli {
@@ -130,6 +131,9 @@ int DeviceCommands::show(const std::string& name) {
             shown(setting.secret && !value.empty() ? kHiddenPassword : MaskUrlPassword(value)));
     }
     ShowLine(context_.out, "ValuesByName", profile.ValuesByName == kValuesByName ? "yes" : "no");
+    if (!profile.SessionTimeLimit.empty()) {
+        ShowLine(context_.out, "SessionTimeLimit", shown(profile.SessionTimeLimit));
+    }
     if (!profile.ReportedConnectionRequestURL.empty()) {
         ShowLine(context_.out, "ReportedConnectionRequestURL",
                  shown(profile.ReportedConnectionRequestURL));
@@ -184,6 +188,10 @@ int DeviceCommands::set(const std::string& name, DeviceChanges changes) {
         context_.err << "Error: Invalid ACS path (it must start with /)." << std::endl;
         return kExitUsage;
     }
+    if (changes.sessionTimeLimit && !ParseSessionTimeLimit(*changes.sessionTimeLimit)) {
+        context_.err << "Error: " << kSessionTimeLimitRule << std::endl;
+        return kExitUsage;
+    }
     if (changes.cpeAddress && changes.cpeAddress->find('@') != std::string::npos) {
         context_.err << "Error: Invalid CPE address (the user name and password go in "
                         "--cpe-username and --cpe-password)."
@@ -211,6 +219,7 @@ int DeviceCommands::set(const std::string& name, DeviceChanges changes) {
             Apply(changes.cpeProxy, profile.CPEProxy);
             Apply(changes.cpeUsername, profile.CPEUsername);
             Apply(changes.cpePassword, profile.CPEPassword);
+            Apply(changes.sessionTimeLimit, profile.SessionTimeLimit);
             if (changes.valuesByName) {
                 profile.ValuesByName = *changes.valuesByName ? kValuesByName : "";
             }

@@ -11,6 +11,7 @@ struct CliContext;
 struct DeviceChanges {
     std::optional<std::string> acsPort, acsPath, acsUsername, acsPassword;
     std::optional<std::string> cpePort, cpePath, cpeAddress, cpeProxy, cpeUsername, cpePassword;
+    std::optional<std::string> sessionTimeLimit;
     std::optional<bool> valuesByName;
     // CPE address, port and path from the URL the device last reported.
     bool cpeAddressFromLastInform = false;

@@ -132,8 +132,10 @@ int OperationCommand::run(const std::string& device, const OperationRequest& req
             } else if (result.kind == RunKind::TimedOut && !result.message.empty()) {
                 context_.err << result.message << std::endl;
             } else if (result.kind == RunKind::TimedOut) {
-                context_.err << "Error: No answer within " << options.timeoutSeconds
-                             << (options.timeoutSeconds == 1 ? " second" : " seconds")
+                // The run's own limit (the device's setting) or --timeout.
+                const unsigned seconds = result.timeLimitSeconds;
+                context_.err << "Error: No answer within " << seconds
+                             << (seconds == 1 ? " second" : " seconds")
                              << "; the session was stopped." << std::endl;
             } else {
                 context_.err << "Stopped by user." << std::endl;

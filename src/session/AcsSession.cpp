@@ -292,6 +292,7 @@ Reply AcsSession::classify(const std::string& body, const CwmpTags& tags) {
     SessionState& s = state_;
     if (tags.inform) {
         s.informReceived = true;
+        if (auto observer = waitDialog_.get()) observer->setStage("In session with the device");
         log("Receiving CPE Inform message");
         return Reply::None;
     }

@@ -11,9 +11,11 @@
 #include "session/AcsSession.h"
 #include "session/ConnectionRequester.h"
 #include "session/HttpRequestQueue.h"
+#include "session/LocalAddress.h"
 #include "session/ReportedAddress.h"
 #include "session/SessionLogs.h"
 #include "session/StatusText.h"
+#include "store/SessionTimeLimit.h"
 
 namespace halyard {
 
@@ -124,34 +126,52 @@ void OperationRun::start(const OperationRequest& request, const std::string& dev
     // Bound here, so the caller knows the port before the device is asked to
     // come; a failure is shown by the worker, as the observer may block on
     // this thread.
-    if (std::string error = logs.refusal; !error.empty() || !CheckSendable(request, &error) ||
-                                          !CheckCpeAddress(profile, options_.listenOnly, &error) ||
-                                          !bindListener(profile, &error)) {
+    const std::optional<unsigned> timeLimit = ParseSessionTimeLimit(profile.SessionTimeLimit);
+    if (!timeLimit) {
+        startError_ = kSessionTimeLimitRule;
+    } else if (std::string error = logs.refusal;
+               !error.empty() || !CheckSendable(request, &error) ||
+               !CheckCpeAddress(profile, options_.listenOnly, &error) ||
+               !bindListener(profile, &error)) {
         startError_ = error;
     } else if (env_.acsPortBound) {
         env_.acsPortBound(boundPort_);
     }
     worker_ =
         std::thread(&OperationRun::work, this, request, std::move(profile), std::move(observer));
+    if (timeLimit && *timeLimit > 0 && !startError_) watchTimeLimit(*timeLimit);
+}
+
+// Stops the run as unanswered once the device's time limit has passed, unless
+// it ended first; an unattended window then does not wait for ever.
+void OperationRun::watchTimeLimit(unsigned seconds) {
+    watchdog_ = std::thread([this, seconds] {
+        std::unique_lock lock(mutex_);
+        const bool ended = ended_.wait_for(lock, std::chrono::seconds(seconds),
+                                           [this] { return finished_.load(); });
+        lock.unlock();
+        if (!ended) stopForTimeout(seconds);
+    });
 }
 
 void OperationRun::stop() {
-    stopWith("\tSession stopped by user!", "Connection stopped by user!", false);
+    stopWith("\tSession stopped by user!", "Connection stopped by user!", 0);
 }
 
 void OperationRun::stopForTimeout(unsigned seconds) {
     const std::string within =
         "no answer within " + std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
-    stopWith("\tSession stopped: " + within, "Connection stopped: " + within, true);
+    stopWith("\tSession stopped: " + within, "Connection stopped: " + within, seconds);
 }
 
 void OperationRun::stopWith(const std::string& sessionLine, const std::string& connectionLine,
-                            bool forTimeout) {
+                            unsigned timeoutSeconds) {
     // Under the lock, so Stop and the run's own end never both decide the outcome.
     std::lock_guard lock(mutex_);
     if (phase_ == Phase::Idle || phase_ == Phase::Done || stopped_) return;
     stopped_ = true;
-    stoppedForTimeout_ = forTimeout;
+    stoppedForTimeout_ = timeoutSeconds > 0;
+    timeLimitSeconds_ = timeoutSeconds;
     waitDialog_.clear();
     if (phase_ == Phase::InSession) {
         env_.logs.writeOperationLog(sessionLine);
@@ -174,6 +194,7 @@ std::string OperationRun::reportedConnectionRequestUrl() const {
 
 void OperationRun::wait() {
     if (worker_.joinable()) worker_.join();
+    if (watchdog_.joinable()) watchdog_.join();
 }
 
 RunResult OperationRun::result() const {
@@ -187,7 +208,10 @@ void OperationRun::work(OperationRequest request, DeviceProfile profile,
     if (startError_) {
         failStart(*startError_);
         settle(ErrorResult(RunOutcome::ListenFailed, "Error: " + *startError_));
-    } else if (!options_.listenOnly && !connect(request, profile)) {
+    } else if (options_.listenOnly) {
+        showStage("Waiting for the device at " + acsAddress(profile));
+        settle(listen(request, profile));
+    } else if (!connect(request, profile)) {
         settle(ErrorResult(RunOutcome::ConnectionFailed, connectionError_));
     } else {
         settle(listen(request, profile));
@@ -204,6 +228,7 @@ void OperationRun::settle(RunResult result) {
         RunResult stopped;
         stopped.outcome = RunOutcome::Stopped;
         stopped.kind = stoppedForTimeout_ ? RunKind::TimedOut : RunKind::Stopped;
+        stopped.timeLimitSeconds = timeLimitSeconds_;
         // Waiting in vain for a device that kept presenting wrong credentials
         // is the fault it was told, not a silent device.
         if (stoppedForTimeout_ && credentialsRefused_) {
@@ -266,8 +291,13 @@ bool OperationRun::connect(const OperationRequest& request, const DeviceProfile&
     }
     // Stop before the connection was registered found nothing to abort.
     if (stopped_) connection.abort();
+    showStage(profile.CPEAddress.empty() ? std::string("Sending the connection request")
+                                         : "Sending the connection request to " +
+                                               profile.CPEAddress + ":" + profile.CPEPort);
     const bool accepted = connection.run([&] {
         if (auto observer = waitDialog_.get()) observer->setStatusLine(request.caption);
+        showStage("Connection request accepted \u00b7 waiting for the device at " +
+                  acsAddress(profile));
         phase_ = Phase::InSession;
     });
     std::lock_guard lock(mutex_);
@@ -304,13 +334,29 @@ RunResult OperationRun::listen(const OperationRequest& request, const DeviceProf
     return CompletedResult(ended, !note.empty());
 }
 
+void OperationRun::showStage(const std::string& text) {
+    if (auto observer = waitDialog_.get()) observer->setStage(text);
+}
+
+// The address the device is expected to post to, as the operator would type
+// it into the device: this computer's address, the bound port, the path.
+std::string OperationRun::acsAddress(const DeviceProfile& profile) const {
+    std::string host = options_.loopbackOnly ? "127.0.0.1" : FindLocalAddress();
+    if (host.empty()) host = "this computer";
+    return "http://" + host + ":" + std::to_string(boundPort_) + profile.ACSPath;
+}
+
 void OperationRun::finish(const std::shared_ptr<SessionObserver>& observer) {
     // The last reply (the 204 closing the session) must still reach the
     // device; a Stop has shut the queue already, so this returns at once then.
     if (queue_) queue_->close(HttpRequestQueue::kLastReplyGrace);
     waitDialog_.clear();
     if (holdsLogs_) env_.logs.endRun();
-    finished_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+    }
+    ended_.notify_all();
     if (observer) observer->runFinished();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -57,7 +58,7 @@ class OperationRun : public OperationRunner {
     // it; 0 before, and when it could not be bound.
     std::uint16_t boundPort() const;
     // How the run ended; outcome Running until then.
-    RunResult result() const;
+    RunResult result() const override;
     RunOutcome outcome() const { return result().outcome; }
     // The connection request URL the device reported in its last Inform.
     std::string reportedConnectionRequestUrl() const;
@@ -74,10 +75,13 @@ class OperationRun : public OperationRunner {
     bool connect(const OperationRequest& request, const DeviceProfile& profile);
     RunResult listen(const OperationRequest& request, const DeviceProfile& profile);
     void stopWith(const std::string& sessionLine, const std::string& connectionLine,
-                  bool forTimeout);
+                  unsigned timeoutSeconds);  // 0: the operator's Stop
     void failStart(const std::string& error);
+    void showStage(const std::string& text);
+    std::string acsAddress(const DeviceProfile& profile) const;
     void settle(RunResult result);
     void finish(const std::shared_ptr<SessionObserver>& observer);
+    void watchTimeLimit(unsigned seconds);
 
     OperationEnvironment env_;
     OperationRunOptions options_;
@@ -100,9 +104,12 @@ class OperationRun : public OperationRunner {
     ConnectionRequester* connection_ = nullptr;
     std::string connectionError_;
     bool stoppedForTimeout_ = false;
+    unsigned timeLimitSeconds_ = 0;
+    std::condition_variable ended_;  // the run has finished; with mutex_
     RunResult result_;
     std::string reportedUrl_;
     std::thread worker_;
+    std::thread watchdog_;  // the device's session time limit, when it has one
 };
 
 }  // namespace halyard

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cwmp/OperationRequest.h"
+#include "session/RunResult.h"
 #include "session/SessionObserver.h"
 
 namespace halyard {
@@ -23,6 +24,8 @@ class OperationRunner {
     // Stop: from any thread, returns at once; afterwards nothing more is shown.
     virtual void stop() = 0;
     virtual bool finished() const = 0;
+    // How the run ended; outcome Running until then.
+    virtual RunResult result() const = 0;
     // Joins the workers. Never call it on a thread the observer blocks on
     // before runFinished() arrived.
     virtual void wait() = 0;

@@ -39,6 +39,8 @@ struct RunResult {
     // with a code other than 0. Only the rows show it to the operator. A run
     // whose message tells of a success keeps that kind even so.
     std::optional<FaultStruct> transferFault;
+    // A run stopped for want of an answer: the seconds it was given.
+    unsigned timeLimitSeconds = 0;
 };
 
 }  // namespace halyard

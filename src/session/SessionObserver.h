@@ -21,6 +21,10 @@ class SessionObserver {
   public:
     virtual ~SessionObserver() = default;
     virtual void setStatusLine(const std::string& text) = 0;
+    // Where the run stands ("Sending the connection request to ...",
+    // "Connection request accepted · waiting for the device at ..."), so a
+    // run that hangs shows where it hangs.
+    virtual void setStage(const std::string& /*text*/) {}
     virtual void closeWaitDialog() = 0;
     // A message box titled "Halyard" with the information icon.
     virtual void showMessage(const std::string& text) = 0;

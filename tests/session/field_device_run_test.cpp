@@ -209,6 +209,38 @@ TEST_F(FieldDeviceRun, TimeoutIsLoggedAsSuchAndKeepsTheRows) {
     EXPECT_EQ(log.find("stopped by user"), std::string::npos);
 }
 
+// A device with a session time limit is given that long, then the run stops
+// as unanswered, keeping what came; an unattended window does not wait for ever.
+TEST_F(FieldDeviceRun, SessionTimeLimitStopsASilentDevice) {
+    profile_.SessionTimeLimit = "1";
+    auto run = makeRun();
+    startRead(*run, std::make_shared<RecordingObserver>());
+    ScriptedDevice device(acsUrl());
+    openSession(device);
+    device.post(NamesReply(2, "0"));
+    ASSERT_TRUE(WaitFor([&] { return run->finished(); }, std::chrono::seconds(20)));
+    run->wait();
+    EXPECT_EQ(run->result().kind, RunKind::TimedOut);
+    EXPECT_EQ(run->result().timeLimitSeconds, 1u);
+    EXPECT_EQ(results_.rowCount(), 4u);
+    EXPECT_NE(operationLog().find("Session stopped: no answer within 1 second\r\n"),
+              std::string::npos);
+}
+
+TEST_F(FieldDeviceRun, SessionTimeLimitThatIsNoNumberOfSecondsIsRefused) {
+    for (const char* limit : {"0", "604801", "1.5", "-3", "ten"}) {
+        profile_.SessionTimeLimit = limit;
+        auto run = makeRun();
+        startRead(*run, std::make_shared<RecordingObserver>());
+        run->wait();
+        EXPECT_EQ(run->result().kind, RunKind::Error) << limit;
+        EXPECT_EQ(run->result().message,
+                  "Error: Invalid session time limit (seconds from 1 to 604800, or empty for "
+                  "none).")
+            << limit;
+    }
+}
+
 TEST_F(FieldDeviceRun, WrongCredentialsKeptSendingAreTold) {
     profile_.ACSUsername = "acs";
     profile_.ACSPassword = "right";

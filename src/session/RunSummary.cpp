@@ -1,0 +1,74 @@
+#include "session/RunSummary.h"
+
+#include <cstdio>
+
+namespace halyard {
+
+namespace {
+
+std::string Seconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", seconds < 0 ? 0.0 : seconds);
+    return text;
+}
+
+bool IsTransfer(const OperationRequest& request) {
+    return !request.downloadRequest.empty() || !request.uploadRequest.empty();
+}
+
+std::string TransferFailure(const OperationRequest& request, const FaultStruct& fault) {
+    const char* what = request.downloadRequest.empty() ? "Upload" : "Download";
+    std::string text = std::string(what) + " failed: " + fault.code;
+    if (!fault.faultString.empty()) text += " " + fault.faultString;
+    return text;
+}
+
+std::string SuccessText(const OperationRequest& request, const RunResult& result, std::size_t rows,
+                        double seconds) {
+    if (!request.setName.empty()) return "Set " + request.setName + " = " + request.setValue;
+    if (!request.parameterPath.empty()) {
+        return "Read " + GroupedCount(rows) + (rows == 1 ? " parameter" : " parameters") + " in " +
+               Seconds(seconds);
+    }
+    if (!result.message.empty()) return result.message;
+    if (!request.pingRequest.empty()) return "Ping finished in " + Seconds(seconds);
+    if (IsTransfer(request)) {
+        return std::string(request.downloadRequest.empty() ? "Upload" : "Download") +
+               " completed in " + Seconds(seconds);
+    }
+    return "Done in " + Seconds(seconds);
+}
+
+}  // namespace
+
+std::string GroupedCount(std::size_t count) {
+    std::string digits = std::to_string(count);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return digits;
+}
+
+std::string RunSummaryText(const OperationRequest& request, const RunResult& result,
+                           std::size_t rows, double seconds) {
+    if (IsTransfer(request) && result.transferFault) {
+        return TransferFailure(request, *result.transferFault);
+    }
+    switch (result.kind) {
+        case RunKind::Success:
+            return SuccessText(request, result, rows, seconds);
+        case RunKind::Stopped:
+            return rows > 0 ? "Stopped \u2014 the values are incomplete" : "Stopped";
+        case RunKind::TimedOut:
+            if (!result.message.empty()) return result.message;
+            if (result.timeLimitSeconds == 0) return "Stopped: the device did not answer in time";
+            return "Stopped: no answer within " + std::to_string(result.timeLimitSeconds) +
+                   (result.timeLimitSeconds == 1 ? " second" : " seconds");
+        case RunKind::Incomplete:
+            return "The session ended before the device did what was asked";
+        case RunKind::Fault:
+        case RunKind::Error:
+            break;
+    }
+    return result.message;
+}
+
+}  // namespace halyard
