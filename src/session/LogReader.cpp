@@ -21,14 +21,40 @@ void ForEachLine(const std::filesystem::path& file, OnLine onLine) {
 
 }  // namespace
 
+std::optional<ConnectionLogRow> ParseConnectionLine(const std::string& line) {
+    const auto split = line.find(" - ");
+    if (split == std::string::npos) return std::nullopt;
+    return ConnectionLogRow{line.substr(0, split), line.substr(split + 3)};
+}
+
 std::vector<ConnectionLogRow> ReadConnectionLog(const std::filesystem::path& file) {
     std::vector<ConnectionLogRow> rows;
     ForEachLine(file, [&rows](std::string& line) {
-        const auto split = line.find(" - ");
-        if (split == std::string::npos) return;
-        rows.push_back({line.substr(0, split), line.substr(split + 3)});
+        if (auto row = ParseConnectionLine(line)) rows.push_back(std::move(*row));
     });
     return rows;
+}
+
+LogTail ReadNewLogLines(const std::filesystem::path& file, std::uint64_t offset) {
+    LogTail tail;
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in) return tail;
+    const auto size = static_cast<std::uint64_t>(in.tellg());
+    if (size < offset) {
+        tail.restarted = true;
+        offset = 0;
+    }
+    tail.nextOffset = offset;
+    in.seekg(static_cast<std::streamoff>(offset));
+    std::string line;
+    // Up to the size seen now: what the run writes meanwhile waits its turn.
+    while (tail.nextOffset < size && std::getline(in, line)) {
+        if (in.eof()) break;  // no line end yet: still being written
+        tail.nextOffset += line.size() + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        tail.lines.push_back(std::move(line));
+    }
+    return tail;
 }
 
 std::vector<OperationLogItem> ReadOperationLog(const std::filesystem::path& file) {

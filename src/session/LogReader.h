@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,20 @@ struct OperationLogItem {
 
     bool operator==(const OperationLogItem&) const = default;
 };
+
+// A connection log line split at its first " - "; nothing without one.
+std::optional<ConnectionLogRow> ParseConnectionLine(const std::string& line);
+
+// The lines a log gained since `offset`, for a viewer that follows a run.
+// Whole lines only: one still being written is read by a later call. A file
+// shorter than `offset` was begun anew by the next run: `restarted` is set and
+// the lines are the new file's from its start.
+struct LogTail {
+    std::vector<std::string> lines;  // CR LF or LF removed
+    std::uint64_t nextOffset = 0;
+    bool restarted = false;
+};
+LogTail ReadNewLogLines(const std::filesystem::path& file, std::uint64_t offset);
 
 // Each line split at its first " - " (later ones stay in the status); lines
 // without one are skipped. A missing or unreadable file gives no rows.

@@ -1,15 +1,23 @@
+#include <QCheckBox>
+#include <QClipboard>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "gui/logs/LogsDialog.h"
+#include "gui/logs/MessagePane.h"
 #include "gui/main/HalyardApplication.h"
 #include "gui/main/MainBanner.h"
 #include "gui/main/MainWindow.h"
@@ -35,6 +43,17 @@ QStringList Children(const QTreeWidgetItem* item) {
     QStringList texts;
     for (int i = 0; i < item->childCount(); ++i) texts << item->child(i)->text(0);
     return texts;
+}
+
+std::filesystem::path WriteLog(const QTemporaryDir& folder, const char* name,
+                               const std::string& bytes) {
+    const std::filesystem::path file = folder.filePath(QString::fromLatin1(name)).toStdString();
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    return file;
+}
+
+void AppendLog(const std::filesystem::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary | std::ios::app) << bytes;
 }
 
 }  // namespace
@@ -201,6 +220,113 @@ class LogsViewerTest : public QObject {
         });
         QTest::mouseClick(test::Child<QToolButton>(window, "logsButton"), Qt::LeftButton);
         QCOMPARE(opened, 1);
+    }
+
+    // The selected line shows whole below the list: a message indented, or
+    // as logged with "Exact text"; Copy puts it on the clipboard.
+    void selectedLineShowsWholeBelow() {
+        const QString line = QStringLiteral(
+            "7:35:02 PM <soap:Envelope xmlns:soap=\"urn:s\"><soap:Body><cwmp:Inform>"
+            "<Name>A&amp;B</Name></cwmp:Inform></soap:Body></soap:Envelope>");
+        QTemporaryDir folder;
+        const auto log = WriteLog(folder, "op.log",
+                                  "12/11/2024 7:35:02 PM - Receiving CPE Inform message\r\n\t" +
+                                      line.toStdString() + "\r\n");
+        LogsDialog logs(kMissing, log);
+        test::Child<QTabWidget>(logs, "tabs")->setCurrentIndex(1);
+        QTreeWidget* tree = test::Child<QTreeWidget>(logs, "operationTree");
+        tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+        auto* pane = test::Child<MessagePane>(logs, "messagePane");
+        QCOMPARE(pane->shownText(), QStringLiteral("7:35:02 PM\n"
+                                                   "<soap:Envelope xmlns:soap=\"urn:s\">\n"
+                                                   "  <soap:Body>\n"
+                                                   "    <cwmp:Inform>\n"
+                                                   "      <Name>A&amp;B</Name>\n"
+                                                   "    </cwmp:Inform>\n"
+                                                   "  </soap:Body>\n"
+                                                   "</soap:Envelope>"));
+        test::Child<QCheckBox>(logs, "exactBox")->setChecked(true);
+        QCOMPARE(pane->shownText(), line);
+        QGuiApplication::clipboard()->clear();
+        test::Child<QPushButton>(logs, "copyButton")->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), line);
+    }
+
+    // Enter in the find box selects the next line holding the text, round to
+    // the top; the dialog stays open.
+    void findWalksTheMatchingLines() {
+        LogsDialog logs(Fixture("connection.log"), Fixture("operation.log"));
+        logs.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&logs));
+        test::Child<QTabWidget>(logs, "tabs")->setCurrentIndex(1);
+        QTreeWidget* tree = test::Child<QTreeWidget>(logs, "operationTree");
+        QTest::keyClick(&logs, Qt::Key_F, Qt::ControlModifier);
+        auto* find = test::Child<QLineEdit>(logs, "findEdit");
+        QVERIFY(find->hasFocus());
+        QTest::keyClicks(find, QStringLiteral("7:35:02"));
+        QTest::keyClick(find, Qt::Key_Return);
+        QVERIFY(logs.isVisible());
+        QCOMPARE(tree->currentItem(), tree->topLevelItem(1));
+        QTest::keyClick(find, Qt::Key_Return);
+        QCOMPARE(tree->currentItem(), tree->topLevelItem(1)->child(0));
+        QVERIFY(tree->topLevelItem(1)->isExpanded());
+        QTest::keyClick(find, Qt::Key_Return);
+        QCOMPARE(tree->currentItem(), tree->topLevelItem(1)->child(1));
+        QTest::keyClick(find, Qt::Key_Return);
+        QCOMPARE(tree->currentItem(), tree->topLevelItem(1));
+        QVERIFY(!logs.findNext(QStringLiteral("no such text")));
+        QCOMPARE(test::Child<QLabel>(logs, "findNote")->text(), QStringLiteral("Not found"));
+    }
+
+    // Open while a run writes: new lines appear as they are written, and the
+    // next run's emptied log starts the lists over.
+    void followsTheLogsAsTheyGrow() {
+        QTemporaryDir folder;
+        const auto connection = WriteLog(folder, "c.log", "1/1/2026 1:00:00 PM - first\r\n");
+        const auto operation = WriteLog(folder, "o.log", "1/1/2026 1:00:00 PM - Waiting\r\n");
+        LogsDialog logs(connection, operation);
+        QTableWidget* list = test::Child<QTableWidget>(logs, "connectionList");
+        QTreeWidget* tree = test::Child<QTreeWidget>(logs, "operationTree");
+        QCOMPARE(list->rowCount(), 1);
+        AppendLog(connection, "1/1/2026 1:00:01 PM - second\r\n1/1/2026 1:00:02 PM - thi");
+        AppendLog(operation, "\t1:00:01 PM detail\r\n");
+        QTRY_COMPARE(list->rowCount(), 2);
+        QTRY_COMPARE(tree->topLevelItem(0)->childCount(), 1);
+        AppendLog(connection, "rd\r\n");
+        QTRY_COMPARE(list->rowCount(), 3);
+        QCOMPARE(list->item(2, 1)->text(), QStringLiteral("third"));
+
+        WriteLog(folder, "o.log", "1/1/2026 2:00:00 PM - Next run\r\n");
+        QTRY_COMPARE(tree->topLevelItemCount(), 1);
+        QTRY_COMPARE(tree->topLevelItem(0)->text(0),
+                     QStringLiteral("1/1/2026 2:00:00 PM - Next run"));
+    }
+
+    // "Save as..." copies the shown log byte for byte; a failure is told.
+    void saveAsCopiesTheShownLog() {
+        QTemporaryDir folder;
+        const QString target = folder.filePath(QStringLiteral("saved.log"));
+        QString suggested;
+        LogsDialog::setSaveFileHook([&](const QString& offered) {
+            suggested = offered;
+            return target;
+        });
+        LogsDialog logs(Fixture("connection.log"), Fixture("operation.log"));
+        test::Child<QTabWidget>(logs, "tabs")->setCurrentIndex(1);
+        test::Child<QPushButton>(logs, "saveButton")->click();
+        QVERIFY(suggested.endsWith(QStringLiteral("/operation.log")));
+        QFile saved(target), original(QString::fromStdString(Fixture("operation.log").string()));
+        QVERIFY(saved.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), original.readAll());
+        QVERIFY(boxes_->boxes().isEmpty());
+
+        LogsDialog::setSaveFileHook(
+            [](const QString&) { return QStringLiteral("/nonexistent-halyard/x.log"); });
+        QVERIFY(!logs.saveShownLog());
+        QCOMPARE(boxes_->boxes().size(), 1);
+        QVERIFY(boxes_->texts().first().startsWith(
+            QStringLiteral("The log could not be saved as /nonexistent-halyard/x.log: ")));
+        LogsDialog::setSaveFileHook({});
     }
 };
 

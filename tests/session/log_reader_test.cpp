@@ -111,3 +111,31 @@ TEST_F(LogReaderFolder, CopesWithManyLinesAndHugeLines) {
 
 }  // namespace
 }  // namespace halyard
+
+namespace halyard {
+namespace {
+
+// A viewer following a run reads whole lines as they come, waits for a line
+// still being written, and starts over when the next run empties the log.
+TEST_F(LogReaderFolder, TailReadsWholeNewLinesAndNoticesARestart) {
+    const auto file = write("tail.log", "one\r\ntwo\r\nthr");
+    LogTail first = ReadNewLogLines(file, 0);
+    EXPECT_EQ(first.lines, (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(first.nextOffset, 10u);
+    EXPECT_FALSE(first.restarted);
+
+    std::ofstream(file, std::ios::binary | std::ios::app) << "ee\r\n\tfour\r\n";
+    LogTail second = ReadNewLogLines(file, first.nextOffset);
+    EXPECT_EQ(second.lines, (std::vector<std::string>{"three", "\tfour"}));
+    EXPECT_EQ(ReadNewLogLines(file, second.nextOffset).lines, std::vector<std::string>{});
+
+    write("tail.log", "new run\r\n");
+    LogTail third = ReadNewLogLines(file, second.nextOffset);
+    EXPECT_TRUE(third.restarted);
+    EXPECT_EQ(third.lines, std::vector<std::string>{"new run"});
+
+    EXPECT_EQ(ReadNewLogLines(folder_ / "missing.log", 0).lines, std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace halyard
