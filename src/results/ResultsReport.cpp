@@ -100,11 +100,14 @@ std::optional<std::filesystem::path> ReportPath(std::string* error) {
 
 std::string BuildReportHtml(const std::vector<std::string>& headers,
                             const std::vector<std::vector<std::string>>& rows,
-                            const std::string& dateText) {
+                            const std::string& dateText, const std::string& deviceName) {
     std::string out;
     out += kCharsetLine;
     out += kStyleLine;
     out += kTitleLine;
+    if (!deviceName.empty()) {
+        out += "<div><b>Device: " + XmlEscapeAttribute(deviceName) + "</b></div>\r\n";
+    }
     out += "<div><b>Report date: ";
     out += XmlEscapeAttribute(dateText);
     out += kNbsp10;

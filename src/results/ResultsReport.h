@@ -17,13 +17,14 @@ namespace halyard {
 // says why, so the report is never written anywhere else.
 std::optional<std::filesystem::path> ReportPath(std::string* error);
 
-// The report page: title, "Report date: " and "Displayed items: ", then a
+// The report page: title, the device ("Device: ", when named), "Report date: "
+// and "Displayed items: ", then a
 // bordered table of the headers and the rows in the order given (the display
 // order), "&nbsp;" in empty cells so their borders are drawn. Header and cell
 // texts are HTML-escaped, and the page declares its UTF-8 charset.
 std::string BuildReportHtml(const std::vector<std::string>& headers,
                             const std::vector<std::vector<std::string>>& rows,
-                            const std::string& dateText);
+                            const std::string& dateText, const std::string& deviceName = {});
 
 // The locale's date and time of `when` in local time (strftime "%x %X").
 std::string ReportDateText(std::time_t when);

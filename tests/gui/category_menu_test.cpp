@@ -212,7 +212,7 @@ class CategoryMenuTest : public QObject {
         boxes_->setNextAnswer(QMessageBox::Yes);
         choose(QStringLiteral("Time"));
         QCOMPARE(boxes_->boxes().last().text,
-                 QStringLiteral("Are you sure you want to delete selected parameters?"));
+                 QStringLiteral("Are you sure you want to delete selected parameters?\n\nTime"));
         // The later item goes; the earlier one stays at its place.
         const QStringList children = Children(window_->parametersRoot());
         QCOMPARE(children.size(), 12);

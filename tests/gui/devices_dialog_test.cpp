@@ -262,7 +262,7 @@ class DevicesDialogTest : public QObject {
         boxes_->setNextAnswer(QMessageBox::Yes);
         test::Child<QPushButton>(*dialog, "deleteButton")->click();
         QCOMPARE(boxes_->boxes().last().text,
-                 QStringLiteral("Are you sure you want to delete selected device?"));
+                 QStringLiteral("Are you sure you want to delete selected device?\n\nBench"));
         QVERIFY(boxes_->boxes().last().buttons == (QMessageBox::Yes | QMessageBox::No));
         QCOMPARE(dialog->pendingItem(), nullptr);
         QCOMPARE(test::Child<QTreeWidget>(*dialog, "devicesTree")->currentItem(),

@@ -226,10 +226,13 @@ class DispatchTest : public QObject {
         const auto shown = boxes_->boxes();
         if (confirmation) {
             QCOMPARE(shown.size(), 1);
+            // The question names the action and the device it goes to.
             QCOMPARE(shown[0].text,
-                     QStringLiteral("Are you sure you want to perform the selected action?"));
+                     QStringLiteral("Are you sure you want to perform the selected action?\n\n") +
+                         item + QStringLiteral(": gateway"));
             QCOMPARE(shown[0].icon, QMessageBox::Question);
             QCOMPARE(shown[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            QCOMPARE(shown[0].defaultButton, QMessageBox::No);
         } else {
             QCOMPARE(shown.size(), 0);
         }

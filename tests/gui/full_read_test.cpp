@@ -150,11 +150,11 @@ class FullReadTest : public QObject {
         }
         QVERIFY(found);
 
-        // Fitted: the names are whole, never narrower than half the list.
+        // Fitted: the names are whole, and Value takes the rest of the list.
         ResultsView* view = window.resultsView();
         QVERIFY2(view->columnWidth(0) >= widestName,
                  qPrintable(QStringLiteral("%1 < %2").arg(view->columnWidth(0)).arg(widestName)));
-        QVERIFY(view->columnWidth(0) > view->viewport()->width() / 2);
+        QCOMPARE(view->columnWidth(0) + view->columnWidth(1), view->viewport()->width());
         window.grab().save(QStringLiteral("/tmp/halyard-full-read.png"));
 
         const QByteArray log = [&] {

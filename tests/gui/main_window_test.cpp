@@ -1,10 +1,15 @@
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QtTest>
 #include <memory>
@@ -20,6 +25,8 @@
 #include "helpers/MessageBoxRecorder.h"
 #include "helpers/TestEnvironment.h"
 #include "session/SessionLogs.h"
+#include "store/SettingsRegistry.h"
+#include "store/UiPreferences.h"
 
 using namespace halyard;
 
@@ -58,7 +65,6 @@ class MainWindowTest : public QObject {
     void windowAndTree() {
         MainWindow window(*app_);
         QCOMPARE(window.windowTitle(), QStringLiteral("Corvane Halyard"));
-        QVERIFY(window.minimumWidth() >= 800 && window.minimumHeight() >= 600);
 
         QTreeWidget* tree = window.tree();
         QCOMPARE(tree->headerItem()->text(0), QStringLiteral("Operations"));
@@ -142,6 +148,23 @@ class MainWindowTest : public QObject {
         QCOMPARE(lines.value(1), QString());
         QCOMPARE(lines.value(2), QStringLiteral("LIMITED WARRANTY"));
         QCOMPARE(lines.value(3), QString(36, QLatin1Char('-')));
+
+        // The link opens the maker's site, with the wait cursor meanwhile.
+        QList<QUrl> opened;
+        bool waitCursor = false;
+        AboutDialog::setOpenUrlHook([&](const QUrl& url) {
+            waitCursor = QApplication::overrideCursor() &&
+                         QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            opened << url;
+            return true;
+        });
+        auto* link = test::Child<QLabel>(about, "aboutLink");
+        QVERIFY(link->text().contains(AboutDialog::makerSite().toString()));
+        emit link->linkActivated(AboutDialog::makerSite().toString());
+        AboutDialog::setOpenUrlHook({});
+        QCOMPARE(opened, QList<QUrl>{AboutDialog::makerSite()});
+        QVERIFY(waitCursor);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
     }
 
     void deviceNamesSortedFirstSelected() {
@@ -317,6 +340,87 @@ class MainWindowTest : public QObject {
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(rows, QList<int>{1});
         app_->results().clear();
+    }
+
+    // The title names the device the next operation goes to.
+    void titleNamesTheSelectedDevice() {
+        MainWindow window(*app_);
+        window.setDeviceNames({"Lab", "Demo gateway"});
+        QCOMPARE(window.windowTitle(), QStringLiteral("Demo gateway \u2014 Corvane Halyard"));
+        QVERIFY(window.selectDevice(QStringLiteral("Lab")));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Lab \u2014 Corvane Halyard"));
+        window.setDeviceNames({});
+        QCOMPARE(window.windowTitle(), QStringLiteral("Corvane Halyard"));
+    }
+
+    // At the default size Value starts on screen and fills the list, however
+    // long the names; a cut name or value is whole in its tooltip.
+    void valueColumnStaysOnScreen() {
+        MainWindow window(*app_);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QString longName = QStringLiteral("InternetGatewayDevice.X_Vendor.") +
+                                 QString(300, QLatin1Char('N')) + QStringLiteral(".Enable");
+        const QString longValue = QString(5000, QLatin1Char('v'));
+        app_->results().clear();
+        app_->results().appendRow(longName.toStdString(), longValue.toStdString());
+        app_->results().appendRow("InternetGatewayDevice.Time.Enable", "1");
+        window.resultsModel()->refresh();
+        ResultsView* view = window.resultsView();
+        view->fitColumns();
+
+        const int width = view->viewport()->width();
+        QVERIFY(view->columnViewportPosition(1) <= width * 2 / 3);
+        QCOMPARE(view->columnWidth(0) + view->columnWidth(1), width);
+        QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+
+        const QModelIndex name = window.resultsModel()->index(0, 0);
+        const QModelIndex value = window.resultsModel()->index(0, 1);
+        QVERIFY(view->isCut(name));
+        QVERIFY(view->isCut(value));
+        QVERIFY(!view->isCut(window.resultsModel()->index(1, 0)));
+        QVERIFY(!view->isCut(window.resultsModel()->index(1, 1)));
+        const QPoint at = view->visualRect(name).center();
+        QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(view->viewport(), &help);
+        QTRY_COMPARE(QToolTip::text(), longName);
+        QToolTip::hideText();
+        app_->results().clear();
+    }
+
+    // The window opens inside the screen's free area, whatever size was kept,
+    // and keeps its size and its splitter for the next start.
+    void sizeAndSplitterAreKept() {
+        SettingsRegistry registry(
+            std::filesystem::path((env_->path() + QStringLiteral("/window.sqlite")).toStdString()));
+        UiPreferences preferences(registry);
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QList<int> sizes;
+        {
+            MainWindow window(*app_);
+            QVERIFY(window.width() <= area.width());
+            QVERIFY(window.height() <= area.height() - 40);
+            window.setPreferences(&preferences);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            window.resize(area.width(), area.height() - 120);
+            auto* splitter = test::Child<QSplitter>(window, "splitter");
+            splitter->setSizes({300, splitter->width() - 300});
+            sizes = splitter->sizes();
+            window.hide();
+        }
+        {
+            MainWindow window(*app_);
+            window.setPreferences(&preferences);
+            QCOMPARE(window.size(), QSize(area.width(), area.height() - 120));
+            QCOMPARE(test::Child<QSplitter>(window, "splitter")->sizes(), sizes);
+        }
+        preferences.setValue("Geometry", "-3000,-3000,9000,9000");
+        MainWindow window(*app_);
+        window.setPreferences(&preferences);
+        QVERIFY(area.contains(window.geometry().topLeft()));
+        QVERIFY(window.width() <= area.width());
+        QVERIFY(window.height() <= area.height() - 40);
     }
 
     void enterSearchesAndEscapeCloses() {

@@ -86,7 +86,8 @@ class ParameterEditorTest : public QObject {
             QCOMPARE(test::Child<QPushButton>(sheet, "closeButton")->text(),
                      QStringLiteral("Close"));
             QPlainTextEdit* nameEdit = test::Child<QPlainTextEdit>(sheet, "nameEdit");
-            QCOMPARE(nameEdit->toPlainText(), QStringLiteral("InternetGatewayDevice.B"));
+            // Shown with a break after each dot, so a long name wraps between its parts.
+            QCOMPARE(nameEdit->toPlainText(), QStringLiteral("InternetGatewayDevice.\u200bB"));
             QVERIFY(nameEdit->isReadOnly());
         });
         QCOMPARE(opened, 1);
@@ -136,8 +137,9 @@ class ParameterEditorTest : public QObject {
             QVERIFY(change->isEnabled());
             next->click();
             QCOMPARE(page->rowIndex(), 1);
-            QCOMPARE(test::Child<QPlainTextEdit>(*page, "nameEdit")->toPlainText(),
-                     QStringLiteral("InternetGatewayDevice.B"));
+            QCOMPARE(
+                test::Child<QPlainTextEdit>(*page, "nameEdit")->toPlainText().remove(QChar(0x200b)),
+                QStringLiteral("InternetGatewayDevice.B"));
             QCOMPARE(test::Child<QPlainTextEdit>(*page, "valueEdit")->toPlainText(),
                      QStringLiteral("second"));
             QVERIFY(!change->isEnabled());  // no writable mark

@@ -1,7 +1,9 @@
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QtTest>
 #include <memory>
 #include <optional>
@@ -17,6 +19,8 @@
 #include "helpers/TestEnvironment.h"
 #include "results/ResultsExport.h"
 #include "results/ResultsReport.h"
+#include "store/SettingsRegistry.h"
+#include "store/UiPreferences.h"
 
 using namespace halyard;
 
@@ -50,13 +54,16 @@ class ResultsOutputTest : public QObject {
     std::unique_ptr<MainWindow> window_;
     QTemporaryDir out_;
     int dialogs_ = 0;
+    QString suggested_;
     QList<QString> printed_;
     QList<QUrl> browsed_;
 
     void chooseFile(const QString& file, int filter = kCsvFilter) {
         ExportFileDialog::setHook(
-            [this, file, filter]() -> std::optional<ExportFileDialog::Choice> {
+            [this, file,
+             filter](const QString& suggested) -> std::optional<ExportFileDialog::Choice> {
                 ++dialogs_;
+                suggested_ = suggested;
                 if (file.isEmpty()) return std::nullopt;
                 return ExportFileDialog::Choice{file, filter};
             });
@@ -103,6 +110,10 @@ class ResultsOutputTest : public QObject {
         window_->setRunOperationHook([](const OperationRequest&) {});
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        fillRows();
+    }
+
+    void fillRows() {
         app_->results().clear();
         app_->results().appendRow("InternetGatewayDevice.Time.NTPServer1", "pool.ntp.org");
         app_->results().appendRow("InternetGatewayDevice.DeviceInfo.Description", "Home, \"Fast\"");
@@ -211,6 +222,28 @@ class ResultsOutputTest : public QObject {
         boxes_->setNextAnswer(QMessageBox::Yes);
         window_->exportResults();
         QVERIFY(ReadAll(file).startsWith("Name,Value\r\nInternetGatewayDevice.Time.NTPServer1,"));
+    }
+
+    // The save dialog opens on "<device>-<operation>.csv", in the home folder
+    // at first and then where the last export went; the report names the device.
+    void exportSuggestsTheDeviceAndOperationInTheLastFolder() {
+        SettingsRegistry registry(std::filesystem::path(path("settings.sqlite").toStdString()));
+        UiPreferences preferences(registry);
+        window_->setPreferences(&preferences);
+        window_->setDeviceNames({"Lab/Bench"});
+        window_->handleTreeClick(window_->parametersRoot()->child(0));
+        fillRows();
+
+        chooseFile(path("first.csv"));
+        window_->exportResults();
+        QCOMPARE(suggested_, QDir::home().filePath(QStringLiteral("Lab_Bench-Device Info.csv")));
+        window_->exportResults();
+        QCOMPARE(suggested_, out_.filePath(QStringLiteral("Lab_Bench-Device Info.csv")));
+
+        useHooks(true);
+        window_->printResults();
+        QVERIFY(ReadAll(ReportFile()).contains("<div><b>Device: Lab/Bench</b></div>"));
+        window_->setPreferences(nullptr);
     }
 
     // Written to the report file, rows as shown (sorted descending here), and

@@ -219,7 +219,9 @@ class SimOperationsTest : public QObject {
         ParameterPropertiesSheet::Modal::set([&](ParameterPropertiesSheet& sheet) {
             ParameterEditor* page = test::Child<ParameterEditor>(sheet, "parameterEditor");
             [&] {
-                QCOMPARE(test::Child<QPlainTextEdit>(*page, "nameEdit")->toPlainText(),
+                QCOMPARE(test::Child<QPlainTextEdit>(*page, "nameEdit")
+                             ->toPlainText()
+                             .remove(QChar(0x200b)),
                          QString::fromStdString(name));
                 QVERIFY(test::Child<QPushButton>(*page, "changeButton")->isEnabled());
             }();

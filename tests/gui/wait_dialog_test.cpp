@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtTest>
 #include <atomic>
 #include <memory>
@@ -264,6 +265,7 @@ class WaitDialogTest : public QObject {
         QCOMPARE(window.resultsModel()->rowCount(), 4);
         QCOMPARE(caption(), QStringLiteral("Device results (incomplete: the session was stopped "
                                            "before it finished):"));
+        QCOMPARE(window.outcomeText(), QStringLiteral("Stopped \u2014 the values are incomplete"));
         RunnerReaper::instance().joinAll();
 
         stopNext = false;
@@ -391,6 +393,77 @@ class WaitDialogTest : public QObject {
         QVERIFY(!prompted);
     }
 
+    // Under the list, one line tells how the last run ended; the next
+    // operation picked empties it.
+    void outcomeLineTellsHowTheRunEnded_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("read") << 1500 << int(RunKind::Success) << QString()
+                              << QStringLiteral("Read 1,500 parameters in ");
+        QTest::newRow("fault") << 0 << int(RunKind::Fault)
+                               << QStringLiteral("Fault: Invalid parameter name (9005)")
+                               << QStringLiteral("Fault: Invalid parameter name (9005)");
+    }
+
+    void outcomeLineTellsHowTheRunEnded() {
+        QFETCH(int, rows);
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        QFETCH(QString, expected);
+        HalyardApplication app;
+        app.results().clear();
+        MainWindow window(app);
+        window.setDeviceNames({"lab-gateway"});
+        window.setRunnerFactory([&]() -> std::shared_ptr<OperationRunner> {
+            auto runner = std::make_shared<FakeRunner>(
+                std::vector<FakeRunner::Step>{FakeRunner::appendRows(app.results(), rows, 500)});
+            runner->setResult({RunOutcome::Completed, static_cast<RunKind>(kind),
+                               message.toStdString(), std::nullopt});
+            return runner;
+        });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.runOperation(ReadRequest());
+        QVERIFY2(window.outcomeText().startsWith(expected), qPrintable(window.outcomeText()));
+        const QLabel* line = test::Child<QLabel>(window, "outcomeLine");
+        QVERIFY(line->isVisible());
+        QVERIFY(line->text().startsWith(expected.left(20)));
+
+        window.handleTreeClick(window.parametersRoot());
+        QCOMPARE(window.outcomeText(), QString());
+    }
+
+    // While a run goes on, the box says where it stands, for how long, and
+    // how many rows came; the ticking needs no call from the run. Its texts
+    // are never cut.
+    void progressShowsStageTimeAndRows() {
+        const std::string stage =
+            "Connection request accepted \u00b7 waiting for the device at "
+            "http://192.168.100.200:8080/acs";
+        auto runner = std::make_shared<FakeRunner>(std::vector<FakeRunner::Step>{
+            FakeRunner::statusLine(kCaption), FakeRunner::stage(stage),
+            FakeRunner::appendRows(table_, 12400, 4000), FakeRunner::gate()});
+        auto wait = makeDialog(runner);
+        wait->setRowCounter([this] { return table_.rowCount(); });
+        wait->begin();
+        const QString prefix = QString::fromStdString(stage) + QStringLiteral("\n0:0");
+        QTRY_VERIFY2(wait->progressText().startsWith(prefix) &&
+                         wait->progressText().endsWith(QStringLiteral(" \u00b7 12,400 parameters")),
+                     qPrintable(wait->progressText()));
+        QTRY_VERIFY_WITH_TIMEOUT(wait->progressText().contains(QStringLiteral("\n0:01 \u00b7 ")),
+                                 4000);
+        for (const char* name : {"statusLine", "progressLine"}) {
+            const QLabel* label = test::Child<QLabel>(*wait, name);
+            QVERIFY2(label->width() >= label->sizeHint().width(), name);
+        }
+        runner->openGate();
+        QTRY_VERIFY(wait->ended());
+        QVERIFY(wait->elapsedSeconds() >= 1.0);
+        QCOMPARE(wait->result().kind, RunKind::Success);
+    }
+
     // A run that ends without asking to close the box still closes it.
     void runEndWithoutCloseClosesTheBox() {
         auto runner = std::make_shared<FakeRunner>(
@@ -401,6 +474,29 @@ class WaitDialogTest : public QObject {
         QTRY_COMPARE(ended.size(), 1);
         QVERIFY(!wait->isVisible());
         QCOMPARE(boxes_->boxes().size(), 0);
+    }
+
+    // The next prompt offers the user name given last, never the password.
+    void credentialsPromptKeepsTheLastUserName() {
+        {
+            CredentialsDialog first(QStringLiteral("Connect to CPE"));
+            test::Child<QLineEdit>(first, "usernameEdit")->setText(QStringLiteral("support"));
+            test::Child<QLineEdit>(first, "passwordEdit")->setText(QStringLiteral("pw"));
+            first.accept();
+        }
+        CredentialsDialog next(QStringLiteral("Connect to CPE"));
+        QCOMPARE(test::Child<QLineEdit>(next, "usernameEdit")->text(), QStringLiteral("support"));
+        QCOMPARE(test::Child<QLineEdit>(next, "passwordEdit")->text(), QString());
+        next.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&next));
+        QCOMPARE(QApplication::focusWidget(), test::Child<QLineEdit>(next, "passwordEdit"));
+        {
+            CredentialsDialog cancelled(QStringLiteral("Connect to CPE"));
+            test::Child<QLineEdit>(cancelled, "usernameEdit")->setText(QStringLiteral("other"));
+            cancelled.reject();
+        }
+        CredentialsDialog after(QStringLiteral("Connect to CPE"));
+        QCOMPARE(test::Child<QLineEdit>(after, "usernameEdit")->text(), QStringLiteral("support"));
     }
 
     void credentialsDialogHidesThePassword() {

@@ -76,6 +76,14 @@ TEST(ReportHtml, ExactBytesWithAnEmptyCellAndMarkupInAValue) {
     EXPECT_EQ(BuildReportHtml(kHeaders, rows, "12/11/24 19:34:56"), expected);
 }
 
+TEST(ReportHtml, NamesTheDeviceEscapedUnderTheTitle) {
+    const std::string html = BuildReportHtml({"Name", "Value"}, {}, "d", "Lab <2> & \"Bench\"");
+    EXPECT_NE(html.find("<h1>Halyard Report</h1>\r\n<div><b>Device: Lab &lt;2&gt; &amp; "
+                        "&quot;Bench&quot;</b></div>\r\n<div><b>Report date: d"),
+              std::string::npos)
+        << html;
+}
+
 TEST(ReportHtml, EmptyListHasOnlyTheHeaderRow) {
     const std::string html = BuildReportHtml({"Name", "<Value>"}, {}, "d");
     EXPECT_NE(html.find("Displayed items: 0</b></div>\r\n"), std::string::npos);

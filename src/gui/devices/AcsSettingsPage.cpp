@@ -28,7 +28,12 @@ AcsSettingsPage::AcsSettingsPage(std::string localAddress, QWidget* parent)
     addRow(1, QStringLiteral("ACS Path (start with /):"), path_);
     addRow(2, QStringLiteral("ACS Username:"), username_);
     addRow(3, QStringLiteral("ACS Password:"), password_);
+    addRow(4, QStringLiteral("Session time limit (seconds):"), timeLimit_);
     MakeDigitsOnly(port_);
+    MakeDigitsOnly(timeLimit_);
+    timeLimit_->setMaxLength(6);
+    timeLimit_->setPlaceholderText(QStringLiteral("none: wait until Stop"));
+    timeLimit_->setObjectName(QStringLiteral("sessionTimeLimitEdit"));
     password_->setEchoMode(QLineEdit::Password);
     port_->setObjectName(QStringLiteral("acsPortEdit"));
     path_->setObjectName(QStringLiteral("acsPathEdit"));
@@ -38,13 +43,13 @@ AcsSettingsPage::AcsSettingsPage(std::string localAddress, QWidget* parent)
     auto* urlLabel =
         new QLabel(QStringLiteral("ACS URL (copy and paste the link to your CPE settings):"), this);
     labels_ << urlLabel;
-    grid->addWidget(urlLabel, 4, 0, 1, 2);
+    grid->addWidget(urlLabel, 5, 0, 1, 2);
     url_ = new QPlainTextEdit(this);
     url_->setObjectName(QStringLiteral("acsUrlEdit"));
     url_->setReadOnly(true);
     url_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     url_->setFixedHeight(url_->fontMetrics().lineSpacing() * 3 + 12);
-    grid->addWidget(url_, 5, 0, 1, 2);
+    grid->addWidget(url_, 6, 0, 1, 2);
 
     connect(port_, &QLineEdit::textChanged, this, &AcsSettingsPage::refreshAcsUrl);
     connect(path_, &QLineEdit::textChanged, this, &AcsSettingsPage::refreshAcsUrl);
@@ -56,7 +61,8 @@ AcsSettingsPage::AcsSettingsPage(std::string localAddress, QWidget* parent)
 void AcsSettingsPage::setFieldsEnabled(bool enabled) {
     for (QLabel* label : labels_) label->setEnabled(enabled);
     for (QWidget* box : {static_cast<QWidget*>(port_), static_cast<QWidget*>(path_),
-                         static_cast<QWidget*>(username_), static_cast<QWidget*>(password_)}) {
+                         static_cast<QWidget*>(username_), static_cast<QWidget*>(password_),
+                         static_cast<QWidget*>(timeLimit_)}) {
         box->setEnabled(enabled);
     }
     url_->setEnabled(enabled);

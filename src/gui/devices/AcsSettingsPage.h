@@ -20,6 +20,8 @@ class AcsSettingsPage : public QWidget {
     QLineEdit* pathBox() const { return path_; }
     QLineEdit* usernameBox() const { return username_; }
     QLineEdit* passwordBox() const { return password_; }
+    // Stored as SessionTimeLimit: seconds, empty for none.
+    QLineEdit* timeLimitBox() const { return timeLimit_; }
 
     // The labels and boxes the devices dialog enables for a device.
     void setFieldsEnabled(bool enabled);
@@ -33,6 +35,7 @@ class AcsSettingsPage : public QWidget {
     QLineEdit* path_ = nullptr;
     QLineEdit* username_ = nullptr;
     QLineEdit* password_ = nullptr;
+    QLineEdit* timeLimit_ = nullptr;
     QPlainTextEdit* url_ = nullptr;
 };
 

@@ -208,7 +208,8 @@ void DevicesDialog::setDeviceControlsEnabled(bool enabled) {
 void DevicesDialog::showDevice(QTreeWidgetItem* item) {
     tabs_->setCurrentIndex(0);
     // The ACS path alone keeps the text last shown.
-    for (QLineEdit* box : {acs_->portBox(), acs_->usernameBox(), acs_->passwordBox()}) {
+    for (QLineEdit* box :
+         {acs_->portBox(), acs_->usernameBox(), acs_->passwordBox(), acs_->timeLimitBox()}) {
         box->clear();
     }
     cpe_->clearFields();
@@ -225,6 +226,7 @@ void DevicesDialog::showProfile(const DeviceProfile& profile) {
     acs_->pathBox()->setText(Qt8(profile.ACSPath));
     acs_->usernameBox()->setText(Qt8(profile.ACSUsername));
     acs_->passwordBox()->setText(Qt8(profile.ACSPassword));
+    acs_->timeLimitBox()->setText(Qt8(profile.SessionTimeLimit));
     cpe_->portBox()->setText(Qt8(profile.CPEPort));
     cpe_->pathBox()->setText(Qt8(profile.CPEPath));
     cpe_->usernameBox()->setText(Qt8(profile.CPEUsername));
@@ -238,6 +240,7 @@ DeviceProfile DevicesDialog::readPages(DeviceProfile profile) const {
     profile.ACSPath = Text(acs_->pathBox());
     profile.ACSUsername = Text(acs_->usernameBox());
     profile.ACSPassword = Text(acs_->passwordBox());
+    profile.SessionTimeLimit = Text(acs_->timeLimitBox());
     profile.CPEPort = Text(cpe_->portBox());
     profile.CPEPath = Text(cpe_->pathBox());
     profile.CPEProxy = Text(cpe_->proxyBox());
@@ -334,7 +337,8 @@ void DevicesDialog::deleteDevice() {
     if (!item || item == root_) return;
     const auto answer = MessageBoxes::show(
         this, {QMessageBox::Question, QStringLiteral("Halyard"),
-               QStringLiteral("Are you sure you want to delete selected device?"),
+               QStringLiteral("Are you sure you want to delete selected device?\n\n%1")
+                   .arg(item->text(0)),
                QMessageBox::Yes | QMessageBox::No, QMessageBox::No});
     if (answer != QMessageBox::Yes) return;
     noteRename(item->text(0).toStdString(), {});

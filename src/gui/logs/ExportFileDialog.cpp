@@ -20,8 +20,9 @@ const QString kTsvFilterText = QStringLiteral("Text (Tab delimited) (*.txt)");
 
 void ExportFileDialog::setHook(Hook hook) { CurrentHook() = std::move(hook); }
 
-std::optional<ExportFileDialog::Choice> ExportFileDialog::ask(QWidget* owner) {
-    if (CurrentHook()) return CurrentHook()();
+std::optional<ExportFileDialog::Choice> ExportFileDialog::ask(QWidget* owner,
+                                                              const QString& suggested) {
+    if (CurrentHook()) return CurrentHook()(suggested);
 
     QFileDialog dialog(owner, QStringLiteral("Export Results"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -30,6 +31,7 @@ std::optional<ExportFileDialog::Choice> ExportFileDialog::ask(QWidget* owner) {
     dialog.setNameFilters({kCsvFilterText, kTsvFilterText});
     dialog.selectNameFilter(kCsvFilterText);
     dialog.setDefaultSuffix(QStringLiteral("csv"));
+    if (!suggested.isEmpty()) dialog.selectFile(suggested);
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& f) {
         dialog.setDefaultSuffix(f == kTsvFilterText ? QStringLiteral("txt")
                                                     : QStringLiteral("csv"));

@@ -19,11 +19,13 @@ class ExportFileDialog {
         int filter = 0;  // kCsvFilter or kTsvFilter
     };
 
-    // The chosen file, or nothing when the operator cancelled.
-    static std::optional<Choice> ask(QWidget* owner);
+    // The chosen file, or nothing when the operator cancelled. The dialog
+    // opens on `suggested` (folder and file name).
+    static std::optional<Choice> ask(QWidget* owner, const QString& suggested);
 
-    // Stands in for the dialog: returns what the operator "chose".
-    using Hook = std::function<std::optional<Choice>()>;
+    // Stands in for the dialog: gets the suggestion and returns what the
+    // operator "chose".
+    using Hook = std::function<std::optional<Choice>(const QString& suggested)>;
     static void setHook(Hook hook);
 };
 

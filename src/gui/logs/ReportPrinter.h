@@ -11,14 +11,15 @@ namespace halyard {
 class ResultsModel;
 
 // Print Results: writes the report page (the list's header and rows in
-// display order) to ReportPath(), then prints it on the default printer.
+// display order, under the device's name) to ReportPath(), then prints it on the default printer.
 // With no printer the operator is told so and offered the page in the
 // browser. A report that cannot be written or printed is reported.
 class ReportPrinter {
   public:
     enum class Outcome { Printed, NotPrinted, OpenedInBrowser, Failed };
 
-    static Outcome run(QWidget* owner, const ResultsModel& results);
+    // The page names `deviceName`, the device the rows came from.
+    static Outcome run(QWidget* owner, const ResultsModel& results, const QString& deviceName);
 
     // Test hooks standing in for the printer and the browser.
     struct Hooks {

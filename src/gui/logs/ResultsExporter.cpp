@@ -28,8 +28,9 @@ bool ReplaceConfirmed(QWidget* owner, const QString& file) {
 
 }  // namespace
 
-ResultsExporter::Outcome ResultsExporter::run(QWidget* owner, const ResultsModel& results) {
-    const auto choice = ExportFileDialog::ask(owner);
+ResultsExporter::Outcome ResultsExporter::run(QWidget* owner, const ResultsModel& results,
+                                              const QString& suggested, QString* written) {
+    const auto choice = ExportFileDialog::ask(owner, suggested);
     if (!choice || choice->file.isEmpty()) return Outcome::Cancelled;
     const std::filesystem::path file(QFile::encodeName(choice->file).toStdString());
     if (Exists(file) && !ReplaceConfirmed(owner, choice->file)) return Outcome::Kept;
@@ -43,6 +44,7 @@ ResultsExporter::Outcome ResultsExporter::run(QWidget* owner, const ResultsModel
                                    QString::fromStdString(error), QMessageBox::Ok});
         return Outcome::Failed;
     }
+    if (written) *written = choice->file;
     return Outcome::Written;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QWidget;
 
 namespace halyard {
@@ -14,7 +16,9 @@ class ResultsExporter {
   public:
     enum class Outcome { Cancelled, Kept, Written, Failed };
 
-    static Outcome run(QWidget* owner, const ResultsModel& results);
+    // The save dialog opens on `suggested`; `written` gets the file written.
+    static Outcome run(QWidget* owner, const ResultsModel& results, const QString& suggested,
+                       QString* written = nullptr);
 };
 
 }  // namespace halyard

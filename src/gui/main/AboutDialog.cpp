@@ -1,5 +1,7 @@
 #include "gui/main/AboutDialog.h"
 
+#include <QApplication>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,6 +38,11 @@ class AboutBand : public QWidget {
     }
 };
 
+AboutDialog::OpenUrlHook& CurrentOpenUrlHook() {
+    static AboutDialog::OpenUrlHook hook;
+    return hook;
+}
+
 QString InformationText(const QString& versionText) {
     return QStringLiteral("Halyard Version: ") + versionText +
            QStringLiteral(
@@ -57,6 +64,12 @@ AboutDialog::AboutDialog(const QString& versionText, QWidget* parent)
     information_->setReadOnly(true);
     information_->setPlainText(InformationText(versionText));
     auto* legal = new QLabel(QStringLiteral("Copyright Corvane. All rights reserved."), this);
+    auto* link = new QLabel(
+        QStringLiteral("<a href=\"%1\">%2</a>").arg(makerSite().toString(), makerSite().host()),
+        this);
+    link->setObjectName(QStringLiteral("aboutLink"));
+    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    connect(link, &QLabel::linkActivated, this, [] { openMakerSite(); });
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
@@ -68,11 +81,29 @@ AboutDialog::AboutDialog(const QString& versionText, QWidget* parent)
     body->addWidget(new QLabel(QStringLiteral("Halyard system information:"), this));
     body->addWidget(information_);
     body->addWidget(legal);
+    body->addWidget(link);
     body->addWidget(buttons);
     layout->addLayout(body);
     resize(420, 300);
 }
 
 QString AboutDialog::informationText() const { return information_->toPlainText(); }
+
+const QUrl& AboutDialog::makerSite() {
+    static const QUrl site(QStringLiteral("https://www.corvane.com/halyard/"));
+    return site;
+}
+
+void AboutDialog::openMakerSite() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (CurrentOpenUrlHook()) {
+        CurrentOpenUrlHook()(makerSite());
+    } else {
+        QDesktopServices::openUrl(makerSite());
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void AboutDialog::setOpenUrlHook(OpenUrlHook hook) { CurrentOpenUrlHook() = std::move(hook); }
 
 }  // namespace halyard

@@ -1,9 +1,11 @@
 #include "gui/main/MainBanner.h"
 
+#include <QCursor>
 #include <QIcon>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
+#include <QTimer>
 #include <QToolButton>
 
 #include "gui/common/Resources.h"
@@ -29,6 +31,15 @@ MainBanner::MainBanner(QWidget* parent) : QWidget(parent) {
     menu->addAction(QStringLiteral("About Halyard"), this, &MainBanner::aboutClicked);
     help_->setMenu(menu);
     help_->setPopupMode(QToolButton::MenuButtonPopup);
+    // The open menu takes the mouse, so the button never hears it leave and
+    // would stay lit: once the menu is gone, it is lit only if the mouse is on it.
+    connect(menu, &QMenu::aboutToHide, this, [this] {
+        QTimer::singleShot(0, help_, [this] {
+            help_->setAttribute(Qt::WA_UnderMouse,
+                                help_->rect().contains(help_->mapFromGlobal(QCursor::pos())));
+            help_->update();
+        });
+    });
 
     connect(devices_, &QToolButton::clicked, this, &MainBanner::devicesClicked);
     connect(logs_, &QToolButton::clicked, this, &MainBanner::logsClicked);

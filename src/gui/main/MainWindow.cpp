@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTimer>
 #include <QTreeWidget>
@@ -28,6 +31,8 @@
 #include "gui/operations/RunnerReaper.h"
 #include "gui/operations/WaitDialog.h"
 #include "session/LocalAddress.h"
+#include "session/RunSummary.h"
+#include "store/UiPreferences.h"
 
 namespace halyard {
 
@@ -48,6 +53,8 @@ const QString kFactoryReset = QStringLiteral("Factory Reset");
 const QString kReboot = QStringLiteral("Reboot");
 const QString kConfirmAction =
     QStringLiteral("Are you sure you want to perform the selected action?");
+
+const QString kProgramTitle = QStringLiteral("Corvane Halyard");
 
 const QString kQuitQuestion = QStringLiteral("Close Halyard? The results shown will be lost.");
 
@@ -72,17 +79,90 @@ MainWindow::MainWindow(HalyardApplication& app, QWidget* parent)
       app_(app) {
     EnsureResources();
     setObjectName(QStringLiteral("MainWindow"));
-    setWindowTitle(QStringLiteral("Corvane Halyard"));
+    setWindowTitle(kProgramTitle);
     setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
-    setMinimumSize(800, 600);
     buildControls();
     buildTree();
     setCategories(DefaultCategories());
     localAddress_ = FindLocalAddress();
-    resize(980, 700);
+    fitOnScreen(QSize(980, 700), std::nullopt);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    if (isVisible()) keepWindowState();
+}
+
+void MainWindow::setPreferences(UiPreferences* preferences) {
+    preferences_ = preferences;
+    restoreWindowState();
+}
+
+// A size that fits the screen's free area with room for the title bar (its
+// frame is not known before the window shows): on a small screen the window
+// never opens with its title bar out of reach. A kept place is moved inside
+// the area; without one the window manager places the window.
+void MainWindow::fitOnScreen(QSize wanted, std::optional<QPoint> place) {
+    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!shown) {
+        resize(wanted);
+        return;
+    }
+    constexpr int kTitleBar = 40;
+    const QRect area = shown->availableGeometry();
+    const int widest = area.width();
+    const int tallest = std::max(1, area.height() - kTitleBar);
+    // A minimum larger than the screen would push the title bar off again.
+    setMinimumSize(std::min(800, widest), std::min(600, tallest));
+    resize(std::clamp(wanted.width(), minimumWidth(), widest),
+           std::clamp(wanted.height(), minimumHeight(), tallest));
+    if (!place) return;
+    move(std::clamp(place->x(), area.left(), area.right() + 1 - width()),
+         std::clamp(place->y(), area.top(), area.bottom() + 1 - kTitleBar - height()));
+}
+
+void MainWindow::restoreWindowState() {
+    if (!preferences_) return;
+    if (const auto kept = preferences_->value("Geometry")) {
+        const QStringList parts = QString::fromStdString(*kept).split(QLatin1Char(','));
+        if (parts.size() == 4) {
+            fitOnScreen(QSize(parts[2].toInt(), parts[3].toInt()),
+                        QPoint(parts[0].toInt(), parts[1].toInt()));
+        }
+    }
+    placeControls();  // the splitter gets its width before its parts
+    if (const auto kept = preferences_->value("Splitter")) {
+        QList<int> sizes;
+        for (const QString& part : QString::fromStdString(*kept).split(QLatin1Char(','))) {
+            sizes << std::max(0, part.toInt());
+        }
+        if (sizes.size() == 2 && sizes[0] > 0 && sizes[1] > 0) splitter_->setSizes(sizes);
+    }
+    if (preferences_->value("Maximized") == "1")
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void MainWindow::keepWindowState() {
+    if (!preferences_) return;
+    const bool maximized = isMaximized();
+    const QRect place = maximized ? normalGeometry() : QRect(pos(), size());
+    preferences_->setValue("Geometry", QStringLiteral("%1,%2,%3,%4")
+                                           .arg(place.x())
+                                           .arg(place.y())
+                                           .arg(place.width())
+                                           .arg(place.height())
+                                           .toStdString());
+    const QList<int> sizes = splitter_->sizes();
+    if (sizes.size() == 2) {
+        preferences_->setValue("Splitter",
+                               QStringLiteral("%1,%2").arg(sizes[0]).arg(sizes[1]).toStdString());
+    }
+    preferences_->setValue("Maximized", maximized ? "1" : "0");
+}
+
+void MainWindow::hideEvent(QHideEvent* event) {
+    keepWindowState();
+    QDialog::hideEvent(event);
+}
 
 void MainWindow::buildControls() {
     banner_ = new MainBanner(this);
@@ -111,6 +191,7 @@ void MainWindow::buildControls() {
         tree_->clearSelection();
         tree_->setCurrentItem(nullptr);
     });
+    connect(deviceSelector_, &QComboBox::currentTextChanged, this, &MainWindow::showDeviceInTitle);
 
     resultsLabel_ = new QLabel(kResultsCaption, this);
 
@@ -127,6 +208,7 @@ void MainWindow::buildControls() {
     searchBox_->setFixedWidth(150);
 
     splitter_ = new QSplitter(Qt::Horizontal, this);
+    splitter_->setObjectName(QStringLiteral("splitter"));
     splitter_->setChildrenCollapsible(false);
     tree_ = new QTreeWidget(splitter_);
     tree_->setObjectName(QStringLiteral("operationsTree"));
@@ -148,6 +230,10 @@ void MainWindow::buildControls() {
     splitter_->addWidget(resultsView_);
     splitter_->setStretchFactor(1, 1);
     splitter_->setSizes({200, 600});
+
+    outcomeLine_ = new QLabel(this);
+    outcomeLine_->setObjectName(QStringLiteral("outcomeLine"));
+    outcomeLine_->setTextFormat(Qt::PlainText);
 
     exportButton_ = new QPushButton(QStringLiteral("Export Results"), this);
     printButton_ = new QPushButton(QStringLiteral("Print Results"), this);
@@ -214,6 +300,7 @@ bool MainWindow::selectDevice(const QString& name) {
 }
 
 void MainWindow::clearResults() {
+    setOutcome({});
     resultsModel_->clearResults();
     resultsView_->resetColumnWidths();
     resultsView_->setSortArrow(-1, sortAscending_);
@@ -249,6 +336,8 @@ void MainWindow::placeControls() {
     const int linkWidth = searchLink_->sizeHint().width();
     searchLink_->setGeometry(searchBox_->x() - 6 - linkWidth, boxTop + 2, linkWidth, 18);
     splitter_->setGeometry(32, 187, cx - 42, cy - 270);
+    outcomeLine_->setGeometry(32, cy - 55, std::max(0, cx - 32 - 275), 25);
+    setOutcome(outcomeText_);
     exportButton_->setGeometry(cx - 265, cy - 55, 125, 25);
     printButton_->setGeometry(cx - 135, cy - 55, 125, 25);
     update();
@@ -374,14 +463,18 @@ void MainWindow::dispatchActions(const QString& text) {
     } else if (text == kUpload) {
         openOperationDialog(OperationDialog::Upload);
     } else if (text == kFactoryReset) {
-        confirmAndRun(MakeFactoryResetRequest());
+        confirmAndRun(text, MakeFactoryResetRequest());
     } else if (text == kReboot) {
-        confirmAndRun(MakeRebootRequest());
+        confirmAndRun(text, MakeRebootRequest());
     }
 }
 
-void MainWindow::confirmAndRun(const OperationRequest& request) {
-    const auto answer = MessageBoxes::question(this, QStringLiteral("Halyard"), kConfirmAction);
+// The question names the action and the device it goes to: the selector may
+// have been changed since the list was last looked at.
+void MainWindow::confirmAndRun(const QString& action, const OperationRequest& request) {
+    const QString text =
+        kConfirmAction + QStringLiteral("\n\n%1: %2").arg(action, selectedDeviceName());
+    const auto answer = MessageBoxes::question(this, QStringLiteral("Halyard"), text);
     if (answer == QMessageBox::Yes) runOperation(request);
 }
 
@@ -405,6 +498,8 @@ void MainWindow::runOperation(const OperationRequest& request) {
     // its end; the new one empties both logs, so it starts only after that.
     RunnerReaper::instance().joinAll();
     WaitDialog wait(runnerFactory_(), request, selectedDeviceName().toStdString(), this);
+    wait.setRowCounter([this] { return app_.results().rowCount(); });
+    wait.setOpenLogs([this] { openLogsDialog(); });
     wait.setFitColumns([this] {
         resultsModel_->refresh();
         resultsView_->fitColumns();
@@ -416,7 +511,26 @@ void MainWindow::runOperation(const OperationRequest& request) {
     resultsModel_->refresh();
     // Rows a stopped run left are kept, but must not pass for a whole read.
     if (wait.stopped() && resultsModel_->rowCount() > 0) resultsLabel_->setText(kIncompleteCaption);
+    const std::size_t rows = static_cast<std::size_t>(resultsModel_->rowCount());
+    setOutcome(QString::fromStdString(
+        RunSummaryText(request, wait.result(), rows, wait.elapsedSeconds())));
     operationRunning_ = false;
+}
+
+void MainWindow::setOutcome(const QString& text) {
+    outcomeText_ = text;
+    // A long fault or name is cut in the middle on screen and whole in the tooltip.
+    const QString shown =
+        outcomeLine_->fontMetrics().elidedText(text, Qt::ElideMiddle, outcomeLine_->width());
+    outcomeLine_->setText(shown);
+    outcomeLine_->setToolTip(shown == text ? QString() : text);
+}
+
+QString MainWindow::outcomeText() const { return outcomeText_; }
+
+void MainWindow::showDeviceInTitle(const QString& device) {
+    setWindowTitle(device.isEmpty() ? kProgramTitle
+                                    : device + QStringLiteral(" \u2014 ") + kProgramTitle);
 }
 
 void MainWindow::search() {
@@ -488,9 +602,49 @@ void MainWindow::showAbout() {
     about.exec();
 }
 
-void MainWindow::exportResults() { ResultsExporter::run(this, *resultsModel_); }
+namespace {
 
-void MainWindow::printResults() { ReportPrinter::run(this, *resultsModel_); }
+// A device or operation name as part of a file name: no folder separators,
+// no control characters, no leading dot.
+QString FileNamePart(const QString& text) {
+    QString part;
+    for (const QChar c : text) {
+        part += (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20)
+                    ? QLatin1Char('_')
+                    : c;
+    }
+    while (part.startsWith(QLatin1Char('.'))) part.remove(0, 1);
+    return part.trimmed();
+}
+
+}  // namespace
+
+QString MainWindow::suggestedExportFile() const {
+    QStringList parts;
+    for (const QString& text :
+         {selectedDeviceName(), highlighted_ ? highlighted_->text(0) : QString()}) {
+        if (const QString part = FileNamePart(text); !part.isEmpty()) parts << part;
+    }
+    const QString name =
+        (parts.isEmpty() ? QStringLiteral("results") : parts.join(QLatin1Char('-'))) +
+        QStringLiteral(".csv");
+    QString folder;
+    if (preferences_)
+        folder = QString::fromStdString(preferences_->value("ExportFolder").value_or(""));
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+    return QDir(folder).filePath(name);
+}
+
+void MainWindow::exportResults() {
+    QString written;
+    const auto outcome =
+        ResultsExporter::run(this, *resultsModel_, suggestedExportFile(), &written);
+    if (outcome == ResultsExporter::Outcome::Written && preferences_) {
+        preferences_->setValue("ExportFolder", QFileInfo(written).absolutePath().toStdString());
+    }
+}
+
+void MainWindow::printResults() { ReportPrinter::run(this, *resultsModel_, selectedDeviceName()); }
 
 void MainWindow::bringToFront() {
     showNormal();

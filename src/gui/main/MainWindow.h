@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QDialog>
+#include <QPoint>
+#include <QSize>
 #include <QStringList>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,7 @@ namespace halyard {
 
 class ResultsView;
 class HalyardApplication;
+class UiPreferences;
 class MainBanner;
 class ResultsModel;
 
@@ -54,6 +58,8 @@ class MainWindow : public QDialog {
     bool selectDevice(const QString& name);
     // Empties the results list, as choosing another operation does.
     void clearResults();
+    // The line under the list telling how the last run ended; empty before.
+    QString outcomeText() const;
 
     // The "Get/Set Parameters" children, in order, and their paths.
     void setCategories(const std::vector<Category>& categories);
@@ -70,6 +76,13 @@ class MainWindow : public QDialog {
     void setLogsDialogHook(Hook hook) { logsDialogHook_ = std::move(hook); }
     // A double click on a selected row opens the value editor on it.
     void setParameterEditorHook(RowHook hook) { parameterEditorHook_ = std::move(hook); }
+
+    // Where the window keeps its place, size, splitter and export folder
+    // between starts; without one (tests) nothing is kept. Restores them now.
+    void setPreferences(UiPreferences* preferences);
+    // The name Export suggests: "<device>-<operation>.csv" in the last folder
+    // exported to (the home folder at first).
+    QString suggestedExportFile() const;
 
     // This computer's IPv4 address, found once at start-up; may be empty.
     const std::string& localAddress() const { return localAddress_; }
@@ -112,6 +125,7 @@ class MainWindow : public QDialog {
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     int findRow(const QString& needle, int from) const;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -119,16 +133,23 @@ class MainWindow : public QDialog {
     void buildControls();
     void buildTree();
     void placeControls();
+    void restoreWindowState();
+    void keepWindowState();
+    void fitOnScreen(QSize wanted, std::optional<QPoint> place);
     void highlight(QTreeWidgetItem* item);
     void dispatchParameters(const QString& text);
     void dispatchStatistics(const QString& text);
     void dispatchActions(const QString& text);
-    void confirmAndRun(const OperationRequest& request);
+    void confirmAndRun(const QString& action, const OperationRequest& request);
+    void setOutcome(const QString& text);
+    void showDeviceInTitle(const QString& device);
     void openOperationDialog(OperationDialog dialog);
     void enforceLeafSelection();
     void openParameterEditor();
 
     HalyardApplication& app_;
+    UiPreferences* preferences_ = nullptr;
+    bool restoring_ = false;
     std::map<std::string, std::string> categoryPaths_;
     RunnerFactory runnerFactory_;
     RunOperationHook runOperationHook_;
@@ -160,6 +181,8 @@ class MainWindow : public QDialog {
     QTreeWidgetItem* highlighted_ = nullptr;
     ResultsView* resultsView_ = nullptr;
     ResultsModel* resultsModel_ = nullptr;
+    QLabel* outcomeLine_ = nullptr;
+    QString outcomeText_;
     QPushButton* exportButton_ = nullptr;
     QPushButton* printButton_ = nullptr;
 };

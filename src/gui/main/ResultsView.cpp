@@ -1,10 +1,32 @@
 #include "gui/main/ResultsView.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QToolTip>
 #include <algorithm>
 
 namespace halyard {
+
+namespace {
+
+// Names share their start ("InternetGatewayDevice.LANDevice.1..."): the end
+// tells them apart, so they are cut in the middle; values at their end.
+class CutTextDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = index.column() == 0 ? Qt::ElideMiddle : Qt::ElideRight;
+    }
+};
+
+constexpr int kValueShare = 3;  // Value keeps at least a third of the list
+
+}  // namespace
 
 ResultsView::ResultsView(QWidget* parent) : QTableView(parent) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -13,12 +35,16 @@ ResultsView::ResultsView(QWidget* parent) : QTableView(parent) {
     setShowGrid(true);
     setWordWrap(false);
     setIconSize(QSize(16, 16));
+    setItemDelegate(new CutTextDelegate(this));
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSortIndicatorShown(false);
+    // Value takes whatever Name leaves, so it always starts on screen.
+    horizontalHeader()->setStretchLastSection(true);
 }
 
 void ResultsView::setSortArrow(int column, bool ascending) {
@@ -39,33 +65,65 @@ bool ResultsView::sortArrowUp() const {
     return horizontalHeader()->sortIndicatorOrder() == Qt::DescendingOrder;
 }
 
-int ResultsView::halfWidth() const {
-    // Room is kept for the scroll bar, so two half columns never need a
-    // horizontal one.
-    return std::max(1, (viewport()->width() - verticalScrollBar()->sizeHint().width()) / 2);
+int ResultsView::clientWidth() const {
+    // Room is kept for the scroll bar, so a bar that comes later moves nothing.
+    return std::max(2, viewport()->width() - verticalScrollBar()->sizeHint().width());
 }
 
 void ResultsView::resetColumnWidths() {
-    setColumnWidth(0, halfWidth());
-    setColumnWidth(1, halfWidth());
+    fittedNameWidth_ = -1;
+    applyNameWidth();
 }
 
 void ResultsView::fitColumns() {
     if (!model()) return;
-    const int half = halfWidth();
-    for (int column = 0; column < 2; ++column) {
-        resizeColumnToContents(column);
-        if (columnWidth(column) < half) setColumnWidth(column, half);
-    }
+    fittedNameWidth_ = std::max(sizeHintForColumn(0), horizontalHeader()->sectionSizeHint(0));
+    applyNameWidth();
+}
+
+void ResultsView::applyNameWidth() {
+    const int client = clientWidth();
+    const int widest = client - client / kValueShare;
+    setColumnWidth(0, fittedNameWidth_ < 0 ? client / 2 : std::min(fittedNameWidth_, widest));
 }
 
 void ResultsView::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
     // The viewport's resizes arrive here too: a scroll bar that comes or goes
-    // after fitColumns() must not undo the fit. Only a new list width does.
+    // must not move the columns. Only a new list width does.
     if (width() == resetForWidth_) return;
     resetForWidth_ = width();
-    resetColumnWidths();
+    applyNameWidth();
+}
+
+bool ResultsView::isCut(const QModelIndex& index) const {
+    if (!index.isValid()) return false;
+    const QRect cell = visualRect(index);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = cell;
+    const int room = cell.width() -
+                     2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, this) -
+                     (index.data(Qt::DecorationRole).isNull() ? 0 : iconSize().width() + 4) - 2;
+    return fontMetrics().horizontalAdvance(index.data().toString()) > room;
+}
+
+bool ResultsView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        if (isCut(index)) {
+            // A value may be megabytes long; a tooltip shows what fits a screen.
+            constexpr qsizetype kLongestTip = 4000;
+            QString text = index.data().toString();
+            if (text.size() > kLongestTip) text = text.left(kLongestTip) + QStringLiteral(" [...]");
+            QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
+    }
+    return QTableView::viewportEvent(event);
 }
 
 int ResultsView::selectedRow() const {

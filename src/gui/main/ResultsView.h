@@ -5,7 +5,10 @@
 namespace halyard {
 
 // The results list: a two-column report view with grid lines and full-row
-// single selection, whose header shows the sort arrow.
+// single selection, whose header shows the sort arrow. Value always starts on
+// screen and takes the rest of the width; a name or value too long for its
+// column is cut (names in the middle, values at the end) and shown whole in
+// its tooltip.
 class ResultsView : public QTableView {
     Q_OBJECT
   public:
@@ -18,20 +21,27 @@ class ResultsView : public QTableView {
     // Whether the arrow points up (an ascending sort).
     bool sortArrowUp() const;
 
-    // Both columns half the client width, as a fresh list shows them.
+    // Name at half the client width, as a fresh list shows it.
     void resetColumnWidths();
-    // Columns as wide as their texts, but never narrower than half the list.
+    // Name as wide as its longest text, but never so wide that Value would
+    // get less than a third of the list.
     void fitColumns();
     int selectedRow() const;
 
+    // Whether the cell's text is cut on screen (its tooltip then shows it).
+    bool isCut(const QModelIndex& index) const;
+
   protected:
-    // A resized list shows its two columns at half its width again.
+    // A resized list keeps its columns' rule: half, or fitted to the names.
     void resizeEvent(QResizeEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
   private:
-    int halfWidth() const;
+    int clientWidth() const;
+    void applyNameWidth();
 
     int resetForWidth_ = -1;
+    int fittedNameWidth_ = -1;  // the names' own width once fitted; -1: halves
 };
 
 }  // namespace halyard

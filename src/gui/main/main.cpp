@@ -17,6 +17,7 @@
 #include "store/CategoryStore.h"
 #include "store/DeviceProfileStore.h"
 #include "store/SettingsRegistry.h"
+#include "store/UiPreferences.h"
 
 int main(int argc, char* argv[]) {
     halyard::KeepHeapForLargeReplies();
@@ -41,8 +42,10 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     halyard::DeviceProfileStore store(*registry);
+    halyard::UiPreferences preferences(*registry);
 
     halyard::MainWindow window(app);
+    window.setPreferences(&preferences);
     // As for halyard-cli: demos and tests keep the ACS listener off the network.
     const char* loopback = std::getenv("HALYARD_LOOPBACK_ONLY");
     halyard::OperationRunOptions runOptions;

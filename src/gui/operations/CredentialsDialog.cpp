@@ -13,6 +13,12 @@ CredentialsDialog::Hook& CurrentHook() {
     static CredentialsDialog::Hook hook;
     return hook;
 }
+
+// The user name typed last in this program's life; the password never stays.
+QString& LastUsername() {
+    static QString name;
+    return name;
+}
 }  // namespace
 
 CredentialsDialog::CredentialsDialog(const QString& message, QWidget* parent)
@@ -33,6 +39,15 @@ CredentialsDialog::CredentialsDialog(const QString& message, QWidget* parent)
     layout->addLayout(form);
     layout->addWidget(buttons);
     setMinimumWidth(360);
+    username_->setObjectName(QStringLiteral("usernameEdit"));
+    password_->setObjectName(QStringLiteral("passwordEdit"));
+    username_->setText(LastUsername());
+    if (!username_->text().isEmpty()) password_->setFocus();
+}
+
+void CredentialsDialog::accept() {
+    LastUsername() = username_->text();
+    QDialog::accept();
 }
 
 Credentials CredentialsDialog::credentials() const {

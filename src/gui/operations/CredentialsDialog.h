@@ -18,6 +18,8 @@ class CredentialsDialog : public QDialog {
     CredentialsDialog(const QString& message, QWidget* parent = nullptr);
 
     Credentials credentials() const;
+    // OK: the user name is offered again by the next prompt.
+    void accept() override;
 
     // Runs the prompt (or the test hook); nullopt when cancelled.
     static std::optional<Credentials> ask(QWidget* parent, const QString& message);

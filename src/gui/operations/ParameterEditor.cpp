@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -13,6 +14,26 @@
 
 namespace halyard {
 
+namespace {
+
+// Shows a name with a break after each dot; what is copied from it is the
+// name as it is, without the break marks.
+class DottedNameView : public QPlainTextEdit {
+  public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+  protected:
+    QMimeData* createMimeDataFromSelection() const override {
+        auto* data = new QMimeData;
+        QString text = textCursor().selectedText();
+        text.remove(QChar(0x200b));
+        data->setText(text);
+        return data;
+    }
+};
+
+}  // namespace
+
 ParameterEditor::ParameterEditor(QTableView* resultsList, const ParameterTypes& types, Run run,
                                  int rowIndex, QWidget* parent)
     : QWidget(parent),
@@ -20,7 +41,7 @@ ParameterEditor::ParameterEditor(QTableView* resultsList, const ParameterTypes& 
       types_(types),
       run_(std::move(run)),
       rowIndex_(rowIndex) {
-    name_ = new QPlainTextEdit(this);
+    name_ = new DottedNameView(this);
     name_->setReadOnly(true);
     name_->setFixedHeight(48);
     previous_ = new QPushButton(style()->standardIcon(QStyle::SP_ArrowUp), QString(), this);
@@ -69,7 +90,12 @@ void ParameterEditor::fillFromRow() {
     if (rowIndex_ >= 0 && rowIndex_ < rowCount()) {
         const QModelIndex name = model->index(rowIndex_, 0);
         change_->setEnabled(!model->data(name, Qt::DecorationRole).isNull());
-        name_->setPlainText(model->data(name).toString());
+        nameText_ = model->data(name).toString();
+        // A break after each dot: a long name wraps between its parts, not
+        // inside a word. The marks are only shown, never sent.
+        QString shown = nameText_;
+        shown.replace(QLatin1Char('.'), QStringLiteral(".\u200b"));
+        name_->setPlainText(shown);
         value_->setPlainText(showableValue(model->index(rowIndex_, 1).data().toString()));
     } else {
         change_->setEnabled(false);
@@ -95,7 +121,7 @@ void ParameterEditor::previousRow() { moveTo(rowIndex_ - 1); }
 void ParameterEditor::nextRow() { moveTo(rowIndex_ + 1); }
 
 void ParameterEditor::changeValue() {
-    const std::string name = name_->toPlainText().toStdString();
+    const std::string name = nameText_.toStdString();
     const std::string type = types_.find(name).value_or(std::string());
     // Sent as typed: the shown replacements are not reversed here.
     run_(MakeSetRequest(name, type, value_->toPlainText().toStdString()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 #include <functional>
 
@@ -47,6 +48,7 @@ class ParameterEditor : public QWidget {
     Run run_;
     int rowIndex_;
     QPlainTextEdit* name_ = nullptr;
+    QString nameText_;  // the row's name as it is, without the shown breaks
     QPlainTextEdit* value_ = nullptr;
     QPushButton* previous_ = nullptr;
     QPushButton* next_ = nullptr;

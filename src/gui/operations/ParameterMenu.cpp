@@ -79,7 +79,8 @@ void ParameterMenu::showAt(const QPoint& position) {
             resetCategories();
         }
     } else if (const auto found = entries.find(chosen); found != entries.end()) {
-        if (confirm(QStringLiteral("Are you sure you want to delete selected parameters?"))) {
+        if (confirm(QStringLiteral("Are you sure you want to delete selected parameters?\n\n%1")
+                        .arg(found->second->text(0)))) {
             deleteCategory(found->second);
         }
     }

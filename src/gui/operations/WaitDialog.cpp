@@ -6,13 +6,17 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "gui/common/MessageBoxes.h"
 #include "gui/operations/CredentialsDialog.h"
 #include "gui/operations/RunnerReaper.h"
 #include "gui/operations/WaitAnimation.h"
 #include "gui/operations/WaitObserver.h"
+#include "session/RunSummary.h"
 
 namespace halyard {
 
@@ -30,7 +34,14 @@ WaitDialog::WaitDialog(std::shared_ptr<OperationRunner> runner, OperationRequest
     QPointer<WaitDialog> self(this);
     WaitObserver::Target target;
     target.setStatusLine = [self](const QString& text) {
-        if (self) self->status_->setText(text);
+        if (!self) return;
+        self->status_->setText(text);
+        self->fitToTexts();
+    };
+    target.setStage = [self](const QString& text) {
+        if (!self) return;
+        self->stage_ = text;
+        self->showProgress();
     };
     target.closeWaitDialog = [self] {
         if (self) self->closeFromWorker();
@@ -66,11 +77,19 @@ void WaitDialog::buildLayout() {
     animation_ = new WaitAnimation(group);
     animation_->setObjectName(QStringLiteral("waitAnimation"));
     status_ = new QLabel(QStringLiteral("Waiting for CPE reply..."), group);
+    status_->setObjectName(QStringLiteral("statusLine"));
     status_->setAlignment(Qt::AlignCenter);
     status_->setTextFormat(Qt::PlainText);
+    progress_ = new QLabel(group);
+    progress_->setObjectName(QStringLiteral("progressLine"));
+    progress_->setAlignment(Qt::AlignCenter);
+    progress_->setTextFormat(Qt::PlainText);
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(status_);
+    texts->addWidget(progress_);
     auto* row = new QHBoxLayout(group);
     row->addWidget(animation_);
-    row->addWidget(status_, 1);
+    row->addLayout(texts, 1);
     row->addSpacing(32);
 
     stopButton_ = new QPushButton(QStringLiteral("Stop"), this);
@@ -80,12 +99,59 @@ void WaitDialog::buildLayout() {
     stopButton_->setFixedWidth(75);
     connect(stopButton_, &QPushButton::clicked, this, &WaitDialog::stop);
 
+    logsButton_ = new QPushButton(QStringLiteral("Logs..."), this);
+    logsButton_->setObjectName(QStringLiteral("logsButton"));
+    logsButton_->setAutoDefault(false);
+    logsButton_->setFixedWidth(75);
+    logsButton_->hide();
+    connect(logsButton_, &QPushButton::clicked, this, [this] {
+        if (openLogs_) openLogs_();
+    });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(logsButton_);
+    buttons->addWidget(stopButton_);
+    buttons->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 8);
     layout->addWidget(group);
-    layout->addWidget(stopButton_, 0, Qt::AlignHCenter);
+    layout->addLayout(buttons);
 
-    setFixedSize(340, 124);
+    // Twice a second: enough to see a run move, too seldom to slow its read.
+    ticker_.setInterval(500);
+    connect(&ticker_, &QTimer::timeout, this, &WaitDialog::showProgress);
+    showProgress();
+}
+
+// As wide as its texts, never narrower than before in this run (a box that
+// shrank and grew with each second would jitter), and never past the screen.
+void WaitDialog::fitToTexts() {
+    layout()->activate();
+    const QSize wanted = sizeHint().expandedTo(QSize(340, 124));
+    int widest = wanted.width();
+    if (const QScreen* shown = screen()) {
+        widest = std::min(widest, shown->availableGeometry().width() - 40);
+    }
+    const QSize next(std::max(widest, width()), std::max(wanted.height(), 124));
+    if (next == size()) return;
+    setFixedSize(next);
+    if (isVisible()) placeOverOwner();
+}
+
+// The stage on one line, the time taken and the rows received under it: a
+// long address then widens the box once, not at every tick.
+void WaitDialog::showProgress() {
+    const qint64 seconds = (clock_.isValid() ? clock_.elapsed() : 0) / 1000;
+    QString figures =
+        QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    const std::size_t rows = rowCounter_ ? rowCounter_() : 0;
+    if (rows > 0) {
+        figures += QStringLiteral(" \u00b7 ") + QString::fromStdString(GroupedCount(rows)) +
+                   (rows == 1 ? QStringLiteral(" parameter") : QStringLiteral(" parameters"));
+    }
+    progress_->setText(stage_.isEmpty() ? figures : stage_ + QLatin1Char('\n') + figures);
+    fitToTexts();
 }
 
 void WaitDialog::placeOverOwner() {
@@ -102,11 +168,28 @@ void WaitDialog::paintEvent(QPaintEvent* event) {
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
+void WaitDialog::setOpenLogs(std::function<void()> open) {
+    openLogs_ = std::move(open);
+    logsButton_->setVisible(static_cast<bool>(openLogs_));
+    fitToTexts();
+}
+
 QString WaitDialog::statusText() const { return status_->text(); }
+
+QString WaitDialog::progressText() const { return progress_->text(); }
+
+double WaitDialog::elapsedSeconds() const {
+    const qint64 ms =
+        endedAfterMs_ >= 0 ? endedAfterMs_ : (clock_.isValid() ? clock_.elapsed() : 0);
+    return static_cast<double>(ms) / 1000.0;
+}
 
 void WaitDialog::begin() {
     if (started_) return;
     started_ = true;
+    clock_.start();
+    ticker_.start();
+    showProgress();
     animation_->start();
     placeOverOwner();
     show();
@@ -136,13 +219,17 @@ void WaitDialog::finishRun() {
     if (ended_) return;
     if (isVisible()) QDialog::done(QDialog::Accepted);
     // runFinished was the run's last call: nothing will wait on this thread.
-    if (runner_) runner_->wait();
+    if (runner_) {
+        runner_->wait();
+        result_ = runner_->result();
+    }
     end(false);
 }
 
 void WaitDialog::stop() {
     if (ended_ || !started_) return;
     stopped_ = true;
+    result_ = RunResult{RunOutcome::Stopped, RunKind::Stopped, {}, {}};
     observer_->detach();
     if (runner_) {
         runner_->stop();
@@ -162,6 +249,8 @@ void WaitDialog::reject() {
 
 void WaitDialog::end(bool stopped) {
     ended_ = true;
+    endedAfterMs_ = clock_.isValid() ? clock_.elapsed() : 0;
+    ticker_.stop();
     animation_->stop();
     observer_->detach();
     runner_.reset();

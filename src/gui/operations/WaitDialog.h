@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "cwmp/OperationRequest.h"
 #include "session/OperationRunner.h"
+#include "session/RunResult.h"
 
 class QLabel;
 class QPushButton;
@@ -18,7 +21,8 @@ class WaitAnimation;
 class WaitObserver;
 
 // The small box in front of the main window while one operation runs: the
-// turning picture, "CPE Connection", the status line and Stop. The run itself
+// turning picture, "CPE Connection", the status line, a progress line (where
+// the run stands, the time it has taken, the rows received) and Stop. The run itself
 // belongs to an OperationRunner; this dialog is its observer through a
 // WaitObserver and the operator's one control over it.
 class WaitDialog : public QDialog {
@@ -30,6 +34,11 @@ class WaitDialog : public QDialog {
 
     // Called on the UI thread when the engine asks to fit the result columns.
     void setFitColumns(std::function<void()> fit) { fitColumns_ = std::move(fit); }
+    // Shows a "Logs..." button that calls this, so the logs can be read while
+    // the run writes them.
+    void setOpenLogs(std::function<void()> open);
+    // How many rows the run has received so far; asked on the UI thread.
+    void setRowCounter(std::function<std::size_t()> count) { rowCounter_ = std::move(count); }
 
     // Starts the run and shows the box; returns at once.
     void begin();
@@ -38,6 +47,10 @@ class WaitDialog : public QDialog {
 
     const OperationRequest& request() const { return request_; }
     QString statusText() const;
+    QString progressText() const;
+    // How the run ended (outcome Running until it has) and how long it took.
+    const RunResult& result() const { return result_; }
+    double elapsedSeconds() const;
     bool ended() const { return ended_; }
     bool stopped() const { return stopped_; }
 
@@ -59,6 +72,8 @@ class WaitDialog : public QDialog {
     void closeFromWorker();
     void finishRun();
     void end(bool stopped);
+    void showProgress();
+    void fitToTexts();
 
     std::shared_ptr<OperationRunner> runner_;
     std::shared_ptr<WaitObserver> observer_;
@@ -66,9 +81,18 @@ class WaitDialog : public QDialog {
     std::string deviceName_;
     QPointer<QWidget> owner_;
     std::function<void()> fitColumns_;
+    std::function<std::size_t()> rowCounter_;
+    QString stage_;
+    QElapsedTimer clock_;
+    qint64 endedAfterMs_ = -1;
+    QTimer ticker_;
+    RunResult result_;
     WaitAnimation* animation_ = nullptr;
     QLabel* status_ = nullptr;
+    QLabel* progress_ = nullptr;
     QPushButton* stopButton_ = nullptr;
+    QPushButton* logsButton_ = nullptr;
+    std::function<void()> openLogs_;
     bool started_ = false;
     bool ended_ = false;
     bool stopped_ = false;

@@ -82,6 +82,12 @@ void WaitObserver::setStatusLine(const std::string& text) {
     });
 }
 
+void WaitObserver::setStage(const std::string& text) {
+    post([text = QString::fromStdString(text)](Target& t) {
+        if (t.setStage) t.setStage(text);
+    });
+}
+
 void WaitObserver::closeWaitDialog() {
     post([](Target& t) {
         if (t.closeWaitDialog) t.closeWaitDialog();

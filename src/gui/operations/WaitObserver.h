@@ -22,6 +22,7 @@ class WaitObserver : public SessionObserver, public std::enable_shared_from_this
     // What the calls do on the UI thread.
     struct Target {
         std::function<void(const QString&)> setStatusLine;
+        std::function<void(const QString&)> setStage;
         std::function<void()> closeWaitDialog;
         std::function<void()> fitResultColumns;
         std::function<void(const QString&)> showMessage;
@@ -37,6 +38,7 @@ class WaitObserver : public SessionObserver, public std::enable_shared_from_this
     bool detached() const;
 
     void setStatusLine(const std::string& text) override;
+    void setStage(const std::string& text) override;
     void closeWaitDialog() override;
     void showMessage(const std::string& text) override;
     std::optional<Credentials> askCredentials(const std::string& message) override;

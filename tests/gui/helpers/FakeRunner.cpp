@@ -4,7 +4,27 @@
 
 namespace halyard::test {
 
-FakeRunner::FakeRunner(std::vector<Step> steps) : steps_(std::move(steps)) {}
+FakeRunner::FakeRunner(std::vector<Step> steps) : steps_(std::move(steps)) {
+    result_.outcome = RunOutcome::Completed;
+    result_.kind = RunKind::Success;
+}
+
+RunResult FakeRunner::result() const {
+    std::lock_guard lock(mutex_);
+    if (!finished_) return RunResult{};
+    if (stopped_) {
+        RunResult stopped;
+        stopped.outcome = RunOutcome::Stopped;
+        stopped.kind = RunKind::Stopped;
+        return stopped;
+    }
+    return result_;
+}
+
+void FakeRunner::setResult(RunResult result) {
+    std::lock_guard lock(mutex_);
+    result_ = std::move(result);
+}
 
 FakeRunner::~FakeRunner() {
     stop();
@@ -90,6 +110,10 @@ void FakeRunner::run() {
 
 FakeRunner::Step FakeRunner::statusLine(std::string text) {
     return [text](FakeRunner& r) { r.call([&](SessionObserver& o) { o.setStatusLine(text); }); };
+}
+
+FakeRunner::Step FakeRunner::stage(std::string text) {
+    return [text](FakeRunner& r) { r.call([&](SessionObserver& o) { o.setStage(text); }); };
 }
 
 FakeRunner::Step FakeRunner::closeDialog() {

@@ -29,6 +29,9 @@ class FakeRunner : public OperationRunner {
                std::shared_ptr<SessionObserver> observer) override;
     void stop() override;
     bool finished() const override { return finished_; }
+    RunResult result() const override;
+    // What result() gives once the script has run (by default a success).
+    void setResult(RunResult result);
     void wait() override;
 
     // Calls the observer if the link still holds it; false when cleared.
@@ -46,6 +49,7 @@ class FakeRunner : public OperationRunner {
 
     // Steps an engine run is made of.
     static Step statusLine(std::string text);
+    static Step stage(std::string text);
     static Step closeDialog();
     static Step fitColumns();
     static Step message(std::string text);
@@ -64,6 +68,7 @@ class FakeRunner : public OperationRunner {
     std::shared_ptr<SessionObserver> observer_;  // the link; cleared by stop()
     OperationRequest request_;
     std::string deviceName_;
+    RunResult result_;
     std::thread thread_;
     std::atomic<bool> started_{false};
     std::atomic<bool> stopped_{false};

@@ -1,0 +1,26 @@
+#include "store/UiPreferences.h"
+
+namespace halyard {
+
+namespace {
+constexpr const char* kWindowKey = "Software\\Halyard\\Window";
+}  // namespace
+
+std::optional<std::string> UiPreferences::value(const std::string& name) const {
+    try {
+        return registry_.value(kWindowKey, name);
+    } catch (const SettingsError&) {
+        return std::nullopt;
+    }
+}
+
+void UiPreferences::setValue(const std::string& name, const std::string& data) {
+    try {
+        registry_.write([&](RegistryWriter& writer) { writer.setValue(kWindowKey, name, data); });
+    } catch (const SettingsError&) {
+        // The window works as well without it; the store's own faults show
+        // where they matter, when devices are saved.
+    }
+}
+
+}  // namespace halyard
