@@ -68,8 +68,12 @@ fuzz: fuzz-build
 bench: build
 	@for b in $(BUILD)/bin/bench-*; do [ -x "$$b" ] && { echo "== $$b"; "$$b"; }; done; true
 
+# Without a display the window program says so, and the terminal program's help follows.
 run: build
-	@if [ -x $(BUILD)/bin/halyard ]; then $(BUILD)/bin/halyard; else $(BUILD)/bin/halyard-cli --help; fi
+	@if [ ! -x $(BUILD)/bin/halyard ]; then $(BUILD)/bin/halyard-cli --help; \
+	else $(BUILD)/bin/halyard || { status=$$?; \
+	  if [ -z "$$DISPLAY$$WAYLAND_DISPLAY$$QT_QPA_PLATFORM" ]; then echo; $(BUILD)/bin/halyard-cli --help; \
+	  else exit $$status; fi; }; fi
 
 # Halyard against the simulated gateway, in a throw-away settings folder.
 demo: build
