@@ -77,11 +77,15 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR ${HALYARD_VENDOR})
 set(CPACK_PACKAGE_CONTACT ${HALYARD_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${PROJECT_DESCRIPTION})
-set(CPACK_PACKAGE_DESCRIPTION
-  "Halyard plays a small, single-user ACS: it sends a home gateway (CPE) a connection request, \
-serves the device's CWMP session, and shows, exports and prints what the device answered. \
-The desktop program, halyard-cli (the same operations in a terminal) and halyard-cpe-sim \
-(a simulated gateway for trying Halyard without hardware).")
+# Lines of the long description as dpkg shows them (under 80 columns).
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Halyard plays a small, single-user ACS: it sends a home gateway (CPE) a"
+  "connection request, serves the device's CWMP session, and shows, exports"
+  "and prints what the device answered."
+  ""
+  "The package holds the desktop program, halyard-cli (the same operations in"
+  "a terminal) and halyard-cpe-sim (a simulated gateway for trying Halyard"
+  "without hardware).")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # Debug information stays in the build; the package carries stripped programs.
 set(CPACK_STRIP_FILES ON)
