@@ -2,8 +2,9 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: deps test-deps configure build test test-core test-asan test-tsan test-fuzz fuzz fuzz-build bench run demo format-check tidy clean
+.PHONY: deps test-deps configure build install package test test-core test-asan test-tsan test-fuzz fuzz fuzz-build bench run demo format-check tidy clean
 
 deps:
 	@scripts/install-deps
@@ -16,6 +17,15 @@ configure: deps
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
+
+# The programs, desktop entry, icons, man pages and completions below PREFIX
+# (DESTDIR is honoured for staging).
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+# The .deb, in $(BUILD): halyard_<version>-1_<architecture>.deb.
+package: build
+	@cmake --build $(BUILD) --target package
 
 # The format check, every test of the normal build, then the core and end-to-end tests again
 # under AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of
@@ -68,8 +78,12 @@ fuzz: fuzz-build
 bench: build
 	@for b in $(BUILD)/bin/bench-*; do [ -x "$$b" ] && { echo "== $$b"; "$$b"; }; done; true
 
+# Without a display the window program says so, and the terminal program's help follows.
 run: build
-	@if [ -x $(BUILD)/bin/halyard ]; then $(BUILD)/bin/halyard; else $(BUILD)/bin/halyard-cli --help; fi
+	@if [ ! -x $(BUILD)/bin/halyard ]; then $(BUILD)/bin/halyard-cli --help; \
+	else $(BUILD)/bin/halyard || { status=$$?; \
+	  if [ -z "$$DISPLAY$$WAYLAND_DISPLAY$$QT_QPA_PLATFORM" ]; then echo; $(BUILD)/bin/halyard-cli --help; \
+	  else exit $$status; fi; }; fi
 
 # Halyard against the simulated gateway, in a throw-away settings folder.
 demo: build

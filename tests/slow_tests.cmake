@@ -1,6 +1,7 @@
 # Read by ctest after the discovered GoogleTest lists: the tests that start
 # Chromium or tinyproxy, or kill a writer in a loop, carry the label "slow" and
-# a longer time limit of their own (`ctest -LE slow` leaves them out).
+# a longer time limit of their own (`ctest -LE slow` leaves them out). The
+# packaging test, a plain add_test, is labelled where it is added.
 set(halyard_slow_tests
   ReportFolder.ABrowserShowsEveryRowAndTheTextsAsText
   ConnectionRequestTest.ProxyThenServerCredentialsThroughTinyproxy

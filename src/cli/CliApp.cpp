@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ostream>
 
+#include "HalyardProject.h"
 #include "cli/CliContext.h"
 #include "cli/CommandLine.h"
 #include "cli/ExitCodes.h"
@@ -42,6 +43,8 @@ constexpr const char* kFooter =
 int RunCli(const std::vector<std::string>& args, CliContext& context) {
     CLI::App app(kDescription, "halyard-cli");
     app.footer(kFooter);
+    app.set_version_flag("--version", std::string("halyard-cli ") + kHalyardVersion,
+                         "Print the version and exit");
     app.require_subcommand(1);
     Action action;
     AddDeviceCommands(app, context, action);

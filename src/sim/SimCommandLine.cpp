@@ -7,6 +7,7 @@
 #include <charconv>
 #include <map>
 
+#include "HalyardProject.h"
 #include "sim/RpcHandler.h"
 
 namespace halyard {
@@ -36,7 +37,10 @@ std::optional<SimOptions> ParseSimCommandLine(int argc, const char* const* argv,
     const std::map<std::string, CrAuth> authNames = {
         {"digest", CrAuth::Digest}, {"basic", CrAuth::Basic}, {"none", CrAuth::None}};
 
-    CLI::App app{"halyard-cpe-sim: a simulated TR-069 home gateway"};
+    // Named here, not after argv[0], so --help reads the same from any folder.
+    CLI::App app{"halyard-cpe-sim: a simulated TR-069 home gateway", "halyard-cpe-sim"};
+    app.set_version_flag("--version", std::string("halyard-cpe-sim ") + kHalyardVersion,
+                         "print the version and exit");
     app.add_option("--acs-url", options.acsUrl, "URL of the ACS")->required();
     app.add_option("--acs-username", options.acsUsername, "user name for the ACS");
     app.add_option("--acs-password", options.acsPassword, "password for the ACS");

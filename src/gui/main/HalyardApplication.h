@@ -3,6 +3,7 @@
 #include <QString>
 #include <filesystem>
 
+#include "HalyardProject.h"
 #include "cwmp/ParameterTypes.h"
 #include "results/ResultsTable.h"
 #include "session/SessionLogs.h"
@@ -16,7 +17,7 @@ class HalyardApplication {
   public:
     HalyardApplication();
 
-    static QString versionText() { return QStringLiteral("2.2"); }
+    static QString versionText() { return QString::fromLatin1(kHalyardVersion); }
 
     // $XDG_CONFIG_HOME/Corvane/Halyard/settings.sqlite (default ~/.config/...).
     static std::filesystem::path defaultSettingsPath();

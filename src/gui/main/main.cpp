@@ -2,12 +2,18 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <cstdlib>
+#include <iostream>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "HalyardProject.h"
 #include "gui/devices/DevicesCommand.h"
+#include "gui/main/DisplayCheck.h"
 #include "gui/main/HalyardApplication.h"
 #include "gui/main/MainWindow.h"
 #include "gui/main/SingleInstance.h"
+#include "gui/main/WindowCommandLine.h"
 #include "gui/operations/OperationDialogs.h"
 #include "gui/operations/ParameterMenu.h"
 #include "gui/operations/RunnerReaper.h"
@@ -20,10 +26,21 @@
 #include "store/UiPreferences.h"
 
 int main(int argc, char* argv[]) {
+    // Before the QApplication: --help, --version and the missing display are
+    // answered on the terminal, where Qt would abort without a display.
+    const std::vector<std::string> args(argv, argv + argc);
+    if (const auto answered = halyard::AnswerInformationOptions(args, std::cout)) return *answered;
+    if (!halyard::CanShowWindows(args, std::getenv)) {
+        std::cerr << halyard::kNoDisplayMessage << std::endl;
+        return 1;
+    }
+
     halyard::KeepHeapForLargeReplies();
     QApplication qt(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
     QApplication::setApplicationName(QStringLiteral("Halyard"));
+    // Wayland matches the window to its desktop entry (and icon) by this name.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(halyard::kHalyardDesktopId));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
 
     // The application object first: the log folder exists before anything runs.
