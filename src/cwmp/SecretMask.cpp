@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
@@ -247,8 +248,7 @@ class Scanner {
     // the next tag of any kind, so no two Names share text and reading them
     // all stays linear. Most names hold none of these and are read in place.
     std::string_view nameText(std::size_t begin) {
-        std::size_t pos = xml_.find_first_of("<&", begin);
-        if (pos == std::string_view::npos) pos = xml_.size();
+        std::size_t pos = findTextEnd(begin);
         if (pos == xml_.size() || (xml_[pos] == '<' && !isTextMarkup(pos))) {
             return xml_.substr(begin, pos - begin);
         }
@@ -260,12 +260,21 @@ class Scanner {
                 if (!isTextMarkup(pos)) break;
                 pos = appendMarkupText(pos);
             } else {
-                const std::size_t next = std::min(xml_.find_first_of("<&", pos), xml_.size());
+                const std::size_t next = findTextEnd(pos);
                 decoded_.append(xml_.substr(pos, next - pos));
                 pos = next;
             }
         }
         return decoded_;
+    }
+
+    // The first "<" or "&" from `from` on; the end when there is none. Two
+    // memchr calls: find_first_of tests the set byte by byte, and a reply
+    // has a Name for every parameter.
+    std::size_t findTextEnd(std::size_t from) const {
+        const std::size_t lt = std::min(xml_.find('<', from), xml_.size());
+        const void* amp = std::memchr(xml_.data() + from, '&', lt - from);
+        return amp ? static_cast<std::size_t>(static_cast<const char*>(amp) - xml_.data()) : lt;
     }
 
     bool isTextMarkup(std::size_t pos) const {

@@ -86,6 +86,7 @@ void ResultsTable::setWritable(std::size_t index) {
 
 void ResultsTable::clear() {
     std::lock_guard lock(mutex_);
+    if (!rows_.empty()) ++reorders_;
     firstRowByName_.clear();
     rows_.clear();
     texts_.clear();
@@ -134,11 +135,17 @@ void ResultsTable::sort(int column, bool ascending) {
     rows_ = std::move(sorted);
     rebuildIndexLocked();
     ++version_;
+    ++reorders_;
 }
 
 std::uint64_t ResultsTable::version() const {
     std::lock_guard lock(mutex_);
     return version_;
+}
+
+ResultsTable::ChangeCounts ResultsTable::changeCounts() const {
+    std::lock_guard lock(mutex_);
+    return {rows_.size(), reorders_, cellChanges_};
 }
 
 std::optional<std::size_t> ResultsTable::findRowLocked(std::string_view name) const {
@@ -215,6 +222,7 @@ void ResultsTable::setValueLocked(std::size_t index, std::string_view value) {
     }
     row.valueSize = size;
     ++version_;
+    ++cellChanges_;
     if (unusedTextBytes_ > kUnusedTextSlack && unusedTextBytes_ > texts_.size() / 2) {
         try {
             compactTextsLocked();
@@ -241,6 +249,7 @@ void ResultsTable::setWritableLocked(std::size_t index) {
     if (index >= rows_.size()) return;
     rows_[index].writable = true;
     ++version_;
+    ++cellChanges_;
 }
 
 void ResultsTable::reserveLocked(std::size_t more) {

@@ -53,6 +53,22 @@ class ResultsTable {
     // Grows with every change, so a view can tell cheaply whether to refresh.
     std::uint64_t version() const;
 
+    // What a view that reads the rows in place compares to bring itself up
+    // to date: how many rows there are, how often rows were removed or
+    // reordered (clear, sort), and how often a row's value or mark changed.
+    struct ChangeCounts {
+        std::size_t rowCount = 0;
+        std::uint64_t reorders = 0;
+        std::uint64_t cellChanges = 0;
+    };
+    ChangeCounts changeCounts() const;
+
+    // Hands row `index` to visit(name, value, writable) with the table
+    // locked; false, visiting nothing, when there is no such row. The views
+    // are valid during the call only.
+    template <class Visit>
+    bool visitRow(std::size_t index, Visit&& visit) const;
+
     // Runs change(Editor&) with the table locked once. A lookup and the change
     // that uses its row index then see no sort or clear from another thread in
     // between, and a writer filling many rows pays for one lock, not one per field.
@@ -87,6 +103,8 @@ class ResultsTable {
     std::vector<std::uint8_t> indexed_;
     std::size_t nextGuess_ = 0;
     std::uint64_t version_ = 0;
+    std::uint64_t reorders_ = 0;
+    std::uint64_t cellChanges_ = 0;
 };
 
 // The table as seen from inside ResultsTable::edit; valid only there.
@@ -139,6 +157,15 @@ template <class Visit>
 void ResultsTable::forEachRow(Visit&& visit) const {
     std::lock_guard lock(mutex_);
     for (const StoredRow& row : rows_) visit(row.nameText(), row.valueText(), row.writable);
+}
+
+template <class Visit>
+bool ResultsTable::visitRow(std::size_t index, Visit&& visit) const {
+    std::lock_guard lock(mutex_);
+    if (index >= rows_.size()) return false;
+    const StoredRow& row = rows_[index];
+    visit(row.nameText(), row.valueText(), row.writable);
+    return true;
 }
 
 template <class Change>

@@ -283,8 +283,11 @@ void AcsSession::handlePost(HttpRequest& request) {
         return;
     }
     if (!state_.deviceRequest.empty()) return;
-    // Last use of the body: the parser may take it apart.
+    // Last use of the body: the parser may take it apart. Freed here, not
+    // with the request after the next message has gone out: the device's
+    // next reply may then already be coming in.
     parser_.parseResponse(std::move(body), state_);
+    std::string().swap(body);
     if (reply == Reply::Names && state_.readingByName) takeValueNames();
 }
 

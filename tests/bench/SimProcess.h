@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -61,8 +62,10 @@ inline std::string RequestEnvelope(const char* id, const std::string& body) {
 }
 
 // The simulator's names and values replies for the Hosts branch of a model
-// with `count` generated hosts; empty when it could not answer.
-inline std::vector<std::string> HostsReplies(std::size_t count) {
+// with `count` generated hosts; empty when it could not answer. With
+// `answerMs`, the time its code took to answer both (the model's building
+// left out, as the simulator does that before it listens).
+inline std::vector<std::string> HostsReplies(std::size_t count, double* answerMs = nullptr) {
     DataModel model = BuildDefaultModel();
     AddGeneratedHosts(model, count);
     SimOptions options;
@@ -79,7 +82,13 @@ inline std::vector<std::string> HostsReplies(std::size_t count) {
                                                "</string></ParameterNames>"
                                                "</cwmp:GetParameterValues>")}) {
         std::string why;
+        const auto start = std::chrono::steady_clock::now();
         auto reply = AnswerAcsRequest(request, context, &why);
+        if (answerMs) {
+            *answerMs +=
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
+        }
         if (!reply) return {};
         bodies.push_back(std::move(*reply));
     }

@@ -11,6 +11,9 @@
 // session, output); floor_wall_ms from the sink's start until it has taken
 // both bodies and exited. Each is the median of HALYARD_BENCH_REPEATS runs
 // (default 3); peak_rss_mb is halyard-cli's largest resident size.
+// Before them, per N: sim_answer_ms, the simulator's own time to build its two
+// replies, once, in this process. halyard-cli's run waits for it; the floor,
+// sent replies built in advance, does not.
 // Usage: bench-cli [N ...]   (default 10000 100000)
 
 #include <microhttpd.h>
@@ -145,7 +148,12 @@ void MeasureCount(std::size_t count) {
         if (sim > 0) ::kill(sim, SIGTERM);
         return;
     }
-    const std::vector<std::string> bodies = bench::HostsReplies(count);
+    double answerMs = 0;
+    const std::vector<std::string> bodies = bench::HostsReplies(count, &answerMs);
+    // Not a part of the floor, but of every halyard-cli run: the device
+    // builds each reply while halyard-cli waits for it.
+    std::printf("params=%zu sim_answer_ms=%.0f (inside wall_ms, not in floor_wall_ms)\n", count,
+                answerMs);
     for (const char* format : {"csv", "json"}) {
         std::vector<double> walls, peaks, floors;
         bool ok = true;

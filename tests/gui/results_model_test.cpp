@@ -53,6 +53,51 @@ class ResultsModelTest : public QObject {
         QCOMPARE(changed.size(), 1);
     }
 
+    // The model keeps no copy of the rows: a cell shows what the table holds
+    // now; a refresh repaints changed values without a reset, and new rows
+    // alone repaint nothing already shown.
+    void cellsComeFromTheTable() {
+        ResultsTable table;
+        table.appendRow("A.one", "1");
+        table.appendRow("A.two", "2");
+        ResultsModel model(table);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+        table.setValue(1, "two");
+        table.setWritable(0);
+        QCOMPARE(model.index(1, 1).data().toString(), QStringLiteral("two"));
+        QVERIFY(model.index(0, 0).data(Qt::DecorationRole).isValid());
+        model.refresh();
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(inserted.size(), 0);
+
+        table.appendRow("A.three", "3");
+        model.refresh();
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(model.index(2, 0).data().toString(), QStringLiteral("A.three"));
+    }
+
+    // Rows emptied by another thread before the next refresh show as empty
+    // cells until it comes.
+    void rowsGoneBeforeTheRefreshShowEmpty() {
+        ResultsTable table;
+        table.appendRow("A.one", "1");
+        table.appendRow("A.two", "2");
+        ResultsModel model(table);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        table.clear();
+        QCOMPARE(model.rowCount(), 2);
+        QVERIFY(!model.index(1, 0).data().isValid());
+        QVERIFY(!model.index(1, 0).data(Qt::DecorationRole).isValid());
+        model.refresh();
+        QCOMPARE(reset.size(), 1);
+        QCOMPARE(model.rowCount(), 0);
+    }
+
     void clearingAndSortingReset() {
         ResultsTable table;
         table.appendRow("b", "2");

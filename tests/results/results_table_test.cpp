@@ -186,6 +186,54 @@ TEST(ResultsTable, ValuesSetAgainKeepEveryRowsOwnText) {
     }
 }
 
+// A view that reads rows in place tells from these counts whether to insert
+// rows, repaint the cells it shows, or start again.
+TEST(ResultsTable, ChangeCountsTellAppendsEditsAndReorders) {
+    struct Case {
+        const char* what;
+        void (*change)(ResultsTable&);
+        std::size_t rows;
+        bool reordered;
+        bool cellsChanged;
+    };
+    const Case cases[] = {
+        {"append", [](ResultsTable& t) { t.appendRow("c", "3"); }, 3, false, false},
+        {"value", [](ResultsTable& t) { t.setValue(0, "changed"); }, 2, false, true},
+        {"mark", [](ResultsTable& t) { t.setWritable(1); }, 2, false, true},
+        {"sort", [](ResultsTable& t) { t.sort(0, true); }, 2, true, false},
+        {"clear", [](ResultsTable& t) { t.clear(); }, 0, true, false},
+        {"row out of range", [](ResultsTable& t) { t.setValue(5, "x"); }, 2, false, false},
+    };
+    for (const Case& c : cases) {
+        ResultsTable table;
+        table.appendRow("b", "2");
+        table.appendRow("a", "1");
+        const ResultsTable::ChangeCounts before = table.changeCounts();
+        c.change(table);
+        const ResultsTable::ChangeCounts after = table.changeCounts();
+        EXPECT_EQ(after.rowCount, c.rows) << c.what;
+        EXPECT_EQ(after.reorders != before.reorders, c.reordered) << c.what;
+        EXPECT_EQ(after.cellChanges != before.cellChanges, c.cellsChanged) << c.what;
+    }
+    ResultsTable empty;
+    const auto before = empty.changeCounts();
+    empty.clear();  // nothing removed: nothing for a view to start again for
+    EXPECT_EQ(empty.changeCounts().reorders, before.reorders);
+}
+
+TEST(ResultsTable, VisitRowHandsOverOneRowOrNothing) {
+    ResultsTable table;
+    table.appendRow("A.first", "1");
+    table.setWritable(table.appendRow("A.second", std::string("v\0\xff", 3)));
+    std::string seen;
+    EXPECT_TRUE(table.visitRow(1, [&](std::string_view name, std::string_view value, bool w) {
+        seen = std::string(name) + "=" + std::string(value) + (w ? " writable" : "");
+    }));
+    EXPECT_EQ(seen, std::string("A.second=v\0\xff writable", 21));
+    EXPECT_FALSE(table.visitRow(2, [&](std::string_view, std::string_view, bool) { seen = "!"; }));
+    EXPECT_EQ(seen.front(), 'A');
+}
+
 TEST(ResultsTable, FilledByOneThreadWhileAnotherReads) {
     constexpr int kRows = 20000;
     ResultsTable table;

@@ -1,5 +1,8 @@
 #include "gui/logs/DisplayedResults.h"
 
+#include <string>
+#include <string_view>
+
 #include "gui/main/ResultsModel.h"
 
 namespace halyard {
@@ -9,9 +12,10 @@ DisplayedResults TakeDisplayedResults(const ResultsModel& model) {
     for (int column = 0; column < model.columnCount(); ++column) {
         shown.headers.push_back(model.headerData(column, Qt::Horizontal).toString().toStdString());
     }
-    const auto& rows = model.shownRows();
-    shown.rows.reserve(rows.size());
-    for (const ResultRow& row : rows) shown.rows.push_back({row.name, row.value});
+    shown.rows.reserve(static_cast<std::size_t>(model.rowCount()));
+    model.forEachShownRow([&shown](std::string_view name, std::string_view value, bool) {
+        shown.rows.push_back({std::string(name), std::string(value)});
+    });
     return shown;
 }
 

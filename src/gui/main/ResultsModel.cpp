@@ -9,23 +9,35 @@ ResultsModel::ResultsModel(ResultsTable& table, QObject* parent)
     EnsureResources();
     writableIcon_ = QIcon(QStringLiteral(":/icons/writable.svg"));
     connect(&timer_, &QTimer::timeout, this, &ResultsModel::refresh);
-    refresh();
+    seen_ = table_.changeCounts();
+    shownRows_ = seen_.rowCount;
 }
 
 int ResultsModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : static_cast<int>(shownRows_);
 }
 
 int ResultsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }
 
 QVariant ResultsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
-    const ResultRow& row = rows_[static_cast<std::size_t>(index.row())];
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
-        return QString::fromStdString(index.column() == 0 ? row.name : row.value);
-    }
-    if (role == Qt::DecorationRole && index.column() == 0 && row.writable) return writableIcon_;
-    return {};
+    const bool text = role == Qt::DisplayRole || role == Qt::ToolTipRole;
+    const bool mark = role == Qt::DecorationRole && index.column() == 0;
+    if (!text && !mark) return {};
+    QVariant cell;
+    // A row the table no longer has (emptied by another thread before the
+    // next refresh) shows as empty.
+    table_.visitRow(static_cast<std::size_t>(index.row()),
+                    [&](std::string_view name, std::string_view value, bool writable) {
+                        if (mark) {
+                            if (writable) cell = writableIcon_;
+                            return;
+                        }
+                        const std::string_view shown = index.column() == 0 ? name : value;
+                        cell =
+                            QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
+                    });
+    return cell;
 }
 
 QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -40,53 +52,34 @@ void ResultsModel::clearResults() {
     refresh();
 }
 
-bool ResultsModel::keepsPrefix(const std::vector<ResultRow>& rows) const {
-    if (rows.size() < rows_.size()) return false;
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (rows[i].name != rows_[i].name) return false;
-    }
-    return true;
+void ResultsModel::resetTo(const ResultsTable::ChangeCounts& counts) {
+    beginResetModel();
+    shownRows_ = counts.rowCount;
+    seen_ = counts;
+    endResetModel();
 }
 
 void ResultsModel::refresh() {
-    const std::uint64_t version = table_.version();
-    if (version == seenVersion_ && !rows_.empty()) return;
-    std::vector<ResultRow> rows = table_.rows();
-    seenVersion_ = version;
-    if (!keepsPrefix(rows)) {
-        // Cleared or reordered (a sort): the rows shown are no longer a prefix.
-        beginResetModel();
-        rows_ = std::move(rows);
-        endResetModel();
-        return;
-    }
-    const int oldCount = rowCount();
-    const int newCount = static_cast<int>(rows.size());
-    if (newCount > oldCount) {
-        beginInsertRows({}, oldCount, newCount - 1);
-        rows_.resize(rows.size());
-        std::move(rows.begin() + oldCount, rows.end(), rows_.begin() + oldCount);
+    const ResultsTable::ChangeCounts now = table_.changeCounts();
+    // Cleared or reordered (a sort): the rows shown are no longer a prefix.
+    if (now.reorders != seen_.reorders || now.rowCount < shownRows_) return resetTo(now);
+    const std::size_t oldCount = shownRows_;
+    if (now.rowCount > oldCount) {
+        beginInsertRows({}, static_cast<int>(oldCount), static_cast<int>(now.rowCount) - 1);
+        shownRows_ = now.rowCount;
         endInsertRows();
     }
-    // Values and marks of rows already shown may have been filled in since.
-    bool changed = false;
-    for (int i = 0; i < oldCount; ++i) {
-        auto& shown = rows_[static_cast<std::size_t>(i)];
-        auto& fresh = rows[static_cast<std::size_t>(i)];
-        if (!(shown == fresh)) {
-            shown = std::move(fresh);
-            changed = true;
-        }
+    // Values and marks of rows already shown may have been filled in since;
+    // the view repaints only the cells it shows.
+    if (now.cellChanges != seen_.cellChanges && oldCount > 0) {
+        emit dataChanged(index(0, 0), index(static_cast<int>(oldCount) - 1, 1));
     }
-    if (changed) emit dataChanged(index(0, 0), index(oldCount - 1, 1));
+    seen_ = now;
 }
 
 void ResultsModel::sortResults(int column, bool ascending) {
     table_.sort(column, ascending);
-    beginResetModel();
-    rows_ = table_.rows();
-    seenVersion_ = table_.version();
-    endResetModel();
+    resetTo(table_.changeCounts());
 }
 
 void ResultsModel::startPolling(int intervalMs) { timer_.start(intervalMs); }

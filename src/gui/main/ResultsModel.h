@@ -3,17 +3,18 @@
 #include <QAbstractTableModel>
 #include <QIcon>
 #include <QTimer>
-#include <cstdint>
-#include <vector>
+#include <cstddef>
+#include <string_view>
 
 #include "results/ResultsTable.h"
 
 namespace halyard {
 
 // The results list's model over the core ResultsTable. The listener fills the
-// table on its own thread; this model copies it in batches (a poll of the
-// table's version while a session runs, and a refresh at the end), so the
-// worker never makes a cross-thread call per row.
+// table on its own thread; the model reads each cell from the table when the
+// view asks for it and keeps no copy of the rows. It tells the view of new
+// rows in batches (a poll of the table while a session runs, and a refresh at
+// the end), so the worker never makes a cross-thread call per row.
 class ResultsModel : public QAbstractTableModel {
     Q_OBJECT
   public:
@@ -26,13 +27,16 @@ class ResultsModel : public QAbstractTableModel {
                         int role = Qt::DisplayRole) const override;
 
     ResultsTable& table() { return table_; }
-    // The rows the view shows, in its order, with their texts as stored: the
-    // display strings cannot carry bytes that are not UTF-8.
-    const std::vector<ResultRow>& shownRows() const { return rows_; }
+    // Hands the rows the view shows, in its order, to visit(name, value,
+    // writable) with their texts as stored: the display strings cannot carry
+    // bytes that are not UTF-8. The views are valid during the call only.
+    template <class Visit>
+    void forEachShownRow(Visit&& visit) const;
 
     // Empties the table and the view.
     void clearResults();
-    // Brings the view up to date with the table; cheap when nothing changed.
+    // Brings the view up to date with the table; cheap when nothing changed,
+    // and never a copy of the rows.
     void refresh();
     // Sorts the table (ResultsTable::sort) and shows the new order with one
     // reset, however many rows there are.
@@ -42,13 +46,22 @@ class ResultsModel : public QAbstractTableModel {
     bool polling() const { return timer_.isActive(); }
 
   private:
-    bool keepsPrefix(const std::vector<ResultRow>& rows) const;
+    void resetTo(const ResultsTable::ChangeCounts& counts);
 
     ResultsTable& table_;
-    std::vector<ResultRow> rows_;
-    std::uint64_t seenVersion_ = 0;
+    // The rows the view knows of, and the table's counts when it was told.
+    std::size_t shownRows_ = 0;
+    ResultsTable::ChangeCounts seen_;
     QTimer timer_;
     QIcon writableIcon_;
 };
+
+template <class Visit>
+void ResultsModel::forEachShownRow(Visit&& visit) const {
+    std::size_t row = 0;
+    table_.forEachRow([&](std::string_view name, std::string_view value, bool writable) {
+        if (row++ < shownRows_) visit(name, value, writable);
+    });
+}
 
 }  // namespace halyard
