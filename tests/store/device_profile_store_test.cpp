@@ -36,7 +36,9 @@ DeviceProfile NumberedProfile(const std::string& tag) {
             tag + "-cpeuser",
             tag + "-cpepass",
             "1",
-            "http://" + tag + ":7547/"};
+            "http://" + tag + ":7547/",
+            "tr181",
+            "Device."};
 }
 
 std::vector<std::string> NamesOf(const DeviceList& devices) {
@@ -73,7 +75,9 @@ TEST_F(DeviceProfileStoreTest, AllFieldsRoundTripExactly) {
                                 std::string(300, 'p'),
                                 "",
                                 "1",
-                                "http://[2001:db8::1]:7547/" + longText};
+                                "http://[2001:db8::1]:7547/" + longText,
+                                "tr098",
+                                "Device." + longText};
     const std::string name = "Living room \xc3\xbc " + std::string(400, 'n');
     {
         SettingsRegistry registry(file());
@@ -92,25 +96,28 @@ TEST_F(DeviceProfileStoreTest, ValuesAreStoredUnderTheirRegistryNamesInWriteOrde
     const auto values = registry.values("Software\\Halyard\\Devices\\Gw");
     std::vector<std::string> names;
     for (const auto& [valueName, data] : values) names.push_back(valueName);
-    EXPECT_EQ(names, (std::vector<std::string>{"ACSPort", "ACSPath", "ACSUsername", "ACSPassword",
-                                               "CPEPort", "CPEPath", "CPEProxy", "CPEAddress",
-                                               "CPEUsername", "CPEPassword", "ValuesByName",
-                                               "ReportedConnectionRequestURL"}));
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "ACSPort", "ACSPath", "ACSUsername", "ACSPassword", "CPEPort", "CPEPath",
+                         "CPEProxy", "CPEAddress", "CPEUsername", "CPEPassword", "ValuesByName",
+                         "ReportedConnectionRequestURL", "DataModel", "DataModelRoot"}));
     EXPECT_EQ(registry.value("SOFTWARE\\halyard\\devices\\gW", "cpeaddress"), "g-address");
     EXPECT_EQ(registry.value("Software\\Halyard\\Devices\\Gw", "valuesbyname"), "1");
     EXPECT_EQ(registry.value("Software\\Halyard\\Devices\\Gw", "ReportedConnectionRequestUrl"),
               "http://g:7547/");
 }
 
-// A device stored before ValuesByName and the reported URL existed holds ten
-// values: it reads as before, the two new ones empty, and a change keeps it whole.
+// A device stored before ValuesByName, the reported URL and the data model
+// values existed holds ten values: it reads as before, the newer ones empty,
+// and a change keeps it whole.
 TEST_F(DeviceProfileStoreTest, DeviceStoredWithTheTenOlderValuesStillLoads) {
     SettingsRegistry registry(file());
     const DeviceProfile full = NumberedProfile("old");
     registry.write([&](RegistryWriter& w) {
         for (const auto& field : kDeviceProfileFields) {
             if (field.member == &DeviceProfile::ValuesByName ||
-                field.member == &DeviceProfile::ReportedConnectionRequestURL) {
+                field.member == &DeviceProfile::ReportedConnectionRequestURL ||
+                field.member == &DeviceProfile::DataModel ||
+                field.member == &DeviceProfile::DataModelRoot) {
                 continue;
             }
             w.setValue("Software\\Halyard\\Devices\\Old", field.name, full.*field.member);
@@ -121,6 +128,8 @@ TEST_F(DeviceProfileStoreTest, DeviceStoredWithTheTenOlderValuesStillLoads) {
     DeviceProfile expected = full;
     expected.ValuesByName.clear();
     expected.ReportedConnectionRequestURL.clear();
+    expected.DataModel.clear();
+    expected.DataModelRoot.clear();
     EXPECT_EQ(store.readDeviceProfile("Old"), expected);
 
     store.saveReportedConnectionRequestUrl("old", "http://192.0.2.1:7547/cr");
@@ -152,6 +161,26 @@ TEST_F(DeviceProfileStoreTest, ReportedUrlIsNotedForAStoredDeviceOnly) {
     EXPECT_EQ(store.listDeviceNames(), (std::vector<std::string>{"Gateway", "Lab"}));
     EXPECT_EQ(registry.subkeyNames("Software\\Halyard\\Devices\\Gateway"),
               std::vector<std::string>{});
+    EXPECT_EQ(store.readDeviceProfile("Gateway"), gateway);
+}
+
+TEST_F(DeviceProfileStoreTest, DataModelRootIsNotedForAStoredDeviceOnly) {
+    SettingsRegistry registry(file());
+    DeviceProfileStore store(registry);
+    store.saveDeviceProfiles({{"Gateway", NumberedProfile("g")}, {"Lab", NumberedProfile("l")}});
+
+    store.saveDataModelRoot("gateway", "InternetGatewayDevice.");
+    DeviceProfile gateway = NumberedProfile("g");
+    gateway.DataModelRoot = "InternetGatewayDevice.";
+    EXPECT_EQ(store.readDeviceProfile("Gateway"), gateway);
+    EXPECT_EQ(store.readDeviceProfile("Lab"), NumberedProfile("l"));
+    EXPECT_EQ(registry.value("Software\\Halyard\\Devices\\Gateway", "DataModelRoot"),
+              "InternetGatewayDevice.");
+
+    for (const std::string name : {"Removed", "", "Gateway\\Sub"}) {
+        store.saveDataModelRoot(name, "Device.");
+    }
+    EXPECT_EQ(store.listDeviceNames(), (std::vector<std::string>{"Gateway", "Lab"}));
     EXPECT_EQ(store.readDeviceProfile("Gateway"), gateway);
 }
 
