@@ -9,9 +9,9 @@ namespace halyard::cli {
 
 namespace {
 
-void AddSetting(CLI::App* command, const std::string& name, std::optional<std::string>& target,
-                const std::string& help) {
-    command->add_option_function<std::string>(
+CLI::Option* AddSetting(CLI::App* command, const std::string& name,
+                        std::optional<std::string>& target, const std::string& help) {
+    return command->add_option_function<std::string>(
         name, [&target](const std::string& value) { target = value; }, help);
 }
 
@@ -52,6 +52,11 @@ void AddSetCommand(CLI::App& device, CliContext& context, Action& action) {
            "--values-by-name", [&c](const std::string& value) { c.valuesByName = value == "yes"; },
            "yes: read values by full names (the device cannot read a partial path)")
         ->check(CLI::IsMember({"yes", "no"}));
+    AddSetting(set, "--data-model", c.dataModel,
+               "Data model of the statistics views, the ping and the default categories:\n"
+               "auto (the root the device's Inform shows), tr098 (InternetGatewayDevice.) or\n"
+               "tr181 (Device.)")
+        ->check(CLI::IsMember({"auto", "tr098", "tr181"}));
     set->add_flag("--cpe-address-from-last-inform", c.cpeAddressFromLastInform,
                   "Take CPE address, port and path from the URL the device last reported")
         ->excludes("--cpe-address")
@@ -85,7 +90,8 @@ void AddDeviceCommands(CLI::App& app, CliContext& context, Action& action) {
     CLI::App* show =
         device->add_subcommand("show",
                                "Print the device's settings (passwords as ********) and the\n"
-                               "connection request URL it last reported, if any");
+                               "connection request URL and data model root it last reported,\n"
+                               "if any");
     show->add_option("NAME", *showName, "Device name")->required();
     show->callback([&context, &action, showName] {
         action = [&context, showName] { return DeviceCommands(context).show(*showName); };

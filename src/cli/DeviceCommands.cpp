@@ -11,6 +11,7 @@
 #include "cli/DeviceStore.h"
 #include "cli/ExitCodes.h"
 #include "cli/TerminalText.h"
+#include "cwmp/DataModelRoot.h"
 #include "cwmp/SecretMask.h"
 #include "store/ConnectionRequestUrl.h"
 #include "store/DeviceNames.h"
@@ -131,12 +132,18 @@ int DeviceCommands::show(const std::string& name) {
             shown(setting.secret && !value.empty() ? kHiddenPassword : MaskUrlPassword(value)));
     }
     ShowLine(context_.out, "ValuesByName", profile.ValuesByName == kValuesByName ? "yes" : "no");
+    ShowLine(context_.out, "DataModel",
+             DataModelSettingText(
+                 ParseDataModelSetting(profile.DataModel).value_or(DataModelRoot::Unknown)));
     if (!profile.SessionTimeLimit.empty()) {
         ShowLine(context_.out, "SessionTimeLimit", shown(profile.SessionTimeLimit));
     }
     if (!profile.ReportedConnectionRequestURL.empty()) {
         ShowLine(context_.out, "ReportedConnectionRequestURL",
                  shown(profile.ReportedConnectionRequestURL));
+    }
+    if (!profile.DataModelRoot.empty()) {
+        ShowLine(context_.out, "DataModelRoot", shown(profile.DataModelRoot));
     }
     context_.out.flush();
     return kExitSuccess;
@@ -222,6 +229,10 @@ int DeviceCommands::set(const std::string& name, DeviceChanges changes) {
             Apply(changes.sessionTimeLimit, profile.SessionTimeLimit);
             if (changes.valuesByName) {
                 profile.ValuesByName = *changes.valuesByName ? kValuesByName : "";
+            }
+            // Auto is stored as nothing, as the desktop program stores it.
+            if (changes.dataModel) {
+                profile.DataModel = *changes.dataModel == "auto" ? "" : *changes.dataModel;
             }
             // Read inside the transaction: the URL a run notes meanwhile is the one taken.
             if (changes.cpeAddressFromLastInform) TakeReportedAddress(profile);

@@ -13,6 +13,8 @@ struct DeviceChanges {
     std::optional<std::string> cpePort, cpePath, cpeAddress, cpeProxy, cpeUsername, cpePassword;
     std::optional<std::string> sessionTimeLimit;
     std::optional<bool> valuesByName;
+    // "auto", "tr098" or "tr181", as checked by the command line.
+    std::optional<std::string> dataModel;
     // CPE address, port and path from the URL the device last reported.
     bool cpeAddressFromLastInform = false;
     // Read the password from one line of standard input (ACS first when both).
@@ -27,7 +29,7 @@ class DeviceCommands {
 
     int list();
     // The settings, passwords as ********, then the connection request URL
-    // the device last reported, when there is one.
+    // and the data model root the device last reported, when there are.
     int show(const std::string& name);
     // Creates or changes one device; every other one stays as stored.
     int set(const std::string& name, DeviceChanges changes);

@@ -94,7 +94,10 @@ int OperationCommand::run(const std::string& device, const OperationRequest& req
     // only waits, so the store is never used by both at once.
     OperationRun run(
         MakeOperationEnvironment(logs, results, types, store.profiles(), store.registry()),
-        {options.listenOnly, options.loopbackOnly, options.valuesByName});
+        {.listenOnly = options.listenOnly,
+         .loopbackOnly = options.loopbackOnly,
+         .valuesByName = options.valuesByName,
+         .dataModel = options.dataModel});
 
     auto observer = std::make_shared<CliObserver>(context_.err, context_.stderrIsTerminal,
                                                   context_.prompter, context_.interrupt, results);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/ResultsWriter.h"
+#include "cwmp/DataModelRoot.h"
 #include "cwmp/OperationRequest.h"
 
 namespace halyard::cli {
@@ -13,11 +14,12 @@ struct CliContext;
 
 // The options every operation takes.
 struct SessionOptions {
-    bool listenOnly = false;             // wait for the device's own session
-    bool loopbackOnly = false;           // listen on 127.0.0.1 only (tests, demos)
-    unsigned timeoutSeconds = 120;       // then Stop; 0 waits without a limit
-    bool valuesByName = false;           // read values by full names this once
-    std::optional<ResultFormat> format;  // by the terminal when not given
+    bool listenOnly = false;                 // wait for the device's own session
+    bool loopbackOnly = false;               // listen on 127.0.0.1 only (tests, demos)
+    unsigned timeoutSeconds = 120;           // then Stop; 0 waits without a limit
+    bool valuesByName = false;               // read values by full names this once
+    std::optional<DataModelRoot> dataModel;  // this once, whatever the device setting
+    std::optional<ResultFormat> format;      // by the terminal when not given
 };
 
 // Runs one operation for a stored device the way the wait dialog does, on the

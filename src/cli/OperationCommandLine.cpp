@@ -18,6 +18,7 @@ struct OperationArgs {
     std::string device;
     SessionOptions session;
     std::string format;
+    std::string dataModel;
 };
 
 // --timeout is the ping's own option, so there the session limit is
@@ -36,6 +37,11 @@ void AddSessionOptions(CLI::App* command, OperationArgs& args, bool timeoutTaken
                       "Read values by full names, for devices that cannot read a branch by its "
                       "path (the device setting does the same for every run)");
     command
+        ->add_option("--data-model", args.dataModel,
+                     "Read the statistics views and the ping in this data model this once:\n"
+                     "auto, tr098 or tr181 (default: the device setting)")
+        ->check(CLI::IsMember({"auto", "tr098", "tr181"}));
+    command
         ->add_option("--format", args.format,
                      "Results as table|csv|tsv|json (default: table on a terminal, else csv)")
         ->check(CLI::IsMember({"table", "csv", "tsv", "json"}));
@@ -47,6 +53,7 @@ SessionOptions Resolve(const OperationArgs& args, const CliContext& context) {
     SessionOptions options = args.session;
     options.loopbackOnly = options.loopbackOnly || context.loopbackOnly;
     if (!args.format.empty()) options.format = ParseResultFormat(args.format);
+    if (!args.dataModel.empty()) options.dataModel = ParseDataModelSetting(args.dataModel);
     return options;
 }
 

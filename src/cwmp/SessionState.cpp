@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "cwmp/Tr181Mapping.h"
+
 namespace halyard {
 
 void SessionState::takeRequest(const OperationRequest& request) {
@@ -15,6 +17,7 @@ void SessionState::takeRequest(const OperationRequest& request) {
     uploadRequest = request.uploadRequest;
     factoryReset = request.factoryReset;
     reboot = request.reboot;
+    builtIn = request.builtIn;
 }
 
 void SessionState::clearReplyFlags() {
@@ -57,6 +60,7 @@ void ApplyPingSwitch(SessionState& s) {
     s.pingRequest.clear();
     s.parameterPath = kPingResultsPath;
     s.resultFilter = kPingResultsFilter;
+    FollowDeviceDataModel(s);
 }
 
 bool ApplyTransferComplete(SessionState& s, const std::string& commandKey) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cwmp/DataModelRoot.h"
 #include "cwmp/OperationRequest.h"
 
 namespace halyard {
@@ -56,6 +57,15 @@ struct SessionState {
     std::string uploadRequest;
     std::int32_t factoryReset = 0;
     std::int32_t reboot = 0;
+
+    // A built-in read or the ping, written for TR-098: it follows a TR-181
+    // device (FollowDeviceDataModel). The root comes from the DataModel
+    // setting when that forces one, else from the device's Inform, else from
+    // what an earlier run saw.
+    bool builtIn = false;
+    DataModelRoot forcedRoot = DataModelRoot::Unknown;
+    DataModelRoot rootSeen = DataModelRoot::Unknown;
+    DataModelRoot rememberedRoot = DataModelRoot::Unknown;
 
     std::string cwmpId;               // cwmp:ID of the last device message that had one
     std::string cwmpPrefix = "cwmp";  // the prefix the current message's CWMP elements use
@@ -125,7 +135,7 @@ PendingRpc FindPendingRpc(const SessionState& state);
 bool ShouldAwaitNextSession(const SessionState& state);
 
 // Ping rule: an Inform after the ping's SetParameterValues reply turns the
-// request into a read of the ping results.
+// request into a read of the ping results (in the device's data model).
 inline constexpr const char* kPingResultsPath = "InternetGatewayDevice.IPPingDiagnostics.";
 inline constexpr const char* kPingResultsFilter =
     ".SuccessCount|.FailureCount|.AverageResponse|.MinimumResponse|.MaximumResponse";

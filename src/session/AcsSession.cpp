@@ -6,8 +6,10 @@
 
 #include "cwmp/CwmpComposer.h"
 #include "cwmp/CwmpTags.h"
+#include "cwmp/DataModelRoot.h"
 #include "cwmp/InformFields.h"
 #include "cwmp/ResponseHandler.h"
+#include "cwmp/Tr181Mapping.h"
 #include "results/ResultsTable.h"
 #include "session/ComposeAndSend.h"
 #include "session/SessionLogs.h"
@@ -364,12 +366,24 @@ void AcsSession::applyReply(Reply reply, const std::string& body) {
 }
 
 void AcsSession::noteInform(const std::string& body) {
+    noteDataModelRoot(body);
     std::string url = ReportedConnectionRequestUrl(body);
     // A URL is short; anything longer is no address to offer the operator.
     constexpr std::size_t kLongestUrl = 2048;
     if (url.empty() || url.size() > kLongestUrl) return;
     log("\tConnection request URL reported: " + url);
     state_.reportedConnectionRequestUrl = std::move(url);
+}
+
+// Learnt before the first RPC goes out, so the built-in reads and the ping
+// are sent in the device's own data model from the start.
+void AcsSession::noteDataModelRoot(const std::string& body) {
+    const DataModelRoot root = DataModelRootOfInform(body);
+    if (root != DataModelRoot::Unknown && root != state_.rootSeen) {
+        state_.rootSeen = root;
+        log(std::string("\tData model root: ") + RootObjectName(root));
+    }
+    FollowDeviceDataModel(state_);
 }
 
 // The names the names reply gave, objects left out, in the order shown.

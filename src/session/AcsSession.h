@@ -49,6 +49,7 @@ class AcsSession {
     ReplyKind classify(const std::string& body, const CwmpTags& tags);
     void applyReply(ReplyKind reply, const std::string& body);
     void noteInform(const std::string& body);
+    void noteDataModelRoot(const std::string& body);
     void takeValueNames();
     bool handleRefusedBody(const HttpRequest& request);
     void refuseLogin(const HttpRequest& request);

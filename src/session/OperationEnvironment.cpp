@@ -13,20 +13,22 @@ OperationEnvironment MakeOperationEnvironment(SessionLogs& logs, ResultsTable& r
                                               ParameterTypes& types, DeviceProfileStore& profiles,
                                               const SettingsRegistry& registry,
                                               StoreWriteScheduler scheduleWrite) {
-    auto keep = [&profiles, schedule = std::move(scheduleWrite)](const std::string& deviceName,
-                                                                 const std::string& url) {
-        auto write = [&profiles, deviceName, url] {
-            try {
-                profiles.saveReportedConnectionRequestUrl(deviceName, url);
-            } catch (const std::exception&) {
-                // Only a hint for later is lost; the run's results stand.
+    // Only hints for later are lost when a write fails; the run's results stand.
+    auto keeper = [&profiles, schedule = std::move(scheduleWrite)](
+                      void (DeviceProfileStore::*save)(const std::string&, const std::string&)) {
+        return [&profiles, schedule, save](const std::string& deviceName, const std::string& text) {
+            auto write = [&profiles, save, deviceName, text] {
+                try {
+                    (profiles.*save)(deviceName, text);
+                } catch (const std::exception&) {
+                }
+            };
+            if (schedule) {
+                schedule(std::move(write));
+            } else {
+                write();
             }
         };
-        if (schedule) {
-            schedule(std::move(write));
-        } else {
-            write();
-        }
     };
     return OperationEnvironment{logs,
                                 results,
@@ -35,7 +37,9 @@ OperationEnvironment MakeOperationEnvironment(SessionLogs& logs, ResultsTable& r
                                     return profiles.readDeviceProfile(deviceName);
                                 },
                                 [&registry] { return PublicAddressUrlOrDefault(registry); },
-                                std::move(keep)};
+                                keeper(&DeviceProfileStore::saveReportedConnectionRequestUrl),
+                                {},
+                                keeper(&DeviceProfileStore::saveDataModelRoot)};
 }
 
 }  // namespace halyard

@@ -31,6 +31,10 @@ struct OperationEnvironment {
     // Given the port the ACS listens on, on the thread that starts the run,
     // before anything is sent to the device; may be left empty.
     std::function<void(std::uint16_t port)> acsPortBound = {};
+    // Given the data model root ("Device.", ...) the device's Inform showed,
+    // on the run's worker thread, when it showed one; may be left empty.
+    std::function<void(const std::string& deviceName, const std::string& root)> keepDataModelRoot =
+        {};
 };
 
 // Carries out a write to the settings store: at once, or on the thread that
@@ -39,7 +43,7 @@ using StoreWriteScheduler = std::function<void(std::function<void()> write)>;
 
 // The environment the programs give a run: settings from the store, the
 // what-is-my-address service named in the registry, and the reported
-// connection request URL kept for the device. The write is handed to
+// connection request URL and data model root kept for the device. Each write is handed to
 // `scheduleWrite` (made at once without one); a failed write loses only that
 // hint, never the run's results.
 OperationEnvironment MakeOperationEnvironment(SessionLogs& logs, ResultsTable& results,

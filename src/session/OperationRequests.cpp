@@ -28,6 +28,12 @@ OperationRequest MakeCategoryRequest(const std::string& path) {
     return request;
 }
 
+OperationRequest MakeCategoryRequest(const Category& category) {
+    OperationRequest request = MakeCategoryRequest(category.path);
+    request.builtIn = IsDefaultCategory(category);
+    return request;
+}
+
 const std::vector<StatisticsView>& StatisticsViews() {
     static const std::vector<StatisticsView> views = {
         {"Hosts Statistics", "hosts", "InternetGatewayDevice.LANDevice.1.Hosts.",
@@ -52,6 +58,7 @@ std::optional<OperationRequest> MakeStatisticsRequest(std::string_view nameOrKey
         request.caption = captions::kStatistics;
         request.parameterPath = view.path;
         request.resultFilter = view.filter;
+        request.builtIn = true;
         return request;
     }
     return std::nullopt;
@@ -101,6 +108,7 @@ OperationRequest MakePingRequest(const PingSettings& settings) {
     OperationRequest request;
     request.caption = captions::kPing;
     request.pingRequest = BuildPingElement(settings);
+    request.builtIn = true;
     return request;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cwmp/OperationRequest.h"
+#include "store/Category.h"
 
 namespace halyard {
 
@@ -13,9 +14,14 @@ namespace halyard {
 // halyard-cli, so both send exactly the same RPCs. Texts that go into an RPC
 // element are XML-escaped here.
 
-// Reads a whole branch: the path with one "." added.
+// Reads a whole branch: the path with one "." added, sent as it is.
 OperationRequest MakeCategoryRequest(const std::string& path);
+// The same for a category of the operations tree: one of the defaults, as it
+// was first stored, is read in the device's own data model.
+OperationRequest MakeCategoryRequest(const Category& category);
 
+// The paths and filters are TR-098's; a TR-181 device is read in its own
+// (cwmp/Tr181Mapping).
 struct StatisticsView {
     const char* name;  // tree text, e.g. "Hosts Statistics"
     const char* key;   // halyard-cli word, e.g. "hosts"

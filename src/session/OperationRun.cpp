@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "cwmp/CwmpResponseParser.h"
+#include "cwmp/DataModelRoot.h"
 #include "cwmp/ParameterTypes.h"
 #include "cwmp/SessionState.h"
 #include "cwmp/UnsendableText.h"
@@ -238,6 +239,7 @@ void OperationRun::settle(RunResult result) {
             // Nor is one whose last message broke off.
             stopped.message = cutBodyNote_;
         }
+        stopped.dataModelRoot = std::move(result.dataModelRoot);
         result = std::move(stopped);
     }
     result_ = std::move(result);
@@ -313,6 +315,10 @@ RunResult OperationRun::listen(const OperationRequest& request, const DeviceProf
     state.acsPassword = profile.ACSPassword;
     state.takeRequest(request);
     state.valuesByName = options_.valuesByName || profile.ValuesByName == "1";
+    // A setting no version wrote reads as auto.
+    state.forcedRoot = options_.dataModel.value_or(
+        ParseDataModelSetting(profile.DataModel).value_or(DataModelRoot::Unknown));
+    state.rememberedRoot = RootFromObjectName(profile.DataModelRoot);
     CwmpResponseParser parser(env_.results, env_.types, [this] { return stopped_.load(); });
     AcsSession listener(std::move(state), waitDialog_, env_.logs, *queue_, parser, env_.results,
                         options_.limits);
@@ -331,7 +337,13 @@ RunResult OperationRun::listen(const OperationRequest& request, const DeviceProf
         env_.logs.writeOperationLog(note);
         if (auto observer = waitDialog_.get()) observer->showMessage(note);
     }
-    return CompletedResult(ended, !note.empty());
+    RunResult result = CompletedResult(ended, !note.empty());
+    result.dataModelRoot = RootObjectName(ended.rootSeen);
+    if (!result.dataModelRoot.empty() && result.dataModelRoot != profile.DataModelRoot &&
+        env_.keepDataModelRoot) {
+        env_.keepDataModelRoot(deviceName_, result.dataModelRoot);
+    }
+    return result;
 }
 
 void OperationRun::showStage(const std::string& text) {

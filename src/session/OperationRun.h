@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "cwmp/DataModelRoot.h"
 #include "session/OperationEnvironment.h"
 #include "session/OperationRunner.h"
 #include "session/RunLimits.h"
@@ -34,6 +35,9 @@ struct OperationRunOptions {
     bool acceptPortZero = false;
     // How much the device may send in this run (tests use small ones).
     RunLimits limits{};
+    // The data model for this run, whatever the device setting: Unknown
+    // follows the device's Inform. nullopt: the device setting decides.
+    std::optional<DataModelRoot> dataModel = std::nullopt;
 };
 
 // One operation for one stored device: takes the logs for this run (one run

@@ -39,6 +39,9 @@ struct RunResult {
     // with a code other than 0. Only the rows show it to the operator. A run
     // whose message tells of a success keeps that kind even so.
     std::optional<FaultStruct> transferFault;
+    // The root object of the device's data model as its Inform showed it
+    // ("InternetGatewayDevice." or "Device."); empty when no Inform showed one.
+    std::string dataModelRoot;
     // A run stopped for want of an answer: the seconds it was given.
     unsigned timeLimitSeconds = 0;
 };

@@ -15,6 +15,7 @@
 #include "sim/PingSimulation.h"
 #include "sim/RpcHandler.h"
 #include "sim/SessionRetry.h"
+#include "sim/Tr181Model.h"
 
 namespace halyard {
 
@@ -81,13 +82,19 @@ CpeSimulator::~CpeSimulator() {
 
 bool CpeSimulator::start(std::string* error) {
     if (options_.dataModelFile.empty()) {
-        model_ = BuildDefaultModel();
+        model_ = options_.model == "tr181" ? BuildTr181Model() : BuildDefaultModel();
     } else {
         auto loaded = LoadModelCsv(options_.dataModelFile, error);
         if (!loaded) return false;
         model_ = std::move(*loaded);
     }
-    if (options_.generate > 0) AddGeneratedHosts(model_, options_.generate);
+    if (options_.generate > 0) {
+        if (RootObjectOf(model_) == "Device.") {
+            AddGeneratedTr181Hosts(model_, options_.generate);
+        } else {
+            AddGeneratedHosts(model_, options_.generate);
+        }
+    }
     server_ = std::make_unique<ConnectionRequestServer>(
         options_, [this] { return requestSession("6 CONNECTION REQUEST"); });
     if (!server_->start(error)) return false;
@@ -124,20 +131,18 @@ void CpeSimulator::setAcsUrl(const std::string& url) {
 
 // Points the model's management settings at this run's ACS and listener.
 void CpeSimulator::prepareModel() {
-    model_.setValue("InternetGatewayDevice.ManagementServer.URL", options_.acsUrl);
-    model_.setValue("InternetGatewayDevice.ManagementServer.ConnectionRequestURL",
-                    connectionRequestUrl());
-    model_.setValue("InternetGatewayDevice.ManagementServer.ConnectionRequestUsername",
-                    options_.crUsername);
-    model_.setValue("InternetGatewayDevice.ManagementServer.ConnectionRequestPassword",
-                    options_.crPassword);
+    const std::string base = RootObjectOf(model_) + "ManagementServer.";
+    model_.setValue(base + "URL", options_.acsUrl);
+    model_.setValue(base + "ConnectionRequestURL", connectionRequestUrl());
+    model_.setValue(base + "ConnectionRequestUsername", options_.crUsername);
+    model_.setValue(base + "ConnectionRequestPassword", options_.crPassword);
 }
 
 // The ACS may set new connection-request credentials, and a factory reset
 // brings the first ones back; the listener follows the model.
 void CpeSimulator::adoptConnectionRequestCredentials() {
-    const std::string base = "InternetGatewayDevice.ManagementServer.ConnectionRequest";
     std::lock_guard lock(modelMutex_);
+    const std::string base = RootObjectOf(model_) + "ManagementServer.ConnectionRequest";
     const std::string* user = model_.value(base + "Username");
     const std::string* password = model_.value(base + "Password");
     if (user && password && server_) server_->setCredentials(*user, *password);

@@ -94,6 +94,11 @@ bool IsDirectChild(std::string_view parent, std::string_view name) {
 
 }  // namespace
 
+std::string RootObjectOf(const DataModel& model) {
+    if (model.empty() || !model.entries().front().object) return "InternetGatewayDevice.";
+    return model.entries().front().name;
+}
+
 bool IsKnownType(std::string_view type) {
     std::string_view bare = StripXsd(type);
     for (auto known : kKnownTypes) {

@@ -54,6 +54,10 @@ class DataModel {
     std::unordered_map<std::string, std::size_t> index_;
 };
 
+// The root object the model's names begin with: "InternetGatewayDevice." or
+// "Device." (the first entry, as a model starts with its root).
+std::string RootObjectOf(const DataModel& model);
+
 // Whether `value` is a valid lexical form of the xsd `type`.
 bool IsValidValueForType(std::string_view type, std::string_view value);
 // Whether `type` is one the simulator knows ("xsd:" prefix optional).

@@ -7,21 +7,48 @@ namespace halyard {
 
 namespace {
 
-const char* const kInformParameters[] = {
-    "InternetGatewayDevice.DeviceSummary",
-    "InternetGatewayDevice.DeviceInfo.SpecVersion",
-    "InternetGatewayDevice.DeviceInfo.HardwareVersion",
-    "InternetGatewayDevice.DeviceInfo.SoftwareVersion",
-    "InternetGatewayDevice.DeviceInfo.ProvisioningCode",
-    "InternetGatewayDevice.ManagementServer.ConnectionRequestURL",
-    "InternetGatewayDevice.ManagementServer.ParameterKey",
-    ("InternetGatewayDevice.WANDevice.1.WANConnectionDevice.1.WANPPPConnection.1."
-     "ExternalIPAddress"),
+// The parameters every Inform carries, by the model's root.
+const char* const kTr098InformParameters[] = {
+    "DeviceSummary",
+    "DeviceInfo.SpecVersion",
+    "DeviceInfo.HardwareVersion",
+    "DeviceInfo.SoftwareVersion",
+    "DeviceInfo.ProvisioningCode",
+    "ManagementServer.ConnectionRequestURL",
+    "ManagementServer.ParameterKey",
+    "WANDevice.1.WANConnectionDevice.1.WANPPPConnection.1.ExternalIPAddress",
+};
+// Device:2 has no DeviceSummary; its root version says what it is.
+const char* const kTr181InformParameters[] = {
+    "RootDataModelVersion",
+    "DeviceInfo.HardwareVersion",
+    "DeviceInfo.SoftwareVersion",
+    "DeviceInfo.ProvisioningCode",
+    "ManagementServer.ConnectionRequestURL",
+    "ManagementServer.ParameterKey",
+    "ManagementServer.AliasBasedAddressing",
 };
 
 std::string ValueOr(const DataModel& model, const char* name, const char* fallback) {
-    const std::string* value = model.value(std::string("InternetGatewayDevice.DeviceInfo.") + name);
+    const std::string* value = model.value(RootObjectOf(model) + "DeviceInfo." + name);
     return value ? *value : fallback;
+}
+
+std::vector<const ModelEntry*> InformParameters(const DataModel& model) {
+    const std::string root = RootObjectOf(model);
+    std::vector<const ModelEntry*> parameters;
+    const auto add = [&](const auto& names) {
+        for (const char* name : names) {
+            const ModelEntry* entry = model.find(root + name);
+            if (entry && !entry->object) parameters.push_back(entry);
+        }
+    };
+    if (root == "Device.") {
+        add(kTr181InformParameters);
+    } else {
+        add(kTr098InformParameters);
+    }
+    return parameters;
 }
 
 }  // namespace
@@ -47,11 +74,7 @@ std::string BuildInform(const DataModel& model, const std::vector<InformEvent>& 
     inform.element("MaxEnvelopes", "1");
     inform.element("CurrentTime", UtcNowText());
     inform.element("RetryCount", std::to_string(retryCount));
-    std::vector<const ModelEntry*> parameters;
-    for (const char* name : kInformParameters) {
-        const ModelEntry* entry = model.find(name);
-        if (entry && !entry->object) parameters.push_back(entry);
-    }
+    const std::vector<const ModelEntry*> parameters = InformParameters(model);
     inform.openArray("ParameterList", names.prefix + ":ParameterValueStruct", parameters.size());
     for (const ModelEntry* entry : parameters) {
         inform.open("ParameterValueStruct");

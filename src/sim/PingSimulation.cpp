@@ -10,24 +10,38 @@ namespace halyard {
 
 namespace {
 
-const std::string kBase = "InternetGatewayDevice.IPPingDiagnostics.";
+const std::string kTr098Base = "InternetGatewayDevice.IPPingDiagnostics.";
+const std::string kTr181Base = "Device.IP.Diagnostics.IPPing.";
 
-unsigned ReadUnsigned(const DataModel& model, const char* name, unsigned fallback) {
-    const std::string* text = model.value(kBase + name);
+std::string PingObjectOf(const DataModel& model) {
+    return model.find(kTr181Base + "DiagnosticsState") ? kTr181Base : kTr098Base;
+}
+
+unsigned ReadUnsigned(const DataModel& model, const std::string& base, const char* name,
+                      unsigned fallback) {
+    const std::string* text = model.value(base + name);
     unsigned value = 0;
     if (!text) return fallback;
     auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
     return ec == std::errc() && end == text->data() + text->size() ? value : fallback;
 }
 
-void WriteResults(DataModel& model, const char* state, unsigned success, unsigned failure,
-                  unsigned average, unsigned minimum, unsigned maximum) {
-    model.setValue(kBase + "DiagnosticsState", state);
-    model.setValue(kBase + "SuccessCount", std::to_string(success));
-    model.setValue(kBase + "FailureCount", std::to_string(failure));
-    model.setValue(kBase + "AverageResponseTime", std::to_string(average));
-    model.setValue(kBase + "MinimumResponseTime", std::to_string(minimum));
-    model.setValue(kBase + "MaximumResponseTime", std::to_string(maximum));
+struct PingResults {
+    const char* state;
+    unsigned success, failure, average, minimum, maximum;  // times in milliseconds
+};
+
+void WriteResults(DataModel& model, const std::string& base, const PingResults& r) {
+    model.setValue(base + "DiagnosticsState", r.state);
+    model.setValue(base + "SuccessCount", std::to_string(r.success));
+    model.setValue(base + "FailureCount", std::to_string(r.failure));
+    model.setValue(base + "AverageResponseTime", std::to_string(r.average));
+    model.setValue(base + "MinimumResponseTime", std::to_string(r.minimum));
+    model.setValue(base + "MaximumResponseTime", std::to_string(r.maximum));
+    // TR-181's microsecond twins; a model without them keeps nothing.
+    model.setValue(base + "AverageResponseTimeDetailed", std::to_string(r.average * 1000));
+    model.setValue(base + "MinimumResponseTimeDetailed", std::to_string(r.minimum * 1000));
+    model.setValue(base + "MaximumResponseTimeDetailed", std::to_string(r.maximum * 1000));
 }
 
 bool IsHostName(std::string_view host) {
@@ -53,15 +67,26 @@ bool IsPingableHost(std::string_view host) {
     return IsHostName(host);
 }
 
+bool IsPingParameter(std::string_view name, std::string_view parameter) {
+    for (std::string_view object : {"IPPingDiagnostics.", "Diagnostics.IPPing."}) {
+        if (name.size() > parameter.size() && name.ends_with(parameter) &&
+            name.substr(0, name.size() - parameter.size()).ends_with(object)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void RunSimulatedPing(DataModel& model) {
-    const std::string* hostText = model.value(kBase + "Host");
+    const std::string base = PingObjectOf(model);
+    const std::string* hostText = model.value(base + "Host");
     std::string host = hostText ? *hostText : std::string();
-    unsigned repetitions = ReadUnsigned(model, "NumberOfRepetitions", 4);
-    unsigned timeout = ReadUnsigned(model, "Timeout", 4000);
-    unsigned size = ReadUnsigned(model, "DataBlockSize", 32);
+    unsigned repetitions = ReadUnsigned(model, base, "NumberOfRepetitions", 4);
+    unsigned timeout = ReadUnsigned(model, base, "Timeout", 4000);
+    unsigned size = ReadUnsigned(model, base, "DataBlockSize", 32);
     if (repetitions == 0) repetitions = 1;
     if (!IsPingableHost(host)) {
-        WriteResults(model, "Error_CannotResolveHostName", 0, repetitions, 0, 0, 0);
+        WriteResults(model, base, {"Error_CannotResolveHostName", 0, repetitions, 0, 0, 0});
         return;
     }
     std::size_t seed = std::hash<std::string>{}(host);
@@ -69,10 +94,11 @@ void RunSimulatedPing(DataModel& model) {
     unsigned minimum = loopback ? 0 : 4 + static_cast<unsigned>(seed % 40) + size / 1000;
     unsigned maximum = minimum + 1 + static_cast<unsigned>((seed / 64) % 9);
     if (timeout < minimum) {
-        WriteResults(model, "Complete", 0, repetitions, 0, 0, 0);
+        WriteResults(model, base, {"Complete", 0, repetitions, 0, 0, 0});
         return;
     }
-    WriteResults(model, "Complete", repetitions, 0, (minimum + maximum) / 2, minimum, maximum);
+    WriteResults(model, base,
+                 {"Complete", repetitions, 0, (minimum + maximum) / 2, minimum, maximum});
 }
 
 }  // namespace halyard

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sim/FileTransfer.h"
+#include "sim/PingSimulation.h"
 #include "sim/SoapEnvelope.h"
 #include "sim/TimeText.h"
 
@@ -162,10 +163,8 @@ class Responder {
         if (!entry || entry->object) return 9005;
         if (!entry->writable) return 9008;
         if (!IsValidValueForType(entry->type, value)) return 9007;
-        if (name.ends_with("IPPingDiagnostics.DiagnosticsState") && value != "Requested") {
-            return 9007;
-        }
-        if (name.ends_with("IPPingDiagnostics.NumberOfRepetitions") && value == "0") return 9007;
+        if (IsPingParameter(name, "DiagnosticsState") && value != "Requested") return 9007;
+        if (IsPingParameter(name, "NumberOfRepetitions") && value == "0") return 9007;
         return 0;
     }
 
@@ -189,10 +188,9 @@ class Responder {
         if (!faults.empty()) return fault(9003, faults);
         for (const auto& [name, value] : changes) {
             context_.model.setValue(name, value);
-            if (name.ends_with("IPPingDiagnostics.DiagnosticsState"))
-                context_.after.diagnostics = true;
+            if (IsPingParameter(name, "DiagnosticsState")) context_.after.diagnostics = true;
         }
-        context_.model.setValue("InternetGatewayDevice.ManagementServer.ParameterKey",
+        context_.model.setValue(RootObjectOf(context_.model) + "ManagementServer.ParameterKey",
                                 ChildText(request, "ParameterKey"));
         reply_.openMethod("SetParameterValuesResponse");
         reply_.element("Status", "0");

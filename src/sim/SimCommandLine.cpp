@@ -52,8 +52,14 @@ std::optional<SimOptions> ParseSimCommandLine(int argc, const char* const* argv,
         ->capture_default_str();
     app.add_option("--cr-username", options.crUsername, "connection request user name");
     app.add_option("--cr-password", options.crPassword, "connection request password");
-    app.add_option("--data-model", options.dataModelFile, "data model CSV file");
-    app.add_option("--generate", options.generate, "add N synthetic host parameters");
+    auto* model =
+        app.add_option("--model", options.model,
+                       "built-in data model: tr098 (InternetGatewayDevice.) or tr181 (Device.)")
+            ->check(CLI::IsMember({"tr098", "tr181"}))
+            ->capture_default_str();
+    app.add_option("--data-model", options.dataModelFile, "data model CSV file")->excludes(model);
+    app.add_option("--generate", options.generate,
+                   "add N synthetic host parameters (to the Hosts table of the model's root)");
     app.add_flag("--inform-now", options.informNow, "open a \"1 BOOT\" session at start-up");
     app.add_option("--periodic", options.periodicSeconds,
                    "open a \"2 PERIODIC\" session every N seconds");

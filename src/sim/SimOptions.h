@@ -22,8 +22,9 @@ struct SimOptions {
     std::string crUsername;
     std::string crPassword;
 
-    std::string dataModelFile;  // CSV; empty: the built-in model
-    std::size_t generate = 0;   // synthetic host parameters added
+    std::string model = "tr098";  // the built-in model: "tr098" or "tr181"
+    std::string dataModelFile;    // CSV; empty: the built-in model
+    std::size_t generate = 0;     // synthetic host parameters added
 
     bool informNow = false;        // a "1 BOOT" session at start-up
     unsigned periodicSeconds = 0;  // 0: no periodic sessions

@@ -1,5 +1,7 @@
 #include "store/Category.h"
 
+#include <algorithm>
+
 namespace halyard {
 
 const std::vector<Category>& DefaultCategories() {
@@ -18,6 +20,13 @@ const std::vector<Category>& DefaultCategories() {
         {"WAN Device", "InternetGatewayDevice.WANDevice"},
     };
     return categories;
+}
+
+bool IsDefaultCategory(const Category& category) {
+    const auto& defaults = DefaultCategories();
+    return std::any_of(defaults.begin(), defaults.end(), [&](const Category& each) {
+        return each.name == category.name && each.path == category.path;
+    });
 }
 
 }  // namespace halyard

@@ -13,5 +13,8 @@ struct Category {
 
 // The twelve categories a new user starts with, in order.
 const std::vector<Category>& DefaultCategories();
+// Whether this is one of the defaults as it was first stored: the same name
+// and path. A name the operator gave another path is the operator's own.
+bool IsDefaultCategory(const Category& category);
 
 }  // namespace halyard

@@ -68,6 +68,11 @@ void DeviceProfileStore::saveReportedConnectionRequestUrl(const std::string& nam
     });
 }
 
+void DeviceProfileStore::saveDataModelRoot(const std::string& name, const std::string& root) {
+    updateStoredDevice(name, nullptr,
+                       [&root](DeviceProfile& profile) { profile.DataModelRoot = root; });
+}
+
 void DeviceProfileStore::updateStoredDevice(const std::string& name, const DeviceProfile* whenNew,
                                             const std::function<void(DeviceProfile&)>& change) {
     if (!IsOneKeyName(name)) return;

@@ -39,6 +39,8 @@ class DeviceProfileStore {
     // of this name (any letter case). A device that is not stored is not
     // made: a run may outlive the device it was started for.
     void saveReportedConnectionRequestUrl(const std::string& name, const std::string& url);
+    // Notes the data model root the device's Inform showed, the same way.
+    void saveDataModelRoot(const std::string& name, const std::string& root);
     // Removes the one device of this name (any letter case), if stored.
     void removeDeviceProfile(const std::string& name);
 

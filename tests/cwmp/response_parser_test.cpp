@@ -476,6 +476,23 @@ TEST(NameFilter, Pieces) {
         {".Bytes|", "X.BytesSent", true},
         {"|", "X.MACAddress", true},
         {"MAC", "X.MACAddress", true},
+        // "{i}": an instance number; a final "$": the name ends there.
+        {"SSID.{i}.SSID", "Device.WiFi.SSID.12.SSID", true},
+        {"SSID.{i}.SSID", "Device.WiFi.SSID.SSID", false},
+        {"SSID.{i}.SSID", "Device.WiFi.SSID.x1.SSID", false},
+        {"SSID.{i}.SSID", "Device.WiFi.AccessPoint.1.SSIDReference", false},
+        {"SSID.{i}.Stats.Bytes", "Device.WiFi.SSID.2.Stats.BytesSent", true},
+        {"SSID.{i}.Stats.Bytes", "Device.WiFi.Radio.2.Stats.BytesSent", false},
+        {"Interface.{i}.Status", "Device.IP.Interface.1.IPv4Address.1.Status", false},
+        {"A.{i}.B.{i}.C", "X.A.1.B.22.C", true},
+        {"A.{i}.B.{i}.C", "X.A.1.B..C", false},
+        {".AverageResponseTime$", "X.IPPing.AverageResponseTime", true},
+        {".AverageResponseTime$", "X.IPPing.AverageResponseTimeDetailed", false},
+        {".Time$|.Detailed", "X.Time", true},
+        {"Time$", "X.Time.Time", true},
+        {"$", "X.Time", true},
+        {"{i}", "X.1", true},
+        {"{i}", "X.Time", false},
     };
     for (const PieceCase& c : cases) {
         EXPECT_EQ(NameFilter(c.filter).accepts(c.name), c.accepted) << c.filter << " " << c.name;

@@ -48,7 +48,8 @@ TEST_F(CliDevices, SetShowListRemoveRoundTrip) {
               "CPEAddress   192.0.2.1\n"
               "CPEUsername  cpe\n"
               "CPEPassword  ********\n"
-              "ValuesByName no\n");
+              "ValuesByName no\n"
+              "DataModel    auto\n");
     EXPECT_EQ(show.out.find("s3cret"), std::string::npos);
 
     // Changing one setting of one device keeps everything else, the other device too.
@@ -128,7 +129,8 @@ TEST_F(CliDevices, ShowPrintsTheReportedUrlWhenThereIsOne) {
               "CPEAddress\n"
               "CPEUsername\n"
               "CPEPassword\n"
-              "ValuesByName yes\n");
+              "ValuesByName yes\n"
+              "DataModel    auto\n");
     StoreReportedUrl("R", "http://[2001:db8::7]:30005/cr?x=1");
     EXPECT_EQ(run({"device", "show", "r"}).out,
               "ACSPort      8080\n"
@@ -142,6 +144,7 @@ TEST_F(CliDevices, ShowPrintsTheReportedUrlWhenThereIsOne) {
               "CPEUsername\n"
               "CPEPassword\n"
               "ValuesByName yes\n"
+              "DataModel    auto\n"
               "ReportedConnectionRequestURL http://[2001:db8::7]:30005/cr?x=1\n");
     // What a device wrote cannot move the terminal's cursor.
     StoreReportedUrl("R", "http://10.0.0.1/\x1b[2J");

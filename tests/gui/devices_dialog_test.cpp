@@ -622,6 +622,51 @@ class DevicesDialogTest : public QObject {
         QCOMPARE(store_->readDeviceProfile("Router").CPEPort, std::string("7547"));
     }
 
+    // The data model choice: auto is stored as nothing, a stored text that
+    // means the shown choice stays as written.
+    void dataModelIsShownAndSaved_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("chosen");  // -1: left as shown
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("nothing, kept") << "" << 0 << -1 << "";
+        QTest::newRow("nothing, TR-181 chosen") << "" << 0 << 2 << "tr181";
+        QTest::newRow("tr098, kept") << "tr098" << 1 << -1 << "tr098";
+        QTest::newRow("TR181, kept as written") << "TR181" << 2 << -1 << "TR181";
+        QTest::newRow("auto, kept as written") << "auto" << 0 << -1 << "auto";
+        QTest::newRow("tr181, auto chosen") << "tr181" << 2 << 0 << "";
+        QTest::newRow("unknown shown as auto, saved as nothing") << "tr-999" << 0 << -1 << "";
+    }
+
+    void dataModelIsShownAndSaved() {
+        QFETCH(QString, stored);
+        QFETCH(int, shown);
+        QFETCH(int, chosen);
+        QFETCH(QString, saved);
+        DeviceProfile router = Profile("Router");
+        router.DataModel = stored.toStdString();
+        router.DataModelRoot = "Device.";
+        store_->saveDeviceProfiles({{"Router", router}, {"Other", Profile("Other")}});
+        auto dialog = openDialog();
+        QComboBox* combo = test::Child<QComboBox>(*dialog, "dataModelCombo");
+        QCOMPARE(combo->count(), 3);
+        QCOMPARE(combo->itemText(2), QStringLiteral("TR-181"));
+        QVERIFY(!combo->isEnabled());
+        select(*dialog, QStringLiteral("Router"));
+        QVERIFY(combo->isEnabled());
+        QCOMPARE(combo->currentIndex(), shown);
+        if (chosen >= 0) combo->setCurrentIndex(chosen);
+        select(*dialog, QStringLiteral("Other"));
+        QCOMPARE(combo->currentIndex(), 0);
+        select(*dialog, QStringLiteral("Router"));
+        QCOMPARE(combo->currentIndex(), chosen >= 0 ? chosen : shown);
+        test::Child<QPushButton>(*dialog, "okButton")->click();
+        QCOMPARE(QString::fromStdString(store_->readDeviceProfile("Router").DataModel), saved);
+        // What a run saw is kept whatever the choice.
+        QCOMPARE(store_->readDeviceProfile("Router").DataModelRoot, std::string("Device."));
+        QCOMPARE(store_->readDeviceProfile("Other").DataModel, std::string());
+    }
+
     // Tab goes from the CPE password to the check box, the page's last field.
     void valuesByNameComesLastInTheTabOrder() {
         storeDevices({"Router"});

@@ -19,10 +19,12 @@ Q_DECLARE_METATYPE(std::optional<halyard::OperationRequest>)
 
 namespace {
 
+// The default categories and the views are built-in: they follow a TR-181 device.
 OperationRequest Read(const char* path) {
     OperationRequest r;
     r.caption = "Wait while retrieving CPE Parameters...";
     r.parameterPath = path;
+    r.builtIn = true;
     return r;
 }
 
@@ -31,18 +33,20 @@ OperationRequest Stats(const char* path, const char* filter) {
     r.caption = "Wait while collecting CPE statistics...";
     r.parameterPath = path;
     r.resultFilter = filter;
+    r.builtIn = true;
     return r;
 }
 
 QString Describe(const OperationRequest& r) {
-    return QStringLiteral("{%1|%2|%3|%4|%5|%6|%7|%8|%9|%10|%11}")
+    return QStringLiteral("{%1|%2|%3|%4|%5|%6|%7|%8|%9|%10|%11|%12}")
         .arg(QString::fromStdString(r.caption), QString::fromStdString(r.parameterPath),
              QString::fromStdString(r.resultFilter), QString::fromStdString(r.setName),
              QString::fromStdString(r.setType), QString::fromStdString(r.setValue),
              QString::fromStdString(r.pingRequest), QString::fromStdString(r.downloadRequest),
              QString::fromStdString(r.uploadRequest))
         .arg(r.factoryReset)
-        .arg(r.reboot);
+        .arg(r.reboot)
+        .arg(r.builtIn ? QStringLiteral("built-in") : QStringLiteral("as stored"));
 }
 
 }  // namespace
@@ -279,6 +283,8 @@ class DispatchTest : public QObject {
         window_->categoryPaths() = saved;
         QCOMPARE(requests_.size(), 1);
         QCOMPARE(requests_[0].parameterPath, std::string("InternetGatewayDevice.Time.."));
+        // Another path under a default's name is the operator's own: sent as stored.
+        QVERIFY(!requests_[0].builtIn);
         QCOMPARE(window_->resultsModel()->rowCount(), 0);
     }
 

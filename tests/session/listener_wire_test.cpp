@@ -50,6 +50,8 @@ void SetField(OperationRequest& r, const std::string& name, const std::string& v
         r.factoryReset = std::stoi(value);
     else if (name == "reboot")
         r.reboot = std::stoi(value);
+    else if (name == "builtIn")
+        r.builtIn = value == "1";
     else
         ADD_FAILURE() << "unknown field " << name;
 }

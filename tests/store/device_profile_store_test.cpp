@@ -37,6 +37,8 @@ DeviceProfile NumberedProfile(const std::string& tag) {
             tag + "-cpepass",
             "1",
             "http://" + tag + ":7547/",
+            "tr181",
+            "Device.",
             "60"};
 }
 
@@ -75,6 +77,8 @@ TEST_F(DeviceProfileStoreTest, AllFieldsRoundTripExactly) {
                                 "",
                                 "1",
                                 "http://[2001:db8::1]:7547/" + longText,
+                                "tr098",
+                                "Device." + longText,
                                 "3600"};
     const std::string name = "Living room \xc3\xbc " + std::string(400, 'n');
     {
@@ -97,16 +101,17 @@ TEST_F(DeviceProfileStoreTest, ValuesAreStoredUnderTheirRegistryNamesInWriteOrde
     EXPECT_EQ(names, (std::vector<std::string>{
                          "ACSPort", "ACSPath", "ACSUsername", "ACSPassword", "CPEPort", "CPEPath",
                          "CPEProxy", "CPEAddress", "CPEUsername", "CPEPassword", "ValuesByName",
-                         "ReportedConnectionRequestURL", "SessionTimeLimit"}));
+                         "ReportedConnectionRequestURL", "DataModel", "DataModelRoot",
+                         "SessionTimeLimit"}));
     EXPECT_EQ(registry.value("SOFTWARE\\halyard\\devices\\gW", "cpeaddress"), "g-address");
     EXPECT_EQ(registry.value("Software\\Halyard\\Devices\\Gw", "valuesbyname"), "1");
     EXPECT_EQ(registry.value("Software\\Halyard\\Devices\\Gw", "ReportedConnectionRequestUrl"),
               "http://g:7547/");
 }
 
-// A device stored before ValuesByName, the reported URL and the time limit
-// existed holds ten values: it reads as before, the new ones empty, and a
-// change keeps it whole.
+// A device stored before ValuesByName, the reported URL, the data model values
+// and the time limit existed holds ten values: it reads as before, the newer
+// ones empty, and a change keeps it whole.
 TEST_F(DeviceProfileStoreTest, DeviceStoredWithTheTenOlderValuesStillLoads) {
     SettingsRegistry registry(file());
     const DeviceProfile full = NumberedProfile("old");
@@ -114,6 +119,8 @@ TEST_F(DeviceProfileStoreTest, DeviceStoredWithTheTenOlderValuesStillLoads) {
         for (const auto& field : kDeviceProfileFields) {
             if (field.member == &DeviceProfile::ValuesByName ||
                 field.member == &DeviceProfile::ReportedConnectionRequestURL ||
+                field.member == &DeviceProfile::DataModel ||
+                field.member == &DeviceProfile::DataModelRoot ||
                 field.member == &DeviceProfile::SessionTimeLimit) {
                 continue;
             }
@@ -125,6 +132,8 @@ TEST_F(DeviceProfileStoreTest, DeviceStoredWithTheTenOlderValuesStillLoads) {
     DeviceProfile expected = full;
     expected.ValuesByName.clear();
     expected.ReportedConnectionRequestURL.clear();
+    expected.DataModel.clear();
+    expected.DataModelRoot.clear();
     expected.SessionTimeLimit.clear();
     EXPECT_EQ(store.readDeviceProfile("Old"), expected);
 
@@ -157,6 +166,26 @@ TEST_F(DeviceProfileStoreTest, ReportedUrlIsNotedForAStoredDeviceOnly) {
     EXPECT_EQ(store.listDeviceNames(), (std::vector<std::string>{"Gateway", "Lab"}));
     EXPECT_EQ(registry.subkeyNames("Software\\Halyard\\Devices\\Gateway"),
               std::vector<std::string>{});
+    EXPECT_EQ(store.readDeviceProfile("Gateway"), gateway);
+}
+
+TEST_F(DeviceProfileStoreTest, DataModelRootIsNotedForAStoredDeviceOnly) {
+    SettingsRegistry registry(file());
+    DeviceProfileStore store(registry);
+    store.saveDeviceProfiles({{"Gateway", NumberedProfile("g")}, {"Lab", NumberedProfile("l")}});
+
+    store.saveDataModelRoot("gateway", "InternetGatewayDevice.");
+    DeviceProfile gateway = NumberedProfile("g");
+    gateway.DataModelRoot = "InternetGatewayDevice.";
+    EXPECT_EQ(store.readDeviceProfile("Gateway"), gateway);
+    EXPECT_EQ(store.readDeviceProfile("Lab"), NumberedProfile("l"));
+    EXPECT_EQ(registry.value("Software\\Halyard\\Devices\\Gateway", "DataModelRoot"),
+              "InternetGatewayDevice.");
+
+    for (const std::string name : {"Removed", "", "Gateway\\Sub"}) {
+        store.saveDataModelRoot(name, "Device.");
+    }
+    EXPECT_EQ(store.listDeviceNames(), (std::vector<std::string>{"Gateway", "Lab"}));
     EXPECT_EQ(store.readDeviceProfile("Gateway"), gateway);
 }
 

@@ -42,7 +42,10 @@ class OperationRunFixture : public ::testing::Test {
                                  [this](const std::string& device, const std::string& url) {
                                      keptUrl_ = device + " " + url;
                                  },
-                                 [this](std::uint16_t port) { acsPort_ = port; }};
+                                 [this](std::uint16_t port) { acsPort_ = port; },
+                                 [this](const std::string& device, const std::string& root) {
+                                     keptRoot_ = device + " " + root;
+                                 }};
         return std::make_unique<OperationRun>(env, options);
     }
     std::unique_ptr<OperationRun> makeRun(bool listenOnly) {
@@ -70,6 +73,7 @@ class OperationRunFixture : public ::testing::Test {
     bool profileUnreadable_ = false;
     bool acceptPortZero_ = true;
     std::string keptUrl_;        // "device url" given to keepReportedUrl
+    std::string keptRoot_;       // "device root" given to keepDataModelRoot
     std::uint16_t acsPort_ = 0;  // the port the run started last listens on
 };
 

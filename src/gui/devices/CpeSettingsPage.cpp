@@ -1,12 +1,15 @@
 #include "gui/devices/CpeSettingsPage.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 
 #include "gui/devices/DevicePageFrame.h"
+
+#include <algorithm>
 
 namespace halyard {
 
@@ -41,7 +44,21 @@ CpeSettingsPage::CpeSettingsPage(QWidget* parent) : QWidget(parent) {
         QStringLiteral("For devices that cannot read a branch by a partial path: values are "
                        "read by their full names."));
     grid->addWidget(valuesByName_, 7, 0, 1, 2);
-    fields_ << port_ << path_ << username_ << password_ << valuesByName_;
+    QLabel* dataModelLabel = label(QStringLiteral("Data model:"));
+    dataModel_ = new QComboBox(this);
+    // The item index is the DataModelRoot value.
+    // Short texts: the page keeps its width.
+    dataModel_->addItem(QStringLiteral("Auto"));
+    dataModel_->addItem(QStringLiteral("TR-098"));
+    dataModel_->addItem(QStringLiteral("TR-181"));
+    dataModel_->setToolTip(
+        QStringLiteral("The data model the statistics views, the ping and the default "
+                       "categories read: Auto follows the root the device's Inform shows, "
+                       "TR-098 reads InternetGatewayDevice., TR-181 reads Device."));
+    grid->addWidget(dataModelLabel, 8, 0);
+    grid->addWidget(dataModel_, 8, 1);
+    fields_ << port_ << path_ << username_ << password_ << valuesByName_ << dataModelLabel
+            << dataModel_;
     port_->setObjectName(QStringLiteral("cpePortEdit"));
     internet_->setObjectName(QStringLiteral("internetAddressRadio"));
     static_->setObjectName(QStringLiteral("staticAddressRadio"));
@@ -52,6 +69,7 @@ CpeSettingsPage::CpeSettingsPage(QWidget* parent) : QWidget(parent) {
     username_->setObjectName(QStringLiteral("cpeUsernameEdit"));
     password_->setObjectName(QStringLiteral("cpePasswordEdit"));
     valuesByName_->setObjectName(QStringLiteral("valuesByNameCheck"));
+    dataModel_->setObjectName(QStringLiteral("dataModelCombo"));
     MakeDigitsOnly(port_);
     password_->setEchoMode(QLineEdit::Password);
 
@@ -75,8 +93,17 @@ void CpeSettingsPage::clearFields() {
     internet_->setChecked(true);
     proxyCheck_->setChecked(false);
     valuesByName_->setChecked(false);
+    setDataModel(DataModelRoot::Unknown);
     address_->setEnabled(false);
     proxy_->setEnabled(false);
+}
+
+DataModelRoot CpeSettingsPage::dataModel() const {
+    return static_cast<DataModelRoot>(std::max(0, dataModel_->currentIndex()));
+}
+
+void CpeSettingsPage::setDataModel(DataModelRoot root) {
+    dataModel_->setCurrentIndex(static_cast<int>(root));
 }
 
 void CpeSettingsPage::showAddressAndProxy(const QString& address, const QString& proxy) {

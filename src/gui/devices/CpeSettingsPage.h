@@ -2,7 +2,10 @@
 
 #include <QWidget>
 
+#include "cwmp/DataModelRoot.h"
+
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
@@ -25,6 +28,10 @@ class CpeSettingsPage : public QWidget {
     QLineEdit* passwordBox() const { return password_; }
     // Stored as ValuesByName: "1" when checked.
     QCheckBox* valuesByNameCheck() const { return valuesByName_; }
+    // Stored as DataModel: Auto (Unknown), TR-098 or TR-181.
+    QComboBox* dataModelBox() const { return dataModel_; }
+    DataModelRoot dataModel() const;
+    void setDataModel(DataModelRoot root);
 
     // Everything but the address and proxy boxes, which follow their buttons.
     void setFieldsEnabled(bool enabled);
@@ -49,6 +56,7 @@ class CpeSettingsPage : public QWidget {
     QLineEdit* username_ = nullptr;
     QLineEdit* password_ = nullptr;
     QCheckBox* valuesByName_ = nullptr;
+    QComboBox* dataModel_ = nullptr;
 };
 
 }  // namespace halyard

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "cwmp/DataModelRoot.h"
 #include "gui/common/MessageBoxes.h"
 #include "gui/devices/AcsSettingsPage.h"
 #include "gui/devices/CpeSettingsPage.h"
@@ -232,6 +233,7 @@ void DevicesDialog::showProfile(const DeviceProfile& profile) {
     cpe_->usernameBox()->setText(Qt8(profile.CPEUsername));
     cpe_->passwordBox()->setText(Qt8(profile.CPEPassword));
     cpe_->valuesByNameCheck()->setChecked(profile.ValuesByName == kValuesByName);
+    cpe_->setDataModel(ParseDataModelSetting(profile.DataModel).value_or(DataModelRoot::Unknown));
     cpe_->showAddressAndProxy(Qt8(profile.CPEAddress), Qt8(profile.CPEProxy));
 }
 
@@ -248,6 +250,11 @@ DeviceProfile DevicesDialog::readPages(DeviceProfile profile) const {
     profile.CPEUsername = Text(cpe_->usernameBox());
     profile.CPEPassword = Text(cpe_->passwordBox());
     profile.ValuesByName = std::string(cpe_->valuesByNameCheck()->isChecked() ? kValuesByName : "");
+    // Auto is stored as nothing; a stored text that means the choice stays as written.
+    if (const DataModelRoot chosen = cpe_->dataModel();
+        ParseDataModelSetting(profile.DataModel) != chosen) {
+        profile.DataModel = chosen == DataModelRoot::Unknown ? "" : DataModelSettingText(chosen);
+    }
     return profile;
 }
 
@@ -428,6 +435,7 @@ void DevicesDialog::endLabelEdit(QTreeWidgetItem* item, const std::optional<QStr
             DeviceProfile profile = found->second;
             // The copy is another device: what the original reported is not its own.
             profile.ReportedConnectionRequestURL.clear();
+            profile.DataModelRoot.clear();
             select(nullptr);
             profiles_[item->text(0).toStdString()] = profile;
             duplicateSource_ = nullptr;

@@ -446,7 +446,7 @@ void MainWindow::handleTreeClick(QTreeWidgetItem* item) {
 void MainWindow::dispatchParameters(const QString& text) {
     const auto found = categoryPaths_.find(text.toStdString());
     if (found == categoryPaths_.end()) return;
-    runOperation(MakeCategoryRequest(found->second));
+    runOperation(MakeCategoryRequest(Category{found->first, found->second}));
 }
 
 void MainWindow::dispatchStatistics(const QString& text) {

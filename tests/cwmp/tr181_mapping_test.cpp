@@ -1,0 +1,106 @@
+// Built-in reads and the ping follow a TR-181 device; nothing else changes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cwmp/SessionState.h"
+#include "cwmp/Tr181Mapping.h"
+
+namespace halyard {
+namespace {
+
+SessionState Read(const std::string& path, const std::string& filter, bool builtIn) {
+    SessionState s;
+    s.parameterPath = path;
+    s.resultFilter = filter;
+    s.builtIn = builtIn;
+    return s;
+}
+
+TEST(Tr181Mapping, OnlyBuiltInRequestsOfATr181RunAreTurned) {
+    const std::string hosts = "InternetGatewayDevice.LANDevice.1.Hosts.";
+    const std::string filter = ".IPAddress|.MACAddress|.HostName";
+    const struct {
+        const char* what;
+        bool builtIn;
+        DataModelRoot forced, seen, remembered;
+        const char* path;
+    } cases[] = {
+        {"seen", true, DataModelRoot::Unknown, DataModelRoot::Tr181, DataModelRoot::Unknown,
+         "Device.Hosts.Host."},
+        {"remembered", true, DataModelRoot::Unknown, DataModelRoot::Unknown, DataModelRoot::Tr181,
+         "Device.Hosts.Host."},
+        {"seen beats remembered", true, DataModelRoot::Unknown, DataModelRoot::Tr098,
+         DataModelRoot::Tr181, hosts.c_str()},
+        {"forced", true, DataModelRoot::Tr181, DataModelRoot::Tr098, DataModelRoot::Unknown,
+         "Device.Hosts.Host."},
+        {"forced TR-098", true, DataModelRoot::Tr098, DataModelRoot::Tr181, DataModelRoot::Tr181,
+         hosts.c_str()},
+        {"nothing known", true, DataModelRoot::Unknown, DataModelRoot::Unknown,
+         DataModelRoot::Unknown, hosts.c_str()},
+        {"typed path", false, DataModelRoot::Tr181, DataModelRoot::Tr181, DataModelRoot::Tr181,
+         hosts.c_str()},
+    };
+    for (const auto& c : cases) {
+        SessionState s = Read(hosts, filter, c.builtIn);
+        s.forcedRoot = c.forced;
+        s.rootSeen = c.seen;
+        s.rememberedRoot = c.remembered;
+        FollowDeviceDataModel(s);
+        EXPECT_EQ(s.parameterPath, c.path) << c.what;
+        EXPECT_EQ(s.resultFilter,
+                  s.parameterPath == hosts ? filter : ".IPAddress|.PhysAddress|.HostName")
+            << c.what;
+    }
+}
+
+TEST(Tr181Mapping, EveryDefaultCategoryHasAnEquivalent) {
+    for (const char* path :
+         {"DeviceInfo.", "DeviceConfig.", "ManagementServer.", "Time.", "Services.",
+          "UserInterface.", "Layer3Forwarding.", "Layer2Bridging.", "QueueManagement.",
+          "LANConfigSecurity.", "LANDevice.", "WANDevice."}) {
+        const auto read = Tr181ReadFor(std::string("InternetGatewayDevice.") + path);
+        ASSERT_TRUE(read) << path;
+        EXPECT_TRUE(read->path.starts_with("Device.")) << path;
+    }
+    EXPECT_FALSE(Tr181ReadFor("InternetGatewayDevice.X_VENDOR."));
+    EXPECT_FALSE(Tr181ReadFor("Device.Hosts.Host."));
+}
+
+TEST(Tr181Mapping, PingNamesAreTurnedAndItsValuesKept) {
+    const std::string tr098 =
+        "<cwmp:SetParameterValues><ParameterList><ParameterValueStruct><Name>"
+        "InternetGatewayDevice.IPPingDiagnostics.DiagnosticsState</Name><Value>Requested</Value>"
+        "</ParameterValueStruct><ParameterValueStruct><Name>InternetGatewayDevice."
+        "IPPingDiagnostics.Host</Name><Value>InternetGatewayDevice.IPPingDiagnostics.</Value>"
+        "</ParameterValueStruct></ParameterList></cwmp:SetParameterValues>";
+    const std::string tr181 =
+        "<cwmp:SetParameterValues><ParameterList><ParameterValueStruct><Name>"
+        "Device.IP.Diagnostics.IPPing.DiagnosticsState</Name><Value>Requested</Value>"
+        "</ParameterValueStruct><ParameterValueStruct><Name>Device.IP.Diagnostics.IPPing.Host"
+        "</Name><Value>InternetGatewayDevice.IPPingDiagnostics.</Value>"
+        "</ParameterValueStruct></ParameterList></cwmp:SetParameterValues>";
+    EXPECT_EQ(Tr181PingElement(tr098), tr181);
+    EXPECT_EQ(Tr181PingElement(tr181), tr181);
+}
+
+// The results are read where the ping ran, without the "...Detailed" twins.
+TEST(Tr181Mapping, PingSwitchReadsTheTr181Results) {
+    SessionState s;
+    s.builtIn = true;
+    s.rootSeen = DataModelRoot::Tr181;
+    s.pingRequest = "<Name>InternetGatewayDevice.IPPingDiagnostics.Host</Name>";
+    FollowDeviceDataModel(s);
+    EXPECT_EQ(s.pingRequest, "<Name>Device.IP.Diagnostics.IPPing.Host</Name>");
+    FollowDeviceDataModel(s);  // a later Inform changes nothing more
+    EXPECT_EQ(s.pingRequest, "<Name>Device.IP.Diagnostics.IPPing.Host</Name>");
+    s.informReceived = s.pingSetReplied = true;
+    ApplyPingSwitch(s);
+    EXPECT_EQ(s.parameterPath, "Device.IP.Diagnostics.IPPing.");
+    EXPECT_EQ(s.resultFilter,
+              ".SuccessCount$|.FailureCount$|.AverageResponseTime$|.MinimumResponseTime$|"
+              ".MaximumResponseTime$");
+}
+
+}  // namespace
+}  // namespace halyard
