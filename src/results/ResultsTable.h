@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,10 @@ class ResultsTable {
     // copying them. The views are valid during the call only.
     template <class Visit>
     void forEachRow(Visit&& visit) const;
+    // The same for the attributes: visit(name, notification, accessList),
+    // the texts ResultRow gives.
+    template <class Visit>
+    void forEachRowAttributes(Visit&& visit) const;
 
     // First row whose name equals `name` ignoring ASCII letter case.
     std::optional<std::size_t> findRow(std::string_view name) const;
@@ -44,6 +49,9 @@ class ResultsTable {
     std::size_t appendRow(std::string_view name, std::string_view value = {});
     void setValue(std::size_t index, std::string_view value);
     void setWritable(std::size_t index);
+    // The notification level (0 to kHighestNotificationLevel) and the access
+    // list a GetParameterAttributes reported for the row.
+    void setAttributes(std::size_t index, int notification, std::string_view accessList);
     void clear();
 
     // Sorts by column 0 (name) or 1 (value) with the case-insensitive
@@ -69,6 +77,9 @@ class ResultsTable {
     void setValueLocked(std::size_t index, std::string_view value);
     void compactTextsLocked();
     void setWritableLocked(std::size_t index);
+    void setAttributesLocked(std::size_t index, int notification, std::string_view accessList);
+    ResultRow toRowLocked(const StoredRow& row) const;
+    std::string notificationTextLocked(const StoredRow& row) const;
     void rebuildIndexLocked();
     void reserveLocked(std::size_t more);
 
@@ -87,13 +98,17 @@ class ResultsTable {
     std::vector<std::uint8_t> indexed_;
     std::size_t nextGuess_ = 0;
     std::uint64_t version_ = 0;
+    // The distinct access list texts, each kept once (a device gives the
+    // same one or two to every parameter); number 0 is the empty list.
+    std::vector<std::string> accessLists_{std::string()};
+    std::unordered_map<std::string, std::uint32_t> accessListNumbers_;
 };
 
 // The table as seen from inside ResultsTable::edit; valid only there.
 class ResultsTable::Editor {
   public:
     std::size_t rowCount() const { return table_.rows_.size(); }
-    ResultRow row(std::size_t index) const { return table_.rows_.at(index).toRow(); }
+    ResultRow row(std::size_t index) const { return table_.toRowLocked(table_.rows_.at(index)); }
     std::optional<std::size_t> findRow(std::string_view name) const {
         return table_.findRowLocked(name);
     }
@@ -116,6 +131,9 @@ class ResultsTable::Editor {
         table_.setValueLocked(index, value);
     }
     void setWritable(std::size_t index) { table_.setWritableLocked(index); }
+    void setAttributes(std::size_t index, int notification, std::string_view accessList) {
+        table_.setAttributesLocked(index, notification, accessList);
+    }
     // A hint that findOrAppendRow of the name with this HashIgnoreAsciiCase
     // follows soon: in a large table that is being appended to, starts
     // loading the index slot it will need.
@@ -139,6 +157,15 @@ template <class Visit>
 void ResultsTable::forEachRow(Visit&& visit) const {
     std::lock_guard lock(mutex_);
     for (const StoredRow& row : rows_) visit(row.nameText(), row.valueText(), row.writable);
+}
+
+template <class Visit>
+void ResultsTable::forEachRowAttributes(Visit&& visit) const {
+    std::lock_guard lock(mutex_);
+    for (const StoredRow& row : rows_) {
+        visit(row.nameText(), std::string_view(notificationTextLocked(row)),
+              std::string_view(accessLists_[row.accessList]));
+    }
 }
 
 template <class Change>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -39,6 +40,8 @@ struct RunResult {
     // with a code other than 0. Only the rows show it to the operator. A run
     // whose message tells of a success keeps that kind even so.
     std::optional<FaultStruct> transferFault;
+    // The instance an AddObject created, as the device numbered it.
+    std::optional<std::uint32_t> instanceNumber;
 };
 
 }  // namespace halyard
