@@ -15,6 +15,7 @@
 #include "sim/PingSimulation.h"
 #include "sim/RpcHandler.h"
 #include "sim/SessionRetry.h"
+#include "sim/TraceRouteSimulation.h"
 
 namespace halyard {
 
@@ -203,6 +204,11 @@ std::optional<std::string> CpeSimulator::parameterValue(const std::string& name)
     return *value;
 }
 
+std::vector<InformEvent> CpeSimulator::lastSessionEvents() const {
+    std::lock_guard lock(mutex_);
+    return lastEvents_;
+}
+
 std::string CpeSimulator::lastDownload() const {
     std::lock_guard lock(mutex_);
     return lastDownload_;
@@ -250,6 +256,7 @@ void CpeSimulator::workerLoop() {
         if (options_.periodicSeconds > 0) sooner(nextPeriodic);
         if (retryAt_) sooner(*retryAt_);
         for (const auto& held : heldTransfers_) sooner(held.due);
+        for (const auto& scheduled : scheduledInforms_) sooner(scheduled.due);
         if (until) {
             changed_.wait_until(lock, *until, wake);
         } else {
@@ -267,6 +274,7 @@ void CpeSimulator::workerLoop() {
             sessionWanted_ = true;
         }
         if (releaseDueTransfersLocked(now)) sessionWanted_ = true;
+        if (releaseDueInformsLocked(now)) sessionWanted_ = true;
         if (!sessionWanted_) continue;
         sessionWanted_ = false;
         sessionRunning_ = true;
@@ -289,6 +297,7 @@ void CpeSimulator::runSession() {
         transfers = pendingTransfers_;
         retryCount = retries_;
         acsUrl = acsUrl_;
+        lastEvents_ = events;
     }
     log("opening a session with " + acsUrl + " (" + EventList(events) + ")");
     AcsConnection connection(options_, acsUrl, stopping_);
@@ -429,6 +438,18 @@ bool CpeSimulator::releaseDueTransfersLocked(Clock::time_point now) {
     return released;
 }
 
+bool CpeSimulator::releaseDueInformsLocked(Clock::time_point now) {
+    bool released = false;
+    std::erase_if(scheduledInforms_, [&](const ScheduledInform& scheduled) {
+        if (scheduled.due > now) return false;
+        addEventLocked("3 SCHEDULED");
+        addEventLocked("M ScheduleInform", scheduled.commandKey);
+        released = true;
+        return true;
+    });
+    return released;
+}
+
 // Does what the ACS asked for once the session is over, then asks for the
 // session that reports it.
 void CpeSimulator::performAfterSession(const AfterSession& after, Clock::time_point sessionEnded) {
@@ -454,14 +475,21 @@ void CpeSimulator::performAfterSession(const AfterSession& after, Clock::time_po
         reportTransferLocked(result);
         followUp = true;
     }
-    if (after.diagnostics) {
+    if (after.diagnostics || after.traceRoute) {
         {
             std::lock_guard lock(modelMutex_);
-            RunSimulatedPing(model_);
+            if (after.diagnostics) RunSimulatedPing(model_);
+            if (after.traceRoute) RunSimulatedTraceRoute(model_);
         }
         std::lock_guard lock(mutex_);
         addEventLocked("8 DIAGNOSTICS COMPLETE");
         followUp = true;
+    }
+    if (after.scheduleInform) {
+        std::lock_guard lock(mutex_);
+        // Counted from the ScheduleInform, which came within the session.
+        scheduledInforms_.push_back(
+            {sessionEnded + ClockSeconds(after.scheduleDelaySeconds), after.scheduleCommandKey});
     }
     if (after.factoryReset) {
         {
@@ -472,6 +500,7 @@ void CpeSimulator::performAfterSession(const AfterSession& after, Clock::time_po
         pendingEvents_.clear();
         pendingTransfers_.clear();
         heldTransfers_.clear();
+        scheduledInforms_.clear();
         addEventLocked("0 BOOTSTRAP");
         addEventLocked("1 BOOT");
         followUp = true;
