@@ -414,8 +414,9 @@ void AcsSession::applyReply(Reply reply, const std::string& body) {
             return log("Receiving CPE Get RPC Methods Response message");
         case Reply::ScheduleInform:
             s.scheduleInformReplied = true;
-            s.setResult(ResultKind::Success, "Success: The device will inform in " +
-                                                 s.scheduleInformDelay + " seconds.");
+            s.setResult(ResultKind::Success,
+                        "Success: The device will inform in " + s.scheduleInformDelay +
+                            (s.scheduleInformDelay == "1" ? " second." : " seconds."));
             return log("Receiving CPE Schedule Inform Response message");
         case Reply::TraceRouteSet:
             s.traceRouteSetReplied = true;
