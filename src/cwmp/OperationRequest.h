@@ -21,7 +21,7 @@ struct AttributeChange {
     std::string name;  // a full name, or a partial path ending in "."
     int notification = -1;
     bool changeAccessList = false;
-    std::vector<std::string> accessList;
+    std::vector<std::string> accessList = {};
     bool operator==(const AttributeChange&) const = default;
 };
 
