@@ -67,6 +67,7 @@ class Responder {
         std::string_view method = LocalName(request);
         const auto& faulted = context_.options.faultRpcs;
         if (std::find(faulted.begin(), faulted.end(), method) != faulted.end()) return fault(9002);
+        if (!isSupported(method)) return fault(9000);
         if (method == "GetRPCMethods") return getRpcMethods();
         if (method == "GetParameterNames") return getParameterNames(request);
         if (method == "GetParameterValues") return getParameterValues(request);
@@ -89,6 +90,11 @@ class Responder {
     }
 
   private:
+    bool isSupported(std::string_view method) const {
+        const auto& lacking = context_.options.unsupportedRpcs;
+        return std::find(lacking.begin(), lacking.end(), method) == lacking.end();
+    }
+
     bool isFaultPath(const std::string& name) const {
         const auto& paths = context_.options.faultPaths;
         return std::find(paths.begin(), paths.end(), name) != paths.end();
@@ -96,7 +102,10 @@ class Responder {
 
     std::string getRpcMethods() {
         reply_.openMethod("GetRPCMethodsResponse");
-        const auto& methods = SupportedRpcMethods();
+        std::vector<std::string> methods;
+        for (const auto& method : SupportedRpcMethods()) {
+            if (isSupported(method)) methods.push_back(method);
+        }
         reply_.openArray("MethodList", "xsd:string", methods.size());
         for (const auto& method : methods) reply_.element("string", method);
         reply_.close("MethodList");
