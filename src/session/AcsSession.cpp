@@ -118,6 +118,35 @@ Reply ReplyByElement(std::string_view element, const SessionState& state) {
     return Reply::None;
 }
 
+// A reply to an RPC this run never sent counts as unknown: it must neither
+// add rows nor tell the operator of something not asked for.
+Reply UnlessUnasked(Reply reply, const SessionState& s) {
+    bool asked = true;
+    switch (reply) {
+        case Reply::AddObject:
+            asked = !s.addObjectPath.empty();
+            break;
+        case Reply::DeleteObject:
+            asked = !s.deleteObjectPath.empty();
+            break;
+        case Reply::Attributes:
+            asked = !s.attributesPath.empty();
+            break;
+        case Reply::SetAttributes:
+            asked = !s.setAttributes.empty();
+            break;
+        case Reply::RpcMethods:
+            asked = s.getRpcMethods != 0;
+            break;
+        case Reply::ScheduleInform:
+            asked = !s.scheduleInformDelay.empty();
+            break;
+        default:
+            break;
+    }
+    return asked ? reply : Reply::None;
+}
+
 // What a Status of 1 (applied, but only once the device reboots) tells.
 std::string AfterRebootNote(const std::string& status) {
     return status == "1" ? " The device applies this only after it reboots (Status 1)." : "";
@@ -357,6 +386,7 @@ Reply AcsSession::classify(const std::string& body, const CwmpTags& tags) {
         return Reply::None;
     }
     if (reply == Reply::None && !tags.id) reply = ReplyById(s.cwmpId);
+    reply = UnlessUnasked(reply, s);
     s.reply = reply;
     applyReply(reply, body);
     return reply;

@@ -192,5 +192,24 @@ TEST_F(FieldDeviceRpcs, RefusedValuesAreNamed) {
     EXPECT_EQ(results_.row(0).value, "old");
 }
 
+// Replies to RPCs the run never sent are unknown messages: no rows, no
+// instance number, and the asked-for RPC is sent again.
+TEST_F(FieldDeviceRpcs, RepliesNotAskedForChangeNothing) {
+    ScriptedDevice device("");
+    const auto asked = start(MakeScheduleInformRequest(60), device);
+    for (const std::string& body :
+         {std::string("<ns:AddObjectResponse><InstanceNumber>5</InstanceNumber><Status>0"
+                      "</Status></ns:AddObjectResponse>"),
+          std::string("<ns:GetRPCMethodsResponse><MethodList><string>Reboot</string>"
+                      "</MethodList></ns:GetRPCMethodsResponse>")}) {
+        EXPECT_EQ(device.post(NsEnvelope("", body)).body, asked.body);
+    }
+    EXPECT_EQ(device.post(NsEnvelope("", "<ns:ScheduleInformResponse/>")).status, 204);
+    const RunResult result = finish();
+    EXPECT_EQ(result.message, "Success: The device will inform in 60 seconds.");
+    EXPECT_FALSE(result.instanceNumber);
+    EXPECT_EQ(results_.rowCount(), 0u);
+}
+
 }  // namespace
 }  // namespace halyard
