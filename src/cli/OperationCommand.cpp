@@ -55,6 +55,15 @@ std::string TransferFaultMessage(const FaultStruct& fault) {
     return "Fault: " + fault.faultString + " (" + fault.code + ")";
 }
 
+// The rows' columns follow from what was asked for.
+ResultColumns ColumnsFor(const OperationRequest& request) {
+    if (request.getRpcMethods != 0) return ResultColumns::Names;
+    if (!request.attributesPath.empty() && request.parameterPath.empty()) {
+        return ResultColumns::Attributes;
+    }
+    return ResultColumns::Values;
+}
+
 int ExitCode(const RunResult& result) {
     switch (result.kind) {
         case RunKind::Success:
@@ -126,7 +135,8 @@ int OperationCommand::run(const std::string& device, const OperationRequest& req
         case RunOutcome::Running:
             // What came before the stop is still worth having, marked as partial.
             if (printResults && results.rowCount() > 0) {
-                WriteResults(context_.out, results, types, format, context_.stdoutIsTerminal);
+                WriteResults(context_.out, results, types, format, context_.stdoutIsTerminal,
+                             ColumnsFor(request));
                 context_.err << "The results are incomplete: the session did not finish."
                              << std::endl;
             }
@@ -152,11 +162,17 @@ int OperationCommand::run(const std::string& device, const OperationRequest& req
             break;
     }
 
-    if (printResults) WriteResults(context_.out, results, types, format, context_.stdoutIsTerminal);
+    if (printResults) {
+        WriteResults(context_.out, results, types, format, context_.stdoutIsTerminal,
+                     ColumnsFor(request));
+    }
+    // A new instance's number is the answer a script reads on standard output.
+    const bool numberIsAnswer = result.kind == RunKind::Success && result.instanceNumber;
+    if (numberIsAnswer) context_.out << *result.instanceNumber << std::endl;
     // What the run showed, in order: the result message of a success is the
     // answer a script reads on standard output; the rest goes to standard error.
     for (const std::string& message : observer->messages()) {
-        if (result.kind == RunKind::Success && message == result.message) {
+        if (result.kind == RunKind::Success && message == result.message && !numberIsAnswer) {
             context_.out << message << std::endl;
         } else if (message != run.logsNote()) {
             context_.err << Printable(message) << std::endl;

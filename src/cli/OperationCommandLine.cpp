@@ -6,68 +6,14 @@
 #include "cli/CommandLine.h"
 #include "cli/Confirmation.h"
 #include "cli/ExitCodes.h"
+#include "cli/OperationArgs.h"
 #include "cli/OperationCommand.h"
+#include "cli/SettingArgument.h"
 #include "session/OperationRequests.h"
 
 namespace halyard::cli {
 
 namespace {
-
-// What every operation command parses, kept alive by the subcommand's callback.
-struct OperationArgs {
-    std::string device;
-    SessionOptions session;
-    std::string format;
-    std::string dataModel;
-};
-
-// --timeout is the ping's own option, so there the session limit is
-// --session-timeout alone; every other operation takes both names.
-void AddSessionOptions(CLI::App* command, OperationArgs& args, bool timeoutTaken = false) {
-    command->add_option("DEVICE", args.device, "Stored device name (letter case is ignored)")
-        ->required();
-    command->add_flag("--listen-only", args.session.listenOnly,
-                      "Send no connection request; wait for the device's own next session");
-    command
-        ->add_option(timeoutTaken ? "--session-timeout" : "--timeout,--session-timeout",
-                     args.session.timeoutSeconds,
-                     "Stop the session after this many SECONDS (0: no limit)")
-        ->capture_default_str();
-    command->add_flag("--values-by-name", args.session.valuesByName,
-                      "Read values by full names, for devices that cannot read a branch by its "
-                      "path (the device setting does the same for every run)");
-    command
-        ->add_option("--data-model", args.dataModel,
-                     "Read the statistics views and the ping in this data model this once:\n"
-                     "auto, tr098 or tr181 (default: the device setting)")
-        ->check(CLI::IsMember({"auto", "tr098", "tr181"}));
-    command
-        ->add_option("--format", args.format,
-                     "Results as table|csv|tsv|json (default: table on a terminal, else csv)")
-        ->check(CLI::IsMember({"table", "csv", "tsv", "json"}));
-    // For tests and demos; HALYARD_LOOPBACK_ONLY=1 does the same.
-    command->add_flag("--loopback-only", args.session.loopbackOnly)->group("");
-}
-
-SessionOptions Resolve(const OperationArgs& args, const CliContext& context) {
-    SessionOptions options = args.session;
-    options.loopbackOnly = options.loopbackOnly || context.loopbackOnly;
-    if (!args.format.empty()) options.format = ParseResultFormat(args.format);
-    if (!args.dataModel.empty()) options.dataModel = ParseDataModelSetting(args.dataModel);
-    return options;
-}
-
-// Registers `command` so that, once parsed, it runs the request `build` makes.
-template <class Build>
-void OnParsed(CLI::App* command, CliContext& context, Action& action,
-              std::shared_ptr<OperationArgs> args, Build build, bool printResults = true) {
-    command->callback([&context, &action, args, build, printResults] {
-        action = [&context, args, build, printResults] {
-            return OperationCommand(context).run(args->device, build(), Resolve(*args, context),
-                                                 printResults);
-        };
-    });
-}
 
 // One line of standard input, for passwords that should not be in the process list.
 bool ReadPasswordLine(CliContext& context, std::string& password) {
@@ -124,18 +70,32 @@ void AddStats(CLI::App& app, CliContext& context, Action& action) {
 
 void AddSet(CLI::App& app, CliContext& context, Action& action) {
     auto args = std::make_shared<OperationArgs>();
-    struct Value {
-        std::string name, value, type = "xsd:string";
+    struct Values {
+        std::vector<std::string> words;
+        std::string type = "xsd:string";
     };
-    auto set = std::make_shared<Value>();
-    CLI::App* command = app.add_subcommand("set", "Change one parameter (SetParameterValues)");
+    auto set = std::make_shared<Values>();
+    CLI::App* command = app.add_subcommand(
+        "set",
+        "Change parameters in one SetParameterValues (the device applies all or none):\n"
+        "NAME VALUE, or any number of NAME=VALUE[:TYPE], TYPE being an xsd type name\n"
+        "(string, int, unsignedInt, boolean, dateTime, ...)");
     AddSessionOptions(command, *args);
-    command->add_option("NAME", set->name, "Full parameter name")->required();
-    command->add_option("VALUE", set->value, "The new value, sent as given")->required();
-    command->add_option("--type", set->type, "xsi:type of the value")->capture_default_str();
-    OnParsed(
-        command, context, action, args,
-        [set] { return MakeSetRequest(set->name, set->type, set->value); }, false);
+    command->add_option("SETTINGS", set->words, "NAME VALUE, or NAME=VALUE[:TYPE] ...")->required();
+    command->add_option("--type", set->type, "xsi:type of the values given without :TYPE")
+        ->capture_default_str();
+    command->callback([&context, &action, args, set] {
+        action = [&context, args, set] {
+            std::vector<ParameterSetting> settings;
+            if (const std::string error = ParseSetArguments(set->words, set->type, settings);
+                !error.empty()) {
+                context.err << "Error: " << error << std::endl;
+                return kExitUsage;
+            }
+            return OperationCommand(context).run(args->device, MakeSetValuesRequest(settings),
+                                                 Resolve(*args, context), false);
+        };
+    });
 }
 
 void AddPing(CLI::App& app, CliContext& context, Action& action) {
@@ -254,24 +214,26 @@ void AddUpload(CLI::App& app, CliContext& context, Action& action) {
     });
 }
 
+}  // namespace
+
 void AddDeviceAction(CLI::App& app, CliContext& context, Action& action, const char* name,
-                     const char* help, OperationRequest (*make)()) {
+                     const char* help, std::function<OperationRequest()> make,
+                     std::function<bool(int* code)> check) {
     auto args = std::make_shared<OperationArgs>();
     auto yes = std::make_shared<bool>(false);
     CLI::App* command = app.add_subcommand(name, help);
     AddSessionOptions(command, *args);
     command->add_flag("--yes,-y", *yes,
                       "Do not ask for confirmation (required without a terminal)");
-    command->callback([&context, &action, args, yes, make] {
-        action = [&context, args, yes, make] {
+    command->callback([&context, &action, args, yes, make, check] {
+        action = [&context, args, yes, make, check] {
+            if (int code = kExitUsage; check && !check(&code)) return code;
             return OperationCommand(context).run(
                 args->device, make(), Resolve(*args, context), false,
                 [&context, yes](int* code) { return ConfirmAction(context, *yes, code); });
         };
     });
 }
-
-}  // namespace
 
 void AddOperationCommands(CLI::App& app, CliContext& context, Action& action) {
     AddGet(app, context, action);
@@ -285,6 +247,7 @@ void AddOperationCommands(CLI::App& app, CliContext& context, Action& action) {
     AddDeviceAction(app, context, action, "factory-reset",
                     "Reset the device to its factory settings (asks first)",
                     MakeFactoryResetRequest);
+    AddRpcCommands(app, context, action);
 }
 
 }  // namespace halyard::cli

@@ -1,9 +1,11 @@
 #include "cli/ResultsWriter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "cli/JsonText.h"
 #include "cli/TerminalText.h"
@@ -142,6 +144,124 @@ void WriteJson(std::ostream& out, const ResultsTable& table, const ParameterType
     text += first ? "[]\n" : "\n]\n";
 }
 
+// The rows of `columns` other than Values, each as its texts in column order.
+class TextColumns {
+  public:
+    TextColumns(const ResultsTable& table, ResultColumns columns)
+        : table_(table), columns_(columns) {}
+
+    std::vector<std::string_view> headers() const {
+        if (columns_ == ResultColumns::Names) return {"Name"};
+        return {"Name", "Notification", "AccessList"};
+    }
+    // JSON keys in the order of the columns.
+    std::vector<std::string_view> keys() const {
+        if (columns_ == ResultColumns::Names) return {"name"};
+        return {"name", "notification", "accessList"};
+    }
+    template <class Visit>
+    void forEach(Visit&& visit) const {
+        if (columns_ == ResultColumns::Names) {
+            table_.forEachRow([&](std::string_view name, std::string_view, bool) {
+                visit(std::array<std::string_view, 3>{name, {}, {}}, 1);
+            });
+            return;
+        }
+        table_.forEachRowAttributes(
+            [&](std::string_view name, std::string_view notification, std::string_view access) {
+                visit(std::array<std::string_view, 3>{name, notification, access}, 3);
+            });
+    }
+
+  private:
+    const ResultsTable& table_;
+    ResultColumns columns_;
+};
+
+void WriteColumnsTable(std::ostream& out, const TextColumns& columns) {
+    const auto headers = columns.headers();
+    std::vector<std::size_t> widths;
+    for (std::string_view header : headers) widths.push_back(header.size());
+    columns.forEach([&](const auto& texts, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            widths[i] = std::max(widths[i], DisplayWidth(Printable(texts[i])));
+        }
+    });
+    ChunkedOutput chunked(out);
+    std::string& text = chunked.text();
+    const auto line = [&](const auto& texts, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string shown = Printable(texts[i]);
+            text += shown;
+            if (i + 1 < count) Pad(text, DisplayWidth(shown), widths[i] + 2);
+        }
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        text += '\n';
+        chunked.rowDone();
+    };
+    line(headers, headers.size());
+    columns.forEach(line);
+}
+
+void WriteColumnsSeparated(std::ostream& out, const TextColumns& columns, char separator,
+                           bool toTerminal) {
+    ChunkedOutput chunked(out);
+    std::string& text = chunked.text();
+    const auto line = [&](const auto& texts, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i > 0) text += separator;
+            AppendDelimitedField(text, toTerminal ? Printable(texts[i]) : std::string(texts[i]),
+                                 separator);
+        }
+        text += "\r\n";
+        chunked.rowDone();
+    };
+    const auto headers = columns.headers();
+    line(headers, headers.size());
+    columns.forEach(line);
+}
+
+void WriteColumnsJson(std::ostream& out, const TextColumns& columns, bool toTerminal) {
+    ChunkedOutput chunked(out);
+    std::string& text = chunked.text();
+    const auto keys = columns.keys();
+    // nlohmann::json lists an object's keys in sorted order.
+    std::vector<std::size_t> order(keys.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    bool first = true;
+    columns.forEach([&](const auto& texts, std::size_t) {
+        const std::size_t begin = text.size();
+        text += first ? "[\n  {" : ",\n  {";
+        first = false;
+        for (std::size_t n = 0; n < order.size(); ++n) {
+            text += n == 0 ? "\n    \"" : ",\n    \"";
+            text += keys[order[n]];
+            text += "\": ";
+            AppendJsonString(text, texts[order[n]]);
+        }
+        text += "\n  }";
+        if (toTerminal) EscapeForTerminal(text, begin);
+        chunked.rowDone();
+    });
+    text += first ? "[]\n" : "\n]\n";
+}
+
+void WriteColumns(std::ostream& out, const TextColumns& columns, ResultFormat format,
+                  bool toTerminal) {
+    switch (format) {
+        case ResultFormat::Table:
+            return WriteColumnsTable(out, columns);
+        case ResultFormat::Csv:
+            return WriteColumnsSeparated(out, columns, ',', toTerminal);
+        case ResultFormat::Tsv:
+            return WriteColumnsSeparated(out, columns, '\t', toTerminal);
+        case ResultFormat::Json:
+            return WriteColumnsJson(out, columns, toTerminal);
+    }
+}
+
 }  // namespace
 
 std::optional<ResultFormat> ParseResultFormat(std::string_view word) {
@@ -157,7 +277,12 @@ ResultFormat DefaultResultFormat(bool stdoutIsTerminal) {
 }
 
 void WriteResults(std::ostream& out, const ResultsTable& table, const ParameterTypes& types,
-                  ResultFormat format, bool toTerminal) {
+                  ResultFormat format, bool toTerminal, ResultColumns columns) {
+    if (columns != ResultColumns::Values) {
+        WriteColumns(out, TextColumns(table, columns), format, toTerminal);
+        out.flush();
+        return;
+    }
     switch (format) {
         case ResultFormat::Table:
             WriteTable(out, table);

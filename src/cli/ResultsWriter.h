@@ -13,6 +13,11 @@ namespace halyard::cli {
 
 enum class ResultFormat { Table, Csv, Tsv, Json };
 
+// Which columns of the rows are written: name and value (with the writable
+// mark in the table, type and mark in JSON); name, notification and access
+// list; or the names alone (the device's supported methods).
+enum class ResultColumns { Values, Attributes, Names };
+
 // "table", "csv", "tsv" or "json"; nullopt for anything else.
 std::optional<ResultFormat> ParseResultFormat(std::string_view word);
 // A table for a person at a terminal, CSV for a program reading a pipe or file.
@@ -30,7 +35,11 @@ ResultFormat DefaultResultFormat(bool stdoutIsTerminal);
 // To a terminal, every format shows control characters instead of obeying
 // them (csv and tsv as the table does; json as \u escapes); to a pipe or a
 // file the bytes are exact.
+// Attributes and Names write the same formats with their own columns:
+// "Name","Notification","AccessList" ({"name","notification","accessList"}),
+// and "Name" ({"name"}).
 void WriteResults(std::ostream& out, const ResultsTable& table, const ParameterTypes& types,
-                  ResultFormat format, bool toTerminal = false);
+                  ResultFormat format, bool toTerminal = false,
+                  ResultColumns columns = ResultColumns::Values);
 
 }  // namespace halyard::cli

@@ -84,7 +84,75 @@ std::string SetParameterValues(std::string_view name, std::string_view type,
                           "<ParameterKey>null</ParameterKey></cwmp:SetParameterValues>"}));
 }
 
+std::string SetParameterValues(const std::vector<ParameterSetting>& settings) {
+    std::string body =
+        "<cwmp:SetParameterValues><ParameterList soap:arrayType=\"cwmp:ParameterValueStruct[" +
+        std::to_string(settings.size()) + "]\">";
+    for (const ParameterSetting& setting : settings) {
+        body += Join({"<ParameterValueStruct><Name>", XmlEscape(setting.name),
+                      "</Name><Value xsi:type=\"", XmlEscapeAttribute(setting.type), "\">",
+                      XmlEscape(setting.value), "</Value></ParameterValueStruct>"});
+    }
+    body += "</ParameterList><ParameterKey>null</ParameterKey></cwmp:SetParameterValues>";
+    return Envelope(kSetParameterId, body);
+}
+
 std::string SetPing(std::string_view pingRequest) { return Envelope(kSetPingId, pingRequest); }
+
+std::string SetTraceRoute(std::string_view traceRouteRequest) {
+    return Envelope(kSetTraceRouteId, traceRouteRequest);
+}
+
+std::string AddObject(std::string_view objectPath) {
+    return Envelope(kAddObjectId, Join({"<cwmp:AddObject><ObjectName>", XmlEscape(objectPath),
+                                        "</ObjectName><ParameterKey>null</ParameterKey>"
+                                        "</cwmp:AddObject>"}));
+}
+
+std::string DeleteObject(std::string_view instancePath) {
+    return Envelope(kDeleteObjectId,
+                    Join({"<cwmp:DeleteObject><ObjectName>", XmlEscape(instancePath),
+                          "</ObjectName><ParameterKey>null</ParameterKey></cwmp:DeleteObject>"}));
+}
+
+std::string GetParameterAttributes(std::string_view path) {
+    return Envelope(
+        kGetAttributesId,
+        Join({"<cwmp:GetParameterAttributes>"
+              "<ParameterNames soap:arrayType=\"xsd:string[1]\"><string>",
+              XmlEscape(path), "</string></ParameterNames></cwmp:GetParameterAttributes>"}));
+}
+
+std::string SetParameterAttributes(const std::vector<AttributeChange>& changes) {
+    std::string body =
+        "<cwmp:SetParameterAttributes><ParameterList soap:arrayType=\""
+        "cwmp:SetParameterAttributesStruct[" +
+        std::to_string(changes.size()) + "]\">";
+    for (const AttributeChange& change : changes) {
+        const bool notify = change.notification >= 0;
+        body += Join({"<SetParameterAttributesStruct><Name>", XmlEscape(change.name),
+                      "</Name><NotificationChange>", notify ? "1" : "0",
+                      "</NotificationChange><Notification>",
+                      std::to_string(notify ? change.notification : 0),
+                      "</Notification><AccessListChange>", change.changeAccessList ? "1" : "0",
+                      "</AccessListChange><AccessList soap:arrayType=\"xsd:string[",
+                      std::to_string(change.accessList.size()), "]\">"});
+        for (const std::string& entry : change.accessList) {
+            body += Join({"<string>", XmlEscape(entry), "</string>"});
+        }
+        body += "</AccessList></SetParameterAttributesStruct>";
+    }
+    body += "</ParameterList></cwmp:SetParameterAttributes>";
+    return Envelope(kSetAttributesId, body);
+}
+
+std::string GetRPCMethods() { return Envelope(kGetRpcMethodsId, "<cwmp:GetRPCMethods />"); }
+
+std::string ScheduleInform(std::string_view delaySeconds) {
+    return Envelope(kScheduleInformId,
+                    Join({"<cwmp:ScheduleInform><DelaySeconds>", XmlEscape(delaySeconds),
+                          "</DelaySeconds><CommandKey /></cwmp:ScheduleInform>"}));
+}
 
 std::string Download(std::string_view downloadRequest) {
     return Envelope(kDownloadId, downloadRequest);
@@ -166,8 +234,30 @@ ComposedMessage ChooseMessage(const SessionState& s) {
             return {"Sending ACS Get Parameter Values request",
                     cwmp::GetParameterValues(s.parameterPath)};
         case PendingRpc::SetParameterValues:
+            if (!s.setValues.empty()) {
+                return {"Sending ACS Set Parameter Values request",
+                        cwmp::SetParameterValues(s.setValues)};
+            }
             return {"Sending ACS Set Parameter Values request",
                     cwmp::SetParameterValues(s.setName, s.setType, s.setValue)};
+        case PendingRpc::GetParameterAttributes:
+            return {"Sending ACS Get Parameter Attributes request",
+                    cwmp::GetParameterAttributes(s.attributesPath)};
+        case PendingRpc::SetParameterAttributes:
+            return {"Sending ACS Set Parameter Attributes request",
+                    cwmp::SetParameterAttributes(s.setAttributes)};
+        case PendingRpc::AddObject:
+            return {"Sending ACS Add Object request", cwmp::AddObject(s.addObjectPath)};
+        case PendingRpc::DeleteObject:
+            return {"Sending ACS Delete Object request", cwmp::DeleteObject(s.deleteObjectPath)};
+        case PendingRpc::GetRPCMethods:
+            return {"Sending ACS Get RPC Methods request", cwmp::GetRPCMethods()};
+        case PendingRpc::ScheduleInform:
+            return {"Sending ACS Schedule Inform request",
+                    cwmp::ScheduleInform(s.scheduleInformDelay)};
+        case PendingRpc::SetTraceRoute:
+            return {"Sending ACS Set TraceRoute Parameters request",
+                    cwmp::SetTraceRoute(s.traceRouteRequest)};
         case PendingRpc::SetPing:
             return {"Sending ACS Set Ping Parameters request", cwmp::SetPing(s.pingRequest)};
         case PendingRpc::Download:

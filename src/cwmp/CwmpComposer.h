@@ -22,6 +22,13 @@ inline constexpr const char* kDownloadId = "acs:Download";
 inline constexpr const char* kUploadId = "acs:Upload";
 inline constexpr const char* kFactoryResetId = "acs:FactoryReset";
 inline constexpr const char* kRebootId = "acs:Reboot";
+inline constexpr const char* kAddObjectId = "acs:AddObject";
+inline constexpr const char* kDeleteObjectId = "acs:DeleteObject";
+inline constexpr const char* kGetAttributesId = "acs:GetAttributes";
+inline constexpr const char* kSetAttributesId = "acs:SetAttributes";
+inline constexpr const char* kGetRpcMethodsId = "acs:GetRPCMethods";
+inline constexpr const char* kScheduleInformId = "acs:ScheduleInform";
+inline constexpr const char* kSetTraceRouteId = "acs:SetTraceRoute";
 
 // The SOAP-ENV:Envelope opening tag with its namespace declarations.
 std::string EnvelopeOpeningTag();
@@ -37,7 +44,16 @@ std::string GetParameterValuesByName(const std::vector<std::string>& names, std:
                                      std::size_t count);
 std::string SetParameterValues(std::string_view name, std::string_view type,
                                std::string_view value);
+// Several values in one request, which the device applies all or none.
+std::string SetParameterValues(const std::vector<ParameterSetting>& settings);
 std::string SetPing(std::string_view pingRequest);
+std::string SetTraceRoute(std::string_view traceRouteRequest);
+std::string AddObject(std::string_view objectPath);
+std::string DeleteObject(std::string_view instancePath);
+std::string GetParameterAttributes(std::string_view path);
+std::string SetParameterAttributes(const std::vector<AttributeChange>& changes);
+std::string GetRPCMethods();
+std::string ScheduleInform(std::string_view delaySeconds);
 std::string Download(std::string_view downloadRequest);
 std::string Upload(std::string_view uploadRequest);
 std::string FactoryReset();

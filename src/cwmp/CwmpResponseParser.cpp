@@ -11,6 +11,7 @@
 
 #include "cwmp/CwmpTags.h"
 #include "cwmp/NameFilter.h"
+#include "cwmp/RpcReplyReader.h"
 #include "cwmp/XmlQueries.h"
 #include "util/AsciiCase.h"
 
@@ -390,19 +391,55 @@ CwmpResponseParser::CwmpResponseParser(ResultsTable& results, ParameterTypes& ty
                                        std::function<bool()> stopRequested)
     : results_(results), types_(types), stopRequested_(std::move(stopRequested)) {}
 
+namespace {
+bool IsOtherReply(const SessionState& state) {
+    return !state.faultReceived &&
+           (state.reply == ReplyKind::Attributes || state.reply == ReplyKind::RpcMethods);
+}
+}  // namespace
+
 void CwmpResponseParser::parseResponse(const std::string& body, SessionState& state) {
+    if (IsOtherReply(state)) return readOtherReply(body, state);
     // Choosing first spares parsing a body that could give nothing anyway.
     const std::string tagName = ChooseElementList(body, state);
     if (tagName.empty()) return;
     pugi::xml_document document;
     if (!LoadDocument(document, body, kReplyParseOptions)) return;
     readElements(document, body.size(), body, tagName, state);
+    // A refused SetParameterValues names each parameter it refused.
+    if (state.faultReceived && !state.resultMessage.empty()) {
+        if (const std::string refused = RefusedParametersText(document); !refused.empty()) {
+            state.setResult(ResultKind::Fault, state.resultMessage + refused);
+        }
+    }
+}
+
+void CwmpResponseParser::readOtherReply(const std::string& body, SessionState& state) {
+    pugi::xml_document document;
+    if (!LoadDocument(document, body, kReplyParseOptions)) return;
+    std::size_t leftOut = 0;
+    results_.edit([&](ResultsTable::Editor& rows) {
+        if (stopRequested_ && stopRequested_()) return;
+        if (state.reply == ReplyKind::Attributes) {
+            ReadAttributesReply(document, state, rows);
+        } else {
+            leftOut = ReadRpcMethodsReply(document, rows);
+        }
+    });
+    if (leftOut > 0) {
+        state.setResult(ResultKind::Success,
+                        "Success: The device lists " +
+                            std::to_string(leftOut + kMostRpcMethodRows) + " methods; the first " +
+                            std::to_string(kMostRpcMethodRows) + " are shown.");
+    }
 }
 
 void CwmpResponseParser::parseResponse(std::string&& body, SessionState& state) {
-    // Transfer rows are cut from the raw body while reading; only when none
-    // can be is the body free to be parsed where it lies.
-    if (state.transferCompleted || state.uploadCompleted) {
+    // Transfer rows are cut from the raw body while reading, and a fault's
+    // refused parameters after it; only when neither can be is the body free
+    // to be parsed where it lies.
+    if (state.transferCompleted || state.uploadCompleted || state.faultReceived ||
+        IsOtherReply(state)) {
         return parseResponse(static_cast<const std::string&>(body), state);
     }
     const std::string tagName = ChooseElementList(body, state);

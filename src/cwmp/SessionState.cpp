@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "cwmp/Tr181Mapping.h"
+#include "cwmp/TraceRoutePaths.h"
 
 namespace halyard {
 
@@ -18,12 +19,22 @@ void SessionState::takeRequest(const OperationRequest& request) {
     factoryReset = request.factoryReset;
     reboot = request.reboot;
     builtIn = request.builtIn;
+    setValues = request.setValues;
+    addObjectPath = request.addObjectPath;
+    deleteObjectPath = request.deleteObjectPath;
+    attributesPath = request.attributesPath;
+    setAttributes = request.setAttributes;
+    getRpcMethods = request.getRpcMethods;
+    scheduleInformDelay = request.scheduleInformDelay;
+    traceRouteRequest = request.traceRouteRequest;
 }
 
 void SessionState::clearReplyFlags() {
     setReplied = pingSetReplied = namesReplied = valuesReplied = false;
     uploadReplied = rebootReplied = factoryResetReplied = downloadReplied = false;
     uploadCompleted = transferCompleted = false;
+    addObjectReplied = deleteObjectReplied = attributesReplied = setAttributesReplied = false;
+    rpcMethodsReplied = scheduleInformReplied = traceRouteSetReplied = false;
 }
 
 void SessionState::setResult(ResultKind kind, std::string message) {
@@ -39,8 +50,21 @@ PendingRpc FindPendingRpc(const SessionState& s) {
             return PendingRpc::GetParameterValues;
         }
     }
-    if (!s.setName.empty() && !s.setReplied) return PendingRpc::SetParameterValues;
+    if (!s.attributesPath.empty() && !s.attributesReplied) {
+        return PendingRpc::GetParameterAttributes;
+    }
+    if (WantsSetValues(s) && !s.setReplied) return PendingRpc::SetParameterValues;
+    if (!s.setAttributes.empty() && !s.setAttributesReplied) {
+        return PendingRpc::SetParameterAttributes;
+    }
+    if (!s.addObjectPath.empty() && !s.addObjectReplied) return PendingRpc::AddObject;
+    if (!s.deleteObjectPath.empty() && !s.deleteObjectReplied) return PendingRpc::DeleteObject;
+    if (s.getRpcMethods != 0 && !s.rpcMethodsReplied) return PendingRpc::GetRPCMethods;
+    if (!s.scheduleInformDelay.empty() && !s.scheduleInformReplied) {
+        return PendingRpc::ScheduleInform;
+    }
     if (!s.pingRequest.empty() && !s.pingSetReplied) return PendingRpc::SetPing;
+    if (!s.traceRouteRequest.empty() && !s.traceRouteSetReplied) return PendingRpc::SetTraceRoute;
     if (!s.downloadRequest.empty() && !s.downloadReplied) return PendingRpc::Download;
     if (!s.uploadRequest.empty() && !s.uploadReplied) return PendingRpc::Upload;
     if (s.factoryReset != 0 && !s.factoryResetReplied) return PendingRpc::FactoryReset;
@@ -49,8 +73,11 @@ PendingRpc FindPendingRpc(const SessionState& s) {
 }
 
 bool ShouldAwaitNextSession(const SessionState& s) {
-    return !s.pingRequest.empty() || !s.downloadRequest.empty() || !s.uploadRequest.empty();
+    return !s.pingRequest.empty() || !s.downloadRequest.empty() || !s.uploadRequest.empty() ||
+           !s.traceRouteRequest.empty();
 }
+
+bool WantsSetValues(const SessionState& s) { return !s.setName.empty() || !s.setValues.empty(); }
 
 bool PingSwitchApplies(const SessionState& s) {
     return s.informReceived && !s.pingRequest.empty() && s.pingSetReplied;
@@ -61,6 +88,16 @@ void ApplyPingSwitch(SessionState& s) {
     s.parameterPath = kPingResultsPath;
     s.resultFilter = kPingResultsFilter;
     FollowDeviceDataModel(s);
+}
+
+bool TraceRouteSwitchApplies(const SessionState& s) {
+    return s.informReceived && !s.traceRouteRequest.empty() && s.traceRouteSetReplied;
+}
+
+void ApplyTraceRouteSwitch(SessionState& s) {
+    s.parameterPath = TraceRouteResultsPath(s.traceRouteRequest);
+    s.resultFilter = kTraceRouteResultsFilter;
+    s.traceRouteRequest.clear();
 }
 
 bool ApplyTransferComplete(SessionState& s, const std::string& commandKey) {

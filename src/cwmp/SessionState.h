@@ -22,6 +22,13 @@ enum class PendingRpc {
     Upload,
     FactoryReset,
     Reboot,
+    AddObject,
+    DeleteObject,
+    GetParameterAttributes,
+    SetParameterAttributes,
+    GetRPCMethods,
+    ScheduleInform,
+    SetTraceRoute,
 };
 
 // What the result message tells the operator. Error: the run itself gave up
@@ -37,7 +44,24 @@ struct FaultStruct {
 
 // The replies to the ACS's own RPCs, recognised by the cwmp:ID the ACS gave
 // them or, from devices that do not echo it, by their response element.
-enum class ReplyKind { None, Names, Values, Set, PingSet, Download, Upload, FactoryReset, Reboot };
+enum class ReplyKind {
+    None,
+    Names,
+    Values,
+    Set,
+    PingSet,
+    Download,
+    Upload,
+    FactoryReset,
+    Reboot,
+    AddObject,
+    DeleteObject,
+    Attributes,
+    SetAttributes,
+    RpcMethods,
+    ScheduleInform,
+    TraceRouteSet,
+};
 
 // The listener's bookkeeping over one listener run (which may span several
 // CWMP sessions). Field names follow the protocol model so that the session
@@ -57,6 +81,14 @@ struct SessionState {
     std::string uploadRequest;
     std::int32_t factoryReset = 0;
     std::int32_t reboot = 0;
+    std::vector<ParameterSetting> setValues;
+    std::string addObjectPath;
+    std::string deleteObjectPath;
+    std::string attributesPath;
+    std::vector<AttributeChange> setAttributes;
+    std::int32_t getRpcMethods = 0;
+    std::string scheduleInformDelay;
+    std::string traceRouteRequest;
 
     // A built-in read or the ping, written for TR-098: it follows a TR-181
     // device (FollowDeviceDataModel). The root comes from the DataModel
@@ -81,6 +113,9 @@ struct SessionState {
     // A request of the device's own (GetRPCMethods, Kicked, ...), by its
     // method name; answered before the operation goes on.
     std::string deviceRequest;
+
+    // The reply the current POST is, once classified; None for anything else.
+    ReplyKind reply = ReplyKind::None;
 
     // The RPC sent last, so that a fault can be told apart by what it answers.
     PendingRpc lastRpcSent = PendingRpc::None;
@@ -114,6 +149,16 @@ struct SessionState {
     bool downloadReplied = false;
     bool uploadCompleted = false;
     bool transferCompleted = false;
+    bool addObjectReplied = false;
+    bool deleteObjectReplied = false;
+    bool attributesReplied = false;
+    bool setAttributesReplied = false;
+    bool rpcMethodsReplied = false;
+    bool scheduleInformReplied = false;
+    bool traceRouteSetReplied = false;
+
+    // The instance the device's AddObjectResponse named.
+    std::optional<std::uint32_t> addedInstance;
 
     // Copies the request's session fields (caption stays with the dialog).
     void takeRequest(const OperationRequest& request);
@@ -141,6 +186,16 @@ inline constexpr const char* kPingResultsFilter =
     ".SuccessCount|.FailureCount|.AverageResponse|.MinimumResponse|.MaximumResponse";
 bool PingSwitchApplies(const SessionState& state);
 void ApplyPingSwitch(SessionState& state);
+
+// Traceroute rule, as the ping rule: an Inform after the traceroute's
+// SetParameterValues reply turns the request into a read of its results,
+// under the object the request's parameters belong to.
+bool TraceRouteSwitchApplies(const SessionState& state);
+void ApplyTraceRouteSwitch(SessionState& state);
+
+// Whether a SetParameterValues of the operator's values is wanted: one value
+// or several.
+bool WantsSetValues(const SessionState& state);
 
 // Transfer rule, applied to a TransferComplete carrying commandKey; false when
 // the key is not this run's (a transfer of an earlier operation).

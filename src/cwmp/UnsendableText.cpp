@@ -2,6 +2,7 @@
 
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "util/Utf8Text.h"
 #include "util/XmlEscape.h"
@@ -58,12 +59,31 @@ FirstUnsendable ElementCheck(std::string_view operation, std::string_view elemen
     return {std::string(operation) + (field.empty() ? "" : " " + field), problem};
 }
 
+using NamedText = std::pair<const char*, std::string_view>;
+
+// The texts of the operator's values and attribute changes, by what they are.
+std::vector<NamedText> ListedTexts(const OperationRequest& request) {
+    std::vector<NamedText> texts;
+    for (const ParameterSetting& setting : request.setValues) {
+        texts.insert(texts.end(), {{"parameter name", setting.name},
+                                   {"parameter type", setting.type},
+                                   {"parameter value", setting.value}});
+    }
+    for (const AttributeChange& change : request.setAttributes) {
+        texts.push_back({"parameter name", change.name});
+        for (const std::string& entry : change.accessList) texts.push_back({"access list", entry});
+    }
+    return texts;
+}
+
 FirstUnsendable FindFirstUnsendable(const OperationRequest& request) {
-    for (const auto& [field, text] :
-         {std::pair<const char*, std::string_view>{"parameter path", request.parameterPath},
-          {"parameter name", request.setName},
-          {"parameter type", request.setType},
-          {"parameter value", request.setValue}}) {
+    std::vector<NamedText> texts = {
+        {"parameter path", request.parameterPath},  {"parameter name", request.setName},
+        {"parameter type", request.setType},        {"parameter value", request.setValue},
+        {"object path", request.addObjectPath},     {"object path", request.deleteObjectPath},
+        {"parameter path", request.attributesPath}, {"delay", request.scheduleInformDelay}};
+    for (const NamedText& listed : ListedTexts(request)) texts.push_back(listed);
+    for (const auto& [field, text] : texts) {
         if (const Problem problem = FindUnsendable(text).second; problem != Problem::None) {
             return {field, problem};
         }
@@ -71,7 +91,8 @@ FirstUnsendable FindFirstUnsendable(const OperationRequest& request) {
     for (const auto& [operation, element] :
          {std::pair<std::string_view, std::string_view>{"ping", request.pingRequest},
           {"download", request.downloadRequest},
-          {"upload", request.uploadRequest}}) {
+          {"upload", request.uploadRequest},
+          {"traceroute", request.traceRouteRequest}}) {
         if (FirstUnsendable found = ElementCheck(operation, element); !found.field.empty()) {
             return found;
         }

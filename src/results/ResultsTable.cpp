@@ -5,6 +5,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "results/Notification.h"
+
 namespace halyard {
 
 namespace {
@@ -38,14 +40,14 @@ std::size_t ResultsTable::rowCount() const {
 
 ResultRow ResultsTable::row(std::size_t index) const {
     std::lock_guard lock(mutex_);
-    return index < rows_.size() ? rows_[index].toRow() : ResultRow{};
+    return index < rows_.size() ? toRowLocked(rows_[index]) : ResultRow{};
 }
 
 std::vector<ResultRow> ResultsTable::rows() const {
     std::lock_guard lock(mutex_);
     std::vector<ResultRow> copy;
     copy.reserve(rows_.size());
-    for (const StoredRow& r : rows_) copy.push_back(r.toRow());
+    for (const StoredRow& r : rows_) copy.push_back(toRowLocked(r));
     return copy;
 }
 
@@ -93,6 +95,8 @@ void ResultsTable::clear() {
     unusedTextBytes_ = 0;
     indexed_.clear();
     nextGuess_ = 0;
+    accessLists_.resize(1);
+    accessListNumbers_.clear();
     ++version_;
 }
 
@@ -182,8 +186,11 @@ void ResultsTable::pushRowLocked(std::string_view name, std::string_view value,
     // bytes already stored are only unused).
     const std::uint32_t nameSize = TextSize(name);
     const std::uint32_t valueSize = TextSize(value);
-    const StoredRow row{texts_.store(name).data(), texts_.store(value).data(), nameSize, valueSize,
-                        false};
+    StoredRow row;
+    row.name = texts_.store(name).data();
+    row.value = texts_.store(value).data();
+    row.nameSize = nameSize;
+    row.valueSize = valueSize;
     // A name an earlier row already has stays indexed at that earlier row,
     // the one a scan from the top would find. Each step that fails undoes the
     // ones before it: a row the index cannot find would break lookups.
@@ -250,6 +257,45 @@ void ResultsTable::setWritableLocked(std::size_t index) {
     rows_[index].writable = true;
     ++version_;
     ++cellChanges_;
+}
+
+void ResultsTable::setAttributes(std::size_t index, int notification, std::string_view accessList) {
+    std::lock_guard lock(mutex_);
+    setAttributesLocked(index, notification, accessList);
+}
+
+void ResultsTable::setAttributesLocked(std::size_t index, int notification,
+                                       std::string_view accessList) {
+    if (index >= rows_.size() || notification < 0 || notification > kHighestNotificationLevel) {
+        return;
+    }
+    std::uint32_t number = 0;
+    if (!accessList.empty()) {
+        const auto [at, added] = accessListNumbers_.try_emplace(
+            std::string(accessList), static_cast<std::uint32_t>(accessLists_.size()));
+        if (added) {
+            try {
+                accessLists_.emplace_back(accessList);
+            } catch (...) {
+                accessListNumbers_.erase(at);
+                throw;
+            }
+        }
+        number = at->second;
+    }
+    rows_[index].notification = static_cast<std::uint8_t>(notification + 1);
+    rows_[index].accessList = number;
+    ++version_;
+    ++cellChanges_;  // a view showing the attributes draws them anew
+}
+
+std::string ResultsTable::notificationTextLocked(const StoredRow& row) const {
+    return row.notification == 0 ? std::string() : NotificationText(row.notification - 1);
+}
+
+ResultRow ResultsTable::toRowLocked(const StoredRow& row) const {
+    return ResultRow{std::string(row.nameText()), std::string(row.valueText()), row.writable,
+                     notificationTextLocked(row), accessLists_[row.accessList]};
 }
 
 void ResultsTable::reserveLocked(std::size_t more) {

@@ -9,6 +9,7 @@
 #include "cwmp/DataModelRoot.h"
 #include "cwmp/InformFields.h"
 #include "cwmp/ResponseHandler.h"
+#include "cwmp/RpcReplyReader.h"
 #include "cwmp/Tr181Mapping.h"
 #include "results/ResultsTable.h"
 #include "session/ComposeAndSend.h"
@@ -76,7 +77,7 @@ struct ReplyName {
     Reply reply;
 };
 
-constexpr std::array<ReplyName, 8> kReplies{{
+constexpr std::array<ReplyName, 15> kReplies{{
     {cwmp::kGetNamesId, "GetParameterNamesResponse", Reply::Names},
     {cwmp::kGetValuesId, "GetParameterValuesResponse", Reply::Values},
     {cwmp::kSetParameterId, "SetParameterValuesResponse", Reply::Set},
@@ -85,6 +86,13 @@ constexpr std::array<ReplyName, 8> kReplies{{
     {cwmp::kUploadId, "UploadResponse", Reply::Upload},
     {cwmp::kFactoryResetId, "FactoryResetResponse", Reply::FactoryReset},
     {cwmp::kRebootId, "RebootResponse", Reply::Reboot},
+    {cwmp::kAddObjectId, "AddObjectResponse", Reply::AddObject},
+    {cwmp::kDeleteObjectId, "DeleteObjectResponse", Reply::DeleteObject},
+    {cwmp::kGetAttributesId, "GetParameterAttributesResponse", Reply::Attributes},
+    {cwmp::kSetAttributesId, "SetParameterAttributesResponse", Reply::SetAttributes},
+    {cwmp::kGetRpcMethodsId, "GetRPCMethodsResponse", Reply::RpcMethods},
+    {cwmp::kScheduleInformId, "ScheduleInformResponse", Reply::ScheduleInform},
+    {cwmp::kSetTraceRouteId, "", Reply::TraceRouteSet},  // by its element, a Set reply
 }};
 
 Reply ReplyById(std::string_view id) {
@@ -94,8 +102,9 @@ Reply ReplyById(std::string_view id) {
     return Reply::None;
 }
 
-// Both the operator's value and the ping's settings go in a
-// SetParameterValues; what was sent last tells which one this answers.
+// The operator's values and the settings of the ping and of the traceroute
+// all go in a SetParameterValues; what was sent last tells which one this
+// answers.
 Reply ReplyByElement(std::string_view element, const SessionState& state) {
     if (element.empty()) return Reply::None;
     for (const ReplyName& name : kReplies) {
@@ -103,9 +112,66 @@ Reply ReplyByElement(std::string_view element, const SessionState& state) {
         if (name.reply == Reply::Set && state.lastRpcSent == PendingRpc::SetPing) {
             return Reply::PingSet;
         }
+        if (name.reply == Reply::Set && state.lastRpcSent == PendingRpc::SetTraceRoute) {
+            return Reply::TraceRouteSet;
+        }
         return name.reply;
     }
     return Reply::None;
+}
+
+// A reply to an RPC this run never sent counts as unknown: it must neither
+// add rows nor tell the operator of something not asked for.
+Reply UnlessUnasked(Reply reply, const SessionState& s) {
+    bool asked = true;
+    switch (reply) {
+        case Reply::AddObject:
+            asked = !s.addObjectPath.empty();
+            break;
+        case Reply::DeleteObject:
+            asked = !s.deleteObjectPath.empty();
+            break;
+        case Reply::Attributes:
+            asked = !s.attributesPath.empty();
+            break;
+        case Reply::SetAttributes:
+            asked = !s.setAttributes.empty();
+            break;
+        case Reply::RpcMethods:
+            asked = s.getRpcMethods != 0;
+            break;
+        case Reply::ScheduleInform:
+            asked = !s.scheduleInformDelay.empty();
+            break;
+        default:
+            break;
+    }
+    return asked ? reply : Reply::None;
+}
+
+// What a Status of 1 (applied, but only once the device reboots) tells.
+std::string AfterRebootNote(const std::string& status) {
+    return status == "1" ? " The device applies this only after it reboots (Status 1)." : "";
+}
+
+// What an AddObjectResponse tells the operator; its instance number noted.
+void ApplyAddObjectReply(SessionState& s, const std::string& body) {
+    const std::string number = TextAfter(body, "<InstanceNumber>");
+    s.addedInstance = ReadInstanceNumber(number);
+    if (!s.addedInstance) {
+        constexpr std::size_t kShown = 40;
+        const std::string shown =
+            number.size() > kShown ? number.substr(0, kShown) + "..." : number;
+        s.setResult(ResultKind::Fault,
+                    "Fault: The device added an object under " + s.addObjectPath +
+                        " but gave no valid instance number (\"" + shown + "\").");
+        return;
+    }
+    const std::string instance = s.addObjectPath + std::to_string(*s.addedInstance) + ".";
+    // The path's own final "." ends the sentence.
+    s.setResult(ResultKind::Success, "Success: Added instance " + std::to_string(*s.addedInstance) +
+                                         ": " + instance +
+                                         AfterRebootNote(TextAfter(body, "<Status>")));
 }
 
 // A message of the device's own that asks something of the ACS, rather than
@@ -264,6 +330,7 @@ bool AcsSession::checkBasicAuthorization(const HttpRequest& request) {
 
 void AcsSession::handlePost(HttpRequest& request) {
     state_.faultReceived = state_.informReceived = state_.transferCompleteReceived = false;
+    state_.reply = Reply::None;
     state_.deviceRequest.clear();
     const std::string address = request.remoteAddress.substr(0, 64);
     if (request.body.empty()) {
@@ -325,6 +392,8 @@ Reply AcsSession::classify(const std::string& body, const CwmpTags& tags) {
         return Reply::None;
     }
     if (reply == Reply::None && !tags.id) reply = ReplyById(s.cwmpId);
+    reply = UnlessUnasked(reply, s);
+    s.reply = reply;
     applyReply(reply, body);
     return reply;
 }
@@ -360,6 +429,34 @@ void AcsSession::applyReply(Reply reply, const std::string& body) {
             s.rebootReplied = true;
             s.setResult(ResultKind::Success, "Success: Reboot performed.");
             return log("Receiving CPE Reboot Response message");
+        case Reply::AddObject:
+            s.addObjectReplied = true;
+            ApplyAddObjectReply(s, body);
+            return log("Receiving CPE Add Object Response message");
+        case Reply::DeleteObject:
+            s.deleteObjectReplied = true;
+            s.setResult(ResultKind::Success, "Success: Deleted instance " + s.deleteObjectPath +
+                                                 AfterRebootNote(TextAfter(body, "<Status>")));
+            return log("Receiving CPE Delete Object Response message");
+        case Reply::Attributes:
+            s.attributesReplied = true;
+            return log("Receiving CPE Get Parameter Attributes Response message");
+        case Reply::SetAttributes:
+            s.setAttributesReplied = true;
+            s.setResult(ResultKind::Success, "Success: Parameter attributes changed.");
+            return log("Receiving CPE Set Parameter Attributes Response message");
+        case Reply::RpcMethods:
+            s.rpcMethodsReplied = true;
+            return log("Receiving CPE Get RPC Methods Response message");
+        case Reply::ScheduleInform:
+            s.scheduleInformReplied = true;
+            s.setResult(ResultKind::Success,
+                        "Success: The device will inform in " + s.scheduleInformDelay +
+                            (s.scheduleInformDelay == "1" ? " second." : " seconds."));
+            return log("Receiving CPE Schedule Inform Response message");
+        case Reply::TraceRouteSet:
+            s.traceRouteSetReplied = true;
+            return log("Receiving CPE TraceRoute Response message");
         case Reply::None:
             return log("Receiving CPE Unknown message");
     }
@@ -534,12 +631,18 @@ void AcsSession::finish() {
         observer->fitResultColumns();
     else
         return;
-    if (!state_.setName.empty() && state_.resultMessage.empty()) {
+    if (WantsSetValues(state_) && state_.resultMessage.empty()) {
         // Found and changed under one lock: the window may sort the list
         // as soon as its wait dialog is closed.
         results_.edit([&](ResultsTable::Editor& rows) {
-            if (const auto row = rows.findRowExact(state_.setName)) {
+            if (const auto row =
+                    state_.setName.empty() ? std::nullopt : rows.findRowExact(state_.setName)) {
                 rows.setValue(*row, state_.setValue);
+            }
+            for (const ParameterSetting& setting : state_.setValues) {
+                if (const auto row = rows.findRowExact(setting.name)) {
+                    rows.setValue(*row, setting.value);
+                }
             }
         });
     } else if (!state_.resultMessage.empty()) {

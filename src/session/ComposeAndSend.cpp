@@ -30,6 +30,11 @@ void ComposeAndSend(SessionState& state, SessionLogs& logs,
         logs.writeOperationLog("Sending ACS Get Ping Parameters request");
         logs.writeOperationXml(cwmp::GetParameterNames(state.parameterPath));
     }
+    if (TraceRouteSwitchApplies(state)) {
+        ApplyTraceRouteSwitch(state);
+        logs.writeOperationLog("Sending ACS Get TraceRoute Parameters request");
+        logs.writeOperationXml(cwmp::GetParameterNames(state.parameterPath));
+    }
 }
 
 }  // namespace halyard

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <ctime>
 
+#include "cwmp/TraceRoutePaths.h"
 #include "util/XmlEscape.h"
 
 namespace halyard {
@@ -71,6 +72,105 @@ OperationRequest MakeSetRequest(const std::string& name, const std::string& type
     request.setName = name;
     request.setType = type;
     request.setValue = value;
+    return request;
+}
+
+OperationRequest MakeSetValuesRequest(const std::vector<ParameterSetting>& settings) {
+    if (settings.size() == 1) {
+        const ParameterSetting& only = settings.front();
+        return MakeSetRequest(only.name, only.type, only.value);
+    }
+    OperationRequest request;
+    request.caption = captions::kSetParameters;
+    request.setValues = settings;
+    return request;
+}
+
+bool IsObjectPath(std::string_view path) { return path.size() > 1 && path.back() == '.'; }
+
+bool IsInstancePath(std::string_view path) {
+    if (!IsObjectPath(path)) return false;
+    path.remove_suffix(1);
+    const std::size_t dot = path.rfind('.');
+    const std::string_view last = dot == std::string_view::npos ? path : path.substr(dot + 1);
+    return dot != std::string_view::npos && !last.empty() &&
+           last.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+OperationRequest MakeAddObjectRequest(const std::string& objectPath) {
+    OperationRequest request;
+    request.caption = captions::kAddObject;
+    request.addObjectPath = objectPath;
+    return request;
+}
+
+OperationRequest MakeDeleteObjectRequest(const std::string& instancePath) {
+    OperationRequest request;
+    request.caption = captions::kDeleteObject;
+    request.deleteObjectPath = instancePath;
+    return request;
+}
+
+OperationRequest MakeGetAttributesRequest(const std::string& path) {
+    OperationRequest request;
+    request.caption = captions::kReadAttributes;
+    request.attributesPath = path;
+    return request;
+}
+
+OperationRequest MakeReadWithAttributesRequest(const std::string& path) {
+    OperationRequest request;
+    request.caption = captions::kReadParameters;
+    request.parameterPath = path;
+    request.attributesPath = path;
+    return request;
+}
+
+OperationRequest MakeSetAttributesRequest(const std::vector<AttributeChange>& changes) {
+    OperationRequest request;
+    request.caption = captions::kSetAttributes;
+    request.setAttributes = changes;
+    return request;
+}
+
+OperationRequest MakeRpcMethodsRequest() {
+    OperationRequest request;
+    request.caption = captions::kRpcMethods;
+    request.getRpcMethods = 1;
+    return request;
+}
+
+OperationRequest MakeScheduleInformRequest(std::uint32_t delaySeconds) {
+    OperationRequest request;
+    request.caption = captions::kScheduleInform;
+    request.scheduleInformDelay = std::to_string(delaySeconds);
+    return request;
+}
+
+std::string BuildTraceRouteElement(const TraceRouteSettings& s) {
+    const std::string object = TraceRouteObject(s.root);
+    const auto setting = [&object](const char* name, const char* type, const std::string& value) {
+        return "<ParameterValueStruct><Name>" + XmlEscape(object) + name +
+               "</Name><Value xsi:type=\"" + type + "\">" + XmlEscape(value) +
+               "</Value></ParameterValueStruct>";
+    };
+    return "<cwmp:SetParameterValues>"
+           "<ParameterList soap:arrayType=\"cwmp:ParameterValueStruct[6]\">" +
+           setting("DiagnosticsState", "xsd:string", "Requested") +
+           setting("Host", "xsd:string", s.host) +
+           setting("NumberOfTries", "xsd:unsignedInt", s.tries) +
+           setting("Timeout", "xsd:unsignedInt", s.timeout) +
+           setting("DataBlockSize", "xsd:unsignedInt", s.size) +
+           setting("MaxHopCount", "xsd:unsignedInt", s.maxHops) +
+           "</ParameterList>"
+           "<ParameterKey>null</ParameterKey>"
+           "</cwmp:SetParameterValues>";
+}
+
+OperationRequest MakeTraceRouteRequest(const TraceRouteSettings& settings) {
+    OperationRequest request;
+    request.caption = captions::kTraceRoute;
+    request.traceRouteRequest = BuildTraceRouteElement(settings);
     return request;
 }
 

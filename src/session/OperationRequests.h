@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,29 @@ std::optional<OperationRequest> MakeStatisticsRequest(std::string_view nameOrKey
 
 OperationRequest MakeSetRequest(const std::string& name, const std::string& type,
                                 const std::string& value);
+// Several values in one SetParameterValues, applied all or none by the
+// device; a single one is sent exactly as MakeSetRequest sends it.
+OperationRequest MakeSetValuesRequest(const std::vector<ParameterSetting>& settings);
+
+// An object path ends with "." ("...WANIPConnection.1.PortMapping."); an
+// instance path is an object path whose last part is a number ("...PortMapping.3.").
+bool IsObjectPath(std::string_view path);
+bool IsInstancePath(std::string_view path);
+OperationRequest MakeAddObjectRequest(const std::string& objectPath);
+OperationRequest MakeDeleteObjectRequest(const std::string& instancePath);
+
+// The notification level and access list of a name or of every parameter
+// below a partial path, as rows (ResultRow::notification, accessList).
+OperationRequest MakeGetAttributesRequest(const std::string& path);
+// A read of a branch (as MakeCategoryRequest, the path taken as given) that
+// also fills in each row's attributes.
+OperationRequest MakeReadWithAttributesRequest(const std::string& path);
+OperationRequest MakeSetAttributesRequest(const std::vector<AttributeChange>& changes);
+
+// The methods the device supports, one row each.
+OperationRequest MakeRpcMethodsRequest();
+OperationRequest MakeScheduleInformRequest(std::uint32_t delaySeconds);
+
 OperationRequest MakeFactoryResetRequest();
 OperationRequest MakeRebootRequest();
 
@@ -45,6 +69,19 @@ struct PingSettings {
 };
 std::string BuildPingElement(const PingSettings& settings);
 OperationRequest MakePingRequest(const PingSettings& settings);
+
+struct TraceRouteSettings {
+    std::string host;
+    std::string tries = "3";
+    std::string timeout = "5000";  // milliseconds
+    std::string size = "38";       // bytes
+    std::string maxHops = "30";
+    std::string root = "InternetGatewayDevice.";  // the data model's root object
+};
+std::string BuildTraceRouteElement(const TraceRouteSettings& settings);
+// The hops come back as rows under the object's RouteHops table, read once
+// the device reports the diagnostic complete (a later session).
+OperationRequest MakeTraceRouteRequest(const TraceRouteSettings& settings);
 
 inline constexpr const char* kExtractFromUrl = "Extract From URL";
 inline constexpr const char* kAutoSize = "Auto";

@@ -67,6 +67,7 @@ RunResult CompletedResult(const SessionState& ended, bool noteShown) {
     RunResult result;
     result.outcome = RunOutcome::Completed;
     result.message = ended.resultMessage;
+    result.instanceNumber = ended.addedInstance;
     if (const auto& fault = ended.transferFaultStruct;
         fault && !fault->code.empty() && fault->code != "0") {
         result.transferFault = fault;

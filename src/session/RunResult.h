@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -44,6 +45,8 @@ struct RunResult {
     std::string dataModelRoot;
     // A run stopped for want of an answer: the seconds it was given.
     unsigned timeLimitSeconds = 0;
+    // The instance an AddObject created, as the device numbered it.
+    std::optional<std::uint32_t> instanceNumber;
 };
 
 }  // namespace halyard

@@ -16,6 +16,7 @@
 #include "sim/RpcHandler.h"
 #include "sim/SessionRetry.h"
 #include "sim/Tr181Model.h"
+#include "sim/TraceRouteSimulation.h"
 
 namespace halyard {
 
@@ -208,6 +209,11 @@ std::optional<std::string> CpeSimulator::parameterValue(const std::string& name)
     return *value;
 }
 
+std::vector<InformEvent> CpeSimulator::lastSessionEvents() const {
+    std::lock_guard lock(mutex_);
+    return lastEvents_;
+}
+
 std::string CpeSimulator::lastDownload() const {
     std::lock_guard lock(mutex_);
     return lastDownload_;
@@ -255,6 +261,7 @@ void CpeSimulator::workerLoop() {
         if (options_.periodicSeconds > 0) sooner(nextPeriodic);
         if (retryAt_) sooner(*retryAt_);
         for (const auto& held : heldTransfers_) sooner(held.due);
+        for (const auto& scheduled : scheduledInforms_) sooner(scheduled.due);
         if (until) {
             changed_.wait_until(lock, *until, wake);
         } else {
@@ -272,6 +279,7 @@ void CpeSimulator::workerLoop() {
             sessionWanted_ = true;
         }
         if (releaseDueTransfersLocked(now)) sessionWanted_ = true;
+        if (releaseDueInformsLocked(now)) sessionWanted_ = true;
         if (!sessionWanted_) continue;
         sessionWanted_ = false;
         sessionRunning_ = true;
@@ -294,6 +302,7 @@ void CpeSimulator::runSession() {
         transfers = pendingTransfers_;
         retryCount = retries_;
         acsUrl = acsUrl_;
+        lastEvents_ = events;
     }
     log("opening a session with " + acsUrl + " (" + EventList(events) + ")");
     AcsConnection connection(options_, acsUrl, stopping_);
@@ -434,6 +443,18 @@ bool CpeSimulator::releaseDueTransfersLocked(Clock::time_point now) {
     return released;
 }
 
+bool CpeSimulator::releaseDueInformsLocked(Clock::time_point now) {
+    bool released = false;
+    std::erase_if(scheduledInforms_, [&](const ScheduledInform& scheduled) {
+        if (scheduled.due > now) return false;
+        addEventLocked("3 SCHEDULED");
+        addEventLocked("M ScheduleInform", scheduled.commandKey);
+        released = true;
+        return true;
+    });
+    return released;
+}
+
 // Does what the ACS asked for once the session is over, then asks for the
 // session that reports it.
 void CpeSimulator::performAfterSession(const AfterSession& after, Clock::time_point sessionEnded) {
@@ -459,14 +480,21 @@ void CpeSimulator::performAfterSession(const AfterSession& after, Clock::time_po
         reportTransferLocked(result);
         followUp = true;
     }
-    if (after.diagnostics) {
+    if (after.diagnostics || after.traceRoute) {
         {
             std::lock_guard lock(modelMutex_);
-            RunSimulatedPing(model_);
+            if (after.diagnostics) RunSimulatedPing(model_);
+            if (after.traceRoute) RunSimulatedTraceRoute(model_);
         }
         std::lock_guard lock(mutex_);
         addEventLocked("8 DIAGNOSTICS COMPLETE");
         followUp = true;
+    }
+    if (after.scheduleInform) {
+        std::lock_guard lock(mutex_);
+        // Counted from the ScheduleInform, which came within the session.
+        scheduledInforms_.push_back(
+            {sessionEnded + ClockSeconds(after.scheduleDelaySeconds), after.scheduleCommandKey});
     }
     if (after.factoryReset) {
         {
@@ -477,6 +505,7 @@ void CpeSimulator::performAfterSession(const AfterSession& after, Clock::time_po
         pendingEvents_.clear();
         pendingTransfers_.clear();
         heldTransfers_.clear();
+        scheduledInforms_.clear();
         addEventLocked("0 BOOTSTRAP");
         addEventLocked("1 BOOT");
         followUp = true;

@@ -57,6 +57,8 @@ class CpeSimulator {
     bool waitIdle(std::chrono::milliseconds timeout) const;
     bool waitForSessions(std::size_t count, std::chrono::milliseconds timeout) const;
     std::string lastSessionError() const;
+    // The events of the Inform that opened the last session.
+    std::vector<InformEvent> lastSessionEvents() const;
 
     std::optional<std::string> parameterValue(const std::string& name) const;
     // The model itself; use it only while no session runs.
@@ -70,6 +72,11 @@ class CpeSimulator {
     struct HeldTransfer {
         Clock::time_point due;
         TransferResult result;
+    };
+    // A session a ScheduleInform asked for, with its CommandKey.
+    struct ScheduledInform {
+        Clock::time_point due;
+        std::string commandKey;
     };
 
     void workerLoop();
@@ -86,6 +93,7 @@ class CpeSimulator {
                               std::size_t acknowledged, const std::string& error);
     void reportTransferLocked(const TransferResult& result);
     bool releaseDueTransfersLocked(Clock::time_point now);
+    bool releaseDueInformsLocked(Clock::time_point now);
     void addEventLocked(const std::string& code, const std::string& commandKey = {});
     bool waitOrStop(std::chrono::milliseconds delay);
     void prepareModel();
@@ -106,6 +114,8 @@ class CpeSimulator {
     std::vector<InformEvent> pendingEvents_;
     std::vector<TransferResult> pendingTransfers_;
     std::vector<HeldTransfer> heldTransfers_;
+    std::vector<ScheduledInform> scheduledInforms_;
+    std::vector<InformEvent> lastEvents_;
     std::optional<Clock::time_point> retryAt_;
     unsigned retries_ = 0;  // failed attempts since the last session that succeeded
     std::mt19937 random_{std::random_device{}()};

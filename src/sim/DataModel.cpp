@@ -92,6 +92,16 @@ bool IsDirectChild(std::string_view parent, std::string_view name) {
     return dot == std::string_view::npos || dot == rest.size() - 1;
 }
 
+// The table `path` is an instance of, when it is one.
+std::optional<std::string> TableOf(std::string_view path) {
+    if (path.size() < 2 || path.back() != '.') return std::nullopt;
+    const std::size_t dot = path.rfind('.', path.size() - 2);
+    if (dot == std::string_view::npos) return std::nullopt;
+    const std::string_view number = path.substr(dot + 1, path.size() - dot - 2);
+    if (number.empty() || !AllDigits(number)) return std::nullopt;
+    return std::string(path.substr(0, dot + 1));
+}
+
 }  // namespace
 
 std::string RootObjectOf(const DataModel& model) {
@@ -165,7 +175,7 @@ void DataModel::addParameter(const std::string& name, const std::string& value,
     }
     ensureAncestors(name);
     index_.emplace(name, entries_.size());
-    entries_.push_back(ModelEntry{name, false, writable, value, type});
+    entries_.push_back(ModelEntry{name, false, writable, value, type, 0, {}});
 }
 
 void DataModel::addObject(const std::string& name, bool writable) {
@@ -175,7 +185,7 @@ void DataModel::addObject(const std::string& name, bool writable) {
     }
     ensureAncestors(name);
     index_.emplace(name, entries_.size());
-    entries_.push_back(ModelEntry{name, true, writable, {}, {}});
+    entries_.push_back(ModelEntry{name, true, writable, {}, {}, 0, {}});
 }
 
 // Adds the missing objects above `name`, outermost first, so every object is
@@ -194,7 +204,70 @@ void DataModel::ensureAncestors(const std::string& name) {
     }
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
         index_.emplace(*it, entries_.size());
-        entries_.push_back(ModelEntry{*it, true, false, {}, {}});
+        entries_.push_back(ModelEntry{*it, true, false, {}, {}, 0, {}});
+    }
+}
+
+void DataModel::addTable(const std::string& path, std::vector<ModelEntry> defaults) {
+    addObject(path, true);
+    tables_[path] = TableTemplate{std::move(defaults), 1};
+    updateCount(path);
+}
+
+bool DataModel::isTable(std::string_view path) const { return tables_.contains(std::string(path)); }
+
+std::uint32_t DataModel::addInstance(const std::string& tablePath) {
+    TableTemplate& table = tables_.at(tablePath);
+    const std::uint32_t number = table.nextInstance++;
+    const std::string instance = tablePath + std::to_string(number) + ".";
+    std::vector<ModelEntry> added;
+    added.push_back(ModelEntry{instance, true, true, {}, {}, 0, {}});
+    for (ModelEntry entry : table.defaults) {
+        entry.name = instance + entry.name;
+        added.push_back(std::move(entry));
+    }
+    // After the table's last entry, where a device lists its instances.
+    std::size_t at = index_.at(tablePath) + 1;
+    while (at < entries_.size() && entries_[at].name.starts_with(tablePath)) ++at;
+    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at),
+                    std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    rebuildIndex();
+    updateCount(tablePath);
+    return number;
+}
+
+bool DataModel::isInstance(std::string_view path) const {
+    const auto table = TableOf(path);
+    return table && tables_.contains(*table) && find(path);
+}
+
+bool DataModel::removeObject(const std::string& path) {
+    const ModelEntry* self = find(path);
+    if (!self || !self->object) return false;
+    std::erase_if(entries_, [&](const ModelEntry& entry) { return entry.name.starts_with(path); });
+    rebuildIndex();
+    if (const auto table = TableOf(path); table && tables_.contains(*table)) updateCount(*table);
+    return true;
+}
+
+void DataModel::rebuildIndex() {
+    index_.clear();
+    for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].name, i);
+}
+
+void DataModel::updateCount(const std::string& tablePath) {
+    const std::string count = tablePath.substr(0, tablePath.size() - 1) + "NumberOfEntries";
+    std::size_t instances = 0;
+    for (const ModelEntry& entry : entries_) {
+        if (entry.object && entry.name.size() > tablePath.size() &&
+            entry.name.starts_with(tablePath) && TableOf(entry.name) == tablePath) {
+            ++instances;
+        }
+    }
+    if (find(count)) {
+        setValue(count, std::to_string(instances));
+    } else {
+        addParameter(count, std::to_string(instances), "xsd:unsignedInt", false);
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,7 +17,16 @@ struct ModelEntry {
     bool object = false;
     bool writable = false;
     std::string value;
-    std::string type;  // "xsd:string", "xsd:unsignedInt", ...; empty for objects
+    std::string type;                     // "xsd:string", "xsd:unsignedInt", ...; empty for objects
+    int notification = 0;                 // 0 off, 1 passive, 2 active
+    std::vector<std::string> accessList;  // who besides the ACS may write it
+};
+
+// A multi-instance object: the parameters each new instance starts with,
+// named below the instance ("Enable", "Stats.Bytes").
+struct TableTemplate {
+    std::vector<ModelEntry> defaults;
+    std::uint32_t nextInstance = 1;
 };
 
 // The device's parameter tree, kept in insertion order (the order a real
@@ -27,6 +38,19 @@ class DataModel {
                       bool writable);
     // Adds an object (name ending in ".") and any missing ancestors.
     void addObject(const std::string& name, bool writable = false);
+
+    // Declares the object `path` ("...PortMapping.") a table whose instances
+    // the ACS adds and deletes, each starting with `defaults`.
+    void addTable(const std::string& path, std::vector<ModelEntry> defaults);
+    bool isTable(std::string_view path) const;
+    // A new instance of the table, listed after the table's last entry and
+    // counted in its NumberOfEntries parameter; its number.
+    std::uint32_t addInstance(const std::string& tablePath);
+    // Whether `path` is an instance of a table ("...PortMapping.3.").
+    bool isInstance(std::string_view path) const;
+    // Removes the object `path` and all below it, and counts it out of its
+    // table's NumberOfEntries; false when there is no such object.
+    bool removeObject(const std::string& path);
 
     // Room for `extra` more entries, so large models grow without rehashing.
     void reserveMore(std::size_t extra);
@@ -49,9 +73,13 @@ class DataModel {
 
   private:
     void ensureAncestors(const std::string& name);
+    void rebuildIndex();
+    // The table's count parameter: "X.PortMapping." -> "X.PortMappingNumberOfEntries".
+    void updateCount(const std::string& tablePath);
 
     std::vector<ModelEntry> entries_;
     std::unordered_map<std::string, std::size_t> index_;
+    std::unordered_map<std::string, TableTemplate> tables_;
 };
 
 // The root object the model's names begin with: "InternetGatewayDevice." or

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace halyard {
 
@@ -229,6 +230,50 @@ constexpr Row kRows[] = {
     {"WANDevice.1.WANConnectionDevice.1.WANPPPConnection.1.Stats.EthernetBytesReceived", "1073741824", "unsignedInt", false},
     {"WANDevice.1.WANConnectionDevice.1.WANPPPConnection.1.Stats.EthernetPacketsSent", "209715", "unsignedInt", false},
     {"WANDevice.1.WANConnectionDevice.1.WANPPPConnection.1.Stats.EthernetPacketsReceived", "838860", "unsignedInt", false},
+    {"WANDevice.1.WANConnectionDevice.1.WANIPConnectionNumberOfEntries", "1", "unsignedInt", false},
+    {"WANDevice.1.WANConnectionDevice.1.WANIPConnection.1.Enable", "1", "boolean", true},
+    {"WANDevice.1.WANConnectionDevice.1.WANIPConnection.1.ConnectionStatus", "Connected", "string", false},
+    {"WANDevice.1.WANConnectionDevice.1.WANIPConnection.1.PossibleConnectionTypes", "IP_Routed,IP_Bridged", "string", false},
+    {"WANDevice.1.WANConnectionDevice.1.WANIPConnection.1.ConnectionType", "IP_Routed", "string", true},
+    {"WANDevice.1.WANConnectionDevice.1.WANIPConnection.1.Name", "wan_ip", "string", true},
+    {"WANDevice.1.WANConnectionDevice.1.WANIPConnection.1.Uptime", "86200", "unsignedInt", false},
+    {"WANDevice.1.WANConnectionDevice.1.WANIPConnection.1.LastConnectionError", "ERROR_NONE", "string", false},
+    {"WANDevice.1.WANConnectionDevice.1.WANIPConnection.1.RSIPAvailable", "0", "boolean", false},
+    {"WANDevice.1.WANConnectionDevice.1.WANIPConnection.1.NATEnabled", "1", "boolean", true},
+    {"WANDevice.1.WANConnectionDevice.1.WANIPConnection.1.AddressingType", "DHCP", "string", true},
+    {"WANDevice.1.WANConnectionDevice.1.WANIPConnection.1.ExternalIPAddress", "198.51.100.23", "string", true},
+    {"WANDevice.1.WANConnectionDevice.1.WANIPConnection.1.SubnetMask", "255.255.255.0", "string", true},
+    {"WANDevice.1.WANConnectionDevice.1.WANIPConnection.1.DefaultGateway", "198.51.100.1", "string", true},
+    {"WANDevice.1.WANConnectionDevice.1.WANIPConnection.1.DNSEnabled", "1", "boolean", true},
+    {"WANDevice.1.WANConnectionDevice.1.WANIPConnection.1.DNSOverrideAllowed", "0", "boolean", true},
+    {"WANDevice.1.WANConnectionDevice.1.WANIPConnection.1.DNSServers", "198.51.100.53", "string", true},
+    {"WANDevice.1.WANConnectionDevice.1.WANIPConnection.1.MaxMTUSize", "1500", "unsignedInt", true},
+    {"WANDevice.1.WANConnectionDevice.1.WANIPConnection.1.MACAddress", "00:A0:C5:22:00:01", "string", false},
+    {"WANDevice.1.WANConnectionDevice.1.WANIPConnection.1.ConnectionTrigger", "AlwaysOn", "string", true},
+    {"WANDevice.1.WANConnectionDevice.1.WANIPConnection.1.RouteProtocolRx", "Off", "string", true},
+    {"WANDevice.1.WANConnectionDevice.1.WANIPConnection.1.PortMappingNumberOfEntries", "0", "unsignedInt", false},
+    {"TraceRouteDiagnostics.DiagnosticsState", "None", "string", true},
+    {"TraceRouteDiagnostics.Interface", "", "string", true},
+    {"TraceRouteDiagnostics.Host", "", "string", true},
+    {"TraceRouteDiagnostics.NumberOfTries", "3", "unsignedInt", true},
+    {"TraceRouteDiagnostics.Timeout", "5000", "unsignedInt", true},
+    {"TraceRouteDiagnostics.DataBlockSize", "38", "unsignedInt", true},
+    {"TraceRouteDiagnostics.DSCP", "0", "unsignedInt", true},
+    {"TraceRouteDiagnostics.MaxHopCount", "30", "unsignedInt", true},
+    {"TraceRouteDiagnostics.ResponseTime", "0", "unsignedInt", false},
+    {"TraceRouteDiagnostics.RouteHopsNumberOfEntries", "0", "unsignedInt", false},
+};
+
+// The parameters a new port mapping starts with.
+constexpr Row kPortMappingDefaults[] = {
+    {"PortMappingEnabled", "0", "boolean", true},
+    {"PortMappingLeaseDuration", "0", "unsignedInt", true},
+    {"RemoteHost", "", "string", true},
+    {"ExternalPort", "0", "unsignedInt", true},
+    {"InternalPort", "0", "unsignedInt", true},
+    {"PortMappingProtocol", "TCP", "string", true},
+    {"InternalClient", "", "string", true},
+    {"PortMappingDescription", "", "string", true},
 };
 // clang-format on
 
@@ -266,6 +311,14 @@ DataModel BuildDefaultModel() {
                            row.writable);
     }
     model.addObject(root + "Services.");
+    std::vector<ModelEntry> portMapping;
+    for (const Row& row : kPortMappingDefaults) {
+        portMapping.push_back(ModelEntry{
+            row.name, false, row.writable, row.value, std::string("xsd:") + row.type, 0, {}});
+    }
+    model.addTable(root + "WANDevice.1.WANConnectionDevice.1.WANIPConnection.1.PortMapping.",
+                   std::move(portMapping));
+    model.addObject(root + "TraceRouteDiagnostics.RouteHops.");
     return model;
 }
 

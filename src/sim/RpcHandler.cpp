@@ -68,6 +68,7 @@ class Responder {
         std::string_view method = LocalName(request);
         const auto& faulted = context_.options.faultRpcs;
         if (std::find(faulted.begin(), faulted.end(), method) != faulted.end()) return fault(9002);
+        if (!isSupported(method)) return fault(9000);
         if (method == "GetRPCMethods") return getRpcMethods();
         if (method == "GetParameterNames") return getParameterNames(request);
         if (method == "GetParameterValues") return getParameterValues(request);
@@ -76,6 +77,11 @@ class Responder {
             return transfer(request, method == "Upload");
         if (method == "Reboot") return reboot(request);
         if (method == "FactoryReset") return factoryReset();
+        if (method == "AddObject") return addObject(request);
+        if (method == "DeleteObject") return deleteObject(request);
+        if (method == "GetParameterAttributes") return getParameterAttributes(request);
+        if (method == "SetParameterAttributes") return setParameterAttributes(request);
+        if (method == "ScheduleInform") return scheduleInform(request);
         return fault(9000);
     }
 
@@ -85,6 +91,11 @@ class Responder {
     }
 
   private:
+    bool isSupported(std::string_view method) const {
+        const auto& lacking = context_.options.unsupportedRpcs;
+        return std::find(lacking.begin(), lacking.end(), method) == lacking.end();
+    }
+
     bool isFaultPath(const std::string& name) const {
         const auto& paths = context_.options.faultPaths;
         return std::find(paths.begin(), paths.end(), name) != paths.end();
@@ -92,7 +103,10 @@ class Responder {
 
     std::string getRpcMethods() {
         reply_.openMethod("GetRPCMethodsResponse");
-        const auto& methods = SupportedRpcMethods();
+        std::vector<std::string> methods;
+        for (const auto& method : SupportedRpcMethods()) {
+            if (isSupported(method)) methods.push_back(method);
+        }
         reply_.openArray("MethodList", "xsd:string", methods.size());
         for (const auto& method : methods) reply_.element("string", method);
         reply_.close("MethodList");
@@ -165,6 +179,21 @@ class Responder {
         if (!IsValidValueForType(entry->type, value)) return 9007;
         if (IsPingParameter(name, "DiagnosticsState") && value != "Requested") return 9007;
         if (IsPingParameter(name, "NumberOfRepetitions") && value == "0") return 9007;
+        return checkTraceRouteSetting(name, value);
+    }
+
+    // The ranges TR-098 gives the traceroute's settings.
+    static int checkTraceRouteSetting(const std::string& name, const std::string& value) {
+        const std::size_t at = name.find("TraceRouteDiagnostics.");
+        if (at == std::string::npos) return 0;
+        const std::string_view field = std::string_view(name).substr(at + 22);
+        unsigned number = 0;
+        std::from_chars(value.data(), value.data() + value.size(), number);
+        if (field == "DiagnosticsState") return value == "Requested" ? 0 : 9007;
+        if (field == "NumberOfTries") return number >= 1 && number <= 3 ? 0 : 9007;
+        if (field == "MaxHopCount") return number >= 1 && number <= 64 ? 0 : 9007;
+        if (field == "DataBlockSize") return number >= 1 && number <= 65535 ? 0 : 9007;
+        if (field == "Timeout") return number >= 1 ? 0 : 9007;
         return 0;
     }
 
@@ -189,6 +218,8 @@ class Responder {
         for (const auto& [name, value] : changes) {
             context_.model.setValue(name, value);
             if (IsPingParameter(name, "DiagnosticsState")) context_.after.diagnostics = true;
+            if (name.ends_with("TraceRouteDiagnostics.DiagnosticsState"))
+                context_.after.traceRoute = true;
         }
         context_.model.setValue(RootObjectOf(context_.model) + "ManagementServer.ParameterKey",
                                 ChildText(request, "ParameterKey"));
@@ -254,6 +285,132 @@ class Responder {
         return reply_.finish();
     }
 
+    std::string objectReply(const char* method, const char* instance = nullptr) {
+        reply_.openMethod(method);
+        if (instance) reply_.element("InstanceNumber", instance);
+        reply_.element("Status", "0");
+        reply_.closeMethod(method);
+        return reply_.finish();
+    }
+
+    std::string addObject(const pugi::xml_node& request) {
+        const std::string path = ChildText(request, "ObjectName");
+        const ModelEntry* entry = path.ends_with('.') ? context_.model.find(path) : nullptr;
+        if (!entry || !entry->object || isFaultPath(path)) return fault(9005);
+        if (!context_.model.isTable(path)) return fault(9003);
+        const std::uint32_t number = context_.model.addInstance(path);
+        setParameterKey(request);
+        return objectReply("AddObjectResponse", std::to_string(number).c_str());
+    }
+
+    std::string deleteObject(const pugi::xml_node& request) {
+        const std::string path = ChildText(request, "ObjectName");
+        if (!context_.model.isInstance(path) || isFaultPath(path)) return fault(9005);
+        context_.model.removeObject(path);
+        setParameterKey(request);
+        return objectReply("DeleteObjectResponse");
+    }
+
+    void setParameterKey(const pugi::xml_node& request) {
+        context_.model.setValue("InternetGatewayDevice.ManagementServer.ParameterKey",
+                                ChildText(request, "ParameterKey"));
+    }
+
+    std::string getParameterAttributes(const pugi::xml_node& request) {
+        pugi::xml_node names = Child(request, "ParameterNames");
+        if (!names) return fault(9003);
+        std::vector<const ModelEntry*> found;
+        for (pugi::xml_node name : names.children()) {
+            if (name.type() != pugi::node_element) continue;
+            std::string text = name.text().get();
+            if (isFaultPath(text) || !context_.model.collectValues(text, found)) {
+                return fault(9005);
+            }
+        }
+        reply_.openMethod("GetParameterAttributesResponse");
+        reply_.openArray("ParameterList", reply_.prefix() + ":ParameterAttributeStruct",
+                         found.size());
+        for (const ModelEntry* entry : found) {
+            reply_.open("ParameterAttributeStruct");
+            reply_.element("Name", entry->name);
+            reply_.element("Notification", std::to_string(entry->notification));
+            reply_.openArray("AccessList", "xsd:string", entry->accessList.size());
+            for (const std::string& who : entry->accessList) reply_.element("string", who);
+            reply_.close("AccessList");
+            reply_.close("ParameterAttributeStruct");
+        }
+        reply_.close("ParameterList");
+        reply_.closeMethod("GetParameterAttributesResponse");
+        return reply_.finish();
+    }
+
+    // One SetParameterAttributesStruct, read and checked; nothing is changed
+    // until every struct of the request has passed.
+    struct AttributeSet {
+        std::vector<const ModelEntry*> entries;
+        std::optional<int> notification;
+        std::optional<std::vector<std::string>> accessList;
+    };
+
+    int readAttributeSet(const pugi::xml_node& item, AttributeSet& set) const {
+        const std::string name = ChildText(item, "Name");
+        if (isFaultPath(name) || !context_.model.collectValues(name, set.entries)) return 9005;
+        bool change = false;
+        if (!ReadBoolean(ChildText(item, "NotificationChange"), &change)) return 9003;
+        if (change) {
+            const std::string level = ChildText(item, "Notification");
+            if (level != "0" && level != "1" && level != "2") return 9003;
+            set.notification = level[0] - '0';
+        }
+        if (!ReadBoolean(ChildText(item, "AccessListChange"), &change)) return 9003;
+        if (change) {
+            set.accessList.emplace();
+            for (pugi::xml_node entry : Child(item, "AccessList").children()) {
+                if (entry.type() != pugi::node_element) continue;
+                if (std::string(entry.text().get()) != "Subscriber") return 9003;
+                set.accessList->push_back("Subscriber");
+            }
+        }
+        return 0;
+    }
+
+    std::string setParameterAttributes(const pugi::xml_node& request) {
+        pugi::xml_node list = Child(request, "ParameterList");
+        if (!list) return fault(9003);
+        std::vector<AttributeSet> sets;
+        for (pugi::xml_node item : list.children()) {
+            if (item.type() != pugi::node_element) continue;
+            AttributeSet& set = sets.emplace_back();
+            if (const int code = readAttributeSet(item, set); code != 0) return fault(code);
+        }
+        for (const AttributeSet& set : sets) {
+            for (const ModelEntry* found : set.entries) {
+                ModelEntry* entry = context_.model.find(found->name);
+                if (set.notification) entry->notification = *set.notification;
+                if (set.accessList) entry->accessList = *set.accessList;
+            }
+        }
+        reply_.openMethod("SetParameterAttributesResponse");
+        reply_.closeMethod("SetParameterAttributesResponse");
+        return reply_.finish();
+    }
+
+    std::string scheduleInform(const pugi::xml_node& request) {
+        const std::string delay = ChildText(request, "DelaySeconds");
+        unsigned seconds = 0;
+        const auto [end, error] =
+            std::from_chars(delay.data(), delay.data() + delay.size(), seconds);
+        if (delay.empty() || error != std::errc() || end != delay.data() + delay.size()) {
+            return fault(9003);
+        }
+        context_.after.scheduleInform = true;
+        context_.after.scheduleDelaySeconds = seconds;
+        context_.after.scheduleCommandKey = ChildText(request, "CommandKey");
+        reply_.openMethod("ScheduleInformResponse");
+        reply_.closeMethod("ScheduleInformResponse");
+        return reply_.finish();
+    }
+
     RpcContext& context_;
     SoapEnvelope reply_;
 };
@@ -292,7 +449,12 @@ const std::vector<std::string>& SupportedRpcMethods() {
                                                      "Download",
                                                      "Upload",
                                                      "Reboot",
-                                                     "FactoryReset"};
+                                                     "FactoryReset",
+                                                     "AddObject",
+                                                     "DeleteObject",
+                                                     "GetParameterAttributes",
+                                                     "SetParameterAttributes",
+                                                     "ScheduleInform"};
     return methods;
 }
 

@@ -40,7 +40,12 @@ struct AfterSession {
     std::string rebootCommandKey;
     bool factoryReset = false;
     bool diagnostics = false;
+    bool traceRoute = false;
     std::vector<TransferJob> transfers;
+    // A ScheduleInform: the session it asks for, that many seconds on.
+    bool scheduleInform = false;
+    unsigned scheduleDelaySeconds = 0;
+    std::string scheduleCommandKey;
 };
 
 }  // namespace halyard

@@ -90,6 +90,12 @@ std::optional<SimOptions> ParseSimCommandLine(int argc, const char* const* argv,
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->check(CLI::IsMember(SupportedRpcMethods()));
+    app.add_option("--unsupported-rpc", options.unsupportedRpcs,
+                   "support no such RPC: fault 9000 \"Method not supported\", and left out "
+                   "of GetRPCMethods (repeatable)")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->check(CLI::IsMember(SupportedRpcMethods()));
     app.add_option("--slow-reply", options.slowReplyMs, "wait MS milliseconds before each POST");
     app.add_flag("--transfer-status-0", options.transferStatus0,
                  "finish Download and Upload before replying (Status 0)");

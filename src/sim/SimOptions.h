@@ -44,6 +44,8 @@ struct SimOptions {
     bool noKeepAlive = false;
     std::vector<std::string> faultPaths;
     std::vector<std::string> faultRpcs;  // RPCs answered with fault 9002
+    // RPCs the device lacks: fault 9000, and not listed by GetRPCMethods.
+    std::vector<std::string> unsupportedRpcs;
     unsigned slowReplyMs = 0;
     bool transferStatus0 = false;
     double transferCompleteDelaySeconds = 0;  // 0: reported in the session right after

@@ -208,6 +208,7 @@ std::vector<Case> Cases() {
          [](SessionState& s) { s.uploadCompleted = true; },
          {Row("InternetGatewayDevice.UploadResponse.StartTime", "2026-12-12T11:00:00Z"),
           Row("InternetGatewayDevice.UploadResponse.CompleteTime", "2026-12-12T11:00:09Z")}},
+        // The parameters a SetParameterValues fault refused are named too.
         {"fault message with code, and no rows even after a names reply",
          Fixture("fault.xml"),
          [](SessionState& s) {
@@ -215,12 +216,14 @@ std::vector<Case> Cases() {
              s.faultReceived = true;
          },
          {},
-         "Fault: Invalid parameter name (9005)"},
+         "Fault: Invalid parameter name (9005). Refused: InternetGatewayDevice.X: Invalid "
+         "parameter name (9005)"},
         {"fault message without FaultCode",
          Fixture("fault_without_code.xml"),
          [](SessionState& s) { s.faultReceived = true; },
          {},
-         "Fault: Invalid parameter name"},
+         "Fault: Invalid parameter name. Refused: InternetGatewayDevice.X: Invalid parameter name "
+         "(9005)"},
         {"another namespace prefix than the message's: TransferComplete gives nothing",
          Fixture("transfer_complete_other_prefix.xml"),
          [](SessionState& s) { s.transferCompleted = true; },
@@ -246,7 +249,8 @@ std::vector<Case> Cases() {
              s.cwmpPrefix = "cwmp2";
          },
          {},
-         "Fault: Invalid parameter name (9005)"},
+         "Fault: Invalid parameter name (9005). Refused: InternetGatewayDevice.X: Invalid "
+         "parameter name (9005)"},
         {"Writable as xsd:boolean text in any letter case and with blanks",
          Names(Info("A.T", "TRUE") + Info("A.U", " True ") + Info("A.F", "false") +
                Info("A.Z", "0") + Info("A.X", "truely")),

@@ -39,6 +39,41 @@ TEST(PendingRule, FollowsPriorityOrder) {
         {"upload", [](SessionState& s) { s.uploadRequest = "<x/>"; }, PendingRpc::Upload},
         {"factory reset", [](SessionState& s) { s.factoryReset = 1; }, PendingRpc::FactoryReset},
         {"reboot", [](SessionState& s) { s.reboot = 1; }, PendingRpc::Reboot},
+        {"read with attributes, values replied",
+         [](SessionState& s) {
+             s.parameterPath = s.attributesPath = "A.";
+             s.namesReplied = s.valuesReplied = true;
+         },
+         PendingRpc::GetParameterAttributes},
+        {"attributes alone", [](SessionState& s) { s.attributesPath = "A.B"; },
+         PendingRpc::GetParameterAttributes},
+        {"several values",
+         [](SessionState& s) {
+             s.setValues = {{"A.B", "xsd:int", "1"}};
+         },
+         PendingRpc::SetParameterValues},
+        {"several values replied",
+         [](SessionState& s) {
+             s.setValues = {{"A.B", "xsd:int", "1"}};
+             s.setReplied = true;
+         },
+         PendingRpc::None},
+        {"set attributes", [](SessionState& s) { s.setAttributes = {AttributeChange{"A.B"}}; },
+         PendingRpc::SetParameterAttributes},
+        {"add object", [](SessionState& s) { s.addObjectPath = "A."; }, PendingRpc::AddObject},
+        {"delete object", [](SessionState& s) { s.deleteObjectPath = "A.1."; },
+         PendingRpc::DeleteObject},
+        {"methods", [](SessionState& s) { s.getRpcMethods = 1; }, PendingRpc::GetRPCMethods},
+        {"methods replied",
+         [](SessionState& s) {
+             s.getRpcMethods = 1;
+             s.rpcMethodsReplied = true;
+         },
+         PendingRpc::None},
+        {"schedule inform", [](SessionState& s) { s.scheduleInformDelay = "5"; },
+         PendingRpc::ScheduleInform},
+        {"traceroute", [](SessionState& s) { s.traceRouteRequest = "<x/>"; },
+         PendingRpc::SetTraceRoute},
         {"reboot replied",
          [](SessionState& s) {
              s.reboot = 1;
@@ -76,6 +111,29 @@ TEST(PingRule, SwitchTurnsRequestIntoResultsRead) {
     EXPECT_EQ(s.pingRequest, "");
     EXPECT_EQ(s.parameterPath, "InternetGatewayDevice.IPPingDiagnostics.");
     EXPECT_EQ(FindPendingRpc(s), PendingRpc::GetParameterNames);
+}
+
+// The results are read under the object the request set, whichever it is,
+// and the run waits for the device's next session until they are.
+TEST(TraceRouteRule, SwitchReadsTheRequestsObject) {
+    for (const char* object :
+         {"InternetGatewayDevice.TraceRouteDiagnostics.", "Device.IP.Diagnostics.TraceRoute."}) {
+        SessionState s;
+        s.traceRouteRequest = std::string(
+                                  "<cwmp:SetParameterValues><ParameterList><Parameter"
+                                  "ValueStruct><Name>") +
+                              object + "DiagnosticsState</Name></ParameterValueStruct>";
+        s.informReceived = true;
+        EXPECT_TRUE(ShouldAwaitNextSession(s));
+        EXPECT_FALSE(TraceRouteSwitchApplies(s));
+        s.traceRouteSetReplied = true;
+        ASSERT_TRUE(TraceRouteSwitchApplies(s));
+        ApplyTraceRouteSwitch(s);
+        EXPECT_EQ(s.parameterPath, object);
+        EXPECT_EQ(s.resultFilter, ".DiagnosticsState|.ResponseTime|.RouteHops");
+        EXPECT_FALSE(ShouldAwaitNextSession(s));
+        EXPECT_EQ(FindPendingRpc(s), PendingRpc::GetParameterNames);
+    }
 }
 
 }  // namespace

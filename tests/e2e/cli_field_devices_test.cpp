@@ -96,6 +96,35 @@ TEST_F(CliFieldDevices, EachQuirkEndsAsTheOperatorExpects) {
          "",
          "Fault: ",
          "Sending ACS Get Ping Parameters request"},
+        {"no GetParameterAttributes: the device's fault 9000 is what the operator reads",
+         [](SimOptions& o) { o.unsupportedRpcs = {"GetParameterAttributes"}; },
+         {"get-attributes", "Gateway", kDeviceInfo, "--format", "json"},
+         cli::kExitFault,
+         "[]",
+         "Fault: Method not supported (9000)\n",
+         "Sending ACS Get Parameter Attributes request"},
+        {"no AddObject, another prefix and no cwmp:ID",
+         [](SimOptions& o) {
+             o.unsupportedRpcs = {"AddObject"};
+             o.cwmpPrefix = "ns";
+             o.cwmpNamespace = "1-2";
+             o.noCwmpId = true;
+         },
+         {"add-object", "Gateway",
+          "InternetGatewayDevice.WANDevice.1.WANConnectionDevice.1.WANIPConnection.1.PortMapping."},
+         cli::kExitFault,
+         "",
+         "Fault: Method not supported (9000)\n",
+         "<ns:Fault><FaultCode>9000</FaultCode>"},
+        {"a device's own method list, without what it lacks",
+         [](SimOptions& o) {
+             o.unsupportedRpcs = {"ScheduleInform", "AddObject"};
+         },
+         {"rpc-methods", "Gateway", "--format", "csv"},
+         0,
+         "\r\nDeleteObject\r\nGetParameterAttributes\r\nSetParameterAttributes\r\n",
+         "",
+         "<string>DeleteObject</string>"},
         {"another prefix bound to a later CWMP namespace",
          [](SimOptions& o) {
              o.cwmpPrefix = "ns";

@@ -183,10 +183,9 @@ TEST_F(SimSession, AFaultyStructLeavesTheOtherValuesUnchanged) {
 
 TEST_F(SimSession, GetRpcMethodsAndUnknownMethod) {
     startSim();
-    auto posts = runSession({AcsEnvelope("acs:x", "<cwmp:GetRPCMethods></cwmp:GetRPCMethods>"),
-                             AcsEnvelope("acs:y",
-                                         "<cwmp:ScheduleInform><DelaySeconds>1"
-                                         "</DelaySeconds></cwmp:ScheduleInform>")});
+    auto posts =
+        runSession({AcsEnvelope("acs:x", "<cwmp:GetRPCMethods></cwmp:GetRPCMethods>"),
+                    AcsEnvelope("acs:y", "<cwmp:GetQueuedTransfers></cwmp:GetQueuedTransfers>")});
     ASSERT_EQ(posts.size(), 4u);
     auto methods = AllTextsOf(posts[2].body, "string");
     EXPECT_NE(std::find(methods.begin(), methods.end(), "GetParameterNames"), methods.end());

@@ -23,7 +23,7 @@ using namespace halyard;
 
 OperationRequest ChooseOperation(std::uint8_t choice) {
     OperationRequest request;
-    switch (choice % 8) {
+    switch (choice % 16) {
         case 0:
             request.parameterPath = "InternetGatewayDevice.DeviceInfo.";
             break;
@@ -54,6 +54,34 @@ OperationRequest ChooseOperation(std::uint8_t choice) {
             break;
         case 6:
             request.factoryReset = 1;
+            break;
+        case 8:
+            request.addObjectPath = "InternetGatewayDevice.X.PortMapping.";
+            break;
+        case 9:
+            request.deleteObjectPath = "InternetGatewayDevice.X.PortMapping.1.";
+            break;
+        case 10:
+            request.parameterPath = request.attributesPath = "InternetGatewayDevice.DeviceInfo.";
+            break;
+        case 11:
+            request.setAttributes = {AttributeChange{"InternetGatewayDevice.A", 2}};
+            break;
+        case 12:
+            request.getRpcMethods = 1;
+            break;
+        case 13:
+            request.setValues = {{"InternetGatewayDevice.A", "xsd:int", "1"},
+                                 {"InternetGatewayDevice.B", "xsd:string", "b"}};
+            break;
+        case 14:
+            request.scheduleInformDelay = "5";
+            break;
+        case 15:
+            request.traceRouteRequest =
+                "<cwmp:SetParameterValues><ParameterList><ParameterValueStruct><Name>"
+                "InternetGatewayDevice.TraceRouteDiagnostics.Host</Name><Value>10.0.0.1</Value>"
+                "</ParameterValueStruct></ParameterList></cwmp:SetParameterValues>";
             break;
         default:
             request.reboot = 1;

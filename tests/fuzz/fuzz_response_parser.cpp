@@ -1,5 +1,6 @@
 // The CWMP response parser on any body. The first byte chooses the session's
-// reply flags (which element list is read), the second the path and filter;
+// reply flags (which element list is read, or an attributes or methods
+// reply), the second the path and filter;
 // the rest is the body as the device posted it.
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state.parameterPath = shape & 0x01 ? "InternetGatewayDevice.DeviceInfo." : "";
     if (shape & 0x02) state.resultFilter = ".Status|.Bytes|.Packets";
     if (shape & 0x04) state.resultFilter = "|";
+    if (shape & 0x08) state.attributesPath = "InternetGatewayDevice.DeviceInfo.";
+    if (flags & 0x40) state.reply = ReplyKind::Attributes;
+    if (flags & 0x80) state.reply = ReplyKind::RpcMethods;
 
     ResultsTable results;
     ParameterTypes types;

@@ -118,6 +118,33 @@ TEST(ResultsTable, SortComparesTheFirst259BytesOnly) {
     EXPECT_EQ(table.row(2).name, prefix + "a");
 }
 
+// Attributes stay with their row through a sort and go with a clear; one
+// access list text serves every row that has it.
+TEST(ResultsTable, AttributesFollowTheirRow) {
+    ResultsTable table;
+    table.appendRow("b", "2");
+    table.appendRow("a", "1");
+    table.appendRow("c", "3");
+    table.setAttributes(0, 2, "Subscriber");
+    table.setAttributes(1, 0, "");
+    table.setAttributes(2, 4, "Subscriber");
+    table.setAttributes(2, 255, "ignored");  // no level: the row keeps what it had
+    table.sort(0, true);
+    EXPECT_EQ(table.rows(), (std::vector<ResultRow>{{"a", "1", false, "off", ""},
+                                                    {"b", "2", false, "active", "Subscriber"},
+                                                    {"c", "3", false, "4", "Subscriber"}}));
+    std::vector<std::string> visited;
+    table.forEachRowAttributes([&](std::string_view name, std::string_view level,
+                                   std::string_view access) {
+        visited.push_back(std::string(name) + "|" + std::string(level) + "|" + std::string(access));
+    });
+    EXPECT_EQ(visited,
+              (std::vector<std::string>{"a|off|", "b|active|Subscriber", "c|4|Subscriber"}));
+    table.clear();
+    table.appendRow("d");
+    EXPECT_EQ(table.row(0), (ResultRow{"d", "", false}));
+}
+
 TEST(SortCompare, Table) {
     struct Case {
         std::string a;

@@ -27,6 +27,43 @@ struct WireCase {
     bool running = false;  // the run still listens after the last reply
 };
 
+// One line's tab-separated parts.
+std::vector<std::string> Parts(const std::string& line) {
+    std::vector<std::string> parts;
+    std::istringstream in(line);
+    for (std::string part; std::getline(in, part, '\t');) parts.push_back(part);
+    if (!line.empty() && line.back() == '\t') parts.emplace_back();
+    return parts;
+}
+
+// Lines of "NAME\tTYPE\tVALUE".
+std::vector<ParameterSetting> Settings(const std::string& text) {
+    std::vector<ParameterSetting> settings;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        const auto parts = Parts(line);
+        settings.push_back({parts.at(0), parts.at(1), parts.at(2)});
+    }
+    return settings;
+}
+
+// Lines of "NAME\tLEVEL\tACCESS": "-" for a level or access list left as
+// it is; an empty access list empties it.
+std::vector<AttributeChange> Changes(const std::string& text) {
+    std::vector<AttributeChange> changes;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        const auto parts = Parts(line);
+        AttributeChange change;
+        change.name = parts.at(0);
+        if (parts.at(1) != "-") change.notification = std::stoi(parts.at(1));
+        change.changeAccessList = parts.at(2) != "-";
+        if (change.changeAccessList && !parts.at(2).empty()) change.accessList = {parts.at(2)};
+        changes.push_back(change);
+    }
+    return changes;
+}
+
 void SetField(OperationRequest& r, const std::string& name, const std::string& value) {
     if (name == "caption")
         r.caption = value;
@@ -52,6 +89,22 @@ void SetField(OperationRequest& r, const std::string& name, const std::string& v
         r.reboot = std::stoi(value);
     else if (name == "builtIn")
         r.builtIn = value == "1";
+    else if (name == "setValues")
+        r.setValues = Settings(value);
+    else if (name == "addObjectPath")
+        r.addObjectPath = value;
+    else if (name == "deleteObjectPath")
+        r.deleteObjectPath = value;
+    else if (name == "attributesPath")
+        r.attributesPath = value;
+    else if (name == "setAttributes")
+        r.setAttributes = Changes(value);
+    else if (name == "getRpcMethods")
+        r.getRpcMethods = std::stoi(value);
+    else if (name == "scheduleInformDelay")
+        r.scheduleInformDelay = value;
+    else if (name == "traceRouteRequest")
+        r.traceRouteRequest = value;
     else
         ADD_FAILURE() << "unknown field " << name;
 }

@@ -280,6 +280,13 @@ TEST_F(OperationRunTest, ControlCharactersAreRefusedBeforeAnythingIsSent) {
         {MakeDownloadRequest(badUrl), "download URL"},
         {MakeDownloadRequest(badPassword), "download Password"},
         {MakeUploadRequest(badUser, false), "upload Username"},
+        {MakeSetValuesRequest({{"A.B", "xsd:string", "ok"}, {"A.C", "xsd:string", "v\x01"}}),
+         "parameter value"},
+        {MakeAddObjectRequest("A.\x05."), "object path"},
+        {MakeDeleteObjectRequest("A.\x05.1."), "object path"},
+        {MakeGetAttributesRequest("A.\x06"), "parameter path"},
+        {MakeSetAttributesRequest({AttributeChange{"A.\x0e", 2}}), "parameter name"},
+        {MakeTraceRouteRequest({"host\x1f"}), "traceroute Host"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);

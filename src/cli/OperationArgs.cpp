@@ -1,0 +1,41 @@
+#include "cli/OperationArgs.h"
+
+#include "cwmp/DataModelRoot.h"
+
+namespace halyard::cli {
+
+void AddSessionOptions(CLI::App* command, OperationArgs& args, bool timeoutTaken) {
+    command->add_option("DEVICE", args.device, "Stored device name (letter case is ignored)")
+        ->required();
+    command->add_flag("--listen-only", args.session.listenOnly,
+                      "Send no connection request; wait for the device's own next session");
+    command
+        ->add_option(timeoutTaken ? "--session-timeout" : "--timeout,--session-timeout",
+                     args.session.timeoutSeconds,
+                     "Stop the session after this many SECONDS (0: no limit)")
+        ->capture_default_str();
+    command->add_flag("--values-by-name", args.session.valuesByName,
+                      "Read values by full names, for devices that cannot read a branch by its "
+                      "path (the device setting does the same for every run)");
+    command
+        ->add_option("--data-model", args.dataModel,
+                     "Read the statistics views and the ping in this data model this once:\n"
+                     "auto, tr098 or tr181 (default: the device setting)")
+        ->check(CLI::IsMember({"auto", "tr098", "tr181"}));
+    command
+        ->add_option("--format", args.format,
+                     "Results as table|csv|tsv|json (default: table on a terminal, else csv)")
+        ->check(CLI::IsMember({"table", "csv", "tsv", "json"}));
+    // For tests and demos; HALYARD_LOOPBACK_ONLY=1 does the same.
+    command->add_flag("--loopback-only", args.session.loopbackOnly)->group("");
+}
+
+SessionOptions Resolve(const OperationArgs& args, const CliContext& context) {
+    SessionOptions options = args.session;
+    options.loopbackOnly = options.loopbackOnly || context.loopbackOnly;
+    if (!args.format.empty()) options.format = ParseResultFormat(args.format);
+    if (!args.dataModel.empty()) options.dataModel = ParseDataModelSetting(args.dataModel);
+    return options;
+}
+
+}  // namespace halyard::cli

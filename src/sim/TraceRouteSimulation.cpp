@@ -1,0 +1,83 @@
+#include "sim/TraceRouteSimulation.h"
+
+#include <algorithm>
+#include <charconv>
+#include <functional>
+#include <string>
+
+#include "sim/PingSimulation.h"
+
+namespace halyard {
+
+namespace {
+
+const std::string kBase = "InternetGatewayDevice.TraceRouteDiagnostics.";
+
+unsigned ReadUnsigned(const DataModel& model, const char* name, unsigned fallback) {
+    const std::string* text = model.value(kBase + name);
+    unsigned value = 0;
+    if (!text) return fallback;
+    auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
+    return ec == std::errc() && end == text->data() + text->size() ? value : fallback;
+}
+
+// The address hop `hop` (from 1) of `count` answers from: the home router,
+// the ISP's gateway, routers of a documentation network, then the host.
+std::string HopAddress(unsigned hop, unsigned count, const std::string& host, std::size_t seed) {
+    if (hop == count) {
+        return IsPingableHost(host) && host.find_first_not_of("0123456789.") == std::string::npos
+                   ? host
+                   : "198.51.100." + std::to_string(1 + seed % 250);
+    }
+    if (hop == 1) return "192.168.1.1";
+    if (hop == 2) return "10.64.0.1";
+    return "203.0.113." + std::to_string(hop * 10 + seed % 10);
+}
+
+// "4,5,4": the time of each try in milliseconds.
+std::string HopTimes(unsigned hop, unsigned tries, std::size_t seed) {
+    std::string times;
+    for (unsigned t = 0; t < tries; ++t) {
+        if (!times.empty()) times += ",";
+        times += std::to_string(hop * 3 + (seed / (t + 1)) % 4);
+    }
+    return times;
+}
+
+void ClearHops(DataModel& model) {
+    model.removeObject(kBase + "RouteHops.");
+    model.addObject(kBase + "RouteHops.");
+}
+
+void Finish(DataModel& model, const char* state, unsigned hops, unsigned responseTime) {
+    model.setValue(kBase + "DiagnosticsState", state);
+    model.setValue(kBase + "RouteHopsNumberOfEntries", std::to_string(hops));
+    model.setValue(kBase + "ResponseTime", std::to_string(responseTime));
+}
+
+}  // namespace
+
+void RunSimulatedTraceRoute(DataModel& model) {
+    const std::string* hostText = model.value(kBase + "Host");
+    const std::string host = hostText ? *hostText : std::string();
+    const unsigned tries = std::clamp(ReadUnsigned(model, "NumberOfTries", 3), 1u, 3u);
+    const unsigned maxHops = std::clamp(ReadUnsigned(model, "MaxHopCount", 30), 1u, 64u);
+    ClearHops(model);
+    if (!IsPingableHost(host)) return Finish(model, "Error_CannotResolveHostName", 0, 0);
+    const std::size_t seed = std::hash<std::string>{}(host);
+    const bool loopback = host.starts_with("127.") || host == "localhost";
+    const unsigned needed = loopback ? 1 : 3 + static_cast<unsigned>(seed % 3);
+    const unsigned count = std::min(needed, maxHops);
+    for (unsigned hop = 1; hop <= count; ++hop) {
+        const std::string prefix = kBase + "RouteHops." + std::to_string(hop) + ".";
+        const std::string address = HopAddress(hop, needed, host, seed);
+        model.addParameter(prefix + "HopHost", hop == needed ? host : address, "xsd:string", false);
+        model.addParameter(prefix + "HopHostAddress", address, "xsd:string", false);
+        model.addParameter(prefix + "HopErrorCode", "0", "xsd:unsignedInt", false);
+        model.addParameter(prefix + "HopRTTimes", HopTimes(hop, tries, seed), "xsd:string", false);
+    }
+    if (count < needed) return Finish(model, "Error_MaxHopCountExceeded", count, 0);
+    Finish(model, "Complete", count, count * 3);
+}
+
+}  // namespace halyard
