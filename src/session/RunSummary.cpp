@@ -47,8 +47,10 @@ std::string GroupedCount(std::size_t count) {
     return digits;
 }
 
-std::string RunSummaryText(const OperationRequest& request, const RunResult& result,
-                           std::size_t rows, double seconds) {
+namespace {
+
+std::string OutcomeText(const OperationRequest& request, const RunResult& result, std::size_t rows,
+                        double seconds) {
     if (IsTransfer(request) && result.transferFault) {
         return TransferFailure(request, *result.transferFault);
     }
@@ -69,6 +71,16 @@ std::string RunSummaryText(const OperationRequest& request, const RunResult& res
             break;
     }
     return result.message;
+}
+
+}  // namespace
+
+std::string RunSummaryText(const OperationRequest& request, const RunResult& result,
+                           std::size_t rows, double seconds) {
+    std::string text = OutcomeText(request, result, rows, seconds);
+    // The data model the device showed, so a TR-181 device's reads make sense.
+    if (!result.dataModelRoot.empty()) text += " \u00b7 data model " + result.dataModelRoot;
+    return text;
 }
 
 }  // namespace halyard

@@ -133,8 +133,18 @@ class CategoryMenuTest : public QObject {
 
     void menuShowsOnlyOnGetSetParameters() {
         rightClick(window_->statisticsRoot());
-        rightClick(window_->parametersRoot()->child(0));
         QVERIFY(menusShown_.isEmpty());
+        // A category offers its read with attributes, and that alone.
+        QList<OperationRequest> requests;
+        window_->setRunOperationHook([&](const OperationRequest& r) { requests << r; });
+        choice_ = QStringLiteral("Read with attributes");
+        rightClick(window_->parametersRoot()->child(0));
+        QCOMPARE(menusShown_, QStringList{QStringLiteral("Read with attributes")});
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests[0].attributesPath, std::string("InternetGatewayDevice.DeviceInfo."));
+        QCOMPARE(requests[0].parameterPath, std::string("InternetGatewayDevice.DeviceInfo."));
+        menusShown_.clear();
+        choice_.clear();
         rightClick(window_->parametersRoot());
         QCOMPARE(menusShown_,
                  QStringList{QStringLiteral("Add Parameter|Delete Parameter||Reset Parameters")});

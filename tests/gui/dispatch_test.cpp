@@ -38,7 +38,7 @@ OperationRequest Stats(const char* path, const char* filter) {
 }
 
 QString Describe(const OperationRequest& r) {
-    return QStringLiteral("{%1|%2|%3|%4|%5|%6|%7|%8|%9|%10|%11|%12}")
+    return QStringLiteral("{%1|%2|%3|%4|%5|%6|%7|%8|%9|%10|%11|%12|%13}")
         .arg(QString::fromStdString(r.caption), QString::fromStdString(r.parameterPath),
              QString::fromStdString(r.resultFilter), QString::fromStdString(r.setName),
              QString::fromStdString(r.setType), QString::fromStdString(r.setValue),
@@ -46,7 +46,8 @@ QString Describe(const OperationRequest& r) {
              QString::fromStdString(r.uploadRequest))
         .arg(r.factoryReset)
         .arg(r.reboot)
-        .arg(r.builtIn ? QStringLiteral("built-in") : QStringLiteral("as stored"));
+        .arg(r.builtIn ? QStringLiteral("built-in") : QStringLiteral("as stored"))
+        .arg(r.getRpcMethods);
 }
 
 }  // namespace
@@ -142,6 +143,10 @@ class DispatchTest : public QObject {
 
         QTest::newRow("Ping Statistics")
             << stats << "Ping Statistics" << noAnswer << false << none << int(Dialog::Ping);
+        QTest::newRow("Trace Route")
+            << stats << "Trace Route" << noAnswer << false << none << int(Dialog::TraceRoute);
+        QTest::newRow("Supported Methods") << actions << "Supported Methods" << noAnswer << false
+                                           << std::optional(MakeRpcMethodsRequest()) << -1;
         QTest::newRow("Hosts Statistics")
             << stats << "Hosts Statistics" << noAnswer << false
             << std::optional(Stats("InternetGatewayDevice.LANDevice.1.Hosts.",

@@ -78,11 +78,12 @@ class MainWindowTest : public QObject {
                          "User Interface", "Layer3 Forwarding", "Layer2 Bridging",
                          "Queue Management", "LAN Config Security", "LAN Device", "WAN Device"}));
         QCOMPARE(Children(window.statisticsRoot()),
-                 (QStringList{"Ping Statistics", "Hosts Statistics", "Ethernet Statistics",
-                              "WLAN Statistics", "WAN Statistics", "DSL Statistics"}));
-        QCOMPARE(
-            Children(window.actionsRoot()),
-            (QStringList{"Download To Device", "Upload From Device", "Factory Reset", "Reboot"}));
+                 (QStringList{"Ping Statistics", "Trace Route", "Hosts Statistics",
+                              "Ethernet Statistics", "WLAN Statistics", "WAN Statistics",
+                              "DSL Statistics"}));
+        QCOMPARE(Children(window.actionsRoot()),
+                 (QStringList{"Download To Device", "Upload From Device", "Factory Reset", "Reboot",
+                              "Supported Methods"}));
         QVERIFY(window.parametersRoot()->isExpanded());
         QVERIFY(window.statisticsRoot()->isExpanded());
         QVERIFY(!window.actionsRoot()->isExpanded());
@@ -218,7 +219,8 @@ class MainWindowTest : public QObject {
         window.setDeviceNames({"a", "b"});
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTreeWidgetItem* hosts = window.statisticsRoot()->child(1);
+        QTreeWidgetItem* hosts = window.statisticsRoot()->child(2);
+        QCOMPARE(hosts->text(0), QStringLiteral("Hosts Statistics"));
         window.tree()->setCurrentItem(hosts);
         window.handleTreeClick(hosts);
         QCOMPARE(window.tree()->selectedItems().size(), 1);
@@ -266,7 +268,8 @@ class MainWindowTest : public QObject {
         window.setRunOperationHook([&](const OperationRequest& r) { requests << r; });
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTreeWidgetItem* hosts = window.statisticsRoot()->child(1);
+        QTreeWidgetItem* hosts = window.statisticsRoot()->child(2);
+        QCOMPARE(hosts->text(0), QStringLiteral("Hosts Statistics"));
         window.tree()->setCurrentItem(hosts);
         QTest::keyClick(&window, Qt::Key_F5);
         QCOMPARE(requests.size(), 1);

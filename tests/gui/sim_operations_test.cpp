@@ -1,10 +1,13 @@
 // The dialogs and the value editor driven against halyard-cpe-sim in-process:
 // the request goes through the real operation run, and the result rows end up
 // in the main window's results list.
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -13,6 +16,7 @@
 
 #include "gui/main/HalyardApplication.h"
 #include "gui/main/MainWindow.h"
+#include "gui/main/ResultsMenu.h"
 #include "gui/main/ResultsModel.h"
 #include "gui/main/ResultsView.h"
 #include "gui/operations/DownloadDialog.h"
@@ -21,6 +25,8 @@
 #include "gui/operations/ParameterPropertiesSheet.h"
 #include "gui/operations/PingDialog.h"
 #include "gui/operations/RunnerReaper.h"
+#include "gui/operations/SetValuesDialog.h"
+#include "gui/operations/TraceRouteDialog.h"
 #include "gui/operations/UploadDialog.h"
 #include "gui/operations/WaitDialog.h"
 #include "helpers/Child.h"
@@ -43,6 +49,7 @@ class SimOperationsTest : public QObject {
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<test::MessageBoxRecorder> boxes_;
     std::unique_ptr<CpeSimulator> sim_;
+    ResultsMenu* menu_ = nullptr;
     DeviceProfile profile_;
     test::FileServer files_;
 
@@ -67,6 +74,32 @@ class SimOperationsTest : public QObject {
         const auto index = app_->results().findRowExact(name);
         if (!index) return std::nullopt;
         return app_->results().row(*index).value;
+    }
+
+    // A right click on the row of this name, choosing the entry of this text
+    // (in a submenu too); the run it starts has ended when this returns.
+    void chooseOnRow(const QString& name, const QString& entry) {
+        ResultsView* view = window_->resultsView();
+        const int at = int(shownNames().indexOf(name));
+        QVERIFY2(at >= 0, qPrintable(name));
+        const QModelIndex index = view->model()->index(at, 0);
+        view->scrollTo(index);
+        bool found = false;
+        ResultsMenu::setChooseHook([&](QMenu& menu) -> QAction* {
+            QList<QAction*> actions = menu.actions();
+            for (int i = 0; i < actions.size(); ++i) {
+                if (actions[i]->menu()) actions += actions[i]->menu()->actions();
+                if (actions[i]->text() == entry) {
+                    found = true;
+                    return actions[i];
+                }
+            }
+            return nullptr;
+        });
+        menu_->showAt(view->visualRect(index).center());
+        ResultsMenu::setChooseHook({});
+        QVERIFY2(found, qPrintable(entry));
+        QVERIFY(sim_->waitIdle(std::chrono::seconds(10)));
     }
 
     QStringList shownNames() const {
@@ -121,6 +154,7 @@ class SimOperationsTest : public QObject {
             return std::make_shared<OperationRun>(env, runOptions);
         });
         InstallOperationDialogs(*window_, app_->parameterTypes());
+        menu_ = new ResultsMenu(*window_, app_->parameterTypes());
     }
 
     void cleanupTestCase() {
@@ -134,6 +168,8 @@ class SimOperationsTest : public QObject {
         DownloadDialog::Modal::set({});
         UploadDialog::Modal::set({});
         ParameterPropertiesSheet::Modal::set({});
+        TraceRouteDialog::Modal::set({});
+        SetValuesDialog::Modal::set({});
         boxes_->clear();
     }
 
@@ -201,6 +237,127 @@ class SimOperationsTest : public QObject {
             qPrintable(names.join(QLatin1Char(' '))));
         for (const QString& text : boxes_->texts())
             QVERIFY2(!text.startsWith("Fault"), qPrintable(text));
+    }
+
+    // "Add instance" on the port mapping table adds one, reads the branch
+    // again and tells the number; "Delete instance" asks, naming it, then
+    // removes it.
+    void instancesAreAddedAndDeletedFromTheList() {
+        const QString table = QStringLiteral(
+            "InternetGatewayDevice.WANDevice.1.WANConnectionDevice.1.WANIPConnection.1."
+            "PortMapping.");
+        click(window_->parametersRoot(), QStringLiteral("WAN Device"));
+        chooseOnRow(table, QStringLiteral("Add instance"));
+        const QString added =
+            QStringLiteral("Success: Added instance 1: ") + table + QStringLiteral("1.");
+        // The outcome line tells it too, with the device's data model.
+        QCOMPARE(window_->outcomeText(),
+                 added + QStringLiteral(" \u00b7 data model InternetGatewayDevice."));
+        QVERIFY2(shownNames().contains(table + QStringLiteral("1.")),
+                 qPrintable(shownNames().join(QLatin1Char(' '))));
+        QVERIFY(shownNames().contains(table + QStringLiteral("1.PortMappingProtocol")));
+        QCOMPARE(boxes_->texts(), QStringList{added});
+
+        boxes_->clear();
+        boxes_->setNextAnswer(QMessageBox::Yes);
+        chooseOnRow(table + QStringLiteral("1."), QStringLiteral("Delete instance"));
+        QVERIFY(boxes_->texts().first().contains(table + QStringLiteral("1.")));
+        QVERIFY(boxes_->texts().first().contains(QStringLiteral("\"sim\"")));
+        QCOMPARE(boxes_->boxes().first().defaultButton, QMessageBox::No);
+        QVERIFY(!shownNames().contains(table + QStringLiteral("1.")));
+        QVERIFY(shownNames().contains(table));
+    }
+
+    // A read with attributes shows the Notification column, its access list
+    // in the tooltip; setting a parameter's notification reads back.
+    void notificationIsShownAndSet() {
+        const QString name = QStringLiteral("InternetGatewayDevice.ManagementServer.URL");
+        window_->readWithAttributes(
+            test::Leaf(window_->parametersRoot(), QStringLiteral("Management Server")));
+        QVERIFY(sim_->waitIdle(std::chrono::seconds(10)));
+        ResultsModel* model = window_->resultsModel();
+        QCOMPARE(model->columnCount(), 3);
+        QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Notification"));
+        const int row = int(shownNames().indexOf(name));
+        QVERIFY(row >= 0);
+        QCOMPARE(model->index(row, 2).data().toString(), QStringLiteral("off"));
+        QVERIFY(model->index(row, 2)
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .startsWith(QStringLiteral("Access list: ")));
+
+        chooseOnRow(name, QStringLiteral("Active"));
+        QCOMPARE(boxes_->texts(),
+                 QStringList{QStringLiteral("Success: Parameter attributes changed.")});
+        window_->readWithAttributes(
+            test::Leaf(window_->parametersRoot(), QStringLiteral("Management Server")));
+        QVERIFY(sim_->waitIdle(std::chrono::seconds(10)));
+        QCOMPARE(model->index(int(shownNames().indexOf(name)), 2).data().toString(),
+                 QStringLiteral("active"));
+
+        // A plain read goes back to two columns.
+        click(window_->parametersRoot(), QStringLiteral("Management Server"));
+        QCOMPARE(model->columnCount(), 2);
+    }
+
+    // Writable rows set in one request, which the device applies all or none.
+    void selectedRowsAreSetTogether() {
+        const QString interval =
+            QStringLiteral("InternetGatewayDevice.ManagementServer.PeriodicInformInterval");
+        const QString user = QStringLiteral("InternetGatewayDevice.ManagementServer.Username");
+        const auto setBoth = [&](const QString& first, const QString& second) {
+            click(window_->parametersRoot(), QStringLiteral("Management Server"));
+            ResultsView* view = window_->resultsView();
+            for (const QString& name : {interval, user}) {
+                view->selectionModel()->select(
+                    view->model()->index(int(shownNames().indexOf(name)), 0),
+                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            }
+            QStringList seen;
+            SetValuesDialog::Modal::set([&](SetValuesDialog& dialog) {
+                QTableWidget* table = test::Child<QTableWidget>(dialog, "valuesTable");
+                for (int i = 0; i < table->rowCount(); ++i) {
+                    seen << table->item(i, 0)->text();
+                    table->item(i, 1)->setText(table->item(i, 0)->text() == interval ? first
+                                                                                     : second);
+                }
+                dialog.accept();
+                return dialog.result();
+            });
+            chooseOnRow(user, QStringLiteral("Set selected..."));
+            return seen;
+        };
+        QCOMPARE(setBoth(QStringLiteral("600"), QStringLiteral("ops")).size(), 2);
+        QCOMPARE(sim_->parameterValue(interval.toStdString()), std::optional<std::string>("600"));
+        QCOMPARE(sim_->parameterValue(user.toStdString()), std::optional<std::string>("ops"));
+        QCOMPARE(boxes_->texts(), QStringList());
+
+        // One value the device refuses: neither is applied, and the fault names it.
+        setBoth(QStringLiteral("soon"), QStringLiteral("other"));
+        QCOMPARE(sim_->parameterValue(user.toStdString()), std::optional<std::string>("ops"));
+        QCOMPARE(boxes_->boxes().size(), 1);
+        QVERIFY2(boxes_->texts().first().contains(interval), qPrintable(boxes_->texts().first()));
+        QVERIFY(window_->outcomeText().startsWith(QStringLiteral("Fault")));
+    }
+
+    void supportedMethodsAndTraceRoute() {
+        click(window_->actionsRoot(), QStringLiteral("Supported Methods"));
+        const QStringList methods = shownNames();
+        for (const char* method : {"GetParameterValues", "AddObject", "GetRPCMethods"}) {
+            QVERIFY2(methods.contains(QLatin1String(method)), qPrintable(methods.join(' ')));
+        }
+        TraceRouteDialog::Modal::set([](TraceRouteDialog& dialog) {
+            QTest::keyClicks(test::Child<QLineEdit>(dialog, "hostEdit"),
+                             QStringLiteral("192.0.2.9"));
+            test::Child<QPushButton>(dialog, "okButton")->click();
+            return dialog.result();
+        });
+        click(window_->statisticsRoot(), QStringLiteral("Trace Route"));
+        const QStringList hops = shownNames();
+        QVERIFY2(hops.contains(QStringLiteral(
+                     "InternetGatewayDevice.TraceRouteDiagnostics.RouteHops.1.HopHost")),
+                 qPrintable(hops.join(' ')));
+        QCOMPARE(boxes_->texts(), QStringList());
     }
 
     void editorChangesAValueThatReadsBack() {

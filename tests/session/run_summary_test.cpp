@@ -38,6 +38,12 @@ OperationRequest Reboot() {
 RunResult Ended(RunKind kind, std::string message = {}) {
     return RunResult{RunOutcome::Completed, kind, std::move(message), std::nullopt};
 }
+RunResult TimedOutAfter(unsigned seconds) {
+    RunResult r = Ended(RunKind::TimedOut);
+    r.outcome = RunOutcome::Stopped;
+    r.timeLimitSeconds = seconds;
+    return r;
+}
 RunResult FailedTransfer() {
     RunResult r = Ended(RunKind::Fault);
     r.transferFault = FaultStruct{"9010", "HTTP status 404"};
@@ -64,18 +70,20 @@ TEST(RunSummary, OneLinePerWayARunEnds) {
          "Error: Invalid ACS port number."},
         {"timed out", Read(), Ended(RunKind::TimedOut), 0, 60.0,
          "Stopped: the device did not answer in time"},
-        {"time limit",
-         Read(),
-         {RunOutcome::Stopped, RunKind::TimedOut, {}, {}, 90},
-         0,
-         90.0,
-         "Stopped: no answer within 90 seconds"},
+        {"time limit", Read(), TimedOutAfter(90), 0, 90.0, "Stopped: no answer within 90 seconds"},
         {"incomplete", Reboot(), Ended(RunKind::Incomplete), 0, 1.0,
          "The session ended before the device did what was asked"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(RunSummaryText(c.request, c.result, c.rows, c.seconds), c.expected) << c.what;
     }
+}
+
+TEST(RunSummary, EndsWithTheDataModelTheDeviceShowed) {
+    RunResult result = Ended(RunKind::Success);
+    result.dataModelRoot = "Device.";
+    EXPECT_EQ(RunSummaryText(Read(), result, 12, 0.2),
+              "Read 12 parameters in 0.2 s \u00b7 data model Device.");
 }
 
 TEST(RunSummary, CountsAreGroupedByThousands) {

@@ -47,6 +47,8 @@ const QString kParametersRoot = QStringLiteral("Get/Set Parameters");
 const QString kStatisticsRoot = QStringLiteral("View Statistics");
 const QString kActionsRoot = QStringLiteral("Perform Actions");
 const QString kPingStatistics = QStringLiteral("Ping Statistics");
+const QString kTraceRoute = QStringLiteral("Trace Route");
+const QString kSupportedMethods = QStringLiteral("Supported Methods");
 const QString kDownload = QStringLiteral("Download To Device");
 const QString kUpload = QStringLiteral("Upload From Device");
 const QString kFactoryReset = QStringLiteral("Factory Reset");
@@ -257,10 +259,11 @@ void MainWindow::buildTree() {
     actionsRoot_->setIcon(0, QIcon(QStringLiteral(":/icons/actions.svg")));
 
     AddChild(statisticsRoot_, kPingStatistics);
+    AddChild(statisticsRoot_, kTraceRoute);
     for (const auto& view : StatisticsViews()) {
         AddChild(statisticsRoot_, QString::fromUtf8(view.name));
     }
-    for (const QString& action : {kDownload, kUpload, kFactoryReset, kReboot}) {
+    for (const QString& action : {kDownload, kUpload, kFactoryReset, kReboot, kSupportedMethods}) {
         AddChild(actionsRoot_, action);
     }
     statisticsRoot_->setExpanded(true);
@@ -454,6 +457,10 @@ void MainWindow::dispatchStatistics(const QString& text) {
         openOperationDialog(OperationDialog::Ping);
         return;
     }
+    if (text == kTraceRoute) {
+        openOperationDialog(OperationDialog::TraceRoute);
+        return;
+    }
     if (auto request = MakeStatisticsRequest(text.toStdString())) runOperation(*request);
 }
 
@@ -466,6 +473,8 @@ void MainWindow::dispatchActions(const QString& text) {
         confirmAndRun(text, MakeFactoryResetRequest());
     } else if (text == kReboot) {
         confirmAndRun(text, MakeRebootRequest());
+    } else if (text == kSupportedMethods) {
+        runOperation(MakeRpcMethodsRequest());
     }
 }
 
@@ -505,6 +514,11 @@ void MainWindow::runOperation(const OperationRequest& request) {
         resultsView_->fitColumns();
     });
     resultsLabel_->setText(kResultsCaption);
+    // A read decides whether the Notification column shows; other runs leave it.
+    if (!request.parameterPath.empty() || !request.attributesPath.empty()) {
+        resultsModel_->setShowsAttributes(!request.attributesPath.empty());
+        lastRead_ = request;
+    }
     resultsModel_->startPolling();
     wait.run();
     resultsModel_->stopPolling();
@@ -514,7 +528,43 @@ void MainWindow::runOperation(const OperationRequest& request) {
     const std::size_t rows = static_cast<std::size_t>(resultsModel_->rowCount());
     setOutcome(QString::fromStdString(
         RunSummaryText(request, wait.result(), rows, wait.elapsedSeconds())));
+    lastResult_ = wait.result();
     operationRunning_ = false;
+}
+
+void MainWindow::runAndReadAgain(const OperationRequest& request) {
+    if (runOperationHook_) {
+        runOperationHook_(request);
+        return;
+    }
+    runOperation(request);
+    if (lastResult_.kind != RunKind::Success || !lastRead_) return;
+    const QString changed = outcomeText_;
+    const OperationRequest read = *lastRead_;
+    resultsModel_->clearResults();
+    runOperation(read);
+    setOutcome(changed);
+}
+
+void MainWindow::readWithAttributes(QTreeWidgetItem* category) {
+    if (operationRunning_ || !category || category->parent() != parametersRoot_) return;
+    const auto found = categoryPaths_.find(category->text(0).toStdString());
+    if (found == categoryPaths_.end()) return;
+    clearResults();
+    highlight(category);
+    runOperation(MakeReadWithAttributesRequest(found->second + "."));
+}
+
+std::vector<std::pair<QString, QString>> MainWindow::selectedWritableRows() const {
+    std::vector<std::pair<QString, QString>> rows;
+    for (const int row : resultsView_->selectedRows()) {
+        const QModelIndex name = resultsModel_->index(row, 0);
+        if (name.data(Qt::DecorationRole).isNull()) continue;  // not writable
+        const QString text = name.data().toString();
+        if (text.endsWith(QLatin1Char('.'))) continue;  // an object has no value
+        rows.emplace_back(text, resultsModel_->index(row, 1).data().toString());
+    }
+    return rows;
 }
 
 void MainWindow::setOutcome(const QString& text) {

@@ -39,7 +39,7 @@ class MainWindow : public QDialog {
     Q_OBJECT
   public:
     // The operations that open a dialog of their own before any request.
-    enum class OperationDialog { Ping, Download, Upload };
+    enum class OperationDialog { Ping, TraceRoute, Download, Upload };
 
     using RunnerFactory = std::function<std::shared_ptr<OperationRunner>()>;
     using RunOperationHook = std::function<void(const OperationRequest&)>;
@@ -89,6 +89,15 @@ class MainWindow : public QDialog {
 
     // Runs one operation: the wait dialog, modally, until the run has ended.
     void runOperation(const OperationRequest& request);
+    // Runs a change of the device's objects, then, when it succeeded, the
+    // last read again so the list shows the change; the outcome line keeps
+    // the change's own outcome.
+    void runAndReadAgain(const OperationRequest& request);
+    // A category of the tree read with each parameter's notification and
+    // access list (a third column).
+    void readWithAttributes(QTreeWidgetItem* category);
+    // The selected rows the device lets us change (name, value as shown).
+    std::vector<std::pair<QString, QString>> selectedWritableRows() const;
     // A click in the tree on this item (nullptr: empty space).
     void handleTreeClick(QTreeWidgetItem* item);
     // Enter or a click on "Search:". With the box empty, Enter finds the
@@ -160,6 +169,8 @@ class MainWindow : public QDialog {
     std::string localAddress_;
     bool startupChecked_ = false;
     bool operationRunning_ = false;
+    std::optional<OperationRequest> lastRead_;  // the last read, to read again after a change
+    RunResult lastResult_;
     // One sort state for the whole run; a fresh list keeps it (no arrow).
     int sortColumn_ = -1;
     bool sortAscending_ = false;

@@ -17,13 +17,45 @@ int ResultsModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(shownRows_);
 }
 
-int ResultsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }
+int ResultsModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : (showsAttributes_ ? 3 : 2);
+}
+
+void ResultsModel::setShowsAttributes(bool shows) {
+    if (shows == showsAttributes_) return;
+    beginResetModel();
+    showsAttributes_ = shows;
+    endResetModel();
+}
+
+namespace {
+
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+QVariant ResultsModel::attributeData(int row, int role) const {
+    QVariant cell;
+    table_.visitRowAttributes(static_cast<std::size_t>(row), [&](std::string_view notification,
+                                                                 std::string_view accessList) {
+        if (role == Qt::DisplayRole) {
+            cell = Text(notification);
+        } else if (!notification.empty()) {
+            cell = QStringLiteral("Access list: ") +
+                   (accessList.empty() ? QStringLiteral("none") : Text(accessList));
+        }
+    });
+    return cell;
+}
 
 QVariant ResultsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const bool text = role == Qt::DisplayRole || role == Qt::ToolTipRole;
     const bool mark = role == Qt::DecorationRole && index.column() == 0;
     if (!text && !mark) return {};
+    if (index.column() == 2) return attributeData(index.row(), role);
     QVariant cell;
     // A row the table no longer has (emptied by another thread before the
     // next refresh) shows as empty.
@@ -44,6 +76,7 @@ QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int 
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     if (section == 0) return QStringLiteral("Name");
     if (section == 1) return QStringLiteral("Value");
+    if (section == 2) return QStringLiteral("Notification");
     return {};
 }
 
@@ -72,7 +105,7 @@ void ResultsModel::refresh() {
     // Values and marks of rows already shown may have been filled in since;
     // the view repaints only the cells it shows.
     if (now.cellChanges != seen_.cellChanges && oldCount > 0) {
-        emit dataChanged(index(0, 0), index(static_cast<int>(oldCount) - 1, 1));
+        emit dataChanged(index(0, 0), index(static_cast<int>(oldCount) - 1, columnCount() - 1));
     }
     seen_ = now;
 }

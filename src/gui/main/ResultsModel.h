@@ -27,6 +27,10 @@ class ResultsModel : public QAbstractTableModel {
                         int role = Qt::DisplayRole) const override;
 
     ResultsTable& table() { return table_; }
+    // A third column, "Notification", with the access list in its tooltip:
+    // shown for a read with attributes.
+    void setShowsAttributes(bool shows);
+    bool showsAttributes() const { return showsAttributes_; }
     // Hands the rows the view shows, in its order, to visit(name, value,
     // writable) with their texts as stored: the display strings cannot carry
     // bytes that are not UTF-8. The views are valid during the call only.
@@ -47,6 +51,7 @@ class ResultsModel : public QAbstractTableModel {
 
   private:
     void resetTo(const ResultsTable::ChangeCounts& counts);
+    QVariant attributeData(int row, int role) const;
 
     ResultsTable& table_;
     // The rows the view knows of, and the table's counts when it was told.
@@ -54,6 +59,7 @@ class ResultsModel : public QAbstractTableModel {
     ResultsTable::ChangeCounts seen_;
     QTimer timer_;
     QIcon writableIcon_;
+    bool showsAttributes_ = false;
 };
 
 template <class Visit>

@@ -30,7 +30,9 @@ constexpr int kValueShare = 3;  // Value keeps at least a third of the list
 
 ResultsView::ResultsView(QWidget* parent) : QTableView(parent) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    // Several rows may be chosen for "Set selected..."; a click still
+    // selects one, and the editor follows the current row.
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setShowGrid(true);
     setWordWrap(false);
@@ -43,8 +45,29 @@ ResultsView::ResultsView(QWidget* parent) : QTableView(parent) {
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSortIndicatorShown(false);
-    // Value takes whatever Name leaves, so it always starts on screen.
-    horizontalHeader()->setStretchLastSection(true);
+}
+
+void ResultsView::setModel(QAbstractItemModel* model) {
+    QTableView::setModel(model);
+    applyColumnModes();
+    if (model)
+        connect(model, &QAbstractItemModel::modelReset, this, &ResultsView::applyColumnModes);
+}
+
+// Value takes whatever Name (and Notification, when shown) leave, so it
+// always starts on screen.
+void ResultsView::applyColumnModes() {
+    QHeaderView* header = horizontalHeader();
+    const int columns = model() ? model()->columnCount() : 0;
+    if (columns < 2) return;
+    header->setSectionResizeMode(0, QHeaderView::Interactive);
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    if (columns > 2) {
+        header->setSectionResizeMode(2, QHeaderView::Fixed);
+        header->resizeSection(2,
+                              fontMetrics().horizontalAdvance(QStringLiteral("Notification")) + 24);
+    }
+    applyNameWidth();
 }
 
 void ResultsView::setSortArrow(int column, bool ascending) {
@@ -82,7 +105,8 @@ void ResultsView::fitColumns() {
 }
 
 void ResultsView::applyNameWidth() {
-    const int client = clientWidth();
+    int client = clientWidth();
+    if (model() && model()->columnCount() > 2) client -= columnWidth(2);
     const int widest = client - client / kValueShare;
     setColumnWidth(0, fittedNameWidth_ < 0 ? client / 2 : std::min(fittedNameWidth_, widest));
 }
@@ -112,7 +136,15 @@ bool ResultsView::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const QModelIndex index = indexAt(help->pos());
-        if (isCut(index)) {
+        if (index.column() == 2) {
+            // The notification's access list.
+            const QString list = index.data(Qt::ToolTipRole).toString();
+            if (list.isEmpty()) {
+                QToolTip::hideText();
+            } else {
+                QToolTip::showText(help->globalPos(), list, viewport(), visualRect(index));
+            }
+        } else if (isCut(index)) {
             // A value may be megabytes long; a tooltip shows what fits a screen.
             constexpr qsizetype kLongestTip = 4000;
             QString text = index.data().toString();
@@ -124,6 +156,15 @@ bool ResultsView::viewportEvent(QEvent* event) {
         return true;
     }
     return QTableView::viewportEvent(event);
+}
+
+QList<int> ResultsView::selectedRows() const {
+    QList<int> rows;
+    if (selectionModel()) {
+        for (const QModelIndex& index : selectionModel()->selectedRows()) rows << index.row();
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 int ResultsView::selectedRow() const {

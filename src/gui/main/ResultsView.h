@@ -27,6 +27,10 @@ class ResultsView : public QTableView {
     // get less than a third of the list.
     void fitColumns();
     int selectedRow() const;
+    // Every selected row, in list order.
+    QList<int> selectedRows() const;
+
+    void setModel(QAbstractItemModel* model) override;
 
     // Whether the cell's text is cut on screen (its tooltip then shows it).
     bool isCut(const QModelIndex& index) const;
@@ -39,6 +43,7 @@ class ResultsView : public QTableView {
   private:
     int clientWidth() const;
     void applyNameWidth();
+    void applyColumnModes();
 
     int resetForWidth_ = -1;
     int fittedNameWidth_ = -1;  // the names' own width once fitted; -1: halves

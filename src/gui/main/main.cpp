@@ -12,6 +12,7 @@
 #include "gui/main/DisplayCheck.h"
 #include "gui/main/HalyardApplication.h"
 #include "gui/main/MainWindow.h"
+#include "gui/main/ResultsMenu.h"
 #include "gui/main/SingleInstance.h"
 #include "gui/main/WindowCommandLine.h"
 #include "gui/operations/OperationDialogs.h"
@@ -82,6 +83,7 @@ int main(int argc, char* argv[]) {
     halyard::InstallDevicesDialog(window, store);
     halyard::CategoryStore categories(*registry);
     auto* parameterMenu = new halyard::ParameterMenu(window, categories);
+    new halyard::ResultsMenu(window, app.parameterTypes());
     parameterMenu->load();
     window.setDeviceNames(store.listDeviceNames());
     QObject::connect(&instance, &halyard::SingleInstance::raiseRequested, &window,

@@ -5,6 +5,7 @@
 #include "gui/operations/DownloadDialog.h"
 #include "gui/operations/ParameterPropertiesSheet.h"
 #include "gui/operations/PingDialog.h"
+#include "gui/operations/TraceRouteDialog.h"
 #include "gui/operations/UploadDialog.h"
 
 namespace halyard {
@@ -16,6 +17,9 @@ void InstallOperationDialogs(MainWindow& window, const ParameterTypes& types) {
         switch (which) {
             case MainWindow::OperationDialog::Ping:
                 PingDialog::open(owner, run);
+                break;
+            case MainWindow::OperationDialog::TraceRoute:
+                TraceRouteDialog::open(owner, run);
                 break;
             case MainWindow::OperationDialog::Download:
                 DownloadDialog::open(owner, run);

@@ -48,7 +48,9 @@ void ParameterMenu::load() {
 void ParameterMenu::showAt(const QPoint& position) {
     QTreeWidget* tree = window_.tree();
     QTreeWidgetItem* root = window_.parametersRoot();
-    if (tree->itemAt(position) != root) return;
+    QTreeWidgetItem* item = tree->itemAt(position);
+    if (item && item->parent() == root) return showCategoryMenu(item, position);
+    if (item != root) return;
 
     QMenu menu(tree);
     QAction* add = menu.addAction(QIcon(QStringLiteral(":/icons/parameters.svg")),
@@ -84,6 +86,16 @@ void ParameterMenu::showAt(const QPoint& position) {
             deleteCategory(found->second);
         }
     }
+}
+
+// On one category: its read with each parameter's notification and access list.
+void ParameterMenu::showCategoryMenu(QTreeWidgetItem* category, const QPoint& position) {
+    QTreeWidget* tree = window_.tree();
+    QMenu menu(tree);
+    QAction* read = menu.addAction(QStringLiteral("Read with attributes"));
+    QAction* chosen = CurrentChooseHook() ? CurrentChooseHook()(menu)
+                                          : menu.exec(tree->viewport()->mapToGlobal(position));
+    if (chosen == read) window_.readWithAttributes(category);
 }
 
 bool ParameterMenu::confirm(const QString& question) {

@@ -39,6 +39,7 @@ class ParameterMenu : public QObject {
     void resetCategories();
 
   private:
+    void showCategoryMenu(QTreeWidgetItem* category, const QPoint& position);
     bool confirm(const QString& question);
     void reportFailure(const QString& what, const std::exception& error);
     void showCategories(const std::vector<QTreeWidgetItem*>& keep,

@@ -229,7 +229,9 @@ void WaitDialog::finishRun() {
 void WaitDialog::stop() {
     if (ended_ || !started_) return;
     stopped_ = true;
-    result_ = RunResult{RunOutcome::Stopped, RunKind::Stopped, {}, {}};
+    result_ = RunResult{};
+    result_.outcome = RunOutcome::Stopped;
+    result_.kind = RunKind::Stopped;
     observer_->detach();
     if (runner_) {
         runner_->stop();

@@ -1,0 +1,98 @@
+#include "gui/main/ResultsMenu.h"
+
+#include <QMenu>
+
+#include "gui/common/MessageBoxes.h"
+#include "gui/main/MainWindow.h"
+#include "gui/main/ResultsModel.h"
+#include "gui/main/ResultsView.h"
+#include "gui/operations/SetValuesDialog.h"
+#include "session/OperationRequests.h"
+
+namespace halyard {
+
+namespace {
+
+ResultsMenu::ChooseHook& CurrentChooseHook() {
+    static ResultsMenu::ChooseHook hook;
+    return hook;
+}
+
+const char* const kLevels[] = {"Off", "Passive", "Active"};
+
+}  // namespace
+
+void ResultsMenu::setChooseHook(ChooseHook hook) { CurrentChooseHook() = std::move(hook); }
+
+ResultsMenu::ResultsMenu(MainWindow& window, const ParameterTypes& types)
+    : QObject(&window), window_(window), types_(types) {
+    ResultsView* view = window_.resultsView();
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this, &ResultsMenu::showAt);
+}
+
+void ResultsMenu::showAt(const QPoint& position) {
+    ResultsView* view = window_.resultsView();
+    const QModelIndex at = view->indexAt(position);
+    if (!at.isValid()) return;
+    const QString name = view->model()->index(at.row(), 0).data().toString();
+    const std::string bytes = name.toStdString();
+
+    QMenu menu(view);
+    QAction* add = nullptr;
+    QAction* remove = nullptr;
+    QAction* levels[3] = {};
+    if (IsInstancePath(bytes)) {
+        remove = menu.addAction(QStringLiteral("Delete instance"));
+    } else if (IsObjectPath(bytes)) {
+        add = menu.addAction(QStringLiteral("Add instance"));
+    } else {
+        QMenu* notification = menu.addMenu(QStringLiteral("Notification"));
+        for (int level = 0; level < 3; ++level) {
+            levels[level] = notification->addAction(QString::fromLatin1(kLevels[level]));
+        }
+    }
+    QAction* setSelected = nullptr;
+    if (!window_.selectedWritableRows().empty()) {
+        menu.addSeparator();
+        setSelected = menu.addAction(QStringLiteral("Set selected..."));
+    }
+    QAction* chosen = CurrentChooseHook() ? CurrentChooseHook()(menu)
+                                          : menu.exec(view->viewport()->mapToGlobal(position));
+    if (!chosen) return;
+    if (chosen == add) return addInstance(name);
+    if (chosen == remove) return deleteInstance(name);
+    if (chosen == setSelected) return this->setSelected();
+    for (int level = 0; level < 3; ++level) {
+        if (chosen == levels[level]) return setNotification(name, level);
+    }
+}
+
+void ResultsMenu::addInstance(const QString& object) {
+    window_.runAndReadAgain(MakeAddObjectRequest(object.toStdString()));
+}
+
+void ResultsMenu::deleteInstance(const QString& instance) {
+    const QString question =
+        QStringLiteral("Delete %1 and everything in it from the device \"%2\"?")
+            .arg(instance, window_.selectedDeviceName());
+    if (MessageBoxes::question(&window_, QStringLiteral("Halyard"), question) != QMessageBox::Yes) {
+        return;
+    }
+    window_.runAndReadAgain(MakeDeleteObjectRequest(instance.toStdString()));
+}
+
+void ResultsMenu::setNotification(const QString& name, int level) {
+    AttributeChange change;
+    change.name = name.toStdString();
+    change.notification = level;
+    window_.runOperation(MakeSetAttributesRequest({change}));
+}
+
+void ResultsMenu::setSelected() {
+    SetValuesDialog::open(
+        &window_, window_.selectedWritableRows(), types_,
+        [this](const OperationRequest& request) { window_.runOperation(request); });
+}
+
+}  // namespace halyard
