@@ -26,6 +26,15 @@ std::string TransferFailure(const OperationRequest& request, const FaultStruct& 
 std::string SuccessText(const OperationRequest& request, const RunResult& result, std::size_t rows,
                         double seconds) {
     if (!request.setName.empty()) return "Set " + request.setName + " = " + request.setValue;
+    if (!request.setValues.empty()) {
+        return "Set " + GroupedCount(request.setValues.size()) + " values together";
+    }
+    if (!request.traceRouteRequest.empty()) {
+        return "Trace route finished in " + Seconds(seconds) + ": " + GroupedCount(rows) + " rows";
+    }
+    if (request.getRpcMethods != 0) {
+        return "The device supports " + GroupedCount(rows) + (rows == 1 ? " method" : " methods");
+    }
     if (!request.parameterPath.empty()) {
         return "Read " + GroupedCount(rows) + (rows == 1 ? " parameter" : " parameters") + " in " +
                Seconds(seconds);

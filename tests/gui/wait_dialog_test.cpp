@@ -457,6 +457,7 @@ class WaitDialogTest : public QObject {
                      qPrintable(wait->progressText()));
         QTRY_VERIFY_WITH_TIMEOUT(wait->progressText().contains(QStringLiteral("\n0:01 \u00b7 ")),
                                  4000);
+        wait->grab().save(QStringLiteral("/tmp/halyard-wait-progress.png"));
         for (const char* name : {"statusLine", "progressLine"}) {
             const QLabel* label = test::Child<QLabel>(*wait, name);
             QVERIFY2(label->width() >= label->sizeHint().width(), name);

@@ -30,13 +30,32 @@ OperationRequest Download() {
     r.downloadRequest = "<cwmp:Download>...</cwmp:Download>";
     return r;
 }
+OperationRequest SetValues() {
+    OperationRequest r;
+    r.setValues = {{"A.B", "xsd:string", "1"}, {"A.C", "xsd:int", "2"}};
+    return r;
+}
+OperationRequest TraceRoute() {
+    OperationRequest r;
+    r.traceRouteRequest = "<cwmp:SetParameterValues>...</cwmp:SetParameterValues>";
+    return r;
+}
+OperationRequest Methods() {
+    OperationRequest r;
+    r.getRpcMethods = 1;
+    return r;
+}
 OperationRequest Reboot() {
     OperationRequest r;
     r.reboot = 1;
     return r;
 }
 RunResult Ended(RunKind kind, std::string message = {}) {
-    return RunResult{RunOutcome::Completed, kind, std::move(message), std::nullopt};
+    RunResult r;
+    r.outcome = RunOutcome::Completed;
+    r.kind = kind;
+    r.message = std::move(message);
+    return r;
 }
 RunResult TimedOutAfter(unsigned seconds) {
     RunResult r = Ended(RunKind::TimedOut);
@@ -59,6 +78,10 @@ TEST(RunSummary, OneLinePerWayARunEnds) {
         {"failed download", Download(), FailedTransfer(), 0, 3.0,
          "Download failed: 9010 HTTP status 404"},
         {"download", Download(), Ended(RunKind::Success), 0, 12.31, "Download completed in 12.3 s"},
+        {"several values", SetValues(), Ended(RunKind::Success), 0, 1.0, "Set 2 values together"},
+        {"trace route", TraceRoute(), Ended(RunKind::Success), 17, 4.0,
+         "Trace route finished in 4.0 s: 17 rows"},
+        {"methods", Methods(), Ended(RunKind::Success), 12, 0.3, "The device supports 12 methods"},
         {"reboot", Reboot(), Ended(RunKind::Success, "Success: Reboot performed."), 0, 1.0,
          "Success: Reboot performed."},
         {"stopped with rows", Read(), Ended(RunKind::Stopped), 12400, 5.0,

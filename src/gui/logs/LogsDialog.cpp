@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
@@ -65,7 +67,13 @@ LogsDialog::LogsDialog(const std::filesystem::path& connectionLog,
     followTimer_.setInterval(500);
     connect(&followTimer_, &QTimer::timeout, this, &LogsDialog::follow);
     followTimer_.start();
-    resize(760, 620);
+    // Room for the list and the pane, but never past a small screen's edge.
+    QSize size(760, 620);
+    if (const QScreen* shown = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+        const QRect area = shown->availableGeometry();
+        size = size.boundedTo(QSize(area.width() - 40, area.height() - 80));
+    }
+    resize(size);
 }
 
 void LogsDialog::run(const std::filesystem::path& connectionLog,

@@ -101,13 +101,15 @@ void ResultsView::resetColumnWidths() {
 void ResultsView::fitColumns() {
     if (!model()) return;
     fittedNameWidth_ = std::max(sizeHintForColumn(0), horizontalHeader()->sectionSizeHint(0));
+    fittedValueWidth_ = std::max(sizeHintForColumn(1), horizontalHeader()->sectionSizeHint(1));
     applyNameWidth();
 }
 
 void ResultsView::applyNameWidth() {
     int client = clientWidth();
     if (model() && model()->columnCount() > 2) client -= columnWidth(2);
-    const int widest = client - client / kValueShare;
+    // Short values leave Name the rest; long ones keep a third of the list.
+    const int widest = std::max(client - client / kValueShare, client - fittedValueWidth_);
     setColumnWidth(0, fittedNameWidth_ < 0 ? client / 2 : std::min(fittedNameWidth_, widest));
 }
 

@@ -23,8 +23,8 @@ class ResultsView : public QTableView {
 
     // Name at half the client width, as a fresh list shows it.
     void resetColumnWidths();
-    // Name as wide as its longest text, but never so wide that Value would
-    // get less than a third of the list.
+    // Name as wide as its longest text, leaving Value a third of the list,
+    // or just its own longest text when that is narrower.
     void fitColumns();
     int selectedRow() const;
     // Every selected row, in list order.
@@ -47,6 +47,7 @@ class ResultsView : public QTableView {
 
     int resetForWidth_ = -1;
     int fittedNameWidth_ = -1;  // the names' own width once fitted; -1: halves
+    int fittedValueWidth_ = 0;  // the values' own width once fitted
 };
 
 }  // namespace halyard
