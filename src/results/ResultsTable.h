@@ -76,126 +76,15 @@ class ResultsTable {
     // are valid during the call only.
     template <class Visit>
     bool visitRow(std::size_t index, Visit&& visit) const;
+    // The same for its attributes: visit(notification, accessList), the
+    // texts ResultRow gives.
+    template <class Visit>
+    bool visitRowAttributes(std::size_t index, Visit&& visit) const;
 
     // Runs change(Editor&) with the table locked once. A lookup and the change
     // that uses its row index then see no sort or clear from another thread in
     // between, and a writer filling many rows pays for one lock, not one per field.
     template <class Change>
-    void edit(Change&& change);
-
-  private:
-    std::optional<std::size_t> findRowLocked(std::string_view name) const;
-    std::optional<std::size_t> findRowExactLocked(std::string_view name) const;
-    std::size_t appendRowLocked(std::string_view name, std::string_view value);
-    std::size_t findOrAppendRowLocked(std::string_view name, std::optional<std::size_t> hash);
-    void pushRowLocked(std::string_view name, std::string_view value,
-                       const NameIndex::Probe& probe);
-    void setValueLocked(std::size_t index, std::string_view value);
-    void compactTextsLocked();
-    void setWritableLocked(std::size_t index);
-    void setAttributesLocked(std::size_t index, int notification, std::string_view accessList);
-    ResultRow toRowLocked(const StoredRow& row) const;
-    std::string notificationTextLocked(const StoredRow& row) const;
-    void rebuildIndexLocked();
-    void reserveLocked(std::size_t more);
-
-    mutable std::mutex mutex_;
-    std::vector<StoredRow> rows_;
-    TextArena texts_;
-    // Bytes of texts_ no row refers to any more (values replaced by longer
-    // ones); when they outweigh the rest the texts are stored anew, so values
-    // set again and again cannot pile up.
-    std::size_t unusedTextBytes_ = 0;
-    NameIndex firstRowByName_;
-    // Per row: 1 when it is the row the index gives for its name. With it the
-    // row after the last one found can be taken without a lookup when its
-    // name matches, which is the common case of a values reply that lists
-    // the names in the order the names reply gave them.
-    std::vector<std::uint8_t> indexed_;
-    std::size_t nextGuess_ = 0;
-    std::uint64_t version_ = 0;
-    std::uint64_t reorders_ = 0;
-    std::uint64_t cellChanges_ = 0;
-    // The distinct access list texts, each kept once (a device gives the
-    // same one or two to every parameter); number 0 is the empty list.
-    std::vector<std::string> accessLists_{std::string()};
-    std::unordered_map<std::string, std::uint32_t> accessListNumbers_;
-};
-
-// The table as seen from inside ResultsTable::edit; valid only there.
-class ResultsTable::Editor {
-  public:
-    std::size_t rowCount() const { return table_.rows_.size(); }
-    ResultRow row(std::size_t index) const { return table_.toRowLocked(table_.rows_.at(index)); }
-    std::optional<std::size_t> findRow(std::string_view name) const {
-        return table_.findRowLocked(name);
-    }
-    std::optional<std::size_t> findRowExact(std::string_view name) const {
-        return table_.findRowExactLocked(name);
-    }
-    std::size_t appendRow(std::string_view name, std::string_view value = {}) {
-        return table_.appendRowLocked(name, value);
-    }
-    // The first row named `name` (ignoring ASCII case); a new row with that
-    // name and an empty value when there is none. One hash, one probe.
-    std::size_t findOrAppendRow(std::string_view name) {
-        return table_.findOrAppendRowLocked(name, std::nullopt);
-    }
-    // The same, for a caller that has HashIgnoreAsciiCase(name) at hand.
-    std::size_t findOrAppendRow(std::string_view name, std::size_t hash) {
-        return table_.findOrAppendRowLocked(name, hash);
-    }
-    void setValue(std::size_t index, std::string_view value) {
-        table_.setValueLocked(index, value);
-    }
-    void setWritable(std::size_t index) { table_.setWritableLocked(index); }
-    void setAttributes(std::size_t index, int notification, std::string_view accessList) {
-        table_.setAttributesLocked(index, notification, accessList);
-    }
-    // A hint that findOrAppendRow of the name with this HashIgnoreAsciiCase
-    // follows soon: in a large table that is being appended to, starts
-    // loading the index slot it will need.
-    void prefetchRow(std::size_t hash) const {
-        if (table_.nextGuess_ >= table_.rows_.size()) table_.firstRowByName_.prefetch(hash);
-    }
-    // Makes room for `more` new rows at once (a hint; rows may still be added
-    // beyond it), so a large reply does not regrow rows and index step by step.
-    void reserve(std::size_t more) { table_.reserveLocked(more); }
-
-  private:
-    friend class ResultsTable;
-    explicit Editor(ResultsTable& table) : table_(table) {}
-    Editor(const Editor&) = delete;
-    Editor& operator=(const Editor&) = delete;
-
-    ResultsTable& table_;
-};
-
-template <class Visit>
-void ResultsTable::forEachRow(Visit&& visit) const {
-    std::lock_guard lock(mutex_);
-    for (const StoredRow& row : rows_) visit(row.nameText(), row.valueText(), row.writable);
-}
-
-template <class Visit>
-bool ResultsTable::visitRow(std::size_t index, Visit&& visit) const {
-    std::lock_guard lock(mutex_);
-    if (index >= rows_.size()) return false;
-    const StoredRow& row = rows_[index];
-    visit(row.nameText(), row.valueText(), row.writable);
-    return true;
-}
-
-template <class Visit>
-void ResultsTable::forEachRowAttributes(Visit&& visit) const {
-    std::lock_guard lock(mutex_);
-    for (const StoredRow& row : rows_) {
-        visit(row.nameText(), std::string_view(notificationTextLocked(row)),
-              std::string_view(accessLists_[row.accessList]));
-    }
-}
-
-template <class Change>
     void edit(Change&& change);
 
   private:
