@@ -98,11 +98,11 @@ TEST_F(DeviceProfileStoreTest, ValuesAreStoredUnderTheirRegistryNamesInWriteOrde
     const auto values = registry.values("Software\\Halyard\\Devices\\Gw");
     std::vector<std::string> names;
     for (const auto& [valueName, data] : values) names.push_back(valueName);
-    EXPECT_EQ(names, (std::vector<std::string>{
-                         "ACSPort", "ACSPath", "ACSUsername", "ACSPassword", "CPEPort", "CPEPath",
-                         "CPEProxy", "CPEAddress", "CPEUsername", "CPEPassword", "ValuesByName",
-                         "ReportedConnectionRequestURL", "DataModel", "DataModelRoot",
-                         "SessionTimeLimit"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"ACSPort", "ACSPath", "ACSUsername", "ACSPassword",
+                                               "CPEPort", "CPEPath", "CPEProxy", "CPEAddress",
+                                               "CPEUsername", "CPEPassword", "ValuesByName",
+                                               "ReportedConnectionRequestURL", "DataModel",
+                                               "DataModelRoot", "SessionTimeLimit"}));
     EXPECT_EQ(registry.value("SOFTWARE\\halyard\\devices\\gW", "cpeaddress"), "g-address");
     EXPECT_EQ(registry.value("Software\\Halyard\\Devices\\Gw", "valuesbyname"), "1");
     EXPECT_EQ(registry.value("Software\\Halyard\\Devices\\Gw", "ReportedConnectionRequestUrl"),
