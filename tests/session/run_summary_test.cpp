@@ -36,7 +36,18 @@ OperationRequest Reboot() {
     return r;
 }
 RunResult Ended(RunKind kind, std::string message = {}) {
-    return RunResult{RunOutcome::Completed, kind, std::move(message), std::nullopt};
+    RunResult r;
+    r.outcome = RunOutcome::Completed;
+    r.kind = kind;
+    r.message = std::move(message);
+    return r;
+}
+RunResult NoAnswerWithin(unsigned seconds) {
+    RunResult r;
+    r.outcome = RunOutcome::Stopped;
+    r.kind = RunKind::TimedOut;
+    r.timeLimitSeconds = seconds;
+    return r;
 }
 RunResult FailedTransfer() {
     RunResult r = Ended(RunKind::Fault);
@@ -64,12 +75,7 @@ TEST(RunSummary, OneLinePerWayARunEnds) {
          "Error: Invalid ACS port number."},
         {"timed out", Read(), Ended(RunKind::TimedOut), 0, 60.0,
          "Stopped: the device did not answer in time"},
-        {"time limit",
-         Read(),
-         {RunOutcome::Stopped, RunKind::TimedOut, {}, {}, 90},
-         0,
-         90.0,
-         "Stopped: no answer within 90 seconds"},
+        {"time limit", Read(), NoAnswerWithin(90), 0, 90.0, "Stopped: no answer within 90 seconds"},
         {"incomplete", Reboot(), Ended(RunKind::Incomplete), 0, 1.0,
          "The session ended before the device did what was asked"},
     };
