@@ -419,8 +419,11 @@ class WaitDialogTest : public QObject {
         window.setRunnerFactory([&]() -> std::shared_ptr<OperationRunner> {
             auto runner = std::make_shared<FakeRunner>(
                 std::vector<FakeRunner::Step>{FakeRunner::appendRows(app.results(), rows, 500)});
-            runner->setResult({RunOutcome::Completed, static_cast<RunKind>(kind),
-                               message.toStdString(), std::nullopt});
+            RunResult result;
+            result.outcome = RunOutcome::Completed;
+            result.kind = static_cast<RunKind>(kind);
+            result.message = message.toStdString();
+            runner->setResult(result);
             return runner;
         });
         window.show();
