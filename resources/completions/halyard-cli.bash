@@ -103,7 +103,9 @@ _halyard_cli() {
         entry=$(_halyard_cli_entry "$table" pos $((positional + 1)))
         if [[ $entry == *" "?* ]]; then
             _halyard_cli_offer_choices "$cur" "${entry#* }"
-        elif [[ $entry == DEVICE* || $entry == NAME* ]]; then
+        # NAME is a device's in the device commands, where it comes first; a
+        # later NAME (set-attributes DEVICE NAME) is a parameter's.
+        elif [[ $entry == DEVICE* || ($entry == NAME* && $positional == 0) ]]; then
             _halyard_cli_devices "$cur" "$program"
         fi
     fi

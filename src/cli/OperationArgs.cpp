@@ -19,8 +19,9 @@ void AddSessionOptions(CLI::App* command, OperationArgs& args, bool timeoutTaken
                       "path (the device setting does the same for every run)");
     command
         ->add_option("--data-model", args.dataModel,
-                     "Read the statistics views and the ping in this data model this once:\n"
-                     "auto, tr098 or tr181 (default: the device setting)")
+                     "Send the statistics views, the default categories, the ping and the\n"
+                     "traceroute in this data model this once: auto, tr098 or tr181 (default:\n"
+                     "the device setting)")
         ->check(CLI::IsMember({"auto", "tr098", "tr181"}));
     command
         ->add_option("--format", args.format,

@@ -39,7 +39,7 @@ struct OperationRequest {
     std::string uploadRequest;    // whole cwmp:Upload element, already escaped
     std::int32_t factoryReset = 0;
     std::int32_t reboot = 0;
-    // A statistics view, the ping or a default category: written for TR-098,
+    // A statistics view, the ping, the traceroute or a default category: written for TR-098,
     // sent in the device's own data model. Typed paths and the operator's own
     // categories are sent as they are.
     bool builtIn = false;

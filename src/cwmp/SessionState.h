@@ -90,7 +90,7 @@ struct SessionState {
     std::string scheduleInformDelay;
     std::string traceRouteRequest;
 
-    // A built-in read or the ping, written for TR-098: it follows a TR-181
+    // A built-in read, the ping or the traceroute, written for TR-098: it follows a TR-181
     // device (FollowDeviceDataModel). The root comes from the DataModel
     // setting when that forces one, else from the device's Inform, else from
     // what an earlier run saw.

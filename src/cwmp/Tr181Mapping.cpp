@@ -3,6 +3,7 @@
 #include <array>
 
 #include "cwmp/SessionState.h"
+#include "cwmp/TraceRoutePaths.h"
 
 namespace halyard {
 
@@ -61,8 +62,22 @@ constexpr std::array<Equivalent, 18> kEquivalents{{
      "Device.DNS."},
 }};
 
-constexpr std::string_view kTr098PingName = "<Name>InternetGatewayDevice.IPPingDiagnostics.";
-constexpr std::string_view kTr181PingName = "<Name>Device.IP.Diagnostics.IPPing.";
+constexpr std::string_view kTr098PingObject = "InternetGatewayDevice.IPPingDiagnostics.";
+constexpr std::string_view kTr181PingObject = "Device.IP.Diagnostics.IPPing.";
+
+// Every <Name> under object `from` put under `to`; values, which may hold any
+// text, stay as they are.
+std::string MoveNames(std::string_view element, std::string_view from, std::string_view to) {
+    const std::string fromName = "<Name>" + std::string(from);
+    std::string moved;
+    moved.reserve(element.size() + 16);
+    for (auto at = element.find(fromName); at != std::string_view::npos;
+         at = element.find(fromName)) {
+        moved.append(element.substr(0, at)).append("<Name>").append(to);
+        element.remove_prefix(at + fromName.size());
+    }
+    return moved.append(element);
+}
 
 }  // namespace
 
@@ -76,14 +91,12 @@ std::optional<DataModelRead> Tr181ReadFor(std::string_view tr098Path) {
 }
 
 std::string Tr181PingElement(std::string_view tr098Element) {
-    std::string element;
-    element.reserve(tr098Element.size());
-    for (auto at = tr098Element.find(kTr098PingName); at != std::string_view::npos;
-         at = tr098Element.find(kTr098PingName)) {
-        element.append(tr098Element.substr(0, at)).append(kTr181PingName);
-        tr098Element.remove_prefix(at + kTr098PingName.size());
-    }
-    return element.append(tr098Element);
+    return MoveNames(tr098Element, kTr098PingObject, kTr181PingObject);
+}
+
+std::string Tr181TraceRouteElement(std::string_view tr098Element) {
+    return MoveNames(tr098Element, TraceRouteObject(RootObjectName(DataModelRoot::Tr098)),
+                     TraceRouteObject(RootObjectName(DataModelRoot::Tr181)));
 }
 
 DataModelRoot EffectiveRoot(const SessionState& s) {
@@ -99,6 +112,9 @@ void FollowDeviceDataModel(SessionState& s) {
         s.resultFilter = std::move(read->filter);
     }
     if (!s.pingRequest.empty()) s.pingRequest = Tr181PingElement(s.pingRequest);
+    if (!s.traceRouteRequest.empty()) {
+        s.traceRouteRequest = Tr181TraceRouteElement(s.traceRouteRequest);
+    }
 }
 
 }  // namespace halyard

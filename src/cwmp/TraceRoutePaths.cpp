@@ -3,6 +3,7 @@
 namespace halyard {
 
 std::string TraceRouteObject(std::string_view root) {
+    if (root == "Device.") return "Device.IP.Diagnostics.TraceRoute.";
     return std::string(root) + "TraceRouteDiagnostics.";
 }
 

@@ -40,10 +40,6 @@ class ResultsTable {
     // the texts ResultRow gives.
     template <class Visit>
     void forEachRowAttributes(Visit&& visit) const;
-    // One row's attributes: visit(notification, accessList); false when
-    // there is no such row.
-    template <class Visit>
-    bool visitRowAttributes(std::size_t index, Visit&& visit) const;
 
     // First row whose name equals `name` ignoring ASCII letter case.
     std::optional<std::size_t> findRow(std::string_view name) const;
@@ -80,6 +76,10 @@ class ResultsTable {
     // are valid during the call only.
     template <class Visit>
     bool visitRow(std::size_t index, Visit&& visit) const;
+    // The same for its attributes: visit(notification, accessList), the
+    // texts ResultRow gives.
+    template <class Visit>
+    bool visitRowAttributes(std::size_t index, Visit&& visit) const;
 
     // Runs change(Editor&) with the table locked once. A lookup and the change
     // that uses its row index then see no sort or clear from another thread in

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <ctime>
 
+#include "cwmp/DataModelRoot.h"
 #include "cwmp/TraceRoutePaths.h"
 #include "util/XmlEscape.h"
 
@@ -171,6 +172,9 @@ OperationRequest MakeTraceRouteRequest(const TraceRouteSettings& settings) {
     OperationRequest request;
     request.caption = captions::kTraceRoute;
     request.traceRouteRequest = BuildTraceRouteElement(settings);
+    // Written for TR-098, it follows the device as the ping does; one built
+    // for a TR-181 root is sent as it is.
+    request.builtIn = RootFromObjectName(settings.root) != DataModelRoot::Tr181;
     return request;
 }
 

@@ -80,7 +80,9 @@ struct TraceRouteSettings {
 };
 std::string BuildTraceRouteElement(const TraceRouteSettings& settings);
 // The hops come back as rows under the object's RouteHops table, read once
-// the device reports the diagnostic complete (a later session).
+// the device reports the diagnostic complete (a later session). With the
+// TR-098 root (the default) the request follows a TR-181 device to
+// Device.IP.Diagnostics.TraceRoute., as the ping does.
 OperationRequest MakeTraceRouteRequest(const TraceRouteSettings& settings);
 
 inline constexpr const char* kExtractFromUrl = "Extract From URL";

@@ -11,6 +11,7 @@
 #include "sim/PingSimulation.h"
 #include "sim/SoapEnvelope.h"
 #include "sim/TimeText.h"
+#include "sim/TraceRouteSimulation.h"
 
 namespace halyard {
 
@@ -182,18 +183,19 @@ class Responder {
         return checkTraceRouteSetting(name, value);
     }
 
-    // The ranges TR-098 gives the traceroute's settings.
+    // The ranges TR-098 and TR-181 give the traceroute's settings alike.
     static int checkTraceRouteSetting(const std::string& name, const std::string& value) {
-        const std::size_t at = name.find("TraceRouteDiagnostics.");
-        if (at == std::string::npos) return 0;
-        const std::string_view field = std::string_view(name).substr(at + 22);
         unsigned number = 0;
         std::from_chars(value.data(), value.data() + value.size(), number);
-        if (field == "DiagnosticsState") return value == "Requested" ? 0 : 9007;
-        if (field == "NumberOfTries") return number >= 1 && number <= 3 ? 0 : 9007;
-        if (field == "MaxHopCount") return number >= 1 && number <= 64 ? 0 : 9007;
-        if (field == "DataBlockSize") return number >= 1 && number <= 65535 ? 0 : 9007;
-        if (field == "Timeout") return number >= 1 ? 0 : 9007;
+        if (IsTraceRouteParameter(name, "DiagnosticsState")) return value == "Requested" ? 0 : 9007;
+        if (IsTraceRouteParameter(name, "NumberOfTries"))
+            return number >= 1 && number <= 3 ? 0 : 9007;
+        if (IsTraceRouteParameter(name, "MaxHopCount"))
+            return number >= 1 && number <= 64 ? 0 : 9007;
+        if (IsTraceRouteParameter(name, "DataBlockSize")) {
+            return number >= 1 && number <= 65535 ? 0 : 9007;
+        }
+        if (IsTraceRouteParameter(name, "Timeout")) return number >= 1 ? 0 : 9007;
         return 0;
     }
 
@@ -218,8 +220,7 @@ class Responder {
         for (const auto& [name, value] : changes) {
             context_.model.setValue(name, value);
             if (IsPingParameter(name, "DiagnosticsState")) context_.after.diagnostics = true;
-            if (name.ends_with("TraceRouteDiagnostics.DiagnosticsState"))
-                context_.after.traceRoute = true;
+            if (IsTraceRouteParameter(name, "DiagnosticsState")) context_.after.traceRoute = true;
         }
         context_.model.setValue(RootObjectOf(context_.model) + "ManagementServer.ParameterKey",
                                 ChildText(request, "ParameterKey"));
@@ -312,7 +313,7 @@ class Responder {
     }
 
     void setParameterKey(const pugi::xml_node& request) {
-        context_.model.setValue("InternetGatewayDevice.ManagementServer.ParameterKey",
+        context_.model.setValue(RootObjectOf(context_.model) + "ManagementServer.ParameterKey",
                                 ChildText(request, "ParameterKey"));
     }
 

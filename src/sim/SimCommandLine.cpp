@@ -84,18 +84,29 @@ std::optional<SimOptions> ParseSimCommandLine(int argc, const char* const* argv,
     app.add_option("--fault-path", options.faultPaths, "answer 9005 for this path (repeatable)")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    // The methods are named in the description, separated by blanks: CLI11
+    // would print the set after the type as one word far wider than a
+    // terminal or a man page.
+    const auto rpcNames = CLI::IsMember(SupportedRpcMethods()).description("");
+    std::string rpcList;
+    for (const std::string& method : SupportedRpcMethods()) {
+        rpcList += (rpcList.empty() ? "" : ", ") + method;
+    }
     app.add_option("--fault-rpc", options.faultRpcs,
                    "answer this RPC with fault 9002 \"Internal error\" and do nothing "
-                   "(repeatable)")
+                   "(repeatable); RPC is one of " +
+                       rpcList)
+        ->type_name("RPC")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-        ->check(CLI::IsMember(SupportedRpcMethods()));
+        ->check(rpcNames);
     app.add_option("--unsupported-rpc", options.unsupportedRpcs,
                    "support no such RPC: fault 9000 \"Method not supported\", and left out "
-                   "of GetRPCMethods (repeatable)")
+                   "of GetRPCMethods (repeatable); RPC as for --fault-rpc")
+        ->type_name("RPC")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-        ->check(CLI::IsMember(SupportedRpcMethods()));
+        ->check(rpcNames);
     app.add_option("--slow-reply", options.slowReplyMs, "wait MS milliseconds before each POST");
     app.add_flag("--transfer-status-0", options.transferStatus0,
                  "finish Download and Upload before replying (Status 0)");

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace halyard {
 
@@ -315,6 +316,18 @@ constexpr Row kRows[] = {
     {"IP.Diagnostics.IPPing.AverageResponseTimeDetailed", "0", "unsignedInt", false},
     {"IP.Diagnostics.IPPing.MinimumResponseTimeDetailed", "0", "unsignedInt", false},
     {"IP.Diagnostics.IPPing.MaximumResponseTimeDetailed", "0", "unsignedInt", false},
+    {"IP.Diagnostics.TraceRoute.DiagnosticsState", "None", "string", true},
+    {"IP.Diagnostics.TraceRoute.Interface", "", "string", true},
+    {"IP.Diagnostics.TraceRoute.ProtocolVersion", "Any", "string", true},
+    {"IP.Diagnostics.TraceRoute.Host", "", "string", true},
+    {"IP.Diagnostics.TraceRoute.NumberOfTries", "3", "unsignedInt", true},
+    {"IP.Diagnostics.TraceRoute.Timeout", "5000", "unsignedInt", true},
+    {"IP.Diagnostics.TraceRoute.DataBlockSize", "38", "unsignedInt", true},
+    {"IP.Diagnostics.TraceRoute.DSCP", "0", "unsignedInt", true},
+    {"IP.Diagnostics.TraceRoute.MaxHopCount", "30", "unsignedInt", true},
+    {"IP.Diagnostics.TraceRoute.IPAddressUsed", "", "string", false},
+    {"IP.Diagnostics.TraceRoute.ResponseTime", "0", "unsignedInt", false},
+    {"IP.Diagnostics.TraceRoute.RouteHopsNumberOfEntries", "0", "unsignedInt", false},
     {"Hosts.HostNumberOfEntries", "3", "unsignedInt", false},
     {"Hosts.Host.1.PhysAddress", "F0:DE:F1:01:02:03", "string", false},
     {"Hosts.Host.1.IPAddress", "192.168.1.100", "string", false},
@@ -360,18 +373,10 @@ constexpr Row kRows[] = {
     {"DHCPv4.Server.Pool.1.IPRouters", "192.168.1.1", "string", true},
     {"DHCPv4.Server.Pool.1.LeaseTime", "86400", "int", true},
     {"NAT.InterfaceSettingNumberOfEntries", "1", "unsignedInt", false},
-    {"NAT.PortMappingNumberOfEntries", "1", "unsignedInt", false},
+    {"NAT.PortMappingNumberOfEntries", "0", "unsignedInt", false},
     {"NAT.InterfaceSetting.1.Enable", "1", "boolean", true},
     {"NAT.InterfaceSetting.1.Status", "Enabled", "string", false},
     {"NAT.InterfaceSetting.1.Interface", "Device.IP.Interface.1", "string", true},
-    {"NAT.PortMapping.1.Enable", "1", "boolean", true},
-    {"NAT.PortMapping.1.Status", "Enabled", "string", false},
-    {"NAT.PortMapping.1.Interface", "Device.IP.Interface.1", "string", true},
-    {"NAT.PortMapping.1.ExternalPort", "8080", "unsignedInt", true},
-    {"NAT.PortMapping.1.InternalPort", "80", "unsignedInt", true},
-    {"NAT.PortMapping.1.Protocol", "TCP", "string", true},
-    {"NAT.PortMapping.1.InternalClient", "192.168.1.101", "string", true},
-    {"NAT.PortMapping.1.Description", "printer web page", "string", true},
     {"Routing.RouterNumberOfEntries", "1", "unsignedInt", false},
     {"Routing.Router.1.Enable", "1", "boolean", true},
     {"Routing.Router.1.Status", "Enabled", "string", false},
@@ -427,6 +432,24 @@ constexpr Row kRows[] = {
     {"DNS.Client.Server.2.Type", "IPCP", "string", false},
     {"DNS.Relay.Enable", "1", "boolean", true},
 };
+
+// The parameters a new port mapping starts with: disabled, on no interface
+// yet, as TR-181 gives them before the ACS fills them in.
+constexpr Row kPortMappingDefaults[] = {
+    {"Enable", "0", "boolean", true},
+    {"Status", "Disabled", "string", false},
+    {"Alias", "", "string", true},
+    {"Interface", "", "string", true},
+    {"AllInterfaces", "0", "boolean", true},
+    {"LeaseDuration", "0", "unsignedInt", true},
+    {"RemoteHost", "", "string", true},
+    {"ExternalPort", "0", "unsignedInt", true},
+    {"ExternalPortEndRange", "0", "unsignedInt", true},
+    {"InternalPort", "0", "unsignedInt", true},
+    {"Protocol", "TCP", "string", true},
+    {"InternalClient", "", "string", true},
+    {"Description", "", "string", true},
+};
 // clang-format on
 
 constexpr std::array<const char*, 5> kHostFields = {"PhysAddress", "IPAddress", "HostName",
@@ -462,6 +485,13 @@ DataModel BuildTr181Model() {
         model.addParameter(root + row.name, row.value, std::string("xsd:") + row.type,
                            row.writable);
     }
+    std::vector<ModelEntry> portMapping;
+    for (const Row& row : kPortMappingDefaults) {
+        portMapping.push_back(ModelEntry{
+            row.name, false, row.writable, row.value, std::string("xsd:") + row.type, 0, {}});
+    }
+    model.addTable(root + "NAT.PortMapping.", std::move(portMapping));
+    model.addObject(root + "IP.Diagnostics.TraceRoute.RouteHops.");
     return model;
 }
 

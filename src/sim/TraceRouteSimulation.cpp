@@ -11,10 +11,27 @@ namespace halyard {
 
 namespace {
 
-const std::string kBase = "InternetGatewayDevice.TraceRouteDiagnostics.";
+// The diagnostic's object and its hops' field names, which TR-181 shortened.
+struct TraceRouteObject {
+    std::string base;
+    const char* host;
+    const char* address;
+    const char* error;
+    const char* times;
+};
 
-unsigned ReadUnsigned(const DataModel& model, const char* name, unsigned fallback) {
-    const std::string* text = model.value(kBase + name);
+const TraceRouteObject kTr098 = {"InternetGatewayDevice.TraceRouteDiagnostics.", "HopHost",
+                                 "HopHostAddress", "HopErrorCode", "HopRTTimes"};
+const TraceRouteObject kTr181 = {"Device.IP.Diagnostics.TraceRoute.", "Host", "HostAddress",
+                                 "ErrorCode", "RTTimes"};
+
+const TraceRouteObject& TraceRouteObjectOf(const DataModel& model) {
+    return model.find(kTr181.base + "DiagnosticsState") ? kTr181 : kTr098;
+}
+
+unsigned ReadUnsigned(const DataModel& model, const std::string& base, const char* name,
+                      unsigned fallback) {
+    const std::string* text = model.value(base + name);
     unsigned value = 0;
     if (!text) return fallback;
     auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
@@ -44,40 +61,54 @@ std::string HopTimes(unsigned hop, unsigned tries, std::size_t seed) {
     return times;
 }
 
-void ClearHops(DataModel& model) {
-    model.removeObject(kBase + "RouteHops.");
-    model.addObject(kBase + "RouteHops.");
+void ClearHops(DataModel& model, const std::string& base) {
+    model.removeObject(base + "RouteHops.");
+    model.addObject(base + "RouteHops.");
 }
 
-void Finish(DataModel& model, const char* state, unsigned hops, unsigned responseTime) {
-    model.setValue(kBase + "DiagnosticsState", state);
-    model.setValue(kBase + "RouteHopsNumberOfEntries", std::to_string(hops));
-    model.setValue(kBase + "ResponseTime", std::to_string(responseTime));
+void Finish(DataModel& model, const std::string& base, const char* state, unsigned hops,
+            unsigned responseTime) {
+    model.setValue(base + "DiagnosticsState", state);
+    model.setValue(base + "RouteHopsNumberOfEntries", std::to_string(hops));
+    model.setValue(base + "ResponseTime", std::to_string(responseTime));
 }
 
 }  // namespace
 
+bool IsTraceRouteParameter(std::string_view name, std::string_view parameter) {
+    for (std::string_view object : {"TraceRouteDiagnostics.", "Diagnostics.TraceRoute."}) {
+        if (name.size() > parameter.size() && name.ends_with(parameter) &&
+            name.substr(0, name.size() - parameter.size()).ends_with(object)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void RunSimulatedTraceRoute(DataModel& model) {
-    const std::string* hostText = model.value(kBase + "Host");
+    const TraceRouteObject& object = TraceRouteObjectOf(model);
+    const std::string& base = object.base;
+    const std::string* hostText = model.value(base + "Host");
     const std::string host = hostText ? *hostText : std::string();
-    const unsigned tries = std::clamp(ReadUnsigned(model, "NumberOfTries", 3), 1u, 3u);
-    const unsigned maxHops = std::clamp(ReadUnsigned(model, "MaxHopCount", 30), 1u, 64u);
-    ClearHops(model);
-    if (!IsPingableHost(host)) return Finish(model, "Error_CannotResolveHostName", 0, 0);
+    const unsigned tries = std::clamp(ReadUnsigned(model, base, "NumberOfTries", 3), 1u, 3u);
+    const unsigned maxHops = std::clamp(ReadUnsigned(model, base, "MaxHopCount", 30), 1u, 64u);
+    ClearHops(model, base);
+    if (!IsPingableHost(host)) return Finish(model, base, "Error_CannotResolveHostName", 0, 0);
     const std::size_t seed = std::hash<std::string>{}(host);
     const bool loopback = host.starts_with("127.") || host == "localhost";
     const unsigned needed = loopback ? 1 : 3 + static_cast<unsigned>(seed % 3);
     const unsigned count = std::min(needed, maxHops);
     for (unsigned hop = 1; hop <= count; ++hop) {
-        const std::string prefix = kBase + "RouteHops." + std::to_string(hop) + ".";
+        const std::string prefix = base + "RouteHops." + std::to_string(hop) + ".";
         const std::string address = HopAddress(hop, needed, host, seed);
-        model.addParameter(prefix + "HopHost", hop == needed ? host : address, "xsd:string", false);
-        model.addParameter(prefix + "HopHostAddress", address, "xsd:string", false);
-        model.addParameter(prefix + "HopErrorCode", "0", "xsd:unsignedInt", false);
-        model.addParameter(prefix + "HopRTTimes", HopTimes(hop, tries, seed), "xsd:string", false);
+        model.addParameter(prefix + object.host, hop == needed ? host : address, "xsd:string",
+                           false);
+        model.addParameter(prefix + object.address, address, "xsd:string", false);
+        model.addParameter(prefix + object.error, "0", "xsd:unsignedInt", false);
+        model.addParameter(prefix + object.times, HopTimes(hop, tries, seed), "xsd:string", false);
     }
-    if (count < needed) return Finish(model, "Error_MaxHopCountExceeded", count, 0);
-    Finish(model, "Complete", count, count * 3);
+    if (count < needed) return Finish(model, base, "Error_MaxHopCountExceeded", count, 0);
+    Finish(model, base, "Complete", count, count * 3);
 }
 
 }  // namespace halyard

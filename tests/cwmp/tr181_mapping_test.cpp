@@ -1,10 +1,12 @@
-// Built-in reads and the ping follow a TR-181 device; nothing else changes.
+// Built-in reads, the ping and the traceroute follow a TR-181 device; nothing
+// else changes.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "cwmp/SessionState.h"
 #include "cwmp/Tr181Mapping.h"
+#include "cwmp/TraceRoutePaths.h"
 
 namespace halyard {
 namespace {
@@ -100,6 +102,68 @@ TEST(Tr181Mapping, PingSwitchReadsTheTr181Results) {
     EXPECT_EQ(s.resultFilter,
               ".SuccessCount$|.FailureCount$|.AverageResponseTime$|.MinimumResponseTime$|"
               ".MaximumResponseTime$");
+}
+
+TEST(Tr181Mapping, TraceRouteObjectByRoot) {
+    EXPECT_EQ(TraceRouteObject(), "InternetGatewayDevice.TraceRouteDiagnostics.");
+    EXPECT_EQ(TraceRouteObject("InternetGatewayDevice."),
+              "InternetGatewayDevice.TraceRouteDiagnostics.");
+    EXPECT_EQ(TraceRouteObject("Device."), "Device.IP.Diagnostics.TraceRoute.");
+}
+
+// The settings keep their names in TR-181; a value that happens to name the
+// TR-098 object is a value and stays.
+TEST(Tr181Mapping, TraceRouteNamesAreTurnedAndItsValuesKept) {
+    const auto element = [](const std::string& object, const char* hostValue) {
+        std::string text = "<cwmp:SetParameterValues><ParameterList>";
+        for (const char* name : {"DiagnosticsState", "Host", "NumberOfTries", "Timeout",
+                                 "DataBlockSize", "MaxHopCount"}) {
+            text += "<ParameterValueStruct><Name>" + object + name + "</Name><Value>" +
+                    (std::string(name) == "Host" ? hostValue : "1") +
+                    "</Value></ParameterValueStruct>";
+        }
+        return text + "</ParameterList></cwmp:SetParameterValues>";
+    };
+    const char* value = "InternetGatewayDevice.TraceRouteDiagnostics.";
+    const std::string tr098 = element("InternetGatewayDevice.TraceRouteDiagnostics.", value);
+    const std::string tr181 = element("Device.IP.Diagnostics.TraceRoute.", value);
+    EXPECT_EQ(Tr181TraceRouteElement(tr098), tr181);
+    EXPECT_EQ(Tr181TraceRouteElement(tr181), tr181);
+    EXPECT_EQ(Tr181TraceRouteElement(""), "");
+}
+
+// The traceroute follows exactly as the ping does: by the setting, the
+// Inform or memory, and only when it was built without knowing the device.
+TEST(Tr181Mapping, TraceRouteFollowsTheRunsRoot) {
+    const std::string tr098 = "<Name>InternetGatewayDevice.TraceRouteDiagnostics.Host</Name>";
+    const std::string tr181 = "<Name>Device.IP.Diagnostics.TraceRoute.Host</Name>";
+    const struct {
+        const char* what;
+        bool builtIn;
+        DataModelRoot forced, seen;
+        const std::string& sent;
+    } cases[] = {
+        {"seen", true, DataModelRoot::Unknown, DataModelRoot::Tr181, tr181},
+        {"forced", true, DataModelRoot::Tr181, DataModelRoot::Tr098, tr181},
+        {"forced TR-098", true, DataModelRoot::Tr098, DataModelRoot::Tr181, tr098},
+        {"a TR-098 device", true, DataModelRoot::Unknown, DataModelRoot::Tr098, tr098},
+        {"not built in", false, DataModelRoot::Unknown, DataModelRoot::Tr181, tr098},
+    };
+    for (const auto& c : cases) {
+        SessionState s;
+        s.builtIn = c.builtIn;
+        s.forcedRoot = c.forced;
+        s.rootSeen = c.seen;
+        s.traceRouteRequest = tr098;
+        FollowDeviceDataModel(s);
+        FollowDeviceDataModel(s);  // a later Inform changes nothing more
+        EXPECT_EQ(s.traceRouteRequest, c.sent) << c.what;
+        s.informReceived = s.traceRouteSetReplied = true;
+        ApplyTraceRouteSwitch(s);
+        EXPECT_EQ(s.parameterPath, TraceRouteResultsPath(c.sent)) << c.what;
+        EXPECT_EQ(s.parameterPath.rfind(c.sent == tr181 ? "Device.IP." : "InternetGateway", 0), 0u)
+            << c.what;
+    }
 }
 
 }  // namespace

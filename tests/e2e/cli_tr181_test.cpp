@@ -1,10 +1,13 @@
 // halyard-cli against the simulated TR-181 gateway (--model tr181): the
-// statistics views, the ping and a set read back in the Device. data model,
-// and the same views against the TR-098 gateway unchanged.
+// statistics views, the ping, the traceroute, a set read back and the object,
+// attribute and method RPCs in the Device. data model, and the same views and
+// traceroute against the TR-098 gateway unchanged.
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "CliSimFixture.h"
 #include "cli/ExitCodes.h"
+#include "sim/RpcHandler.h"
 
 namespace halyard::test {
 namespace {
@@ -138,6 +141,161 @@ TEST_F(CliTr181, PingRunsOnTheTr181ObjectAndShowsFiveResults) {
     EXPECT_EQ(sim_->parameterValue(base + "DiagnosticsState"), "Complete");
     EXPECT_NE(operationLog().find("8 DIAGNOSTICS COMPLETE"), std::string::npos);
     EXPECT_EQ(operationLog().find("InternetGatewayDevice."), std::string::npos);
+}
+
+// The same traceroute command on either gateway: the hops as rows under the
+// model's own object, with the model's own hop names, one time per try.
+TEST_F(CliTr181, TraceRouteGivesTheHopsUnderEitherModelsObject) {
+    const struct {
+        const char* model;
+        std::string base;
+        std::vector<std::string> hopFields;  // host, address, error code, times
+    } cases[] = {
+        {"tr181",
+         "Device.IP.Diagnostics.TraceRoute.",
+         {"Host", "HostAddress", "ErrorCode", "RTTimes"}},
+        {"tr098",
+         "InternetGatewayDevice.TraceRouteDiagnostics.",
+         {"HopHost", "HopHostAddress", "HopErrorCode", "HopRTTimes"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        SimOptions options = simOptions();
+        options.model = c.model;
+        startSimAndDevice(options);
+        auto result = cli({"traceroute", "Gateway", "192.0.2.9", "--tries", "2", "--max-hops", "10",
+                           "--format", "json"});
+        ASSERT_EQ(result.code, 0) << result.err;
+        EXPECT_EQ(value(result.out, c.base + "DiagnosticsState"), "Complete");
+        const int hops = std::stoi(value(result.out, c.base + "RouteHopsNumberOfEntries"));
+        ASSERT_GE(hops, 3);
+        // The hop table and its instances come as object rows, as in any read.
+        std::vector<std::string> expected = {c.base + "DiagnosticsState", c.base + "ResponseTime",
+                                             c.base + "RouteHopsNumberOfEntries",
+                                             c.base + "RouteHops."};
+        for (int hop = 1; hop <= hops; ++hop) {
+            const std::string prefix = c.base + "RouteHops." + std::to_string(hop) + ".";
+            expected.push_back(prefix);
+            for (const auto& field : c.hopFields) expected.push_back(prefix + field);
+            const std::string times = value(result.out, prefix + c.hopFields[3]);
+            EXPECT_EQ(std::count(times.begin(), times.end(), ','), 1) << hop << ": " << times;
+            EXPECT_EQ(value(result.out, prefix + c.hopFields[2]), "0") << hop;
+        }
+        auto names = RowNames(result.out);
+        std::sort(names.begin(), names.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected);
+        const std::string last = c.base + "RouteHops." + std::to_string(hops) + ".";
+        EXPECT_EQ(value(result.out, last + c.hopFields[1]), "192.0.2.9");
+        EXPECT_EQ(sim_->parameterValue(c.base + "NumberOfTries"), "2");
+        EXPECT_EQ(sim_->parameterValue(c.base + "MaxHopCount"), "10");
+        const std::string log = operationLog();
+        EXPECT_NE(log.find("8 DIAGNOSTICS COMPLETE"), std::string::npos);
+        const std::string other =
+            std::string(c.model) == "tr181" ? "InternetGatewayDevice." : "Device.";
+        EXPECT_EQ(log.find("<Name>" + other), std::string::npos);
+        sim_->stop();
+        sim_.reset();
+    }
+}
+
+// Forcing TR-098 on the TR-181 gateway sends the TR-098 traceroute, which it
+// refuses name by name.
+TEST_F(CliTr181, TraceRouteFollowsTheForcedDataModel) {
+    startSimAndDevice(tr181Options());
+    auto forced = cli({"traceroute", "Gateway", "192.0.2.9", "--data-model", "tr098"});
+    EXPECT_EQ(forced.code, cli::kExitFault);
+    EXPECT_NE(forced.err.find("Refused: InternetGatewayDevice.TraceRouteDiagnostics."
+                              "DiagnosticsState: Invalid parameter name (9005)"),
+              std::string::npos)
+        << forced.err;
+    EXPECT_EQ(sim_->parameterValue("Device.IP.Diagnostics.TraceRoute.DiagnosticsState"), "None");
+}
+
+TEST_F(CliTr181, AddObjectOnTheNatPortMappingTableAndDeleteIt) {
+    startSimAndDevice(tr181Options());
+    const std::string table = "Device.NAT.PortMapping.";
+    EXPECT_EQ(sim_->parameterValue("Device.NAT.PortMappingNumberOfEntries"), "0");
+    const auto added = cli({"add-object", "Gateway", table});
+    ASSERT_EQ(added.code, 0) << added.err;
+    EXPECT_EQ(added.out, "1\n");
+    EXPECT_EQ(added.err, "Success: Added instance 1: " + table + "1.\n");
+    EXPECT_EQ(sim_->parameterValue("Device.NAT.PortMappingNumberOfEntries"), "1");
+    EXPECT_EQ(sim_->parameterValue("Device.ManagementServer.ParameterKey"), "null");
+
+    // The new instance, read back with the values it starts with.
+    const auto read = cli({"get", "Gateway", table + "1.", "--format", "json"});
+    ASSERT_EQ(read.code, 0) << read.err;
+    EXPECT_EQ(
+        RowNames(read.out),
+        Names(table + "1.", {"Enable", "Status", "Alias", "Interface", "AllInterfaces",
+                             "LeaseDuration", "RemoteHost", "ExternalPort", "ExternalPortEndRange",
+                             "InternalPort", "Protocol", "InternalClient", "Description"}));
+    EXPECT_EQ(value(read.out, table + "1.Enable"), "0");
+    EXPECT_EQ(value(read.out, table + "1.Status"), "Disabled");
+    EXPECT_EQ(value(read.out, table + "1.Protocol"), "TCP");
+    ASSERT_EQ(cli({"set", "Gateway", table + "1.ExternalPort=8080:unsignedInt",
+                   table + "1.InternalClient=192.168.1.101"})
+                  .code,
+              0);
+    EXPECT_EQ(sim_->parameterValue(table + "1.ExternalPort"), "8080");
+    EXPECT_EQ(cli({"add-object", "Gateway", table}).out, "2\n");
+
+    const auto deleted = cli({"delete-object", "Gateway", table + "1.", "--yes"});
+    ASSERT_EQ(deleted.code, 0) << deleted.err;
+    EXPECT_EQ(deleted.out, "Success: Deleted instance " + table + "1.\n");
+    EXPECT_FALSE(sim_->parameterValue(table + "1.Protocol"));
+    EXPECT_TRUE(sim_->parameterValue(table + "2.Protocol"));
+    EXPECT_EQ(sim_->parameterValue("Device.NAT.PortMappingNumberOfEntries"), "1");
+    const auto gone = cli({"get", "Gateway", table + "1."});
+    EXPECT_EQ(gone.code, cli::kExitFault);
+    EXPECT_EQ(gone.err, "Fault: Invalid parameter name (9005)\n");
+}
+
+TEST_F(CliTr181, ObjectCommandsTheTr181ModelRefuses) {
+    const struct {
+        std::vector<std::string> args;
+        const char* err;
+    } cases[] = {
+        // An object that takes no instances.
+        {{"add-object", "Gateway", "Device.NAT.InterfaceSetting.1."},
+         "Fault: Invalid arguments (9003)\n"},
+        {{"add-object", "Gateway", "Device.NAT.PortMappingNumberOfEntries."},
+         "Fault: Invalid parameter name (9005)\n"},
+        {{"delete-object", "Gateway", "Device.NAT.PortMapping.1.", "--yes"},
+         "Fault: Invalid parameter name (9005)\n"},
+        // The TR-098 table is no part of this gateway.
+        {{"add-object", "Gateway",
+          "InternetGatewayDevice.WANDevice.1.WANConnectionDevice.1.WANIPConnection.1."
+          "PortMapping."},
+         "Fault: Invalid parameter name (9005)\n"},
+    };
+    startSimAndDevice(tr181Options());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[2]);
+        const auto result = cli(c.args);
+        EXPECT_EQ(result.code, cli::kExitFault);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_EQ(sim_->parameterValue("Device.NAT.PortMappingNumberOfEntries"), "0");
+}
+
+TEST_F(CliTr181, AttributesAndMethodsOnTheTr181Model) {
+    startSimAndDevice(tr181Options());
+    const std::string code = "Device.DeviceInfo.ProvisioningCode";
+    ASSERT_EQ(cli({"set-attributes", "Gateway", code, "--notification", "passive", "--access-list",
+                   "Subscriber"})
+                  .code,
+              0);
+    EXPECT_EQ(cli({"get-attributes", "Gateway", code, "--format", "csv"}).out,
+              "Name,Notification,AccessList\r\n" + code + ",passive,Subscriber\r\n");
+
+    const auto methods = cli({"rpc-methods", "Gateway", "--format", "csv"});
+    ASSERT_EQ(methods.code, 0) << methods.err;
+    std::string expected = "Name\r\n";
+    for (const auto& method : SupportedRpcMethods()) expected += method + "\r\n";
+    EXPECT_EQ(methods.out, expected);
 }
 
 TEST_F(CliTr181, SetThenReadBack) {

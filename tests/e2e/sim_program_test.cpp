@@ -217,6 +217,7 @@ TEST(SimProgram, BadCommandLinesAreRefused) {
         {{"--acs-url", "http://127.0.0.1:9/", "--cr-status", "201"}, "--cr-status"},
         {{"--acs-url", "http://127.0.0.1:9/", "--cwmp-namespace", "1-5"}, "--cwmp-namespace"},
         {{"--acs-url", "http://127.0.0.1:9/", "--fault-rpc", "Inform"}, "--fault-rpc"},
+        {{"--acs-url", "http://127.0.0.1:9/", "--unsupported-rpc", "Inform"}, "--unsupported-rpc"},
         {{"--acs-url", "http://127.0.0.1:9/", "--retry-min-wait", "-1"}, "--retry-min-wait"},
         {{"--acs-url", "http://127.0.0.1:9/", "--retry-interval-multiplier", "999"},
          "--retry-interval-multiplier"},

@@ -35,7 +35,7 @@ bash_case() {
     [[ $got == "$expected" ]] || fail "bash: halyard-cli $*<TAB>: got '$got', expected '$expected'"
 }
 
-bash_case "devices|device|get|stats|set|ping|download|upload|reboot|factory-reset|logs" ""
+bash_case "devices|device|get|stats|set|ping|download|upload|reboot|factory-reset|add-object|delete-object|get-attributes|set-attributes|rpc-methods|schedule-inform|traceroute|logs" ""
 bash_case "devices|device" dev
 bash_case "show|set|remove" device ""
 bash_case "--help|--version" --
@@ -49,6 +49,19 @@ bash_case "Demo\\ gateway\\ \\(simulated\\)|$ran" reboot ""
 bash_case "Demo\\ gateway\\ \\(simulated\\)" device show "Demo\\ g"
 bash_case "" get Demo ""
 bash_case "--operation" logs --connection --o
+# The object, attribute and method commands: their choices, their devices,
+# and no device names where a parameter name goes.
+bash_case "off|passive|active" set-attributes --notification ""
+bash_case "passive" set-attributes Demo --notification p
+bash_case "Subscriber|none" set-attributes --access-list ""
+bash_case "Demo\\ gateway\\ \\(simulated\\)|$ran" set-attributes ""
+bash_case "" set-attributes Demo ""
+bash_case "Demo\\ gateway\\ \\(simulated\\)|$ran" add-object ""
+bash_case "" delete-object Demo ""
+bash_case "" schedule-inform Demo ""
+bash_case "--max-hops" traceroute --m
+bash_case "Demo\\ gateway\\ \\(simulated\\)|$ran" traceroute --tries 2 ""
+bash_case "auto|tr098|tr181" traceroute --data-model ""
 
 # bash registers the function for the program.
 registered=$(bash --norc --noprofile -c 'source "$1"; complete -p halyard-cli' bash \
@@ -75,13 +88,19 @@ if ! command -v zsh >/dev/null; then
     fail "zsh is not installed (scripts/install-deps --for-tests installs it)"
 else
     head -1 "$completions/_halyard-cli" | grep -qx '#compdef halyard-cli' || fail "zsh: no #compdef line"
-    zsh_case "devices|device|get|stats|set|ping|download|upload|reboot|factory-reset|logs" ""
+    zsh_case "devices|device|get|stats|set|ping|download|upload|reboot|factory-reset|add-object|delete-object|get-attributes|set-attributes|rpc-methods|schedule-inform|traceroute|logs" ""
     zsh_case "show|set|remove" device ""
     zsh_case "-h|--help|--connection|--operation" logs -
     zsh_case "table|csv|tsv|json" get --format ""
     zsh_case "hosts|ethernet|wlan|wan|dsl" stats --timeout 5 Demo ""
     zsh_case "Demo gateway (simulated)|Lab \$(touch $scratch/ran)" factory-reset ""
     zsh_case "" get Demo ""
+    zsh_case "off|passive|active" set-attributes --notification ""
+    zsh_case "Subscriber|none" set-attributes Demo --access-list ""
+    zsh_case "Demo gateway (simulated)|Lab \$(touch $scratch/ran)" set-attributes ""
+    zsh_case "" set-attributes Demo ""
+    zsh_case "Demo gateway (simulated)|Lab \$(touch $scratch/ran)" rpc-methods ""
+    zsh_case "" add-object Demo ""
 fi
 
 [[ -e $scratch/ran ]] && fail "a device name was run as a command"

@@ -35,6 +35,10 @@ for program in "${programs[@]}"; do
     headless "$bin/$program" --help
     [[ $status == 0 && -z $err ]] || fail "$program --help: exit $status, err '$err'"
     grep -q "^Usage: $program \[OPTIONS\]" <<<"$out" || fail "$program --help: no usage line in '$out'"
+    # The man page is made from --help: a word wider than its lines cannot be
+    # set there (troff: "cannot adjust line").
+    long=$(grep -oE '[^[:space:]]{60,}' <<<"$out")
+    [[ -z $long ]] || fail "$program --help: words too long for a man page: $long"
 done
 
 if [[ -x $bin/halyard ]]; then

@@ -140,6 +140,14 @@ TEST(ResultsTable, AttributesFollowTheirRow) {
     });
     EXPECT_EQ(visited,
               (std::vector<std::string>{"a|off|", "b|active|Subscriber", "c|4|Subscriber"}));
+    std::string one;
+    EXPECT_TRUE(table.visitRowAttributes(1, [&](std::string_view level, std::string_view access) {
+        one = std::string(level) + "|" + std::string(access);
+    }));
+    EXPECT_EQ(one, "active|Subscriber");
+    EXPECT_FALSE(
+        table.visitRowAttributes(3, [&](std::string_view, std::string_view) { one = "!"; }));
+    EXPECT_EQ(one, "active|Subscriber");
     table.clear();
     table.appendRow("d");
     EXPECT_EQ(table.row(0), (ResultRow{"d", "", false}));

@@ -201,6 +201,44 @@ TEST(Requests, CategoriesAndStatistics) {
     EXPECT_TRUE(reset.parameterPath.empty());
 }
 
+// Built for TR-098 unless told the root; only the TR-098 form follows a
+// TR-181 device later (Tr181Mapping), one built for "Device." is sent as is.
+TEST(Requests, TraceRouteByRoot) {
+    const struct {
+        const char* root;
+        const char* object;
+        bool builtIn;
+    } cases[] = {
+        {"InternetGatewayDevice.", "InternetGatewayDevice.TraceRouteDiagnostics.", true},
+        {"Device.", "Device.IP.Diagnostics.TraceRoute.", false},
+    };
+    for (const auto& c : cases) {
+        TraceRouteSettings settings;
+        settings.host = "a&b";
+        settings.root = c.root;
+        const OperationRequest request = MakeTraceRouteRequest(settings);
+        EXPECT_EQ(request.builtIn, c.builtIn) << c.root;
+        EXPECT_EQ(request.caption, "Wait while setting CPE traceroute...");
+        const auto value = [&](const char* name, const char* type, const char* text) {
+            return std::string("<ParameterValueStruct><Name>") + c.object + name +
+                   "</Name><Value xsi:type=\"" + type + "\">" + text +
+                   "</Value></ParameterValueStruct>";
+        };
+        EXPECT_EQ(request.traceRouteRequest,
+                  "<cwmp:SetParameterValues><ParameterList "
+                  "soap:arrayType=\"cwmp:ParameterValueStruct[6]\">" +
+                      value("DiagnosticsState", "xsd:string", "Requested") +
+                      value("Host", "xsd:string", "a&amp;b") +
+                      value("NumberOfTries", "xsd:unsignedInt", "3") +
+                      value("Timeout", "xsd:unsignedInt", "5000") +
+                      value("DataBlockSize", "xsd:unsignedInt", "38") +
+                      value("MaxHopCount", "xsd:unsignedInt", "30") +
+                      "</ParameterList><ParameterKey>null</ParameterKey>"
+                      "</cwmp:SetParameterValues>")
+            << c.root;
+    }
+}
+
 TEST(Requests, CommandKeyIsMillisecondCounter) {
     const auto a = std::stoull(NextCommandKey());
     const auto b = std::stoull(NextCommandKey());

@@ -1,6 +1,6 @@
 // Whole runs against a scripted TR-181 device: it informs with the root
 // "Device." and binds the CWMP namespace to a prefix of its own, and the
-// built-in reads and the ping are sent in its data model.
+// built-in reads, the ping and the traceroute are sent in its data model.
 #include <gtest/gtest.h>
 
 #include "../support/OperationRunFixture.h"
@@ -67,6 +67,13 @@ std::string PathAskedFor(const std::string& envelope) {
     if (at == std::string::npos) return "(none)";
     const auto begin = at + open.size();
     return envelope.substr(begin, envelope.find('<', begin) - begin);
+}
+
+// How often `part` occurs in `text`.
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
 }
 
 class Tr181DeviceRun : public test::OperationRunFixture {
@@ -212,6 +219,92 @@ TEST_F(Tr181DeviceRun, SettingInformAndMemoryDecideTheDataModel) {
         // Kept only when it is news.
         const bool news = *c.rootSeen && std::string(c.rootSeen) != c.remembered;
         EXPECT_EQ(keptRoot_, news ? std::string("dev ") + c.rootSeen : "");
+    }
+}
+
+// A traceroute built without knowing the device: set on the TR-181 object
+// with TR-181's names, and the hops read there once the device comes back.
+TEST_F(Tr181DeviceRun, TraceRouteRunsOnTheTr181Object) {
+    TraceRouteSettings settings;
+    settings.host = "192.0.2.7";
+    settings.maxHops = "12";
+    auto run = startRun(MakeTraceRouteRequest(settings));
+    ScriptedDevice device(acsUrl());
+    const auto set = openSession(device, kTr181Inform);
+    const std::string object = "Device.IP.Diagnostics.TraceRoute.";
+    for (const auto& [name, value] :
+         std::vector<std::pair<std::string, std::string>>{{"DiagnosticsState", "Requested"},
+                                                          {"Host", "192.0.2.7"},
+                                                          {"NumberOfTries", "3"},
+                                                          {"Timeout", "5000"},
+                                                          {"DataBlockSize", "38"},
+                                                          {"MaxHopCount", "12"}}) {
+        EXPECT_NE(set.body.find("<Name>" + object + name + "</Name><Value xsi:type=\"xsd:"),
+                  std::string::npos)
+            << name;
+        EXPECT_NE(set.body.find("\">" + value + "</Value>"), std::string::npos) << name;
+    }
+    EXPECT_EQ(set.body.find("InternetGatewayDevice"), std::string::npos) << set.body;
+    EXPECT_EQ(device
+                  .post(DeviceMessage("acs:SetTraceRoute",
+                                      "<dm:SetParameterValuesResponse><Status>0"
+                                      "</Status></dm:SetParameterValuesResponse>"))
+                  .status,
+              204);
+
+    const auto names = openSession(device, Inform("8 DIAGNOSTICS COMPLETE", ""));
+    EXPECT_EQ(PathAskedFor(names.body), object);
+    std::vector<std::string> reported;
+    for (const char* name :
+         {"DiagnosticsState", "Host", "MaxHopCount", "ResponseTime", "RouteHopsNumberOfEntries",
+          "RouteHops.1.Host", "RouteHops.1.HostAddress", "RouteHops.1.ErrorCode",
+          "RouteHops.1.RTTimes", "RouteHops.2.Host"}) {
+        reported.push_back(object + name);
+    }
+    device.post(NamesReply(reported));
+    EXPECT_EQ(device.post(ValuesReply(reported)).status, 204);
+    finish(*run);
+
+    EXPECT_EQ(run->result().kind, RunKind::Success);
+    std::vector<std::string> kept = reported;
+    std::erase_if(kept, [&](const std::string& name) {
+        return name == object + "Host" || name == object + "MaxHopCount";
+    });
+    EXPECT_EQ(rowNames(), kept);
+}
+
+// The traceroute goes by the run's data model as the ping does: the setting
+// forces one, else the Inform decides.
+TEST_F(Tr181DeviceRun, TraceRouteFollowsTheSettingAndTheInform) {
+    const std::string tr098Inform =
+        Inform("6 CONNECTION REQUEST", Parameter("InternetGatewayDevice.DeviceSummary",
+                                                 "InternetGatewayDevice:1.4[](Baseline:1)"));
+    const struct {
+        const char* what;
+        std::string inform;
+        const char* setting;
+        const char* object;
+    } cases[] = {
+        {"a TR-181 device", kTr181Inform, "auto", "Device.IP.Diagnostics.TraceRoute."},
+        {"a TR-098 device", tr098Inform, "auto", "InternetGatewayDevice.TraceRouteDiagnostics."},
+        {"tr098 forced on a TR-181 device", kTr181Inform, "tr098",
+         "InternetGatewayDevice.TraceRouteDiagnostics."},
+        {"tr181 forced on a TR-098 device", tr098Inform, "tr181",
+         "Device.IP.Diagnostics.TraceRoute."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        profile_.DataModel = c.setting;
+        TraceRouteSettings settings;
+        settings.host = "192.0.2.7";
+        auto run = startRun(MakeTraceRouteRequest(settings));
+        ScriptedDevice device(acsUrl());
+        const auto set = openSession(device, c.inform);
+        // All six settings under the one object.
+        EXPECT_EQ(Occurrences(set.body, std::string("<Name>") + c.object), 6u) << set.body;
+        EXPECT_EQ(Occurrences(set.body, "<Name>"), 6u);
+        run->stop();
+        run->wait();
     }
 }
 

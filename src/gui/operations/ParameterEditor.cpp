@@ -24,11 +24,11 @@ class DottedNameView : public QPlainTextEdit {
 
   protected:
     QMimeData* createMimeDataFromSelection() const override {
-        auto* data = new QMimeData;
+        auto* mime = new QMimeData;
         QString text = textCursor().selectedText();
         text.remove(QChar(0x200b));
-        data->setText(text);
-        return data;
+        mime->setText(text);
+        return mime;
     }
 };
 
