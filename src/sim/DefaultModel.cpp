@@ -1,20 +1,16 @@
 #include "sim/DefaultModel.h"
 
 #include <array>
-#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "sim/ModelRows.h"
 
 namespace halyard {
 
 namespace {
 
-struct Row {
-    const char* name;  // below "InternetGatewayDevice."
-    const char* value;
-    const char* type;  // without "xsd:"
-    bool writable;
-};
+using Row = ModelRow;
 
 // clang-format off
 constexpr Row kRows[] = {
@@ -280,62 +276,24 @@ constexpr Row kPortMappingDefaults[] = {
 constexpr std::array<const char*, 5> kHostFields = {"IPAddress", "MACAddress", "HostName", "Active",
                                                     "AddressSource"};
 
-std::string GeneratedHostValue(std::size_t host, std::size_t field) {
-    char text[64];
-    switch (field) {
-        case 0:
-            std::snprintf(text, sizeof text, "10.%zu.%zu.%zu", (host >> 16) & 255,
-                          (host >> 8) & 255, host & 255);
-            return text;
-        case 1:
-            std::snprintf(text, sizeof text, "02:00:00:%02zX:%02zX:%02zX", (host >> 16) & 255,
-                          (host >> 8) & 255, host & 255);
-            return text;
-        case 2:
-            return "host-" + std::to_string(host);
-        case 3:
-            return host % 3 == 0 ? "0" : "1";
-        default:
-            return "DHCP";
-    }
-}
-
 }  // namespace
 
 DataModel BuildDefaultModel() {
     DataModel model;
     const std::string root = "InternetGatewayDevice.";
     model.addObject(root);
-    for (const Row& row : kRows) {
-        model.addParameter(root + row.name, row.value, std::string("xsd:") + row.type,
-                           row.writable);
-    }
+    AddModelRows(model, root, kRows);
     model.addObject(root + "Services.");
-    std::vector<ModelEntry> portMapping;
-    for (const Row& row : kPortMappingDefaults) {
-        portMapping.push_back(ModelEntry{
-            row.name, false, row.writable, row.value, std::string("xsd:") + row.type, 0, {}});
-    }
     model.addTable(root + "WANDevice.1.WANConnectionDevice.1.WANIPConnection.1.PortMapping.",
-                   std::move(portMapping));
+                   TableDefaults(kPortMappingDefaults));
     model.addObject(root + "TraceRouteDiagnostics.RouteHops.");
     return model;
 }
 
 void AddGeneratedHosts(DataModel& model, std::size_t count) {
-    const std::string prefix = "InternetGatewayDevice.LANDevice.1.Hosts.Host.";
-    std::size_t lastHost = 3;
-    model.reserveMore(count + count / kHostFields.size() + 1);  // parameters and host objects
-    for (std::size_t i = 0; i < count; ++i) {
-        std::size_t host = 4 + i / kHostFields.size();
-        std::size_t field = i % kHostFields.size();
-        std::string type = field == 3 ? "xsd:boolean" : "xsd:string";
-        model.addParameter(prefix + std::to_string(host) + "." + kHostFields[field],
-                           GeneratedHostValue(host, field), type, false);
-        lastHost = host;
-    }
-    model.addParameter("InternetGatewayDevice.LANDevice.1.Hosts.HostNumberOfEntries",
-                       std::to_string(lastHost), "xsd:unsignedInt", false);
+    AddGeneratedHostRows(model, "InternetGatewayDevice.LANDevice.1.Hosts.Host.",
+                         "InternetGatewayDevice.LANDevice.1.Hosts.HostNumberOfEntries", kHostFields,
+                         count);
 }
 
 }  // namespace halyard

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "sim/DiagnosticsName.h"
+
 namespace halyard {
 
 namespace {
@@ -68,13 +70,7 @@ bool IsPingableHost(std::string_view host) {
 }
 
 bool IsPingParameter(std::string_view name, std::string_view parameter) {
-    for (std::string_view object : {"IPPingDiagnostics.", "Diagnostics.IPPing."}) {
-        if (name.size() > parameter.size() && name.ends_with(parameter) &&
-            name.substr(0, name.size() - parameter.size()).ends_with(object)) {
-            return true;
-        }
-    }
-    return false;
+    return IsParameterOfObject(name, parameter, {"IPPingDiagnostics.", "Diagnostics.IPPing."});
 }
 
 void RunSimulatedPing(DataModel& model) {

@@ -1,20 +1,16 @@
 #include "sim/Tr181Model.h"
 
 #include <array>
-#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "sim/ModelRows.h"
 
 namespace halyard {
 
 namespace {
 
-struct Row {
-    const char* name;  // below "Device."
-    const char* value;
-    const char* type;  // without "xsd:"
-    bool writable;
-};
+using Row = ModelRow;
 
 // clang-format off
 constexpr Row kRows[] = {
@@ -455,60 +451,21 @@ constexpr Row kPortMappingDefaults[] = {
 constexpr std::array<const char*, 5> kHostFields = {"PhysAddress", "IPAddress", "HostName",
                                                     "Active", "AddressSource"};
 
-std::string GeneratedHostValue(std::size_t host, std::size_t field) {
-    char text[64];
-    switch (field) {
-        case 0:
-            std::snprintf(text, sizeof text, "02:00:00:%02zX:%02zX:%02zX", (host >> 16) & 255,
-                          (host >> 8) & 255, host & 255);
-            return text;
-        case 1:
-            std::snprintf(text, sizeof text, "10.%zu.%zu.%zu", (host >> 16) & 255,
-                          (host >> 8) & 255, host & 255);
-            return text;
-        case 2:
-            return "host-" + std::to_string(host);
-        case 3:
-            return host % 3 == 0 ? "0" : "1";
-        default:
-            return "DHCP";
-    }
-}
-
 }  // namespace
 
 DataModel BuildTr181Model() {
     DataModel model;
     const std::string root = "Device.";
     model.addObject(root);
-    for (const Row& row : kRows) {
-        model.addParameter(root + row.name, row.value, std::string("xsd:") + row.type,
-                           row.writable);
-    }
-    std::vector<ModelEntry> portMapping;
-    for (const Row& row : kPortMappingDefaults) {
-        portMapping.push_back(ModelEntry{
-            row.name, false, row.writable, row.value, std::string("xsd:") + row.type, 0, {}});
-    }
-    model.addTable(root + "NAT.PortMapping.", std::move(portMapping));
+    AddModelRows(model, root, kRows);
+    model.addTable(root + "NAT.PortMapping.", TableDefaults(kPortMappingDefaults));
     model.addObject(root + "IP.Diagnostics.TraceRoute.RouteHops.");
     return model;
 }
 
 void AddGeneratedTr181Hosts(DataModel& model, std::size_t count) {
-    const std::string prefix = "Device.Hosts.Host.";
-    std::size_t lastHost = 3;
-    model.reserveMore(count + count / kHostFields.size() + 1);  // parameters and host objects
-    for (std::size_t i = 0; i < count; ++i) {
-        std::size_t host = 4 + i / kHostFields.size();
-        std::size_t field = i % kHostFields.size();
-        std::string type = field == 3 ? "xsd:boolean" : "xsd:string";
-        model.addParameter(prefix + std::to_string(host) + "." + kHostFields[field],
-                           GeneratedHostValue(host, field), type, false);
-        lastHost = host;
-    }
-    model.addParameter("Device.Hosts.HostNumberOfEntries", std::to_string(lastHost),
-                       "xsd:unsignedInt", false);
+    AddGeneratedHostRows(model, "Device.Hosts.Host.", "Device.Hosts.HostNumberOfEntries",
+                         kHostFields, count);
 }
 
 }  // namespace halyard

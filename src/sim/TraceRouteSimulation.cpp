@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "sim/DiagnosticsName.h"
 #include "sim/PingSimulation.h"
 
 namespace halyard {
@@ -76,13 +77,8 @@ void Finish(DataModel& model, const std::string& base, const char* state, unsign
 }  // namespace
 
 bool IsTraceRouteParameter(std::string_view name, std::string_view parameter) {
-    for (std::string_view object : {"TraceRouteDiagnostics.", "Diagnostics.TraceRoute."}) {
-        if (name.size() > parameter.size() && name.ends_with(parameter) &&
-            name.substr(0, name.size() - parameter.size()).ends_with(object)) {
-            return true;
-        }
-    }
-    return false;
+    return IsParameterOfObject(name, parameter,
+                               {"TraceRouteDiagnostics.", "Diagnostics.TraceRoute."});
 }
 
 void RunSimulatedTraceRoute(DataModel& model) {
