@@ -2,11 +2,10 @@
 
 #include <arpa/inet.h>
 
-#include <charconv>
 #include <functional>
 #include <string>
 
-#include "sim/DiagnosticsName.h"
+#include "sim/DiagnosticsSettings.h"
 
 namespace halyard {
 
@@ -17,15 +16,6 @@ const std::string kTr181Base = "Device.IP.Diagnostics.IPPing.";
 
 std::string PingObjectOf(const DataModel& model) {
     return model.find(kTr181Base + "DiagnosticsState") ? kTr181Base : kTr098Base;
-}
-
-unsigned ReadUnsigned(const DataModel& model, const std::string& base, const char* name,
-                      unsigned fallback) {
-    const std::string* text = model.value(base + name);
-    unsigned value = 0;
-    if (!text) return fallback;
-    auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
-    return ec == std::errc() && end == text->data() + text->size() ? value : fallback;
 }
 
 struct PingResults {

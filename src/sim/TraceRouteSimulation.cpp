@@ -1,11 +1,10 @@
 #include "sim/TraceRouteSimulation.h"
 
 #include <algorithm>
-#include <charconv>
 #include <functional>
 #include <string>
 
-#include "sim/DiagnosticsName.h"
+#include "sim/DiagnosticsSettings.h"
 #include "sim/PingSimulation.h"
 
 namespace halyard {
@@ -28,15 +27,6 @@ const TraceRouteObject kTr181 = {"Device.IP.Diagnostics.TraceRoute.", "Host", "H
 
 const TraceRouteObject& TraceRouteObjectOf(const DataModel& model) {
     return model.find(kTr181.base + "DiagnosticsState") ? kTr181 : kTr098;
-}
-
-unsigned ReadUnsigned(const DataModel& model, const std::string& base, const char* name,
-                      unsigned fallback) {
-    const std::string* text = model.value(base + name);
-    unsigned value = 0;
-    if (!text) return fallback;
-    auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
-    return ec == std::errc() && end == text->data() + text->size() ? value : fallback;
 }
 
 // The address hop `hop` (from 1) of `count` answers from: the home router,

@@ -1,4 +1,6 @@
-#include "sim/DiagnosticsName.h"
+#include "sim/DiagnosticsSettings.h"
+
+#include <charconv>
 
 namespace halyard {
 
@@ -10,6 +12,15 @@ bool IsParameterOfObject(std::string_view name, std::string_view parameter,
         if (object.ends_with(end)) return true;
     }
     return false;
+}
+
+unsigned ReadUnsigned(const DataModel& model, const std::string& base, const char* name,
+                      unsigned fallback) {
+    const std::string* text = model.value(base + name);
+    unsigned value = 0;
+    if (!text) return fallback;
+    auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
+    return ec == std::errc() && end == text->data() + text->size() ? value : fallback;
 }
 
 }  // namespace halyard
