@@ -108,6 +108,8 @@ DataModelRoot EffectiveRoot(const SessionState& s) {
 void FollowDeviceDataModel(SessionState& s) {
     if (!s.builtIn || EffectiveRoot(s) != DataModelRoot::Tr181) return;
     if (auto read = Tr181ReadFor(s.parameterPath)) {
+        // A read with attributes asks for them where it reads the values.
+        if (s.attributesPath == s.parameterPath) s.attributesPath = read->path;
         s.parameterPath = std::move(read->path);
         s.resultFilter = std::move(read->filter);
     }

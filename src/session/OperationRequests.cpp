@@ -127,6 +127,12 @@ OperationRequest MakeReadWithAttributesRequest(const std::string& path) {
     return request;
 }
 
+OperationRequest MakeReadWithAttributesRequest(const Category& category) {
+    OperationRequest request = MakeReadWithAttributesRequest(category.path + ".");
+    request.builtIn = IsDefaultCategory(category);
+    return request;
+}
+
 OperationRequest MakeSetAttributesRequest(const std::vector<AttributeChange>& changes) {
     OperationRequest request;
     request.caption = captions::kSetAttributes;

@@ -52,6 +52,9 @@ OperationRequest MakeGetAttributesRequest(const std::string& path);
 // A read of a branch (as MakeCategoryRequest, the path taken as given) that
 // also fills in each row's attributes.
 OperationRequest MakeReadWithAttributesRequest(const std::string& path);
+// The same for a category of the operations tree, read in the device's own
+// data model as MakeCategoryRequest(const Category&) reads it.
+OperationRequest MakeReadWithAttributesRequest(const Category& category);
 OperationRequest MakeSetAttributesRequest(const std::vector<AttributeChange>& changes);
 
 // The methods the device supports, one row each.

@@ -15,8 +15,14 @@ std::optional<std::string> UiPreferences::value(const std::string& name) const {
 }
 
 void UiPreferences::setValue(const std::string& name, const std::string& data) {
+    setValues({{name, data}});
+}
+
+void UiPreferences::setValues(const std::vector<std::pair<std::string, std::string>>& values) {
     try {
-        registry_.write([&](RegistryWriter& writer) { writer.setValue(kWindowKey, name, data); });
+        registry_.write([&](RegistryWriter& writer) {
+            for (const auto& [name, data] : values) writer.setValue(kWindowKey, name, data);
+        });
     } catch (const SettingsError&) {
         // The window works as well without it; the store's own faults show
         // where they matter, when devices are saved.

@@ -2,6 +2,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "store/SettingsRegistry.h"
 
@@ -17,6 +19,8 @@ class UiPreferences {
 
     std::optional<std::string> value(const std::string& name) const;
     void setValue(const std::string& name, const std::string& data);
+    // Several at once, in one write of the store.
+    void setValues(const std::vector<std::pair<std::string, std::string>>& values);
 
   private:
     SettingsRegistry& registry_;

@@ -86,6 +86,26 @@ TEST(Tr181Mapping, PingNamesAreTurnedAndItsValuesKept) {
     EXPECT_EQ(Tr181PingElement(tr181), tr181);
 }
 
+// A default category read with attributes on a TR-181 device asks for the
+// attributes where it reads the values; a read of another path keeps its own.
+TEST(Tr181Mapping, ReadWithAttributesAsksWhereItReads) {
+    SessionState s;
+    s.builtIn = true;
+    s.rootSeen = DataModelRoot::Tr181;
+    s.parameterPath = s.attributesPath = "InternetGatewayDevice.DeviceInfo.";
+    FollowDeviceDataModel(s);
+    EXPECT_EQ(s.parameterPath, "Device.DeviceInfo.");
+    EXPECT_EQ(s.attributesPath, "Device.DeviceInfo.");
+
+    SessionState other;
+    other.builtIn = true;
+    other.rootSeen = DataModelRoot::Tr181;
+    other.parameterPath = "InternetGatewayDevice.DeviceInfo.";
+    other.attributesPath = "InternetGatewayDevice.Time.";
+    FollowDeviceDataModel(other);
+    EXPECT_EQ(other.attributesPath, "InternetGatewayDevice.Time.");
+}
+
 // The results are read where the ping ran, without the "...Detailed" twins.
 TEST(Tr181Mapping, PingSwitchReadsTheTr181Results) {
     SessionState s;

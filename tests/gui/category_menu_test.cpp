@@ -143,6 +143,7 @@ class CategoryMenuTest : public QObject {
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests[0].attributesPath, std::string("InternetGatewayDevice.DeviceInfo."));
         QCOMPARE(requests[0].parameterPath, std::string("InternetGatewayDevice.DeviceInfo."));
+        QVERIFY(requests[0].builtIn);  // read in the device's own data model
         menusShown_.clear();
         choice_.clear();
         rightClick(window_->parametersRoot());

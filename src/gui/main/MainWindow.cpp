@@ -147,18 +147,21 @@ void MainWindow::keepWindowState() {
     if (!preferences_) return;
     const bool maximized = isMaximized();
     const QRect place = maximized ? normalGeometry() : QRect(pos(), size());
-    preferences_->setValue("Geometry", QStringLiteral("%1,%2,%3,%4")
-                                           .arg(place.x())
-                                           .arg(place.y())
-                                           .arg(place.width())
-                                           .arg(place.height())
-                                           .toStdString());
+    std::vector<std::pair<std::string, std::string>> values{
+        {"Geometry", QStringLiteral("%1,%2,%3,%4")
+                         .arg(place.x())
+                         .arg(place.y())
+                         .arg(place.width())
+                         .arg(place.height())
+                         .toStdString()},
+        {"Maximized", maximized ? "1" : "0"}};
     const QList<int> sizes = splitter_->sizes();
     if (sizes.size() == 2) {
-        preferences_->setValue("Splitter",
-                               QStringLiteral("%1,%2").arg(sizes[0]).arg(sizes[1]).toStdString());
+        values.emplace_back("Splitter",
+                            QStringLiteral("%1,%2").arg(sizes[0]).arg(sizes[1]).toStdString());
     }
-    preferences_->setValue("Maximized", maximized ? "1" : "0");
+    // One write of the store, not one per value.
+    preferences_->setValues(values);
 }
 
 void MainWindow::hideEvent(QHideEvent* event) {
@@ -446,10 +449,14 @@ void MainWindow::handleTreeClick(QTreeWidgetItem* item) {
     }
 }
 
-void MainWindow::dispatchParameters(const QString& text) {
+std::optional<Category> MainWindow::categoryNamed(const QString& text) const {
     const auto found = categoryPaths_.find(text.toStdString());
-    if (found == categoryPaths_.end()) return;
-    runOperation(MakeCategoryRequest(Category{found->first, found->second}));
+    if (found == categoryPaths_.end()) return std::nullopt;
+    return Category{found->first, found->second};
+}
+
+void MainWindow::dispatchParameters(const QString& text) {
+    if (const auto category = categoryNamed(text)) runOperation(MakeCategoryRequest(*category));
 }
 
 void MainWindow::dispatchStatistics(const QString& text) {
@@ -548,11 +555,11 @@ void MainWindow::runAndReadAgain(const OperationRequest& request) {
 
 void MainWindow::readWithAttributes(QTreeWidgetItem* category) {
     if (operationRunning_ || !category || category->parent() != parametersRoot_) return;
-    const auto found = categoryPaths_.find(category->text(0).toStdString());
-    if (found == categoryPaths_.end()) return;
+    const auto found = categoryNamed(category->text(0));
+    if (!found) return;
     clearResults();
     highlight(category);
-    runOperation(MakeReadWithAttributesRequest(found->second + "."));
+    runOperation(MakeReadWithAttributesRequest(*found));
 }
 
 std::vector<std::pair<QString, QString>> MainWindow::selectedWritableRows() const {

@@ -146,6 +146,7 @@ class MainWindow : public QDialog {
     void keepWindowState();
     void fitOnScreen(QSize wanted, std::optional<QPoint> place);
     void highlight(QTreeWidgetItem* item);
+    std::optional<Category> categoryNamed(const QString& text) const;
     void dispatchParameters(const QString& text);
     void dispatchStatistics(const QString& text);
     void dispatchActions(const QString& text);
