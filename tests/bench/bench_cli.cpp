@@ -1,19 +1,23 @@
 // The whole path as an operator runs it: halyard-cli reads the Hosts branch
 // of halyard-cpe-sim with N generated parameters and writes it as csv or json
 // (to /dev/null), a fresh process each time. Its yardstick, measured in the
-// same run: a small program of this build (this one, started with --sink)
-// that receives the simulator's same two reply bodies over loopback HTTP with
-// libmicrohttpd and discards them. Prints figures; checks nothing.
+// same run: a small program of this build (this one, started with
+// --sink-session) that plays the least ACS against the same simulator: the
+// connection request, the Inform answered, the same two requests, and the
+// simulator's same two reply bodies received over loopback HTTP with
+// libmicrohttpd and discarded. Prints figures; checks nothing.
 //
 //   params=N format=F wall_ms=W peak_rss_mb=M floor_wall_ms=X ratio=R
+//       prebuilt_floor_ms=P
 //
 // wall_ms runs from halyard-cli's start to its exit (connection request,
 // session, output); floor_wall_ms from the sink's start until it has taken
 // both bodies and exited. Each is the median of HALYARD_BENCH_REPEATS runs
 // (default 3); peak_rss_mb is halyard-cli's largest resident size.
-// Before them, per N: sim_answer_ms, the simulator's own time to build its two
-// replies, once, in this process. halyard-cli's run waits for it; the floor,
-// sent replies built in advance, does not.
+// prebuilt_floor_ms is a lower yardstick still: a sink (--sink) sent the two
+// bodies built in advance, so without the simulator's time to build them,
+// which sim_answer_ms gives per N (measured once, in this process), beside
+// bodies_mb, the two bodies' size in MiB (the unit of peak_rss_mb).
 // Usage: bench-cli [N ...]   (default 10000 100000)
 
 #include <microhttpd.h>
@@ -35,6 +39,7 @@
 
 #include "../support/Loopback.h"
 #include "../support/RawClient.h"
+#include "SessionSink.h"
 #include "SimProcess.h"
 
 namespace {
@@ -47,26 +52,62 @@ struct ProcessRun {
     double peakRssMb = 0;
 };
 
-// Waits for `pid`, timing it from `start`.
-ProcessRun Finish(pid_t pid, std::chrono::steady_clock::time_point start) {
-    ProcessRun run;
+std::string SelfPath() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
+
+// --measure FILE PROGRAM [ARG ...]: runs PROGRAM as a child of this small
+// process and writes "EXITED_OK WALL_MS PEAK_KB" to FILE. The detour keeps the
+// peak PROGRAM's own: the kernel carries a process's largest size over an
+// exec, so a program started straight from this bench, which holds a whole
+// generated model, would report the bench's size as its peak.
+int RunMeasured(const char* file, char** argv) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid < 0) return 1;
+    if (pid == 0) {
+        ::execv(argv[0], argv);
+        ::_exit(127);
+    }
     int status = 0;
     rusage usage{};
-    if (::wait4(pid, &status, 0, &usage) != pid) return run;
-    run.wallMs =
+    if (::wait4(pid, &status, 0, &usage) != pid) return 1;
+    const double wallMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    run.peakRssMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    FILE* out = std::fopen(file, "w");
+    if (!out) return 1;
+    std::fprintf(out, "%d %.3f %ld\n", WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 1 : 0,
+                 wallMs, usage.ru_maxrss);
+    return std::fclose(out) == 0 ? 0 : 1;
+}
+
+// Runs `args` through --measure; standard output (and, with `alsoErrors`,
+// standard error) goes to /dev/null.
+ProcessRun Measure(const std::vector<std::string>& args, bool alsoErrors) {
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("halyard-bench-run-" + std::to_string(::getpid())))
+                                 .string();
+    std::vector<std::string> launcher = {SelfPath(), "--measure", file};
+    launcher.insert(launcher.end(), args.begin(), args.end());
+    const pid_t pid = bench::SpawnQuiet(launcher, alsoErrors);
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        return {};
+    }
+    ProcessRun run;
+    int ok = 0;
+    long peakKb = 0;
+    FILE* in = std::fopen(file.c_str(), "r");
+    if (in && std::fscanf(in, "%d %lf %ld", &ok, &run.wallMs, &peakKb) == 3) {
+        run.ok = ok == 1;
+        run.peakRssMb = static_cast<double>(peakKb) / 1024.0;
+    }
+    if (in) std::fclose(in);
+    std::remove(file.c_str());
     return run;
 }
 
 // halyard-cli's progress line would only mix with the figures.
-ProcessRun RunQuiet(const std::vector<std::string>& args) {
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = bench::SpawnQuiet(args, true);
-    if (pid < 0) return {};
-    return Finish(pid, start);
-}
+ProcessRun RunQuiet(const std::vector<std::string>& args) { return Measure(args, true); }
 
 // --sink PORT: takes POSTs on loopback, discards their bodies, and exits
 // after the second one has come whole.
@@ -97,12 +138,18 @@ int RunSink(std::uint16_t port) {
     return 0;
 }
 
-// The floor: the sink started, both bodies sent to it, the sink gone.
-ProcessRun MeasureFloor(const std::vector<std::string>& bodies) {
+// The floor: the session sink started, its session with the simulator run,
+// the sink gone.
+ProcessRun MeasureFloor(std::uint16_t acsPort, std::uint16_t crPort) {
+    return Measure({SelfPath(), "--sink-session", std::to_string(acsPort), std::to_string(crPort)},
+                   false);
+}
+
+// The lower floor: the sink started, both bodies sent to it, the sink gone.
+ProcessRun MeasurePrebuiltFloor(const std::vector<std::string>& bodies) {
     const std::uint16_t port = test::FreeLoopbackPort();
     const auto start = std::chrono::steady_clock::now();
-    const pid_t sink = bench::SpawnQuiet(
-        {std::filesystem::read_symlink("/proc/self/exe").string(), "--sink", std::to_string(port)});
+    const pid_t sink = bench::SpawnQuiet({SelfPath(), "--sink", std::to_string(port)});
     if (sink < 0 || !test::WaitUntilAccepts(port, std::chrono::seconds(30))) {
         if (sink > 0) ::kill(sink, SIGTERM);
         return {};
@@ -114,7 +161,13 @@ ProcessRun MeasureFloor(const std::vector<std::string>& bodies) {
         client.send(body);
         client.readStatus();
     }
-    return Finish(sink, start);
+    ProcessRun run;
+    int status = 0;
+    if (::waitpid(sink, &status, 0) != sink) return run;
+    run.wallMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
 }
 
 double Median(std::vector<double> values) {
@@ -150,21 +203,27 @@ void MeasureCount(std::size_t count) {
     }
     double answerMs = 0;
     const std::vector<std::string> bodies = bench::HostsReplies(count, &answerMs);
-    // Not a part of the floor, but of every halyard-cli run: the device
-    // builds each reply while halyard-cli waits for it.
-    std::printf("params=%zu sim_answer_ms=%.0f (inside wall_ms, not in floor_wall_ms)\n", count,
-                answerMs);
+    // The device builds each reply while halyard-cli, or the session sink,
+    // waits for it; the prebuilt floor's bodies are ready beforehand.
+    std::size_t bodyBytes = 0;
+    for (const std::string& body : bodies) bodyBytes += body.size();
+    std::printf(
+        "params=%zu sim_answer_ms=%.0f bodies_mb=%.1f (the answer time is in wall_ms and "
+        "floor_wall_ms, not in prebuilt_floor_ms)\n",
+        count, answerMs, static_cast<double>(bodyBytes) / (1024.0 * 1024.0));
     for (const char* format : {"csv", "json"}) {
-        std::vector<double> walls, peaks, floors;
+        std::vector<double> walls, peaks, floors, prebuilt;
         bool ok = true;
         for (int run = 0; run < Repeats() && ok; ++run) {
             const ProcessRun cli = RunQuiet({bench::SiblingProgram("halyard-cli"), "get", "Gateway",
                                              bench::kHosts, "--format", format, "--loopback-only"});
-            const ProcessRun floor = MeasureFloor(bodies);
-            ok = cli.ok && floor.ok;
+            const ProcessRun floor = MeasureFloor(acsPort, crPort);
+            const ProcessRun lower = MeasurePrebuiltFloor(bodies);
+            ok = cli.ok && floor.ok && lower.ok;
             walls.push_back(cli.wallMs);
             peaks.push_back(cli.peakRssMb);
             floors.push_back(floor.wallMs);
+            prebuilt.push_back(lower.wallMs);
         }
         if (!ok) {
             std::printf("params=%zu format=%s failed\n", count, format);
@@ -173,8 +232,9 @@ void MeasureCount(std::size_t count) {
         const double wall = Median(walls), floor = Median(floors);
         std::printf(
             "params=%zu format=%s wall_ms=%.0f peak_rss_mb=%.1f floor_wall_ms=%.0f "
-            "ratio=%.2f\n",
-            count, format, wall, Median(peaks), floor, floor > 0 ? wall / floor : 0.0);
+            "ratio=%.2f prebuilt_floor_ms=%.0f\n",
+            count, format, wall, Median(peaks), floor, floor > 0 ? wall / floor : 0.0,
+            Median(prebuilt));
         std::fflush(stdout);
     }
     ::kill(sim, SIGTERM);
@@ -184,6 +244,11 @@ void MeasureCount(std::size_t count) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 4 && std::strcmp(argv[1], "--measure") == 0) return RunMeasured(argv[2], argv + 3);
+    if (argc == 4 && std::strcmp(argv[1], "--sink-session") == 0) {
+        return bench::RunSessionSink(static_cast<std::uint16_t>(std::atoi(argv[2])),
+                                     static_cast<std::uint16_t>(std::atoi(argv[3])));
+    }
     if (argc == 3 && std::strcmp(argv[1], "--sink") == 0) {
         return RunSink(static_cast<std::uint16_t>(std::atoi(argv[2])));
     }
