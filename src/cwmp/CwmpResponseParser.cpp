@@ -10,8 +10,10 @@
 #include <utility>
 
 #include "cwmp/CwmpTags.h"
+#include "cwmp/ListSlices.h"
 #include "cwmp/NameFilter.h"
 #include "cwmp/RpcReplyReader.h"
+#include "cwmp/StagedRows.h"
 #include "cwmp/XmlQueries.h"
 #include "util/AsciiCase.h"
 
@@ -152,6 +154,9 @@ Child ClassifyChild(const char* name) {
 }
 
 // The working state of one parseResponse call and the rules for each child.
+// `Rows` and `Types` are the table's editor and the type map's writer, or
+// StagedRows for both when a reply is read in slices.
+template <class Rows, class Types>
 class ReplyReader {
   public:
     ReplyReader(std::string_view body, SessionState& state)
@@ -164,8 +169,7 @@ class ReplyReader {
     // run of elements alongside the table. Tells whether anything below the
     // element may be another element of the list (`tagName`): a child of
     // that name, or a child with children of its own.
-    bool readElement(pugi::xml_node element, const char* tagName, ResultsTable::Editor& rows,
-                     ParameterTypes::Writer& types) {
+    bool readElement(pugi::xml_node element, const char* tagName, Rows& rows, Types& types) {
         types_ = &types;
         currentRow_.reset();
         bool mayHoldMore = false;
@@ -187,8 +191,7 @@ class ReplyReader {
     // Starts loading what reading `element` will look up (the type map only
     // for a values reply), when its first child is a Name in one piece of text.
     // The name's hash is kept for when the element is read.
-    void prefetch(pugi::xml_node element, const ResultsTable::Editor& rows,
-                  const ParameterTypes::Writer& types, bool values) {
+    void prefetch(pugi::xml_node element, const Rows& rows, const Types& types, bool values) {
         const pugi::xml_node name = element.first_child();
         if (ClassifyChild(name.name()) != Child::Name || !IsNull(name.first_child())) return;
         const std::string_view text = name.value();
@@ -201,8 +204,7 @@ class ReplyReader {
   private:
     bool transferRowsApply() const { return state_.transferCompleted || state_.uploadCompleted; }
 
-    void readChild(Child kind, pugi::xml_node child, pugi::xml_node grandchild,
-                   ResultsTable::Editor& rows) {
+    void readChild(Child kind, pugi::xml_node child, pugi::xml_node grandchild, Rows& rows) {
         switch (kind) {
             case Child::Name:
                 return readName(TextContent(child, grandchild, nameScratch_), rows);
@@ -229,7 +231,7 @@ class ReplyReader {
 
     std::string_view text(pugi::xml_node node) { return TextContent(node, scratch_); }
 
-    void readName(std::string_view name, ResultsTable::Editor& rows) {
+    void readName(std::string_view name, Rows& rows) {
         // The branch asked for is no row of its own; a single parameter
         // asked for by its full name is the one row wanted.
         if (pathIsBranch_ && EqualsIgnoreAsciiCase(name, state_.parameterPath)) return;
@@ -257,11 +259,11 @@ class ReplyReader {
     // A Writable or Value before the element's accepted Name has no row to
     // change (testing for a name, not for an empty one, keeps it from reaching
     // a row whose reported name was empty).
-    void readWritable(std::string_view text, ResultsTable::Editor& rows) {
+    void readWritable(std::string_view text, Rows& rows) {
         if (currentRow_ && ReadsAsTrue(text)) rows.setWritable(*currentRow_);
     }
 
-    void readValue(pugi::xml_node value, std::string_view text, ResultsTable::Editor& rows) {
+    void readValue(pugi::xml_node value, std::string_view text, Rows& rows) {
         if (!currentRow_) return;
         rows.setValue(*currentRow_, text);
         const std::string_view type = value.attribute("xsi:type").value();
@@ -272,7 +274,7 @@ class ReplyReader {
         }
     }
 
-    void appendFaultStructRows(ResultsTable::Editor& rows) {
+    void appendFaultStructRows(Rows& rows) {
         const std::string_view code = CutFromBody(body_, "<FaultCode>");
         const std::string_view faultString = CutFromBody(body_, "<FaultString>");
         rows.appendRow(kFaultStructCodeRow, code);
@@ -282,7 +284,7 @@ class ReplyReader {
         }
     }
 
-    void appendTimeRows(Child kind, std::string_view time, ResultsTable::Editor& rows) {
+    void appendTimeRows(Child kind, std::string_view time, Rows& rows) {
         const std::string_view field = kind == Child::StartTime ? "StartTime" : "CompleteTime";
         std::optional<std::size_t> last;
         if (state_.transferCompleted) {
@@ -303,7 +305,7 @@ class ReplyReader {
 
     std::string_view body_;
     SessionState& state_;
-    ParameterTypes::Writer* types_ = nullptr;
+    Types* types_ = nullptr;
     const NameFilter filter_;
     const bool pathIsBranch_;
     std::string faultCode_;                  // kept across all elements of the reply
@@ -444,15 +446,85 @@ void CwmpResponseParser::parseResponse(std::string&& body, SessionState& state) 
     }
     const std::string tagName = ChooseElementList(body, state);
     if (tagName.empty()) return;
+    if (body.size() >= sliceFrom_ && (tagName == kNamesList || tagName == kValuesList) &&
+        readInSlices(body, tagName, state)) {
+        return;
+    }
     pugi::xml_document document;
     if (!LoadDocumentInPlace(document, body, kReplyParseOptions)) return;
     readElements(document, body.size(), {}, tagName, state);
 }
 
+bool CwmpResponseParser::readInSlices(const std::string& body, const std::string& tagName,
+                                      SessionState& state) {
+    const std::vector<ListSlice> slices = PlanListSlices(body, tagName, sliceBytes_);
+    if (slices.empty()) return false;
+    StagedRows staged(body);
+    ReplyReader<StagedRows, StagedRows> reader({}, state);
+    pugi::xml_document document;
+    std::string copy;
+    for (const ListSlice& slice : slices) {
+        if (stopped()) return true;
+        // Parsed in a copy, so that the body stays whole for reading it as
+        // one document should a slice not be well formed after all.
+        copy.assign(body, slice.begin, slice.end - slice.begin);
+        staged.readingCopy(copy, slice.begin);
+        if (!document.load_buffer_inplace(copy.data(), copy.size(),
+                                          kReplyParseOptions | pugi::parse_fragment,
+                                          pugi::encoding_utf8)) {
+            return false;
+        }
+        ElementsByTagName elements(document, tagName.c_str());
+        ElementQueue queue(elements, elements.next(), 0);
+        while (!IsNull(queue.current())) {
+            queue.advance(reader.readElement(queue.current(), tagName.c_str(), staged, staged));
+        }
+    }
+    applyStaged(staged, tagName == kValuesList);
+    return true;
+}
+
+namespace {
+void ApplyStagedRow(const StagedRows::Row& staged, ResultsTable::Editor& rows,
+                    ParameterTypes::Writer& types) {
+    const std::size_t row = staged.appended ? rows.appendRow(staged.nameText())
+                                            : rows.findOrAppendRow(staged.nameText(), staged.hash);
+    if (staged.writable) rows.setWritable(row);
+    if (staged.hasValue) rows.setValue(row, staged.valueText());
+    if (staged.hasType) types.set(staged.nameText(), staged.typeText(), staged.hash);
+}
+}  // namespace
+
+void CwmpResponseParser::applyStaged(const StagedRows& staged, bool valuesList) {
+    const std::vector<StagedRows::Row>& rows = staged.rows();
+    results_.edit([&](ResultsTable::Editor& table) {
+        if (!valuesList || table.rowCount() == 0) table.reserve(rows.size());
+    });
+    if (valuesList) types_.reserve(rows.size());
+    const std::size_t ahead = rows.size() >= kPrefetchFrom ? kPrefetchAhead : 0;
+    bool stop = false;
+    for (std::size_t at = 0; at < rows.size() && !stop;) {
+        // Table before map, always: the only place that holds both locks.
+        results_.edit([&](ResultsTable::Editor& table) {
+            if ((stop = stopped())) return;
+            types_.edit([&](ParameterTypes::Writer& types) {
+                for (const std::size_t end = std::min(rows.size(), at + kElementsPerEdit); at < end;
+                     ++at) {
+                    if (ahead > 0 && at + ahead < rows.size()) {
+                        table.prefetchRow(rows[at + ahead].hash);
+                        if (valuesList) types.prefetch(rows[at + ahead].hash);
+                    }
+                    ApplyStagedRow(rows[at], table, types);
+                }
+            });
+        });
+    }
+}
+
 void CwmpResponseParser::readElements(const pugi::xml_document& document, std::size_t bodySize,
                                       std::string_view rawBody, const std::string& tagName,
                                       SessionState& state) {
-    ReplyReader reader(rawBody, state);
+    ReplyReader<ResultsTable::Editor, ParameterTypes::Writer> reader(rawBody, state);
     ElementsByTagName elements(document, tagName.c_str());
     pugi::xml_node element = elements.next();
     if (IsNull(element)) return;

@@ -15,6 +15,8 @@ class xml_document;
 
 namespace halyard {
 
+class StagedRows;
+
 // Reads one device reply into what the operator sees: rows of the results
 // table (names, values, writable marks, transfer results), the xsi:type of
 // every value shown into `types`, and a CWMP fault into state.resultMessage.
@@ -31,6 +33,15 @@ class CwmpResponseParser : public ResponseHandler {
     void parseResponse(const std::string& body, SessionState& state) override;
     void parseResponse(std::string&& body, SessionState& state) override;
 
+    // A names or values list in a body of `fromBytes` or more, when laid out
+    // as devices send it, is parsed a slice of about `sliceBytes` at a time
+    // instead of as one document tree; the rows are the same. Tests make
+    // both small to read small replies that way.
+    void readListsInSlices(std::size_t fromBytes, std::size_t sliceBytes) {
+        sliceFrom_ = fromBytes;
+        sliceBytes_ = sliceBytes;
+    }
+
   private:
     // The replies the element lists do not cover: attributes and methods.
     void readOtherReply(const std::string& body, SessionState& state);
@@ -39,9 +50,19 @@ class CwmpResponseParser : public ResponseHandler {
     void readElements(const pugi::xml_document& document, std::size_t bodySize,
                       std::string_view rawBody, const std::string& tagName, SessionState& state);
 
+    // Reads the list `tagName` of `body` slice by slice; false, having
+    // changed nothing, when it cannot be read that way.
+    bool readInSlices(const std::string& body, const std::string& tagName, SessionState& state);
+    // Adds what was read in slices to the table and the type map, unless
+    // the operator stops the run meanwhile.
+    void applyStaged(const StagedRows& staged, bool valuesList);
+    bool stopped() const { return stopRequested_ && stopRequested_(); }
+
     ResultsTable& results_;
     ParameterTypes& types_;
     const std::function<bool()> stopRequested_;
+    std::size_t sliceFrom_ = 1024 * 1024;
+    std::size_t sliceBytes_ = 256 * 1024;
 };
 
 }  // namespace halyard

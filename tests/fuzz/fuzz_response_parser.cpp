@@ -1,15 +1,46 @@
 // The CWMP response parser on any body. The first byte chooses the session's
 // reply flags (which element list is read, or an attributes or methods
 // reply), the second the path and filter;
-// the rest is the body as the device posted it.
+// the rest is the body as the device posted it. A large list may be read in
+// slices: read both ways, the body must give the same rows, types and
+// message.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "cwmp/CwmpResponseParser.h"
 #include "cwmp/ParameterTypes.h"
 #include "cwmp/SessionState.h"
 #include "results/ResultsTable.h"
+
+namespace {
+
+struct Reading {
+    std::vector<halyard::ResultRow> rows;
+    std::vector<std::string> types;
+    std::string message;
+    bool operator==(const Reading&) const = default;
+};
+
+// `body` handed over as the session does, read in slices of `sliceBytes`
+// from `fromBytes` on.
+Reading ReadOnce(const std::string& body, halyard::SessionState state, std::size_t fromBytes,
+                 std::size_t sliceBytes) {
+    using namespace halyard;
+    ResultsTable results;
+    ParameterTypes types;
+    CwmpResponseParser parser(results, types);
+    parser.readListsInSlices(fromBytes, sliceBytes);
+    parser.parseResponse(std::string(body), state);
+    Reading reading{results.rows(), {}, state.resultMessage};
+    for (const ResultRow& row : reading.rows)
+        reading.types.push_back(types.find(row.name).value_or("-"));
+    return reading;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace halyard;
@@ -29,10 +60,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (flags & 0x40) state.reply = ReplyKind::Attributes;
     if (flags & 0x80) state.reply = ReplyKind::RpcMethods;
 
+    const std::string body(reinterpret_cast<const char*>(data) + 2, size - 2);
+    const std::size_t never = std::numeric_limits<std::size_t>::max();
+    if (ReadOnce(body, state, never, never) != ReadOnce(body, state, 0, 1 + (shape >> 4) * 64)) {
+        __builtin_trap();
+    }
+
     ResultsTable results;
     ParameterTypes types;
     CwmpResponseParser parser(results, types);
-    const std::string body(reinterpret_cast<const char*>(data) + 2, size - 2);
     parser.parseResponse(body, state);
     // A second reply of the same session: rows found again, values replaced.
     if (flags & 0x20) parser.parseResponse(body, state);
