@@ -437,6 +437,11 @@ void CwmpResponseParser::readOtherReply(const std::string& body, SessionState& s
 }
 
 void CwmpResponseParser::parseResponse(std::string&& body, SessionState& state) {
+    parseResponse(std::move(body), state, [] {});
+}
+
+void CwmpResponseParser::parseResponse(std::string&& body, SessionState& state,
+                                       const std::function<void()>& release) {
     // Transfer rows are cut from the raw body while reading, and a fault's
     // refused parameters after it; only when neither can be is the body free
     // to be parsed where it lies.
@@ -450,6 +455,7 @@ void CwmpResponseParser::parseResponse(std::string&& body, SessionState& state) 
         readInSlices(body, tagName, state)) {
         return;
     }
+    release();
     pugi::xml_document document;
     if (!LoadDocumentInPlace(document, body, kReplyParseOptions)) return;
     readElements(document, body.size(), {}, tagName, state);

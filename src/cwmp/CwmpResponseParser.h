@@ -32,6 +32,10 @@ class CwmpResponseParser : public ResponseHandler {
 
     void parseResponse(const std::string& body, SessionState& state) override;
     void parseResponse(std::string&& body, SessionState& state) override;
+    // A large list is read without overwriting the body, so `release` is
+    // only called when the body is to be parsed where it lies after all.
+    void parseResponse(std::string&& body, SessionState& state,
+                       const std::function<void()>& release) override;
 
     // A names or values list in a body of `fromBytes` or more, when laid out
     // as devices send it, is parsed a slice of about `sliceBytes` at a time

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "cwmp/SessionState.h"
 
@@ -17,6 +19,13 @@ class ResponseHandler {
     // where it lies instead of copied.
     virtual void parseResponse(std::string&& body, SessionState& state) {
         parseResponse(static_cast<const std::string&>(body), state);
+    }
+    // The same while someone else still reads `body`: it may be overwritten
+    // only once `release` has returned.
+    virtual void parseResponse(std::string&& body, SessionState& state,
+                               const std::function<void()>& release) {
+        release();
+        parseResponse(std::move(body), state);
     }
 };
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "cwmp/CwmpComposer.h"
@@ -23,6 +25,33 @@ namespace halyard {
 namespace {
 
 constexpr const char* kXmlContentType = "text/xml; charset=utf-8";
+
+// A reply from this size on is written to the operation log on a thread of
+// its own while it is read; a smaller one costs less than the thread.
+constexpr std::size_t kConcurrentLogFrom = 1024 * 1024;
+
+// Writes a body to the operation log on a thread of its own; waited for
+// before the body may change or go, at the latest when this goes.
+class ConcurrentXmlLog {
+  public:
+    ConcurrentXmlLog(SessionLogs& logs, const std::string& body) {
+        try {
+            writer_ = std::thread([&logs, &body] { logs.writeOperationXml(body); });
+        } catch (const std::system_error&) {
+            logs.writeOperationXml(body);
+        }
+    }
+    ~ConcurrentXmlLog() { wait(); }
+    ConcurrentXmlLog(const ConcurrentXmlLog&) = delete;
+    ConcurrentXmlLog& operator=(const ConcurrentXmlLog&) = delete;
+
+    void wait() {
+        if (writer_.joinable()) writer_.join();
+    }
+
+  private:
+    std::thread writer_;
+};
 
 // The text between `open` and the next "<" (empty when `open` is absent).
 std::string TextAfter(const std::string& body, std::string_view open) {
@@ -346,16 +375,24 @@ void AcsSession::handlePost(HttpRequest& request) {
     state_.cwmpPrefix = tags.prefix;
     const Reply reply = classify(body, tags);
     log("\tReceiving Post message from: " + address);
-    logs_.writeOperationXml(body);
-    if (state_.informReceived) {
-        noteInform(body);
-        return;
+    const bool parsed = !state_.informReceived && state_.deviceRequest.empty();
+    if (parsed && body.size() >= kConcurrentLogFrom) {
+        // Written while it is read, on two cores at once: both only read the
+        // body until the parser would take it apart.
+        ConcurrentXmlLog logging(logs_, body);
+        parser_.parseResponse(std::move(body), state_, [&logging] { logging.wait(); });
+    } else {
+        logs_.writeOperationXml(body);
+        if (state_.informReceived) {
+            noteInform(body);
+            return;
+        }
+        if (!state_.deviceRequest.empty()) return;
+        // Last use of the body: the parser may take it apart.
+        parser_.parseResponse(std::move(body), state_);
     }
-    if (!state_.deviceRequest.empty()) return;
-    // Last use of the body: the parser may take it apart. Freed here, not
-    // with the request after the next message has gone out: the device's
-    // next reply may then already be coming in.
-    parser_.parseResponse(std::move(body), state_);
+    // Freed here, not with the request after the next message has gone out:
+    // the device's next reply may then already be coming in.
     std::string().swap(body);
     if (reply == Reply::Names && state_.readingByName) takeValueNames();
 }

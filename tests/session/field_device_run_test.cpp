@@ -383,3 +383,45 @@ TEST_F(TransferRun, OwnTransferReportedAsFailedIsTheRunsFault) {
 
 }  // namespace
 }  // namespace halyard
+
+namespace halyard {
+namespace {
+
+// Replies of megabytes are logged while they are read: each still stands in
+// the operation log as one line, whole and in its place, and every row is
+// read, whether the reply is read in slices or as one document.
+TEST_F(FieldDeviceRun, LargeRepliesAreLoggedWholeInTheirPlaceAndReadWhole) {
+    constexpr int kHosts = 10000;
+    auto observer = std::make_shared<RecordingObserver>();
+    auto run = makeRun();
+    startRead(*run, observer);
+    ScriptedDevice device(acsUrl());
+    openSession(device);
+    const std::string names = NamesReply(kHosts, "1");
+    // A comment keeps the values from being read in slices: that reply is
+    // taken apart where it lies, once its line has been written.
+    std::string values = ValuesReply(1, kHosts);
+    values.insert(values.find("<ParameterValueStruct>"), "<!-- hosts -->");
+    ASSERT_GT(names.size(), 1024u * 1024u);
+    ASSERT_GT(values.size(), 1024u * 1024u);
+    EXPECT_EQ(device.post(names).status, 200);
+    EXPECT_EQ(device.post(values).status, 204);
+    finish(*run);
+
+    EXPECT_EQ(valueRows(), expectedRows(kHosts, " W"));
+    const std::string log = operationLog();
+    for (const auto& [body, next] : {std::pair{names, "Sending ACS Get Parameter Values request"},
+                                     std::pair{values, "Sending ACS Close Session message"}}) {
+        const std::size_t at = log.find(body);
+        ASSERT_NE(at, std::string::npos);
+        const std::size_t lineStart = log.rfind("\r\n", at) + 2;
+        EXPECT_EQ(log.compare(lineStart, 1, "\t"), 0);
+        EXPECT_EQ(log.find("\r\n", lineStart), at + body.size());
+        const std::size_t nextLine = at + body.size() + 2;
+        EXPECT_NE(log.substr(nextLine, log.find("\r\n", nextLine) - nextLine).find(next),
+                  std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace halyard
