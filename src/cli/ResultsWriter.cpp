@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -127,13 +128,16 @@ void WriteJson(std::ostream& out, const ResultsTable& table, const ParameterType
     ChunkedOutput chunked(out);
     std::string& text = chunked.text();
     bool first = true;
+    // Taken under the table's lock, the order every holder of both keeps.
+    std::optional<ParameterTypes::OrderedReader> typeOf;
     table.forEachRow([&](std::string_view name, std::string_view value, bool writable) {
+        if (!typeOf) typeOf.emplace(types);
         const std::size_t begin = text.size();
         text += first ? "[\n  {\n    \"name\": " : ",\n  {\n    \"name\": ";
         first = false;
         AppendJsonString(text, name);
         text += ",\n    \"type\": ";
-        AppendJsonString(text, types.find(name).value_or(""));
+        AppendJsonString(text, typeOf->find(name));
         text += ",\n    \"value\": ";
         AppendJsonString(text, value);
         text += ",\n    \"writable\": ";

@@ -44,6 +44,8 @@ class ParameterTypes {
         return entries_.size();
     }
 
+    class OrderedReader;
+
     // Runs change(Writer&) with the map locked once, so a reply that sets
     // many types pays for one lock per run of them, not one per name.
     template <class Change>
@@ -84,6 +86,34 @@ class ParameterTypes {
     std::deque<TypeText> typeTexts_;
     std::vector<std::uint32_t> freeTypes_;
     std::unordered_map<std::string_view, std::uint32_t> typeNumbers_;
+};
+
+// Finds types with the map locked for as long as it lives, for a caller that
+// asks for many: names asked for in the order their types were first set (as
+// the rows of a read come) cost a comparison each instead of a lookup. Like
+// every holder of both locks, take the table's first.
+class ParameterTypes::OrderedReader {
+  public:
+    explicit OrderedReader(const ParameterTypes& types) : types_(types), lock_(types.mutex_) {}
+
+    // The type of `name`; empty when it has none. Valid while this lives.
+    std::string_view find(std::string_view name) {
+        const auto& entries = types_.entries_;
+        if (next_ < entries.size() && entries[next_].name == name) {
+            return types_.typeTexts_[entries[next_++].type].text;
+        }
+        if (types_.slots_.empty()) return {};
+        const auto hash = static_cast<std::uint32_t>(HashIgnoreAsciiCase(name));
+        const Slot& slot = types_.slots_[types_.probeLocked(name, hash)];
+        if (slot.entry == kFree) return {};
+        next_ = slot.entry + 1;
+        return types_.typeTexts_[entries[slot.entry].type].text;
+    }
+
+  private:
+    const ParameterTypes& types_;
+    std::unique_lock<std::mutex> lock_;
+    std::size_t next_ = 0;
 };
 
 // The map as seen from inside ParameterTypes::edit; valid only there.

@@ -2,6 +2,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cwmp/ParameterTypes.h"
 
@@ -57,6 +59,20 @@ TEST(ParameterTypes, LongNamesAndTypes) {
     EXPECT_EQ(types.find(longName), longType);
     EXPECT_EQ(types.find(longName.substr(1)), std::nullopt);
     EXPECT_EQ(types.find("short"), "x");
+}
+
+// Asked in the order the types were set, out of it, for names without a
+// type, in other letter case: the ordered reader answers as find() does.
+TEST(ParameterTypes, OrderedReaderAnswersAsFindDoes) {
+    ParameterTypes types;
+    for (int i = 0; i < 50; ++i) types.set("N." + std::to_string(i), "t" + std::to_string(i));
+    types.set("N.3", "changed");
+    const std::vector<std::pair<std::string, std::string>> asked = {
+        {"N.0", "t0"},   {"N.1", "t1"},   {"Object.", ""}, {"N.2", "t2"}, {"N.3", "changed"},
+        {"N.40", "t40"}, {"N.41", "t41"}, {"N.5", "t5"},   {"n.6", ""},   {"N.6", "t6"},
+        {"N.49", "t49"}, {"N.50", ""},    {"N.0", "t0"},   {"N.1", "t1"}};
+    ParameterTypes::OrderedReader reader(types);
+    for (const auto& [name, type] : asked) EXPECT_EQ(reader.find(name), type) << name;
 }
 
 }  // namespace
