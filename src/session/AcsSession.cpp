@@ -288,6 +288,9 @@ void AcsSession::run() {
 }
 
 bool AcsSession::handleRequest(HttpRequest& request) {
+    // A names reply still being read is done first: what follows may look
+    // at its rows.
+    const bool namesRead = background_.finish(state_);
     if (request.refusedBody) return handleRefusedBody(request);
     if (!authenticated_ && !trustedPeers_.contains(request.remoteAddress)) {
         if (!checkBasicAuthorization(request)) {
@@ -302,6 +305,7 @@ bool AcsSession::handleRequest(HttpRequest& request) {
         return false;
     }
     if (request.method == "POST") {
+        if (namesRead && rowsPastLimit(request)) return false;
         if (const std::string passed = limitPassedBy(request); !passed.empty()) {
             return stopAtLimit(request, passed);
         }
@@ -309,14 +313,21 @@ bool AcsSession::handleRequest(HttpRequest& request) {
             channel_.trustPeer(request.remoteAddress);
         }
         handlePost(request);
-        if (results_.rowCount() > limits_.maxRows) {
-            return stopAtLimit(request, "Error: The device sent more than " +
-                                            GroupedNumber(limits_.maxRows) +
-                                            " parameters; the session was stopped.");
-        }
+        if (rowsPastLimit(request)) return false;
         return decideAfterPost(request);
     }
     return handleOtherVerb(request);
+}
+
+bool AcsSession::rowsPastLimit(const HttpRequest& request) {
+    if (results_.rowCount() <= limits_.maxRows) return false;
+    stopAtLimit(request, rowLimitMessage());
+    return true;
+}
+
+std::string AcsSession::rowLimitMessage() const {
+    return "Error: The device sent more than " + GroupedNumber(limits_.maxRows) +
+           " parameters; the session was stopped.";
 }
 
 bool AcsSession::checkBasicAuthorization(const HttpRequest& request) {
@@ -376,6 +387,13 @@ void AcsSession::handlePost(HttpRequest& request) {
     const Reply reply = classify(body, tags);
     log("\tReceiving Post message from: " + address);
     const bool parsed = !state_.informReceived && state_.deviceRequest.empty();
+    if (parsed && body.size() >= kConcurrentLogFrom && reply == Reply::Names &&
+        !state_.readingByName) {
+        // The values request that follows does not depend on these rows:
+        // the device builds its reply while they are read.
+        background_.start(logs_, parser_, std::move(body), state_);
+        return;
+    }
     if (parsed && body.size() >= kConcurrentLogFrom) {
         // Written while it is read, on two cores at once: both only read the
         // body until the parser would take it apart.
@@ -646,6 +664,10 @@ bool AcsSession::handleOtherVerb(const HttpRequest& request) {
 }
 
 void AcsSession::finish() {
+    // A names reply read after the device went still counts against the limit.
+    if (background_.finish(state_) && results_.rowCount() > limits_.maxRows) {
+        endWithError(rowLimitMessage());
+    }
     // Closed before anything is shown, so that a device coming back while the
     // operator reads the result is turned away at once, not left hanging. The
     // last reply (the 204 closing the session) still goes out first.

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "cwmp/SessionState.h"
+#include "session/BackgroundParse.h"
 #include "session/LoginThrottle.h"
 #include "session/RequestChannel.h"
 #include "session/RunLimits.h"
@@ -51,6 +52,9 @@ class AcsSession {
     void noteInform(const std::string& body);
     void noteDataModelRoot(const std::string& body);
     void takeValueNames();
+    // True when the rows passed the limit; the run is then ended with `request`.
+    bool rowsPastLimit(const HttpRequest& request);
+    std::string rowLimitMessage() const;
     bool handleRefusedBody(const HttpRequest& request);
     void refuseLogin(const HttpRequest& request);
     void logSlowedLogins();
@@ -90,6 +94,9 @@ class AcsSession {
     bool wrongCredentials_ = false;  // set by checkBasicAuthorization
     std::size_t postsServed_ = 0;
     std::uint64_t bodyBytesServed_ = 0;
+    // Last, so that a reply still being read is waited for before the rest
+    // of the session goes.
+    BackgroundParse background_;
 };
 
 }  // namespace halyard

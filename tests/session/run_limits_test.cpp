@@ -48,6 +48,15 @@ TEST_F(RunLimitsTest, TheRunEndsAtEachBound) {
          },
          "Error: The device sent more than 5 parameters; the session was stopped.",
          6},
+        // Read while the device builds its next reply: the bound is found
+        // when that reply comes.
+        {"parameters of a names reply of megabytes",
+         {100, 5, 1u << 30},
+         [] {
+             return std::vector<std::string>{"", NamesReply(1, 12000), ""};
+         },
+         "Error: The device sent more than 5 parameters; the session was stopped.",
+         12000},
         {"messages",
          {4, 100, 1u << 30},
          [&] {

@@ -1,0 +1,56 @@
+#include "session/BackgroundParse.h"
+
+#include <future>
+#include <system_error>
+#include <utility>
+
+#include "cwmp/ResponseHandler.h"
+#include "session/SessionLogs.h"
+
+namespace halyard {
+
+BackgroundParse::~BackgroundParse() {
+    if (reading_.joinable()) reading_.join();
+}
+
+void BackgroundParse::start(SessionLogs& logs, ResponseHandler& parser, std::string&& body,
+                            SessionState& state) {
+    finish(state);
+    body_ = std::move(body);
+    state_ = state;
+    resultBefore_ = state.resultMessage;
+    std::promise<void> logged;
+    const std::shared_future<void> lineWritten = logged.get_future().share();
+    try {
+        reading_ = std::thread([this, &parser, lineWritten] {
+            try {
+                // The body may be taken apart only once its line is written.
+                parser.parseResponse(std::move(body_), state_,
+                                     [&lineWritten] { lineWritten.wait(); });
+            } catch (...) {
+                error_ = std::current_exception();
+            }
+            lineWritten.wait();
+            std::string().swap(body_);
+        });
+    } catch (const std::system_error&) {
+        logs.writeOperationXml(body_);
+        parser.parseResponse(std::move(body_), state);
+        std::string().swap(body_);
+        return;
+    }
+    logs.writeOperationXml(body_);
+    logged.set_value();
+}
+
+bool BackgroundParse::finish(SessionState& state) {
+    if (!reading_.joinable()) return false;
+    reading_.join();
+    if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+    if (state_.resultMessage != resultBefore_) {
+        state.setResult(state_.resultKind, state_.resultMessage);
+    }
+    return true;
+}
+
+}  // namespace halyard
