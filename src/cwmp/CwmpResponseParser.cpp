@@ -485,6 +485,12 @@ bool CwmpResponseParser::readInSlices(const std::string& body, const std::string
         while (!IsNull(queue.current())) {
             queue.advance(reader.readElement(queue.current(), tagName.c_str(), staged, staged));
         }
+        if (&slice == &slices.front() && slices.size() > 1) {
+            // The first slice tells about how many rows the list holds.
+            const std::size_t listBytes = slices.back().end - slice.begin;
+            const std::size_t sliceBytes = std::max<std::size_t>(slice.end - slice.begin, 1);
+            staged.reserve(staged.rows().size() * (listBytes / sliceBytes + 1) + 16);
+        }
     }
     applyStaged(staged, tagName == kValuesList);
     return true;

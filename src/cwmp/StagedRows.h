@@ -67,6 +67,9 @@ class StagedRows {
     void set(std::string_view name, std::string_view type, std::size_t) { set(name, type); }
     void prefetch(std::size_t) const {}
 
+    // Room for `count` rows in all, so that a large reply is not copied
+    // again and again as it grows.
+    void reserve(std::size_t count) { rows_.reserve(count); }
     const std::vector<Row>& rows() const { return rows_; }
     void clear();
 

@@ -313,7 +313,8 @@ bool AcsSession::handleRequest(HttpRequest& request) {
             channel_.trustPeer(request.remoteAddress);
         }
         handlePost(request);
-        if (rowsPastLimit(request)) return false;
+        // Rows still being read are counted when the next request comes.
+        if (!background_.reading() && rowsPastLimit(request)) return false;
         return decideAfterPost(request);
     }
     return handleOtherVerb(request);

@@ -30,6 +30,7 @@ class BackgroundParse {
     // Waits for a reply being read; a result it set is passed on to `state`,
     // and what it threw is thrown here. Whether there was one.
     bool finish(SessionState& state);
+    bool reading() const { return reading_.joinable(); }
 
   private:
     std::thread reading_;
