@@ -194,6 +194,7 @@ SessionLogs::~SessionLogs() {
         std::lock_guard run(runMutex_);
         runsHere_ = 0;
         releaseLocked();
+        if (deleting_.joinable()) deleting_.join();
     }
     closeLocked(connection_);
     closeLocked(operation_);
@@ -245,13 +246,15 @@ SessionLogs::RunStart SessionLogs::beginRun() {
     }
     inRun_ = true;
     ++runsHere_;
+    std::vector<std::filesystem::path> aside;
     for (LogFile* log : {&connection_, &operation_}) {
         std::lock_guard lock(log->mutex);
         closeLocked(*log);
         if (lockFd_ < 0) continue;
-        std::string error = startLocked(*log);
+        std::string error = startLocked(*log, aside);
         if (start.unwritable.empty()) start.unwritable = std::move(error);
     }
+    deleteLater(std::move(aside));
     if (!start.unwritable.empty()) {
         // Kept beside the holder's process id, for a later reader of the logs.
         if (lockFd_ >= 0) {
@@ -269,11 +272,37 @@ SessionLogs::RunStart SessionLogs::beginRun() {
 // Empties the log and opens it for the run: a fresh file, made here so that
 // nothing put at its name beforehand is written through; in a folder we may
 // not change, the old file itself, emptied.
-std::string SessionLogs::startLocked(LogFile& log) {
+std::string SessionLogs::startLocked(LogFile& log, std::vector<std::filesystem::path>& aside) {
     log.written = 0;
-    const bool removed = ::unlink(log.path.c_str()) == 0 || errno == ENOENT;
+    // A file (or link, which stays a link) is moved aside and deleted later;
+    // anything else is left to the deletion here, which a folder refuses.
+    std::filesystem::path old = log.path;
+    old += ".old";
+    struct stat status {};
+    bool removed = false;
+    if (::lstat(log.path.c_str(), &status) != 0 && errno == ENOENT) {
+        removed = true;
+    } else if (!S_ISDIR(status.st_mode) && ::rename(log.path.c_str(), old.c_str()) == 0) {
+        removed = true;
+        aside.push_back(std::move(old));
+    } else {
+        removed = ::unlink(log.path.c_str()) == 0 || errno == ENOENT;
+    }
     log.fd = OpenLogFile(log.path, removed ? O_CREAT | O_EXCL : O_TRUNC);
     return log.fd < 0 ? ErrorText(errno) : std::string();
+}
+
+void SessionLogs::deleteLater(std::vector<std::filesystem::path> files) {
+    if (deleting_.joinable()) deleting_.join();
+    if (files.empty()) return;
+    const auto remove = [](const std::vector<std::filesystem::path>& paths) {
+        for (const auto& path : paths) ::unlink(path.c_str());
+    };
+    try {
+        deleting_ = std::thread(remove, files);
+    } catch (const std::system_error&) {
+        remove(files);
+    }
 }
 
 // A run stopped in the window may still be finishing when the next one has

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 namespace halyard {
 
@@ -86,8 +88,10 @@ class SessionLogs {
     bool writeLine(LogFile& log, std::string_view prefix, Produce&& produce);
     bool openLocked(LogFile& log);
     void closeLocked(LogFile& log);
-    std::string startLocked(LogFile& log);
-    void releaseLocked();  // runMutex_ held
+    // `aside` gets the last run's log, moved out of the way to be deleted.
+    std::string startLocked(LogFile& log, std::vector<std::filesystem::path>& aside);
+    void deleteLater(std::vector<std::filesystem::path> files);  // runMutex_ held
+    void releaseLocked();                                        // runMutex_ held
 
     std::filesystem::path folder_;
     std::uint64_t limitBytes_;
@@ -99,6 +103,9 @@ class SessionLogs {
     // Between beginRun and endRun: a log that could not be opened stays
     // closed instead of being opened anew for every line.
     std::atomic<bool> inRun_{false};
+    // Deletes the last run's logs: freeing a log of many megabytes takes
+    // milliseconds a starting run need not wait for.
+    std::thread deleting_;
 };
 
 // Formats one line as the logs write it, at the given local time. Exposed for

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "../support/TempFolder.h"
 #include "session/SessionLogs.h"
@@ -129,6 +131,31 @@ TEST(SessionLogsRun, LogsThatCannotBeWrittenAreSaidOnce) {
     EXPECT_FALSE(logs.writeOperationLog("lost"));
     logs.endRun();
     EXPECT_TRUE(fs::is_directory(logs.operationLogPath()));
+}
+
+// The last run's logs are deleted while the next run goes on: its logs start
+// empty at once, and once that run is over nothing of the last one is left.
+TEST(SessionLogsRun, TheLastRunsLogsAreGoneOnceTheNextRunIsOver) {
+    TempFolder folder;
+    {
+        SessionLogs logs(folder.path());
+        ASSERT_EQ(logs.beginRun().refusal, "");
+        logs.writeOperationLog(std::string(1 << 20, 'x'));
+        logs.writeConnectionLog("first run");
+        logs.endRun();
+        ASSERT_EQ(logs.beginRun().refusal, "");
+        EXPECT_EQ(ReadFileBytes(logs.operationLogPath()), "");
+        EXPECT_EQ(ReadFileBytes(logs.connectionLogPath()), "");
+        logs.writeOperationLog("second run");
+        logs.endRun();
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"TR-069Operation.log", "TR-069Status.log", "run.lock"}));
 }
 
 }  // namespace
