@@ -31,6 +31,7 @@ struct SinkState {
 
 struct SinkPost {
     std::string head;
+    bool values = false;  // the values reply, answered with the end of the session
 };
 
 inline std::string SinkReplyTo(std::string_view head) {
@@ -54,8 +55,8 @@ inline std::string SinkReplyTo(std::string_view head) {
     return {};  // the values: the session ends
 }
 
-inline MHD_Result SinkSessionRequest(void* cls, MHD_Connection* connection, const char*,
-                                     const char*, const char*, const char* data, std::size_t* size,
+inline MHD_Result SinkSessionRequest(void*, MHD_Connection* connection, const char*, const char*,
+                                     const char*, const char* data, std::size_t* size,
                                      void** context) {
     if (*context == nullptr) {
         *context = new SinkPost;
@@ -69,7 +70,7 @@ inline MHD_Result SinkSessionRequest(void* cls, MHD_Connection* connection, cons
         return MHD_YES;
     }
     const std::string reply = SinkReplyTo(post->head);
-    if (reply.empty() && !post->head.empty()) static_cast<SinkState*>(cls)->valuesReplies++;
+    post->values = reply.empty() && !post->head.empty();
     MHD_Response* response = MHD_create_response_from_buffer(
         reply.size(), const_cast<char*>(reply.data()), MHD_RESPMEM_MUST_COPY);
     const MHD_Result queued = MHD_queue_response(connection, reply.empty() ? 204 : 200, response);
@@ -77,8 +78,12 @@ inline MHD_Result SinkSessionRequest(void* cls, MHD_Connection* connection, cons
     return queued;
 }
 
-inline void SinkCompleted(void*, MHD_Connection*, void** context, MHD_RequestTerminationCode) {
-    delete static_cast<SinkPost*>(*context);
+// Counted once its answer has gone out: the simulator is then done with the
+// session, and the next one may ask it for another.
+inline void SinkCompleted(void* cls, MHD_Connection*, void** context, MHD_RequestTerminationCode) {
+    const auto* post = static_cast<SinkPost*>(*context);
+    if (post && post->values) static_cast<SinkState*>(cls)->valuesReplies++;
+    delete post;
     *context = nullptr;
 }
 
@@ -86,8 +91,9 @@ inline std::size_t DiscardBytes(char*, std::size_t size, std::size_t count, void
     return size * count;
 }
 
-// The connection request, with the simulator's credentials.
-inline bool SendConnectionRequest(std::uint16_t crPort) {
+// One connection request with the simulator's credentials; whether it was
+// accepted.
+inline bool AskForSession(std::uint16_t crPort) {
     CURL* curl = curl_easy_init();
     if (!curl) return false;
     const std::string url = "http://127.0.0.1:" + std::to_string(crPort) + "/";
@@ -96,9 +102,22 @@ inline bool SendConnectionRequest(std::uint16_t crPort) {
     curl_easy_setopt(curl, CURLOPT_USERPWD, "cpe:secret");
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &DiscardBytes);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
-    const bool sent = curl_easy_perform(curl) == CURLE_OK;
+    long status = 0;
+    const bool accepted = curl_easy_perform(curl) == CURLE_OK &&
+                          curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK &&
+                          status >= 200 && status < 300;
     curl_easy_cleanup(curl);
-    return sent;
+    return accepted;
+}
+
+// Asked again for a while when refused: the simulator may still be closing
+// the last session.
+inline bool SendConnectionRequest(std::uint16_t crPort) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (AskForSession(crPort)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 // Listens on `acsPort`, sends the connection request to `crPort`, and
@@ -107,7 +126,7 @@ inline int RunSessionSink(std::uint16_t acsPort, std::uint16_t crPort) {
     SinkState state;
     MHD_Daemon* daemon = MHD_start_daemon(
         MHD_USE_INTERNAL_POLLING_THREAD, acsPort, nullptr, nullptr, &SinkSessionRequest, &state,
-        MHD_OPTION_NOTIFY_COMPLETED, &SinkCompleted, nullptr, MHD_OPTION_END);
+        MHD_OPTION_NOTIFY_COMPLETED, &SinkCompleted, &state, MHD_OPTION_END);
     if (!daemon) return 1;
     const bool asked = SendConnectionRequest(crPort);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
