@@ -13,8 +13,6 @@ namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 std::size_t SkipSpace(std::string_view text, std::size_t pos) {
     while (pos < text.size() && IsXmlSpace(text[pos])) ++pos;
     return pos;

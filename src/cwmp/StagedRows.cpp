@@ -35,12 +35,6 @@ void StagedRows::set(std::string_view, std::string_view type) {
     row.hasType = true;
 }
 
-void StagedRows::clear() {
-    rows_.clear();
-    lastValueRow_.reset();
-    copies_.clear();
-}
-
 std::string_view StagedRows::keep(std::string_view text) {
     if (text.empty()) return {};
     // Compared as addresses of one buffer, the only way a view can lie in it.

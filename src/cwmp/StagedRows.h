@@ -59,19 +59,16 @@ class StagedRows {
     std::size_t appendRow(std::string_view name, std::string_view value = {});
     void setWritable(std::size_t row) { rows_[row].writable = true; }
     void setValue(std::size_t row, std::string_view value);
-    void prefetchRow(std::size_t) const {}
 
     // As the type map writer's: the type of the row whose value was set last,
     // which is the one of this name.
     void set(std::string_view, std::string_view type);
     void set(std::string_view name, std::string_view type, std::size_t) { set(name, type); }
-    void prefetch(std::size_t) const {}
 
     // Room for `count` rows in all, so that a large reply is not copied
     // again and again as it grows.
     void reserve(std::size_t count) { rows_.reserve(count); }
     const std::vector<Row>& rows() const { return rows_; }
-    void clear();
 
   private:
     std::size_t add(std::string_view name, std::size_t hash, bool appended);

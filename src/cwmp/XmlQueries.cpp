@@ -19,8 +19,6 @@ pugi::xml_node NextInTree(pugi::xml_node node, pugi::xml_node root) {
     return {};
 }
 
-bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 // pugixml drops character data outside the top-level element without a word.
 bool TextOnlyInsideMarkup(std::string_view body) {
     if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);

@@ -18,6 +18,9 @@ namespace halyard {
 inline constexpr unsigned kReplyParseOptions =
     pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata;
 
+// XML's white space: blank, tab, carriage return, line feed.
+inline bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 // Loads `body` (bytes taken as they are, no decoding) and tells whether it is
 // one XML document. pugixml forgives a few faults that a DOM parser rejects;
 // the ones that change what a reply means are refused here as well: more than
