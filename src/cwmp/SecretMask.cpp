@@ -128,11 +128,16 @@ std::optional<Range> UrlPassword(std::string_view url, std::size_t offset) {
 
 class Scanner {
   public:
+    static constexpr std::size_t npos = std::string_view::npos;
+
     explicit Scanner(std::string_view xml) : xml_(xml) {}
 
     std::vector<Range> secretRanges() {
         std::size_t pos = 0;
-        while ((pos = xml_.find('<', pos)) != std::string_view::npos) pos = step(pos);
+        // Most tags follow the last one at once: no search needed.
+        while (pos < xml_.size() && (xml_[pos] == '<' || (pos = xml_.find('<', pos)) != npos)) {
+            pos = step(pos);
+        }
         std::sort(ranges_.begin(), ranges_.end());
         return std::move(ranges_);
     }
@@ -150,7 +155,9 @@ class Scanner {
         }
         const bool endTag = second == '/';
         std::size_t localBegin = pos + (endTag ? 2 : 1);
-        std::size_t nameEnd = commonNameEnd(localBegin);
+        const auto [common, commonEnd] = commonName(localBegin);
+        if (common != Common::None) return stepCommon(common, endTag, commonEnd);
+        std::size_t nameEnd = commonEnd;
         // The local name starts after the name's last ':'.
         if (nameEnd == std::string_view::npos) {
             for (nameEnd = localBegin; nameEnd < xml_.size() && !IsNameEnd(xml_[nameEnd]);
@@ -174,20 +181,66 @@ class Scanner {
         return close + 1;
     }
 
-    // Where the name at `begin` ends when it is one of those a reply repeats
-    // for every parameter, written as usual; npos for any other, which is
-    // then read byte by byte.
-    std::size_t commonNameEnd(std::size_t begin) const {
-        static constexpr std::array<std::string_view, 5> kCommon = {
-            "ParameterValueStruct", "ParameterInfoStruct", "Name", "Value", "Writable"};
+    // The names a reply repeats for every parameter, written as usual.
+    enum class Common { None, ValueStruct, InfoStruct, Name, Value, Writable };
+
+    // Which of those the name at `begin` is, and where it ends; None and npos
+    // for any other name, which is then read byte by byte.
+    std::pair<Common, std::size_t> commonName(std::size_t begin) const {
         const std::string_view rest = xml_.substr(begin);
-        for (const std::string_view name : kCommon) {
-            if (rest.size() > name.size() && rest[0] == name[0] && rest.starts_with(name) &&
-                IsNameEnd(rest[name.size()])) {
-                return begin + name.size();
-            }
+        auto is = [&](std::string_view name) {
+            return rest.size() > name.size() && rest.starts_with(name) &&
+                   IsNameEnd(rest[name.size()]);
+        };
+        const auto found = [&](Common kind, std::string_view name) {
+            return std::pair{kind, begin + name.size()};
+        };
+        switch (rest.empty() ? '\0' : rest[0]) {
+            case 'P':
+                if (is("ParameterValueStruct"))
+                    return found(Common::ValueStruct, "ParameterValueStruct");
+                if (is("ParameterInfoStruct"))
+                    return found(Common::InfoStruct, "ParameterInfoStruct");
+                break;
+            case 'N':
+                if (is("Name")) return found(Common::Name, "Name");
+                break;
+            case 'V':
+                if (is("Value")) return found(Common::Value, "Value");
+                break;
+            case 'W':
+                if (is("Writable")) return found(Common::Writable, "Writable");
+                break;
+            default:
+                break;
         }
-        return std::string_view::npos;
+        return {Common::None, npos};
+    }
+
+    // A tag of a common name, whose name ends at `nameEnd`: what the general
+    // rules in step() would do with it, without comparing its name again.
+    // Where the text of a Name or Value holds no markup, the scan goes on
+    // at its end tag, which it would find next anyway.
+    std::size_t stepCommon(Common common, bool endTag, std::size_t nameEnd) {
+        const std::size_t close = xml_[nameEnd] == '>' ? nameEnd : xml_.find('>', nameEnd);
+        if (close == npos) return xml_.size();
+        const bool start = !endTag && xml_[close - 1] != '/';
+        switch (common) {
+            case Common::ValueStruct:
+                resetStruct();
+                break;
+            case Common::Name:
+                if (start) return std::max(close + 1, startName(close + 1));
+                break;
+            case Common::Value:
+                if (start) return std::max(close + 1, startValue(close + 1));
+                break;
+            case Common::InfoStruct:
+            case Common::Writable:
+            case Common::None:
+                break;
+        }
+        return close + 1;
     }
 
     void startElement(std::string_view name, std::size_t textBegin) {
@@ -207,39 +260,52 @@ class Scanner {
         }
     }
 
-    void startName(std::size_t textBegin) {
-        secretName_ = NamesSecret(nameText(textBegin));
+    // Both return where the scan may go on: the end of a text without
+    // markup, else 0.
+    std::size_t startName(std::size_t textBegin) {
+        std::size_t plainEnd = 0;
+        secretName_ = NamesSecret(nameText(textBegin, &plainEnd));
         if (secretName_ && value_) ranges_.push_back(*value_);
         value_.reset();
+        return plainEnd;
     }
 
-    void startValue(std::size_t textBegin) {
-        const Range text = textRange(textBegin);
+    std::size_t startValue(std::size_t textBegin) {
+        std::size_t plainEnd = 0;
+        const Range text = textRange(textBegin, &plainEnd);
         if (secretName_) {
             ranges_.push_back(text);
         } else {
             value_ = text;  // the Name may still follow
         }
+        return plainEnd;
     }
 
     // An element's text runs to the next end tag. The search result is kept,
     // so a run of start tags without end tags stays linear.
-    Range textRange(std::size_t begin) {
+    // `plainEnd` is set to the end when no markup comes before it.
+    Range textRange(std::size_t begin, std::size_t* plainEnd = nullptr) {
         if (nextEndTag_ == std::string_view::npos || nextEndTag_ < begin) {
-            nextEndTag_ = findEndTag(begin);
+            bool plain = false;
+            nextEndTag_ = findEndTag(begin, &plain);
+            if (plainEnd && plain) *plainEnd = nextEndTag_;
         }
         return {begin, nextEndTag_};
     }
 
     // A "</" inside a CDATA section, comment or processing instruction ends
     // nothing: the secret goes on after it.
-    std::size_t findEndTag(std::size_t pos) const {
+    // Whether it is the first markup from `pos` on is told in `first`.
+    std::size_t findEndTag(std::size_t pos, bool* first) const {
+        *first = true;
         while ((pos = xml_.find('<', pos)) != std::string_view::npos) {
             const std::string_view rest = xml_.substr(pos);
             const char second = rest.size() > 1 ? rest[1] : '\0';
             if (second == '/') return pos;
             pos = second == '!' || second == '?' ? skipMarkup(pos, rest) : pos + 1;
+            *first = false;
         }
+        *first = false;
         return xml_.size();
     }
 
@@ -247,9 +313,11 @@ class Scanner {
     // it stands, comments and processing instructions left out. It ends at
     // the next tag of any kind, so no two Names share text and reading them
     // all stays linear. Most names hold none of these and are read in place.
-    std::string_view nameText(std::size_t begin) {
+    // Where it holds no markup nor reference, `plainEnd` is set to its end.
+    std::string_view nameText(std::size_t begin, std::size_t* plainEnd) {
         std::size_t pos = findTextEnd(begin);
         if (pos == xml_.size() || (xml_[pos] == '<' && !isTextMarkup(pos))) {
+            *plainEnd = pos;
             return xml_.substr(begin, pos - begin);
         }
         decoded_.assign(xml_.substr(begin, pos - begin));

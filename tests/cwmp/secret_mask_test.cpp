@@ -113,6 +113,25 @@ TEST(SecretMask, HidesPasswordsAndSecretParameterValues) {
          Pvs("X.Pass&amp;word", "public")},
         {"reference beyond ASCII", Pvs("X.Passwor&#x1F600;", "public"),
          Pvs("X.Passwor&#x1F600;", "public")},
+        // Elements inside the texts of the names every reply repeats are
+        // still looked at.
+        {"Password inside a Value", "<Value>a<Password>pw</Password>b</Value>",
+         "<Value>a<Password>********</Password>b</Value>"},
+        {"Password inside a Name", "<Name>X<Password>pw</Password></Name>",
+         "<Name>X<Password>********</Password></Name>"},
+        {"Value with a type before its Name",
+         "<ParameterValueStruct><Value xsi:type=\"xsd:string\">SECRET</Value><Name>" + psk +
+             "</Name></ParameterValueStruct>",
+         "<ParameterValueStruct><Value xsi:type=\"xsd:string\">********</Value><Name>" + psk +
+             "</Name></ParameterValueStruct>"},
+        {"self-closing Name and Value", "<Name/><Value/><Name>" + psk + "</Name><Value>s</Value>",
+         "<Name/><Value/><Name>" + psk + "</Name><Value>********</Value>"},
+        {"names as a reply writes them, in other letter case",
+         "<parametervaluestruct><name>" + psk + "</name><VALUE>s</VALUE></parametervaluestruct>",
+         "<parametervaluestruct><name>" + psk +
+             "</name><VALUE>********</VALUE></parametervaluestruct>"},
+        {"struct ended before the value", Pvs(psk, "") + "<Value>public</Value>",
+         MaskedPvs(psk) + "<Value>public</Value>"},
         {"empty", "", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(MaskSecrets(c.input), c.expected) << c.what;
