@@ -309,10 +309,9 @@ struct QueueCallbacks {
     // now on the body is charged for its bytes only, not for that buffer.
     static void takeAnnouncedRoom(HttpRequestQueue::Pending* pending) {
         std::string& body = pending->request.body;
-        moveToFreshBuffer(body, pending->declared);
+        moveToFreshBuffer(body, pending->declared, true);
         pending->room = body.capacity();
         pending->budget->takeRoom(pending->room);
-        AdviseHugePages(body.data(), body.capacity());
         if (pending->charged > body.size()) {
             pending->budget->refund(pending->charged - body.size());
             pending->charged = body.size();
@@ -336,10 +335,13 @@ struct QueueCallbacks {
 
     // Moves the body into a buffer of exactly `capacity` bytes: a fresh
     // string gets what it asks for, where reserve on one that holds data may
-    // double its old capacity instead.
-    static void moveToFreshBuffer(std::string& body, std::size_t capacity) {
+    // double its old capacity instead. Huge pages are asked for before the
+    // bytes so far are copied in, which would touch the first pages small.
+    static void moveToFreshBuffer(std::string& body, std::size_t capacity,
+                                  bool hugePages = false) {
         std::string fresh;
         fresh.reserve(capacity);
+        if (hugePages) AdviseHugePages(fresh.data(), fresh.capacity());
         fresh.append(body);
         body.swap(fresh);
     }
