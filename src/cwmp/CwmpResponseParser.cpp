@@ -465,7 +465,12 @@ bool CwmpResponseParser::readInSlices(const std::string& body, const std::string
                                       SessionState& state) {
     const std::vector<ListSlice> slices = PlanListSlices(body, tagName, sliceBytes_);
     if (slices.empty()) return false;
-    StagedRows staged(body);
+    StagedRows staged(body, std::move(stagedRoom_));
+    struct KeepRoom {
+        StagedRows& staged;
+        std::vector<StagedRows::Row>& room;
+        ~KeepRoom() { room = staged.takeRoom(); }
+    } keepRoom{staged, stagedRoom_};
     ReplyReader<StagedRows, StagedRows> reader({}, state);
     pugi::xml_document document;
     std::string copy;

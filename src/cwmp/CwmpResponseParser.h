@@ -7,6 +7,7 @@
 #include "cwmp/ParameterTypes.h"
 #include "cwmp/ResponseHandler.h"
 #include "cwmp/SessionState.h"
+#include "cwmp/StagedRows.h"
 #include "results/ResultsTable.h"
 
 namespace pugi {
@@ -14,8 +15,6 @@ class xml_document;
 }
 
 namespace halyard {
-
-class StagedRows;
 
 // Reads one device reply into what the operator sees: rows of the results
 // table (names, values, writable marks, transfer results), the xsi:type of
@@ -67,6 +66,10 @@ class CwmpResponseParser : public ResponseHandler {
     const std::function<bool()> stopRequested_;
     std::size_t sliceFrom_ = 1024 * 1024;
     std::size_t sliceBytes_ = 256 * 1024;
+    // The staged rows' storage, kept from one large reply for the next: a
+    // names reply is followed by a values reply of as many rows, and fresh
+    // memory costs a page fault per page.
+    std::vector<StagedRows::Row> stagedRoom_;
 };
 
 }  // namespace halyard

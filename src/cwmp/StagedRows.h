@@ -40,6 +40,12 @@ class StagedRows {
     };
 
     explicit StagedRows(std::string_view body) : body_(body) {}
+    // The same, staging into `room`, the rows' storage from an earlier
+    // reply (see takeRoom): memory the process has touched already.
+    StagedRows(std::string_view body, std::vector<Row>&& room)
+        : body_(body), rows_(std::move(room)) {
+        rows_.clear();
+    }
 
     // The texts read next come from `copy`, a copy of the body's bytes from
     // `bodyOffset` on.
@@ -69,6 +75,11 @@ class StagedRows {
     // again and again as it grows.
     void reserve(std::size_t count) { rows_.reserve(count); }
     const std::vector<Row>& rows() const { return rows_; }
+    // The rows' storage, emptied, for the next reply; none is left here.
+    std::vector<Row> takeRoom() {
+        rows_.clear();
+        return std::move(rows_);
+    }
 
   private:
     std::size_t add(std::string_view name, std::size_t hash, bool appended);
