@@ -4,9 +4,14 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <optional>
 #include <pugixml.hpp>
+#include <span>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "cwmp/CwmpTags.h"
@@ -92,6 +97,8 @@ std::string_view CutFromBody(std::string_view body, std::string_view openTag) {
     return body.substr(start, body.find('<', start) - start);
 }
 
+// From FaultStruct on, reading a child changes the session state or depends
+// on the elements before it.
 enum class Child {
     Other,
     Name,
@@ -171,6 +178,7 @@ class ReplyReader {
     // that name, or a child with children of its own.
     bool readElement(pugi::xml_node element, const char* tagName, Rows& rows, Types& types) {
         types_ = &types;
+        if (needsOrder_) return false;
         currentRow_.reset();
         bool mayHoldMore = false;
         // Text between children has an empty name and matches no rule.
@@ -201,10 +209,21 @@ class ReplyReader {
         if (values) types.prefetch(hash);
     }
 
+    // Makes this the reader of a later part of a list, read alongside the
+    // part before it: it changes no session state, and a child whose reading
+    // would (or would depend on the elements before it) stops it instead.
+    void readAside() { aside_ = true; }
+    // Whether it stopped so: its part must then be read again, in order.
+    bool needsOrder() const { return needsOrder_; }
+
   private:
     bool transferRowsApply() const { return state_.transferCompleted || state_.uploadCompleted; }
 
     void readChild(Child kind, pugi::xml_node child, pugi::xml_node grandchild, Rows& rows) {
+        if (aside_ && kind >= Child::FaultStruct) {
+            needsOrder_ = true;
+            return;
+        }
         switch (kind) {
             case Child::Name:
                 return readName(TextContent(child, grandchild, nameScratch_), rows);
@@ -324,6 +343,8 @@ class ReplyReader {
     std::array<KnownHash, kKnownHashes> hashes_{};
     std::string nameScratch_;
     std::string scratch_;
+    bool aside_ = false;
+    bool needsOrder_ = false;
 };
 
 // The list's elements in order, with up to `depth` of the next ones found in
@@ -461,81 +482,207 @@ void CwmpResponseParser::parseResponse(std::string&& body, SessionState& state,
     readElements(document, body.size(), {}, tagName, state);
 }
 
-bool CwmpResponseParser::readInSlices(const std::string& body, const std::string& tagName,
-                                      SessionState& state) {
-    const std::vector<ListSlice> slices = PlanListSlices(body, tagName, sliceBytes_);
-    if (slices.empty()) return false;
-    StagedRows staged(body, std::move(stagedRoom_));
-    struct KeepRoom {
-        StagedRows& staged;
-        std::vector<StagedRows::Row>& room;
-        ~KeepRoom() { room = staged.takeRoom(); }
-    } keepRoom{staged, stagedRoom_};
-    ReplyReader<StagedRows, StagedRows> reader({}, state);
+namespace {
+
+enum class SliceRead { Done, Stopped, NotXml, NeedsOrder };
+
+// Reads a run of slices of `body` into `staged`, each parsed in a copy, so
+// that the body stays whole for reading it as one document should a slice
+// not be well formed after all.
+SliceRead ReadSlices(std::string_view body, std::span<const ListSlice> slices,
+                     const std::string& tagName, ReplyReader<StagedRows, StagedRows>& reader,
+                     StagedRows& staged, const std::function<bool()>& stopped) {
     pugi::xml_document document;
     std::string copy;
     for (const ListSlice& slice : slices) {
-        if (stopped()) return true;
-        // Parsed in a copy, so that the body stays whole for reading it as
-        // one document should a slice not be well formed after all.
-        copy.assign(body, slice.begin, slice.end - slice.begin);
+        if (stopped()) return SliceRead::Stopped;
+        copy.assign(body.substr(slice.begin, slice.end - slice.begin));
         staged.readingCopy(copy, slice.begin);
         if (!document.load_buffer_inplace(copy.data(), copy.size(),
                                           kReplyParseOptions | pugi::parse_fragment,
                                           pugi::encoding_utf8)) {
-            return false;
+            return SliceRead::NotXml;
         }
         ElementsByTagName elements(document, tagName.c_str());
         ElementQueue queue(elements, elements.next(), 0);
         while (!IsNull(queue.current())) {
             queue.advance(reader.readElement(queue.current(), tagName.c_str(), staged, staged));
         }
+        if (reader.needsOrder()) return SliceRead::NeedsOrder;
         if (&slice == &slices.front() && slices.size() > 1) {
-            // The first slice tells about how many rows the list holds.
-            const std::size_t listBytes = slices.back().end - slice.begin;
+            // The first slice tells about how many rows the run holds.
+            const std::size_t runBytes = slices.back().end - slice.begin;
             const std::size_t sliceBytes = std::max<std::size_t>(slice.end - slice.begin, 1);
-            staged.reserve(staged.rows().size() * (listBytes / sliceBytes + 1) + 16);
+            staged.reserve(staged.rows().size() * (runBytes / sliceBytes + 1) + 16);
         }
     }
-    applyStaged(staged, tagName == kValuesList);
+    return SliceRead::Done;
+}
+
+// From this many slices on, the second half is read on a thread of its own.
+constexpr std::size_t kSlicesForTwoThreads = 4;
+
+}  // namespace
+
+bool CwmpResponseParser::readInSlices(const std::string& body, const std::string& tagName,
+                                      SessionState& state) {
+    const std::vector<ListSlice> slices = PlanListSlices(body, tagName, sliceBytes_);
+    if (slices.empty()) return false;
+    StagedRows first(body, std::move(stagedRoom_));
+    StagedRows second(body, std::move(stagedRoomAside_));
+    struct KeepRoom {
+        CwmpResponseParser& parser;
+        StagedRows& first;
+        StagedRows& second;
+        ~KeepRoom() {
+            parser.stagedRoom_ = first.takeRoom();
+            parser.stagedRoomAside_ = second.takeRoom();
+        }
+    } keepRoom{*this, first, second};
+    const std::function<bool()> stop = [this] { return stopped(); };
+    std::span<const ListSlice> firstRun(slices);
+    std::span<const ListSlice> secondRun;
+    ReplyReader<StagedRows, StagedRows> reader({}, state);
+    ReplyReader<StagedRows, StagedRows> asideReader({}, state);
+    asideReader.readAside();
+    SliceRead secondRead = SliceRead::Done;
+    std::exception_ptr secondError;
+    std::jthread alongside;
+    if (slices.size() >= kSlicesForTwoThreads) {
+        // Two cores read a large list in about half the time. The second
+        // half's reader touches no session state, so the two share nothing
+        // but the body, which both only read.
+        firstRun = firstRun.first(slices.size() / 2);
+        secondRun = std::span<const ListSlice>(slices).subspan(firstRun.size());
+        try {
+            alongside = std::jthread([&] {
+                try {
+                    secondRead = ReadSlices(body, secondRun, tagName, asideReader, second, stop);
+                } catch (...) {
+                    secondError = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            firstRun = slices;
+            secondRun = {};
+        }
+    }
+    const SliceRead firstRead = ReadSlices(body, firstRun, tagName, reader, first, stop);
+    if (alongside.joinable()) alongside.join();
+    if (secondError) std::rethrow_exception(secondError);
+    if (firstRead != SliceRead::Done) return firstRead == SliceRead::Stopped;
+    const bool readAgain = secondRead == SliceRead::NeedsOrder;
+    if (readAgain) {
+        // Read again after the first half, as one reader would have.
+        secondRead = ReadSlices(body, secondRun, tagName, reader, first, stop);
+    }
+    if (secondRead != SliceRead::Done) return secondRead == SliceRead::Stopped;
+    if (readAgain) {
+        applyStaged({&first}, tagName == kValuesList);
+    } else {
+        applyStaged({&first, &second}, tagName == kValuesList);
+    }
     return true;
 }
 
 namespace {
-void ApplyStagedRow(const StagedRows::Row& staged, ResultsTable::Editor& rows,
-                    ParameterTypes::Writer& types) {
+void ApplyStagedRowToTable(const StagedRows::Row& staged, ResultsTable::Editor& rows) {
     const std::size_t row = staged.appended ? rows.appendRow(staged.nameText())
                                             : rows.findOrAppendRow(staged.nameText(), staged.hash);
     if (staged.writable) rows.setWritable(row);
     if (staged.hasValue) rows.setValue(row, staged.valueText());
+}
+
+void ApplyStagedType(const StagedRows::Row& staged, ParameterTypes::Writer& types) {
     if (staged.hasType) types.set(staged.nameText(), staged.typeText(), staged.hash);
 }
+
+// From this many rows of a values reply on, their types go into the map on
+// a thread of their own while the rows go into the table.
+constexpr std::size_t kTypesAlongsideFrom = 16 * 1024;
 }  // namespace
 
-void CwmpResponseParser::applyStaged(const StagedRows& staged, bool valuesList) {
-    const std::vector<StagedRows::Row>& rows = staged.rows();
+void CwmpResponseParser::applyStaged(std::initializer_list<const StagedRows*> runs,
+                                     bool valuesList) {
+    std::size_t count = 0;
+    for (const StagedRows* staged : runs) count += staged->rows().size();
     results_.edit([&](ResultsTable::Editor& table) {
-        if (!valuesList || table.rowCount() == 0) table.reserve(rows.size());
+        if (!valuesList || table.rowCount() == 0) table.reserve(count);
     });
-    if (valuesList) types_.reserve(rows.size());
+    if (valuesList) types_.reserve(count);
+    // The table and the type map share no lock: neither waits for the other,
+    // and whoever holds both took the table's first.
+    std::exception_ptr typesError;
+    std::jthread typesAlongside;
+    if (valuesList && count >= kTypesAlongsideFrom) {
+        try {
+            typesAlongside = std::jthread([this, runs, &typesError] {
+                try {
+                    for (const StagedRows* staged : runs) {
+                        if (!applyStagedTypes(staged->rows())) return;
+                    }
+                } catch (...) {
+                    typesError = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+        }
+    }
+    const bool withTypes = !typesAlongside.joinable();
+    for (const StagedRows* staged : runs) {
+        if (!applyStagedRows(staged->rows(), valuesList, withTypes)) break;
+    }
+    if (typesAlongside.joinable()) typesAlongside.join();
+    if (typesError) std::rethrow_exception(typesError);
+}
+
+bool CwmpResponseParser::applyStagedRows(const std::vector<StagedRows::Row>& rows, bool valuesList,
+                                         bool withTypes) {
     const std::size_t ahead = rows.size() >= kPrefetchFrom ? kPrefetchAhead : 0;
     bool stop = false;
     for (std::size_t at = 0; at < rows.size() && !stop;) {
         // Table before map, always: the only place that holds both locks.
         results_.edit([&](ResultsTable::Editor& table) {
             if ((stop = stopped())) return;
+            const std::size_t end = std::min(rows.size(), at + kElementsPerEdit);
+            if (!withTypes) {
+                for (; at < end; ++at) {
+                    if (ahead > 0 && at + ahead < rows.size()) {
+                        table.prefetchRow(rows[at + ahead].hash);
+                    }
+                    ApplyStagedRowToTable(rows[at], table);
+                }
+                return;
+            }
             types_.edit([&](ParameterTypes::Writer& types) {
-                for (const std::size_t end = std::min(rows.size(), at + kElementsPerEdit); at < end;
-                     ++at) {
+                for (; at < end; ++at) {
                     if (ahead > 0 && at + ahead < rows.size()) {
                         table.prefetchRow(rows[at + ahead].hash);
                         if (valuesList) types.prefetch(rows[at + ahead].hash);
                     }
-                    ApplyStagedRow(rows[at], table, types);
+                    ApplyStagedRowToTable(rows[at], table);
+                    ApplyStagedType(rows[at], types);
                 }
             });
         });
     }
+    return !stop;
+}
+
+bool CwmpResponseParser::applyStagedTypes(const std::vector<StagedRows::Row>& rows) {
+    const std::size_t ahead = rows.size() >= kPrefetchFrom ? kPrefetchAhead : 0;
+    bool stop = false;
+    for (std::size_t at = 0; at < rows.size() && !stop;) {
+        types_.edit([&](ParameterTypes::Writer& types) {
+            if ((stop = stopped())) return;
+            for (const std::size_t end = std::min(rows.size(), at + kElementsPerEdit); at < end;
+                 ++at) {
+                if (ahead > 0 && at + ahead < rows.size()) types.prefetch(rows[at + ahead].hash);
+                ApplyStagedType(rows[at], types);
+            }
+        });
+    }
+    return !stop;
 }
 
 void CwmpResponseParser::readElements(const pugi::xml_document& document, std::size_t bodySize,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -56,9 +57,14 @@ class CwmpResponseParser : public ResponseHandler {
     // Reads the list `tagName` of `body` slice by slice; false, having
     // changed nothing, when it cannot be read that way.
     bool readInSlices(const std::string& body, const std::string& tagName, SessionState& state);
-    // Adds what was read in slices to the table and the type map, unless
-    // the operator stops the run meanwhile.
-    void applyStaged(const StagedRows& staged, bool valuesList);
+    // Adds what was read in slices to the table and the type map, run after
+    // run, unless the operator stops the run meanwhile.
+    void applyStaged(std::initializer_list<const StagedRows*> runs, bool valuesList);
+    // One run's rows, with their types unless `withTypes` is false; false
+    // when stopped.
+    bool applyStagedRows(const std::vector<StagedRows::Row>& rows, bool valuesList, bool withTypes);
+    // One run's types alone; false when stopped.
+    bool applyStagedTypes(const std::vector<StagedRows::Row>& rows);
     bool stopped() const { return stopRequested_ && stopRequested_(); }
 
     ResultsTable& results_;
@@ -70,6 +76,7 @@ class CwmpResponseParser : public ResponseHandler {
     // names reply is followed by a values reply of as many rows, and fresh
     // memory costs a page fault per page.
     std::vector<StagedRows::Row> stagedRoom_;
+    std::vector<StagedRows::Row> stagedRoomAside_;  // for the half read alongside
 };
 
 }  // namespace halyard

@@ -176,6 +176,20 @@ TEST(CwmpResponseParserInSlices, ReadsWhatTheWholeDocumentGives) {
          true, named},
         {"a stray end tag halfway", Val("A.B", "1") + "</Value>" + Val("A.C", "2"), true, named},
         {"many", Many(300), true, {}},
+        // A large list's second half is read alongside its first; what
+        // depends on the elements before it is still read in order.
+        {"a fault code early and its string late",
+         "<ParameterValueStruct><Name>A.B</Name><FaultCode>9005</FaultCode>"
+         "</ParameterValueStruct>" +
+             Many(20) +
+             "<ParameterValueStruct><FaultString>Bad</FaultString></ParameterValueStruct>" +
+             Val("A.C", "3"),
+         true, named},
+        {"a fault string late only",
+         Many(20) + "<ParameterValueStruct><FaultString>Bad</FaultString></ParameterValueStruct>",
+         true, named},
+        {"the same name in both halves", Val("A.B", "1", "xsd:int") + Many(20) + Val("A.B", "2"),
+         true, named},
     };
     for (const auto& c : cases) ExpectSameAsWhole(c.what, Envelope(c.list), c.values, c.before);
     // Cut where a list ends and the next document's begins.
