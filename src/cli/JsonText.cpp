@@ -1,9 +1,11 @@
 #include "cli/JsonText.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "util/Utf8Text.h"
+#include "util/WordScan.h"
 
 namespace halyard::cli {
 
@@ -39,9 +41,26 @@ void AppendEscape(std::string& out, unsigned char c) {
     }
 }
 
+// Printable ASCII without quote or backslash: the text as it is, quoted.
+bool IsPlainAscii(std::string_view text) {
+    using namespace word_scan;
+    return NoneFlagged(
+        text,
+        [](std::uint64_t word) {
+            return AnyHigh(word) | AnyBelow(word, 0x20) | AnyIs(word, '"') | AnyIs(word, '\\');
+        },
+        [](unsigned char c) { return c >= 0x80 || c < 0x20 || c == '"' || c == '\\'; });
+}
+
 }  // namespace
 
 void AppendJsonString(std::string& out, std::string_view text) {
+    if (IsPlainAscii(text)) {
+        out += '"';
+        out += text;
+        out += '"';
+        return;
+    }
     // The rare text that is not UTF-8 takes the library's own replacement,
     // whose rules for cut and stray sequences are its own.
     if (!IsUtf8Text(text)) {

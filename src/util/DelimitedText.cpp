@@ -1,14 +1,23 @@
 #include "util/DelimitedText.h"
 
+#include <cstdint>
+
+#include "util/WordScan.h"
+
 namespace halyard {
 
 namespace {
 
 bool NeedsQuotes(std::string_view field, char separator) {
-    for (char c : field) {
-        if (c == separator || c == '"' || c == '\r' || c == '\n') return true;
-    }
-    return false;
+    using namespace word_scan;
+    const auto sep = static_cast<unsigned char>(separator);
+    return !NoneFlagged(
+        field,
+        [separator](std::uint64_t word) {
+            return AnyIs(word, separator) | AnyIs(word, '"') | AnyIs(word, '\r') |
+                   AnyIs(word, '\n');
+        },
+        [sep](unsigned char c) { return c == sep || c == '"' || c == '\r' || c == '\n'; });
 }
 
 }  // namespace

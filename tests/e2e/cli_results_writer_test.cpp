@@ -182,6 +182,15 @@ TEST(CliResultsWriter, StreamedOutputEqualsTheWholeDocumentByteForByte) {
     };
     for (int i = 0; i < 3000; ++i)
         rows.push_back({"Bulk." + std::to_string(i), std::string(i % 50, 'v'), i % 3 == 0});
+    // Plain text is told eight bytes at a time: what needs care, at every
+    // place in a word and in the bytes after the last whole word.
+    const std::string special[] = {"\"", "\\", "\x01", "\x7f", "\xc3\xa9", "\xff", ",", "\t", "\n"};
+    for (std::size_t at = 0; at < 18; ++at) {
+        for (const std::string& piece : special) {
+            rows.push_back(
+                {"Placed." + std::to_string(at), std::string(at, 'x') + piece + "yyyyyyy", false});
+        }
+    }
     ParameterTypes types;
     types.set("Quote", "xsd:string");
     types.set("Not UTF-8", "xsd:base64");
