@@ -73,12 +73,29 @@ void DeviceProfileStore::saveDataModelRoot(const std::string& name, const std::s
                        [&root](DeviceProfile& profile) { profile.DataModelRoot = root; });
 }
 
+namespace {
+bool SameFields(const DeviceProfile& a, const DeviceProfile& b) {
+    for (const auto& field : kDeviceProfileFields) {
+        if (a.*field.member != b.*field.member) return false;
+    }
+    return true;
+}
+}  // namespace
+
 void DeviceProfileStore::updateStoredDevice(const std::string& name, const DeviceProfile* whenNew,
                                             const std::function<void(DeviceProfile&)>& change) {
     if (!IsOneKeyName(name)) return;
     // Nothing to do needs no write lock; the device may still go meanwhile,
-    // so the transaction looks again.
-    if (!whenNew && !findDeviceName(name)) return;
+    // so the transaction looks again. A stored device the change leaves as
+    // it is (a run that learns what the last one did) is not written again.
+    if (!whenNew) {
+        const std::optional<std::string> found = findDeviceName(name);
+        if (!found) return;
+        const DeviceProfile before = readDeviceProfile(*found);
+        DeviceProfile after = before;
+        change(after);
+        if (SameFields(before, after)) return;
+    }
     registry_.write([&](RegistryWriter& writer) {
         const std::optional<std::string> found = findDeviceName(name);
         if (!found && !whenNew) return;

@@ -169,6 +169,33 @@ TEST_F(DeviceProfileStoreTest, ReportedUrlIsNotedForAStoredDeviceOnly) {
     EXPECT_EQ(store.readDeviceProfile("Gateway"), gateway);
 }
 
+// What a run learns is mostly what the last run learnt: the store is then
+// not written at all (another connection sees no commit).
+TEST_F(DeviceProfileStoreTest, WhatIsNotedAgainIsNotWrittenAgain) {
+    SettingsRegistry registry(file());
+    DeviceProfileStore store(registry);
+    store.saveDeviceProfiles({{"Gateway", NumberedProfile("g")}});
+    sqlite3* watcher = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &watcher), SQLITE_OK);
+    const auto commitsSeen = [watcher] {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(watcher, "PRAGMA data_version", -1, &statement, nullptr);
+        sqlite3_step(statement);
+        const int version = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+        return version;
+    };
+    const int before = commitsSeen();
+    store.saveReportedConnectionRequestUrl("Gateway",
+                                           NumberedProfile("g").ReportedConnectionRequestURL);
+    store.saveDataModelRoot("gateway", NumberedProfile("g").DataModelRoot);
+    EXPECT_EQ(commitsSeen(), before);
+    store.saveDataModelRoot("Gateway", "InternetGatewayDevice.");
+    EXPECT_NE(commitsSeen(), before);
+    sqlite3_close(watcher);
+    EXPECT_EQ(store.readDeviceProfile("Gateway").DataModelRoot, "InternetGatewayDevice.");
+}
+
 TEST_F(DeviceProfileStoreTest, DataModelRootIsNotedForAStoredDeviceOnly) {
     SettingsRegistry registry(file());
     DeviceProfileStore store(registry);
