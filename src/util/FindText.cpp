@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace halyard {
@@ -26,15 +27,57 @@ constexpr std::array<unsigned char, 256> kCommonness = [] {
     return common;
 }();
 
-std::size_t RarestByteAt(std::string_view text) {
-    std::size_t rarest = 0;
-    for (std::size_t i = 1; i < text.size(); ++i) {
-        if (kCommonness[static_cast<unsigned char>(text[i])] <
-            kCommonness[static_cast<unsigned char>(text[rarest])]) {
+// The place of the text's rarest byte, other than `besides`.
+std::size_t RarestByteAt(std::string_view text, std::size_t besides = std::string_view::npos) {
+    std::size_t rarest = besides == 0 ? 1 : 0;
+    for (std::size_t i = rarest + 1; i < text.size(); ++i) {
+        if (i != besides && kCommonness[static_cast<unsigned char>(text[i])] <
+                                kCommonness[static_cast<unsigned char>(text[rarest])]) {
             rarest = i;
         }
     }
     return rarest;
+}
+
+// Sixteen bytes at once: GCC's and Clang's portable vectors (SSE2 on x86-64).
+using Lanes = unsigned char __attribute__((vector_size(16)));
+constexpr std::size_t kLanes = sizeof(Lanes);
+
+Lanes LoadLanes(const char* at) {
+    Lanes lanes;
+    std::memcpy(&lanes, at, kLanes);
+    return lanes;
+}
+
+// Each start of sixteen whose bytes at the text's two rarest places match
+// is compared whole: two rare bytes at their distance are far rarer than
+// either, where one of them alone (a ':' in a values reply) may come in
+// every element.
+std::size_t FindByPair(std::string_view body, std::string_view text, std::size_t from) {
+    const std::size_t first = RarestByteAt(text);
+    const std::size_t second = RarestByteAt(text, first);
+    const Lanes firstByte = Lanes{} + static_cast<unsigned char>(text[first]);
+    const Lanes secondByte = Lanes{} + static_cast<unsigned char>(text[second]);
+    const char* const begin = body.data();
+    const std::size_t lastStart = body.size() - text.size();
+    std::size_t at = from;
+    for (; at + kLanes <= lastStart + 1; at += kLanes) {
+        const auto hits = (LoadLanes(begin + at + first) == firstByte) &
+                          (LoadLanes(begin + at + second) == secondByte);
+        std::uint64_t low, high;
+        std::memcpy(&low, &hits, sizeof low);
+        std::memcpy(&high, reinterpret_cast<const char*>(&hits) + sizeof low, sizeof high);
+        if ((low | high) == 0) continue;
+        for (std::size_t lane = 0; lane < kLanes; ++lane) {
+            if (hits[lane] && std::memcmp(begin + at + lane, text.data(), text.size()) == 0) {
+                return at + lane;
+            }
+        }
+    }
+    for (; at <= lastStart; ++at) {
+        if (std::memcmp(begin + at, text.data(), text.size()) == 0) return at;
+    }
+    return std::string_view::npos;
 }
 
 // memchr for the text's rarest byte, then a comparison around each hit:
@@ -64,7 +107,8 @@ std::size_t FindText(std::string_view body, std::string_view text, std::size_t f
     if (from > body.size()) return std::string_view::npos;
     if (text.empty()) return from;
     if (text.size() > body.size() - from) return std::string_view::npos;
-    if (text.size() <= kLongestAnchored) return FindAnchored(body, text, from);
+    if (text.size() == 1) return FindAnchored(body, text, from);
+    if (text.size() <= kLongestAnchored) return FindByPair(body, text, from);
     const void* at = ::memmem(body.data() + from, body.size() - from, text.data(), text.size());
     return at ? static_cast<std::size_t>(static_cast<const char*>(at) - body.data())
               : std::string_view::npos;

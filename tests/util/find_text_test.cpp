@@ -47,8 +47,9 @@ TEST(FindText, AgreesWithAPlainSearch) {
 TEST(FindText, AgreesWithAPlainSearchOnRandomMarkup) {
     std::mt19937 random(7);
     const std::string_view alphabet = "<>/:xmlnsBody\"= ";
-    for (int round = 0; round < 2000; ++round) {
-        std::string body(random() % 64, ' ');
+    // Long enough for several runs of sixteen bytes and the bytes after them.
+    for (int round = 0; round < 4000; ++round) {
+        std::string body(random() % 200, ' ');
         for (char& c : body) c = alphabet[random() % alphabet.size()];
         std::string text(1 + random() % 5, ' ');
         for (char& c : text) c = alphabet[random() % alphabet.size()];
