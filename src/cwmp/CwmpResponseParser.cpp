@@ -17,6 +17,7 @@
 #include "cwmp/CwmpTags.h"
 #include "cwmp/ListSlices.h"
 #include "cwmp/NameFilter.h"
+#include "cwmp/PlainElements.h"
 #include "cwmp/RpcReplyReader.h"
 #include "cwmp/StagedRows.h"
 #include "cwmp/XmlQueries.h"
@@ -209,6 +210,19 @@ class ReplyReader {
         if (values) types.prefetch(hash);
     }
 
+    // The same for an element read without a parser (see PlainElements.h):
+    // its Name, then its Writable (`values` false) or its Value.
+    void readPlainElement(const PlainElement& element, bool values, Rows& rows, Types& types) {
+        types_ = &types;
+        currentRow_.reset();
+        readName(element.name, rows);
+        if (values) {
+            readValue(element.second, element.type, rows);
+        } else {
+            readWritable(element.second, rows);
+        }
+    }
+
     // Makes this the reader of a later part of a list, read alongside the
     // part before it: it changes no session state, and a child whose reading
     // would (or would depend on the elements before it) stops it instead.
@@ -283,9 +297,12 @@ class ReplyReader {
     }
 
     void readValue(pugi::xml_node value, std::string_view text, Rows& rows) {
+        readValue(text, value.attribute("xsi:type").value(), rows);
+    }
+
+    void readValue(std::string_view text, std::string_view type, Rows& rows) {
         if (!currentRow_) return;
         rows.setValue(*currentRow_, text);
-        const std::string_view type = value.attribute("xsi:type").value();
         if (currentHash_) {
             types_->set(currentName_, type, *currentHash_);
         } else {
@@ -486,6 +503,15 @@ namespace {
 
 enum class SliceRead { Done, Stopped, NotXml, NeedsOrder };
 
+// After the first slice of a run, which tells about how many rows the run
+// holds, room for them all.
+void ReserveForRun(std::span<const ListSlice> slices, const ListSlice& slice, StagedRows& staged) {
+    if (&slice != &slices.front() || slices.size() < 2) return;
+    const std::size_t runBytes = slices.back().end - slice.begin;
+    const std::size_t sliceBytes = std::max<std::size_t>(slice.end - slice.begin, 1);
+    staged.reserve(staged.rows().size() * (runBytes / sliceBytes + 1) + 16);
+}
+
 // Reads a run of slices of `body` into `staged`, each parsed in a copy, so
 // that the body stays whole for reading it as one document should a slice
 // not be well formed after all.
@@ -494,9 +520,21 @@ SliceRead ReadSlices(std::string_view body, std::span<const ListSlice> slices,
                      StagedRows& staged, const std::function<bool()>& stopped) {
     pugi::xml_document document;
     std::string copy;
+    const bool values = tagName == kValuesList;
+    std::vector<PlainElement> plain;
     for (const ListSlice& slice : slices) {
         if (stopped()) return SliceRead::Stopped;
-        copy.assign(body.substr(slice.begin, slice.end - slice.begin));
+        const std::string_view text = body.substr(slice.begin, slice.end - slice.begin);
+        if (ReadPlainElements(text, values, plain)) {
+            // Read where it lies: its texts are the body's own bytes.
+            staged.readingCopy(text, slice.begin);
+            for (const PlainElement& element : plain) {
+                reader.readPlainElement(element, values, staged, staged);
+            }
+            ReserveForRun(slices, slice, staged);
+            continue;
+        }
+        copy.assign(text);
         staged.readingCopy(copy, slice.begin);
         if (!document.load_buffer_inplace(copy.data(), copy.size(),
                                           kReplyParseOptions | pugi::parse_fragment,
@@ -509,12 +547,7 @@ SliceRead ReadSlices(std::string_view body, std::span<const ListSlice> slices,
             queue.advance(reader.readElement(queue.current(), tagName.c_str(), staged, staged));
         }
         if (reader.needsOrder()) return SliceRead::NeedsOrder;
-        if (&slice == &slices.front() && slices.size() > 1) {
-            // The first slice tells about how many rows the run holds.
-            const std::size_t runBytes = slices.back().end - slice.begin;
-            const std::size_t sliceBytes = std::max<std::size_t>(slice.end - slice.begin, 1);
-            staged.reserve(staged.rows().size() * (runBytes / sliceBytes + 1) + 16);
-        }
+        ReserveForRun(slices, slice, staged);
     }
     return SliceRead::Done;
 }

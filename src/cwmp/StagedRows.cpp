@@ -43,7 +43,11 @@ std::string_view StagedRows::keep(std::string_view text) {
         !before(copy_.data() + copy_.size(), text.data() + text.size())) {
         const auto at = copyOffset_ + static_cast<std::size_t>(text.data() - copy_.data());
         const std::string_view original = body_.substr(std::min(at, body_.size()), text.size());
-        if (original == text) return original;
+        // A text read where it lies in the body is that text.
+        if ((original.data() == text.data() && original.size() == text.size()) ||
+            original == text) {
+            return original;
+        }
     }
     return copies_.store(text);
 }

@@ -188,6 +188,18 @@ TEST(CwmpResponseParserInSlices, ReadsWhatTheWholeDocumentGives) {
         {"a fault string late only",
          Many(20) + "<ParameterValueStruct><FaultString>Bad</FaultString></ParameterValueStruct>",
          true, named},
+        // Elements read without a parser, where the text is what a parser reads.
+        {"plain texts as they stand",
+         Val(" A.B ", " ") + Val("A.C", "", "") + Val("A.D", "x>y\t\n\xff", "a b>") +
+             "<ParameterValueStruct><Name>A.E</Name><Value>5</Value></ParameterValueStruct>",
+         true, named},
+        {"plain names and writable marks",
+         Info("A.B", " 1") + Info("A.C", "") + Info("", "1") + Info("A.D", "false"),
+         false,
+         {}},
+        {"plain and parsed elements mixed",
+         Val("A.B", "1") + Val("A.C", "&amp;") + Val("A.D", "a\rb") + Val("A.E", "\n"), true,
+         named},
         {"the same name in both halves", Val("A.B", "1", "xsd:int") + Many(20) + Val("A.B", "2"),
          true, named},
     };

@@ -1,0 +1,101 @@
+#include "cwmp/PlainElements.h"
+
+#include <cstring>
+
+#include "cwmp/XmlQueries.h"
+
+namespace halyard {
+
+namespace {
+
+// Reads a slice front to back; every step either matches and moves on, or
+// tells the slice is not plain.
+class PlainScanner {
+  public:
+    explicit PlainScanner(std::string_view text) : text_(text) {}
+
+    bool atEnd() const { return at_ == text_.size(); }
+
+    void skipSpace() {
+        while (at_ < text_.size() && IsXmlSpace(text_[at_])) ++at_;
+    }
+
+    bool take(std::string_view literal) {
+        if (text_.compare(at_, literal.size(), literal) != 0) return false;
+        at_ += literal.size();
+        return true;
+    }
+
+    // Text up to the next "<", holding no "&" or CR.
+    bool takeText(std::string_view& out) {
+        const std::size_t end = text_.find('<', at_);
+        if (end == std::string_view::npos) return false;
+        out = text_.substr(at_, end - at_);
+        if (!Plain(out, "&\r")) return false;
+        at_ = end;
+        return true;
+    }
+
+    // An attribute's value up to its closing quote: no "<", "&", tab, CR or LF.
+    bool takeAttributeValue(std::string_view& out) {
+        const std::size_t end = text_.find('"', at_);
+        if (end == std::string_view::npos) return false;
+        out = text_.substr(at_, end - at_);
+        if (!Plain(out, "<&\t\r\n")) return false;
+        at_ = end + 1;
+        return true;
+    }
+
+  private:
+    static bool Plain(std::string_view text, const char* refused) {
+        for (const char* c = refused; *c; ++c) {
+            if (std::memchr(text.data(), *c, text.size())) return false;
+        }
+        return true;
+    }
+
+    std::string_view text_;
+    std::size_t at_ = 0;
+};
+
+bool ReadPlainElement(PlainScanner& scan, bool values, PlainElement& element) {
+    if (!scan.take(values ? "<ParameterValueStruct>" : "<ParameterInfoStruct>")) return false;
+    scan.skipSpace();
+    if (!scan.take("<Name>") || !scan.takeText(element.name) || !scan.take("</Name>")) {
+        return false;
+    }
+    scan.skipSpace();
+    if (values) {
+        if (!scan.take("<Value")) return false;
+        element.type = {};
+        if (scan.take(" xsi:type=\"") && !scan.takeAttributeValue(element.type)) return false;
+        if (!scan.take(">") || !scan.takeText(element.second) || !scan.take("</Value>")) {
+            return false;
+        }
+    } else if (!scan.take("<Writable>") || !scan.takeText(element.second) ||
+               !scan.take("</Writable>")) {
+        return false;
+    }
+    scan.skipSpace();
+    return scan.take(values ? "</ParameterValueStruct>" : "</ParameterInfoStruct>");
+}
+
+}  // namespace
+
+bool ReadPlainElements(std::string_view slice, bool values, std::vector<PlainElement>& elements) {
+    elements.clear();
+    PlainScanner scan(slice);
+    scan.skipSpace();
+    while (!scan.atEnd()) {
+        PlainElement element;
+        if (!ReadPlainElement(scan, values, element)) {
+            elements.clear();
+            return false;
+        }
+        elements.push_back(element);
+        scan.skipSpace();
+    }
+    return true;
+}
+
+}  // namespace halyard
