@@ -267,7 +267,10 @@ bool AcsSession::credentialsRefused() const {
            state_.resultMessage == "Fault: Authorization failed.";
 }
 
-void AcsSession::log(std::string_view message) { logs_.writeOperationLog(message); }
+void AcsSession::log(std::string_view message) {
+    background_.writeLine();
+    logs_.writeOperationLog(message);
+}
 
 void AcsSession::run() {
     log("Waiting for CPE session request");
@@ -644,8 +647,10 @@ bool AcsSession::retryByName() {
 }
 
 bool AcsSession::sendNext(const HttpRequest& request) {
-    ComposeAndSend(state_, logs_,
-                   [&](std::string envelope) { sendResponse(request, 200, "OK", &envelope); });
+    ComposeAndSend(state_, logs_, [&](const std::string& envelope) {
+        sendResponse(request, 200, "OK", &envelope);
+        background_.writeLine();
+    });
     return true;
 }
 

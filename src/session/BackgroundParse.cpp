@@ -1,6 +1,5 @@
 #include "session/BackgroundParse.h"
 
-#include <future>
 #include <system_error>
 #include <utility>
 
@@ -10,6 +9,7 @@
 namespace halyard {
 
 BackgroundParse::~BackgroundParse() {
+    writeLine();
     if (reading_.joinable()) reading_.join();
 }
 
@@ -19,8 +19,9 @@ void BackgroundParse::start(SessionLogs& logs, ResponseHandler& parser, std::str
     body_ = std::move(body);
     state_ = state;
     resultBefore_ = state.resultMessage;
-    std::promise<void> logged;
-    const std::shared_future<void> lineWritten = logged.get_future().share();
+    logs_ = &logs;
+    lineWritten_ = std::promise<void>();
+    const std::shared_future<void> lineWritten = lineWritten_.get_future().share();
     try {
         reading_ = std::thread([this, &parser, lineWritten] {
             try {
@@ -39,11 +40,22 @@ void BackgroundParse::start(SessionLogs& logs, ResponseHandler& parser, std::str
         std::string().swap(body_);
         return;
     }
-    logs.writeOperationXml(body_);
-    logged.set_value();
+    linePending_ = true;
+}
+
+void BackgroundParse::writeLine() {
+    if (!linePending_) return;
+    linePending_ = false;
+    // The reading goes on once the line is written, or failed to be.
+    struct LetReadingOn {
+        std::promise<void>& written;
+        ~LetReadingOn() { written.set_value(); }
+    } letReadingOn{lineWritten_};
+    logs_->writeOperationXml(body_);
 }
 
 bool BackgroundParse::finish(SessionState& state) {
+    writeLine();
     if (!reading_.joinable()) return false;
     reading_.join();
     if (error_) std::rethrow_exception(std::exchange(error_, nullptr));

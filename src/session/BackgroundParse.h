@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -13,9 +14,9 @@ class SessionLogs;
 
 // A large names reply read on a thread of its own, so that the device builds
 // its next reply meanwhile: the values request that follows a names reply
-// does not depend on its rows. Its log line is written first, as the
-// session's next lines must follow it. Whoever looks at the rows next waits
-// for the reading first.
+// does not depend on its rows. Its log line waits until that request has
+// gone out, and is written before the session's next line. Whoever looks at
+// the rows next waits for the reading first.
 class BackgroundParse {
   public:
     BackgroundParse() = default;
@@ -23,12 +24,15 @@ class BackgroundParse {
     BackgroundParse& operator=(const BackgroundParse&) = delete;
     ~BackgroundParse();
 
-    // Writes `body` to the operation log while `parser` reads it against a
-    // copy of `state`; returns once the line is written. Read here, after
-    // the line, when no thread can be started.
+    // Lets `parser` read `body` against a copy of `state`; its line is left
+    // for writeLine(). Logged and read here when no thread can be started.
     void start(SessionLogs& logs, ResponseHandler& parser, std::string&& body, SessionState& state);
-    // Waits for a reply being read; a result it set is passed on to `state`,
-    // and what it threw is thrown here. Whether there was one.
+    // Writes the reply's line to the operation log, once: due before any
+    // other line of the session.
+    void writeLine();
+    // Writes the line if due and waits for a reply being read; a result it
+    // set is passed on to `state`, and what it threw is thrown here. Whether
+    // there was one.
     bool finish(SessionState& state);
     bool reading() const { return reading_.joinable(); }
 
@@ -38,6 +42,9 @@ class BackgroundParse {
     SessionState state_;
     std::string resultBefore_;
     std::exception_ptr error_;
+    SessionLogs* logs_ = nullptr;
+    std::promise<void> lineWritten_;
+    bool linePending_ = false;
 };
 
 }  // namespace halyard

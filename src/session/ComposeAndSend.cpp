@@ -6,9 +6,8 @@
 namespace halyard {
 
 void ComposeAndSend(SessionState& state, SessionLogs& logs,
-                    const std::function<void(std::string envelope)>& send) {
+                    const std::function<void(const std::string& envelope)>& send) {
     ComposedMessage message = ChooseMessage(state);
-    logs.writeOperationLog(message.logLine);
     if (!state.informReceived && !state.transferCompleteReceived && state.deviceRequest.empty()) {
         const PendingRpc rpc = FindPendingRpc(state);
         state.lastRpcSent = rpc;
@@ -22,8 +21,10 @@ void ComposeAndSend(SessionState& state, SessionLogs& logs,
                 cwmp::CommandKeyOf(state.uploadRequest, state.expectedCommandKey);
         }
     }
+    // Sent before it is logged: the device starts on its reply meanwhile.
+    send(message.envelope);
+    logs.writeOperationLog(message.logLine);
     logs.writeOperationXml(message.envelope);
-    send(std::move(message.envelope));
 
     if (PingSwitchApplies(state)) {
         ApplyPingSwitch(state);
