@@ -512,9 +512,9 @@ void ReserveForRun(std::span<const ListSlice> slices, const ListSlice& slice, St
     staged.reserve(staged.rows().size() * (runBytes / sliceBytes + 1) + 16);
 }
 
-// Reads a run of slices of `body` into `staged`, each parsed in a copy, so
-// that the body stays whole for reading it as one document should a slice
-// not be well formed after all.
+// Reads a run of slices of `body` into `staged`: a plain one where it lies,
+// any other parsed in a copy, so that the body stays whole for reading it as
+// one document should a slice not be well formed after all.
 SliceRead ReadSlices(std::string_view body, std::span<const ListSlice> slices,
                      const std::string& tagName, ReplyReader<StagedRows, StagedRows>& reader,
                      StagedRows& staged, const std::function<bool()>& stopped) {

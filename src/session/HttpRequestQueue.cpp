@@ -337,8 +337,7 @@ struct QueueCallbacks {
     // string gets what it asks for, where reserve on one that holds data may
     // double its old capacity instead. Huge pages are asked for before the
     // bytes so far are copied in, which would touch the first pages small.
-    static void moveToFreshBuffer(std::string& body, std::size_t capacity,
-                                  bool hugePages = false) {
+    static void moveToFreshBuffer(std::string& body, std::size_t capacity, bool hugePages = false) {
         std::string fresh;
         fresh.reserve(capacity);
         if (hugePages) AdviseHugePages(fresh.data(), fresh.capacity());

@@ -73,15 +73,6 @@ void DeviceProfileStore::saveDataModelRoot(const std::string& name, const std::s
                        [&root](DeviceProfile& profile) { profile.DataModelRoot = root; });
 }
 
-namespace {
-bool SameFields(const DeviceProfile& a, const DeviceProfile& b) {
-    for (const auto& field : kDeviceProfileFields) {
-        if (a.*field.member != b.*field.member) return false;
-    }
-    return true;
-}
-}  // namespace
-
 void DeviceProfileStore::updateStoredDevice(const std::string& name, const DeviceProfile* whenNew,
                                             const std::function<void(DeviceProfile&)>& change) {
     if (!IsOneKeyName(name)) return;
@@ -94,7 +85,7 @@ void DeviceProfileStore::updateStoredDevice(const std::string& name, const Devic
         const DeviceProfile before = readDeviceProfile(*found);
         DeviceProfile after = before;
         change(after);
-        if (SameFields(before, after)) return;
+        if (after == before) return;
     }
     registry_.write([&](RegistryWriter& writer) {
         const std::optional<std::string> found = findDeviceName(name);
