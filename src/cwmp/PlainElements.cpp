@@ -26,24 +26,24 @@ class PlainScanner {
         return true;
     }
 
-    // Text up to the next "<", holding no "&" or CR.
-    bool takeText(std::string_view& out) {
-        const std::size_t end = text_.find('<', at_);
-        if (end == std::string_view::npos) return false;
-        out = text_.substr(at_, end - at_);
-        if (!Plain(out, "&\r")) return false;
-        at_ = end;
+    // The bytes up to the next `end`, which stays to be taken, holding none
+    // of `refused`.
+    bool takeUntil(char end, const char* refused, std::string_view& out) {
+        const std::size_t stop = text_.find(end, at_);
+        if (stop == std::string_view::npos) return false;
+        out = text_.substr(at_, stop - at_);
+        if (!Plain(out, refused)) return false;
+        at_ = stop;
         return true;
     }
 
-    // An attribute's value up to its closing quote: no "<", "&", tab, CR or LF.
+    // A text: up to the next tag, no reference, no CR (a parser reads CR LF as LF).
+    bool takeText(std::string_view& out) { return takeUntil('<', "&\r", out); }
+
+    // An attribute's value and its closing quote: no tag, reference, tab, CR
+    // or LF (a parser reads those white spaces as blanks).
     bool takeAttributeValue(std::string_view& out) {
-        const std::size_t end = text_.find('"', at_);
-        if (end == std::string_view::npos) return false;
-        out = text_.substr(at_, end - at_);
-        if (!Plain(out, "<&\t\r\n")) return false;
-        at_ = end + 1;
-        return true;
+        return takeUntil('"', "<&\t\r\n", out) && take("\"");
     }
 
   private:
