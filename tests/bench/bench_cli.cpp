@@ -13,7 +13,8 @@
 // wall_ms runs from halyard-cli's start to its exit (connection request,
 // session, output); floor_wall_ms from the sink's start until it has taken
 // both bodies and exited. Each is the median of HALYARD_BENCH_REPEATS runs
-// (default 3); peak_rss_mb is halyard-cli's largest resident size.
+// (default 3), after one untimed read that warms the simulator up;
+// peak_rss_mb is halyard-cli's largest resident size.
 // prebuilt_floor_ms is a lower yardstick still: a sink (--sink) sent the two
 // bodies built in advance, so without the simulator's time to build them,
 // which sim_answer_ms gives per N (measured once, in this process), beside
@@ -211,6 +212,12 @@ void MeasureCount(std::size_t count) {
         "params=%zu sim_answer_ms=%.0f bodies_mb=%.1f (the answer time is in wall_ms and "
         "floor_wall_ms, not in prebuilt_floor_ms)\n",
         count, answerMs, static_cast<double>(bodyBytes) / (1024.0 * 1024.0));
+    // One read first, not timed: the simulator's first session touches its
+    // memory for the first time, which would be charged to whichever run
+    // came first (always halyard-cli's first csv), and the logs of a
+    // previous run are then there to be cleared, as they are in use.
+    RunQuiet({bench::SiblingProgram("halyard-cli"), "get", "Gateway", bench::kHosts, "--format",
+              "csv", "--loopback-only"});
     for (const char* format : {"csv", "json"}) {
         std::vector<double> walls, peaks, floors, prebuilt;
         bool ok = true;
