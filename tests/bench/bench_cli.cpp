@@ -13,7 +13,8 @@
 // wall_ms runs from halyard-cli's start to its exit (connection request,
 // session, output); floor_wall_ms from the sink's start until it has taken
 // both bodies and exited. Each is the median of HALYARD_BENCH_REPEATS runs
-// (default 3), after one untimed read that warms the simulator up;
+// (default 5, as the figures that asked for this bench were taken), after
+// one untimed read that warms the simulator up;
 // peak_rss_mb is halyard-cli's largest resident size.
 // prebuilt_floor_ms is a lower yardstick still: a sink (--sink) sent the two
 // bodies built in advance, so without the simulator's time to build them,
@@ -179,8 +180,8 @@ double Median(std::vector<double> values) {
 
 int Repeats() {
     const char* text = std::getenv("HALYARD_BENCH_REPEATS");
-    const int repeats = text ? std::atoi(text) : 3;
-    return repeats > 0 ? repeats : 3;
+    const int repeats = text ? std::atoi(text) : 5;
+    return repeats > 0 ? repeats : 5;
 }
 
 // A stored device for the simulator, in throw-away settings and logs.
