@@ -80,34 +80,17 @@ std::size_t FindByPair(std::string_view body, std::string_view text, std::size_t
     return std::string_view::npos;
 }
 
-// memchr for the text's rarest byte, then a comparison around each hit:
-// several times faster than memmem over markup, and at most
-// kLongestAnchored bytes compared per byte of the body.
-std::size_t FindAnchored(std::string_view body, std::string_view text, std::size_t from) {
-    const std::size_t anchor = RarestByteAt(text);
-    const char byte = text[anchor];
-    const char* const begin = body.data();
-    const char* at = begin + from + anchor;
-    const char* const last = begin + body.size() - (text.size() - anchor - 1);
-    while (at < last) {
-        const void* hit = std::memchr(at, byte, static_cast<std::size_t>(last - at));
-        if (!hit) break;
-        const char* start = static_cast<const char*>(hit) - anchor;
-        if (std::memcmp(start, text.data(), text.size()) == 0) {
-            return static_cast<std::size_t>(start - begin);
-        }
-        at = static_cast<const char*>(hit) + 1;
-    }
-    return std::string_view::npos;
-}
-
 }  // namespace
 
 std::size_t FindText(std::string_view body, std::string_view text, std::size_t from) {
     if (from > body.size()) return std::string_view::npos;
     if (text.empty()) return from;
     if (text.size() > body.size() - from) return std::string_view::npos;
-    if (text.size() == 1) return FindAnchored(body, text, from);
+    if (text.size() == 1) {
+        const void* at = std::memchr(body.data() + from, text[0], body.size() - from);
+        return at ? static_cast<std::size_t>(static_cast<const char*>(at) - body.data())
+                  : std::string_view::npos;
+    }
     if (text.size() <= kLongestAnchored) return FindByPair(body, text, from);
     const void* at = ::memmem(body.data() + from, body.size() - from, text.data(), text.size());
     return at ? static_cast<std::size_t>(static_cast<const char*>(at) - body.data())
