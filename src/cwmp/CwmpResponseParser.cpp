@@ -678,25 +678,21 @@ bool CwmpResponseParser::applyStagedRows(const std::vector<StagedRows::Row>& row
         results_.edit([&](ResultsTable::Editor& table) {
             if ((stop = stopped())) return;
             const std::size_t end = std::min(rows.size(), at + kElementsPerEdit);
-            if (!withTypes) {
+            const auto applyRun = [&](ParameterTypes::Writer* types) {
                 for (; at < end; ++at) {
                     if (ahead > 0 && at + ahead < rows.size()) {
                         table.prefetchRow(rows[at + ahead].hash);
+                        if (types && valuesList) types->prefetch(rows[at + ahead].hash);
                     }
                     ApplyStagedRowToTable(rows[at], table);
+                    if (types) ApplyStagedType(rows[at], *types);
                 }
-                return;
+            };
+            if (withTypes) {
+                types_.edit([&](ParameterTypes::Writer& types) { applyRun(&types); });
+            } else {
+                applyRun(nullptr);
             }
-            types_.edit([&](ParameterTypes::Writer& types) {
-                for (; at < end; ++at) {
-                    if (ahead > 0 && at + ahead < rows.size()) {
-                        table.prefetchRow(rows[at + ahead].hash);
-                        if (valuesList) types.prefetch(rows[at + ahead].hash);
-                    }
-                    ApplyStagedRowToTable(rows[at], table);
-                    ApplyStagedType(rows[at], types);
-                }
-            });
         });
     }
     return !stop;
