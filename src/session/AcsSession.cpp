@@ -384,7 +384,8 @@ void AcsSession::handlePost(HttpRequest& request) {
     }
     // The body is 8-bit text that ends at its first zero byte.
     std::string& body = request.body;
-    if (const std::size_t nul = body.find('\0'); nul != std::string::npos) body.resize(nul);
+    const std::size_t nul = request.firstZero ? *request.firstZero : body.find('\0');
+    if (nul < body.size()) body.resize(nul);
     const CwmpTags tags = ReadCwmpTags(body);
     if (tags.id) state_.cwmpId = *tags.id;
     state_.cwmpPrefix = tags.prefix;

@@ -267,6 +267,7 @@ struct QueueCallbacks {
     static void refuse(HttpRequestQueue::Pending* pending, int status) {
         pending->refusal = status;
         std::string().swap(pending->request.body);
+        pending->request.firstZero.reset();
         release(pending);
     }
 
@@ -291,6 +292,14 @@ struct QueueCallbacks {
                 return refuse(pending, 503);
             }
             pending->charged = needed;
+        }
+        // Looked for while the bytes are in cache: a large body is otherwise
+        // searched whole once more before it can be read.
+        if (!pending->request.firstZero) pending->request.firstZero = std::string::npos;
+        if (*pending->request.firstZero == std::string::npos) {
+            if (const void* zero = std::memchr(data, '\0', size)) {
+                pending->request.firstZero = body.size() + (static_cast<const char*>(zero) - data);
+            }
         }
         body.append(data, size);
     }

@@ -28,6 +28,9 @@ struct HttpRequest {
     std::string authorization;  // raw Authorization header value
     std::string remoteAddress;  // inet_ntop form, no port; "" for other families
     std::string body;           // whole body (bodies are read into memory)
+    // Where the body's first zero byte is (npos: none), when whoever filled
+    // the body looked as it came; unset, it has to be searched for.
+    std::optional<std::size_t> firstZero;
     // Set on a notice of a body the listener could not take (id 0): it
     // expects no reply.
     std::optional<RefusedBody> refusedBody;

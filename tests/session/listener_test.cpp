@@ -260,19 +260,32 @@ TEST(Listener, RepliesCarryOnlyTheExpectedHeaders) {
 }
 
 TEST(Listener, BodyEndsAtItsFirstZeroByte) {
-    ListenerHarness harness;
-    OperationRequest request;
-    request.caption = "Wait...";
-    harness.start(request);
-    ScriptedDevice device(harness.url());
-    std::string body = "<x/>";
-    body += '\0';
-    body += kInform;
-    // Not an Inform: the text after the zero byte is not part of the message.
-    EXPECT_EQ(device.post(body).status, 204);
-    ASSERT_TRUE(harness.waitFinished());
-    EXPECT_TRUE(Contains(harness.operationLogMessages(), "Receiving CPE Unknown message"));
-    EXPECT_EQ(harness.parser().bodies(), std::vector<std::string>{"<x/>"});
+    // The body comes in pieces of at most 64 KiB: a zero byte in a later
+    // piece, or in the first, ends it where it is.
+    const std::string padding(300 * 1024, ' ');
+    struct Case {
+        const char* name;
+        std::string before;  // what the message is
+        std::string after;   // what follows its first zero byte
+    };
+    const std::vector<Case> cases = {
+        {"in the first piece", "<x/>", kInform},
+        {"pieces later", "<x/>" + padding, kInform},
+        {"with a second one after it", "<x/>" + padding, std::string(kInform) + '\0' + kInform},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListenerHarness harness;
+        OperationRequest request;
+        request.caption = "Wait...";
+        harness.start(request);
+        ScriptedDevice device(harness.url());
+        // Not an Inform: the text after the zero byte is not part of the message.
+        EXPECT_EQ(device.post(c.before + '\0' + c.after).status, 204);
+        ASSERT_TRUE(harness.waitFinished());
+        EXPECT_TRUE(Contains(harness.operationLogMessages(), "Receiving CPE Unknown message"));
+        EXPECT_EQ(harness.parser().bodies(), std::vector<std::string>{c.before});
+    }
 }
 
 // --- stop, shutdown and the end of the run -----------------------------------
