@@ -401,11 +401,13 @@ class Scanner {
 
 }  // namespace
 
-void ForEachMaskedPiece(std::string_view xml, const std::function<void(std::string_view)>& piece) {
-    const std::vector<Range> ranges = Scanner(xml).secretRanges();
+SecretPlaces::SecretPlaces(std::string_view xml) : ranges_(Scanner(xml).secretRanges()) {}
+
+void SecretPlaces::forEachMaskedPiece(std::string_view xml,
+                                      const std::function<void(std::string_view)>& piece) const {
     std::size_t copied = 0;
     std::size_t maskedEnd = std::string_view::npos;
-    for (const auto& [begin, end] : ranges) {
+    for (const auto& [begin, end] : ranges_) {
         // Already inside a masked stretch, or an empty text right at its end.
         if (begin < copied || (begin == end && begin == maskedEnd)) continue;
         if (begin > copied) piece(xml.substr(copied, begin - copied));
@@ -413,6 +415,10 @@ void ForEachMaskedPiece(std::string_view xml, const std::function<void(std::stri
         copied = maskedEnd = end;
     }
     if (copied < xml.size()) piece(xml.substr(copied));
+}
+
+void ForEachMaskedPiece(std::string_view xml, const std::function<void(std::string_view)>& piece) {
+    SecretPlaces(xml).forEachMaskedPiece(xml, piece);
 }
 
 std::string MaskUrlPassword(std::string_view address) {

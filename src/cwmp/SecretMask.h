@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace halyard {
 
@@ -25,5 +27,19 @@ std::string MaskUrlPassword(std::string_view url);
 // The same text handed over piece by piece, in order, so that a large
 // message can be written out without a masked copy of it.
 void ForEachMaskedPiece(std::string_view xml, const std::function<void(std::string_view)>& piece);
+
+// Where the secrets of one message are: found once, ahead of the time the
+// message is written out, so that a large one can be looked through while
+// it waits for its turn in a log.
+class SecretPlaces {
+  public:
+    explicit SecretPlaces(std::string_view xml);
+    // As ForEachMaskedPiece; `xml` must be the text these places were found in.
+    void forEachMaskedPiece(std::string_view xml,
+                            const std::function<void(std::string_view)>& piece) const;
+
+  private:
+    std::vector<std::pair<std::size_t, std::size_t>> ranges_;  // [begin, end), in order
+};
 
 }  // namespace halyard

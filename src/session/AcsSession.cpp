@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "cwmp/Tr181Mapping.h"
 #include "results/ResultsTable.h"
 #include "session/ComposeAndSend.h"
+#include "session/SecretScanAhead.h"
 #include "session/SessionLogs.h"
 #include "session/SessionObserver.h"
 #include "util/Base64.h"
@@ -34,11 +36,12 @@ constexpr std::size_t kConcurrentLogFrom = 1024 * 1024;
 // before the body may change or go, at the latest when this goes.
 class ConcurrentXmlLog {
   public:
-    ConcurrentXmlLog(SessionLogs& logs, const std::string& body) {
+    ConcurrentXmlLog(SessionLogs& logs, const std::string& body, SecretScanAhead& secrets) {
         try {
-            writer_ = std::thread([&logs, &body] { logs.writeOperationXml(body); });
+            writer_ = std::thread(
+                [&logs, &body, &secrets] { logs.writeOperationXml(body, &secrets.places()); });
         } catch (const std::system_error&) {
-            logs.writeOperationXml(body);
+            logs.writeOperationXml(body, &secrets.places());
         }
     }
     ~ConcurrentXmlLog() { wait(); }
@@ -386,6 +389,9 @@ void AcsSession::handlePost(HttpRequest& request) {
     std::string& body = request.body;
     const std::size_t nul = request.firstZero ? *request.firstZero : body.find('\0');
     if (nul < body.size()) body.resize(nul);
+    // Joined before the body is freed at the end.
+    std::unique_ptr<SecretScanAhead> secrets;
+    if (body.size() >= kConcurrentLogFrom) secrets = std::make_unique<SecretScanAhead>(body);
     const CwmpTags tags = ReadCwmpTags(body);
     if (tags.id) state_.cwmpId = *tags.id;
     state_.cwmpPrefix = tags.prefix;
@@ -396,16 +402,16 @@ void AcsSession::handlePost(HttpRequest& request) {
         !state_.readingByName) {
         // The values request that follows does not depend on these rows:
         // the device builds its reply while they are read.
-        background_.start(logs_, parser_, std::move(body), state_);
+        background_.start(logs_, parser_, std::move(body), state_, std::move(secrets));
         return;
     }
-    if (parsed && body.size() >= kConcurrentLogFrom) {
+    if (parsed && secrets) {
         // Written while it is read, on two cores at once: both only read the
         // body until the parser would take it apart.
-        ConcurrentXmlLog logging(logs_, body);
+        ConcurrentXmlLog logging(logs_, body, *secrets);
         parser_.parseResponse(std::move(body), state_, [&logging] { logging.wait(); });
     } else {
-        logs_.writeOperationXml(body);
+        logs_.writeOperationXml(body, secrets ? &secrets->places() : nullptr);
         if (state_.informReceived) {
             noteInform(body);
             return;
@@ -416,6 +422,7 @@ void AcsSession::handlePost(HttpRequest& request) {
     }
     // Freed here, not with the request after the next message has gone out:
     // the device's next reply may then already be coming in.
+    secrets.reset();
     std::string().swap(body);
     if (reply == Reply::Names && state_.readingByName) takeValueNames();
 }

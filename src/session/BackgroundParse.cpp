@@ -14,9 +14,11 @@ BackgroundParse::~BackgroundParse() {
 }
 
 void BackgroundParse::start(SessionLogs& logs, ResponseHandler& parser, std::string&& body,
-                            SessionState& state) {
+                            SessionState& state, std::unique_ptr<SecretScanAhead> secrets) {
     finish(state);
+    // Moved whole: the bytes stay where `secrets` looks at them.
     body_ = std::move(body);
+    secrets_ = std::move(secrets);
     state_ = state;
     resultBefore_ = state.resultMessage;
     logs_ = &logs;
@@ -35,7 +37,7 @@ void BackgroundParse::start(SessionLogs& logs, ResponseHandler& parser, std::str
             std::string().swap(body_);
         });
     } catch (const std::system_error&) {
-        logs.writeOperationXml(body_);
+        writeLineNow();
         parser.parseResponse(std::move(body_), state);
         std::string().swap(body_);
         return;
@@ -51,7 +53,13 @@ void BackgroundParse::writeLine() {
         std::promise<void>& written;
         ~LetReadingOn() { written.set_value(); }
     } letReadingOn{lineWritten_};
-    logs_->writeOperationXml(body_);
+    writeLineNow();
+}
+
+void BackgroundParse::writeLineNow() {
+    // Done with the body once its line is written.
+    const std::unique_ptr<SecretScanAhead> secrets = std::move(secrets_);
+    logs_->writeOperationXml(body_, secrets ? &secrets->places() : nullptr);
 }
 
 bool BackgroundParse::finish(SessionState& state) {

@@ -2,10 +2,12 @@
 
 #include <exception>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "cwmp/SessionState.h"
+#include "session/SecretScanAhead.h"
 
 namespace halyard {
 
@@ -25,8 +27,11 @@ class BackgroundParse {
     ~BackgroundParse();
 
     // Lets `parser` read `body` against a copy of `state`; its line is left
-    // for writeLine(). Logged and read here when no thread can be started.
-    void start(SessionLogs& logs, ResponseHandler& parser, std::string&& body, SessionState& state);
+    // for writeLine(), masked at the places `secrets` finds (which may still
+    // be looking: the body is not changed until the line is written).
+    // Logged and read here when no thread can be started.
+    void start(SessionLogs& logs, ResponseHandler& parser, std::string&& body, SessionState& state,
+               std::unique_ptr<SecretScanAhead> secrets = nullptr);
     // Writes the reply's line to the operation log, once: due before any
     // other line of the session.
     void writeLine();
@@ -37,12 +42,15 @@ class BackgroundParse {
     bool reading() const { return reading_.joinable(); }
 
   private:
+    void writeLineNow();
+
     std::thread reading_;
     std::string body_;
     SessionState state_;
     std::string resultBefore_;
     std::exception_ptr error_;
     SessionLogs* logs_ = nullptr;
+    std::unique_ptr<SecretScanAhead> secrets_;
     std::promise<void> lineWritten_;
     bool linePending_ = false;
 };

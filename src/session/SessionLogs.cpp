@@ -347,9 +347,14 @@ bool SessionLogs::writeOperationLog(std::string_view message) {
                      [message](auto&& piece) { piece(message); });
 }
 
-bool SessionLogs::writeOperationXml(std::string_view xml) {
-    return writeLine(operation_, DetailPrefix(std::time(nullptr)), [xml](auto&& piece) {
-        ForEachMaskedPiece(xml, [&piece](std::string_view masked) { piece(masked); });
+bool SessionLogs::writeOperationXml(std::string_view xml, const SecretPlaces* secrets) {
+    return writeLine(operation_, DetailPrefix(std::time(nullptr)), [xml, secrets](auto&& piece) {
+        const auto masked = [&piece](std::string_view text) { piece(text); };
+        if (secrets) {
+            secrets->forEachMaskedPiece(xml, masked);
+        } else {
+            ForEachMaskedPiece(xml, masked);
+        }
     });
 }
 

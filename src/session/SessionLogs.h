@@ -12,6 +12,8 @@
 
 namespace halyard {
 
+class SecretPlaces;
+
 // The two logs of the last session: the connection log ("TR-069Status.log")
 // and the operation log ("TR-069Operation.log"). Callable from any thread;
 // one writer at a time per file, so lines never interleave and none is lost.
@@ -71,8 +73,9 @@ class SessionLogs {
     // (TAB, time, blank, the rest), any other a main line as above.
     bool writeOperationLog(std::string_view message);
     // A CWMP message as a detail line, its secrets masked (MaskSecrets), CR
-    // and LF removed; written out in pieces, never copied whole.
-    bool writeOperationXml(std::string_view xml);
+    // and LF removed; written out in pieces, never copied whole. `secrets`,
+    // when given, are the places found in `xml` beforehand.
+    bool writeOperationXml(std::string_view xml, const SecretPlaces* secrets = nullptr);
     void deleteConnectionLog();
     void deleteOperationLog();
 

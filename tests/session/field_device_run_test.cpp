@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "../support/OperationRunFixture.h"
+#include "cwmp/SecretMask.h"
 
 namespace halyard {
 namespace {
@@ -420,6 +421,36 @@ TEST_F(FieldDeviceRun, LargeRepliesAreLoggedWholeInTheirPlaceAndReadWhole) {
         const std::size_t nextLine = at + body.size() + 2;
         EXPECT_NE(log.substr(nextLine, log.find("\r\n", nextLine) - nextLine).find(next),
                   std::string::npos);
+    }
+}
+
+TEST_F(FieldDeviceRun, LargeRepliesHideTheirSecretsInTheLog) {
+    constexpr int kHosts = 10000;
+    auto run = makeRun();
+    startRead(*run, std::make_shared<RecordingObserver>());
+    ScriptedDevice device(acsUrl());
+    openSession(device);
+    // A secret in each, where their lines are masked while the rest is read:
+    // a password element in the names reply's header, and a pass phrase
+    // among the last of the values.
+    std::string names = NamesReply(kHosts, "1");
+    names.insert(names.find("</soap:Header>"), "<Password>names-secret</Password>");
+    std::string values = ValuesReply(1, kHosts);
+    values.insert(values.rfind("<ParameterValueStruct>"),
+                  "<ParameterValueStruct><Name>" + std::string(kBranch) +
+                      "Host.1.KeyPassphrase</Name><Value xsi:type=\"xsd:string\">values-secret"
+                      "</Value></ParameterValueStruct>");
+    ASSERT_GT(names.size(), 1024u * 1024u);
+    ASSERT_GT(values.size(), 1024u * 1024u);
+    EXPECT_EQ(device.post(names).status, 200);
+    EXPECT_EQ(device.post(values).status, 204);
+    finish(*run);
+
+    const std::string log = operationLog();
+    EXPECT_EQ(log.find("names-secret"), std::string::npos);
+    EXPECT_EQ(log.find("values-secret"), std::string::npos);
+    for (const std::string& body : {names, values}) {
+        EXPECT_NE(log.find(" " + MaskSecrets(body) + "\r\n"), std::string::npos);
     }
 }
 
