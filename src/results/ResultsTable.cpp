@@ -164,11 +164,9 @@ std::size_t ResultsTable::appendRowLocked(std::string_view name, std::string_vie
 
 std::size_t ResultsTable::findOrAppendRowLocked(std::string_view name,
                                                 std::optional<std::size_t> hash) {
-    const std::size_t guess = nextGuess_;
-    if (guess < rows_.size() && indexed_[guess] &&
-        EqualsIgnoreAsciiCase(rows_[guess].nameText(), name)) {
-        nextGuess_ = guess + 1;
-        return guess;
+    if (const std::optional<std::size_t> guessed = guessRowLocked(name)) {
+        nextGuess_ = *guessed + 1;
+        return *guessed;
     }
     const NameIndex::Probe probe =
         hash ? firstRowByName_.lookup(name, *hash, rows_) : firstRowByName_.lookup(name, rows_);
@@ -178,6 +176,17 @@ std::size_t ResultsTable::findOrAppendRowLocked(std::string_view name,
     }
     pushRowLocked(name, {}, probe);
     return rows_.size() - 1;
+}
+
+std::optional<std::size_t> ResultsTable::guessRowLocked(std::string_view name) const {
+    // A values reply leaves out the objects (names ending in ".") of the
+    // names reply before it: the row after such an object is tried too.
+    for (std::size_t guess = nextGuess_; guess < rows_.size(); ++guess) {
+        const std::string_view there = rows_[guess].nameText();
+        if (indexed_[guess] && EqualsIgnoreAsciiCase(there, name)) return guess;
+        if (guess > nextGuess_ || !there.ends_with('.') || name.ends_with('.')) break;
+    }
+    return std::nullopt;
 }
 
 void ResultsTable::pushRowLocked(std::string_view name, std::string_view value,

@@ -117,6 +117,9 @@ class ResultsTable {
     // the names in the order the names reply gave them.
     std::vector<std::uint8_t> indexed_;
     std::size_t nextGuess_ = 0;
+    // The row with `name` when it is the one at nextGuess_, or just past an
+    // object there; none found this way says nothing.
+    std::optional<std::size_t> guessRowLocked(std::string_view name) const;
     std::uint64_t version_ = 0;
     std::uint64_t reorders_ = 0;
     std::uint64_t cellChanges_ = 0;

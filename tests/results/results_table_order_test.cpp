@@ -29,6 +29,19 @@ TEST(ResultsTableInOrder, NamesInRowOrderFindTheirRows) {
     EXPECT_EQ(table.rowCount(), 3u);
 }
 
+// A values reply leaves out the objects its names reply listed: the row just
+// past an object is found as the next one would be, and a later row that only
+// repeats an earlier name is still never taken.
+TEST(ResultsTableInOrder, ValuesPastLeftOutObjectsFindTheirRows) {
+    ResultsTable table;
+    for (const char* name : {"H.", "H.1.", "H.1.a", "H.1.b", "H.2.", "H.2.a", "H.3.", "h.1.A"}) {
+        table.appendRow(name);
+    }
+    EXPECT_EQ(FindOrAppendAll(table, {"H.1.a", "H.1.b", "H.2.a", "H.1.a", "H.3.", "H.1.a"}),
+              (std::vector<std::size_t>{2, 3, 5, 2, 6, 2}));
+    EXPECT_EQ(table.rowCount(), 8u);
+}
+
 TEST(ResultsTableInOrder, ALaterRowWithAnEarlierNameIsNeverTaken) {
     ResultsTable table;
     table.appendRow("A.B");
