@@ -78,6 +78,10 @@ class OperationE2E : public ::testing::Test {
             run_->wait();
         }
         if (sim_) sim_->stop();
+        // The logs may still be deleting the last run's old files: they are
+        // done once gone, and only then is the folder removed.
+        run_.reset();
+        logs_.reset();
         std::filesystem::remove_all(folder_);
     }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <system_error>
 
 #include "../support/ListenerHarness.h"
 #include "../support/Loopback.h"
@@ -159,7 +160,9 @@ TEST_F(SessionFaultsTest, UnwritableLogFolderDoesNotStopTheSession) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove_all(logFolder_);
+        // The last case's old logs may still be being deleted meanwhile.
+        std::error_code ignored;
+        std::filesystem::remove_all(logFolder_, ignored);
         results_.clear();
         observer_ = std::make_shared<RecordingObserver>();
         c.spoil(logFolder_);
