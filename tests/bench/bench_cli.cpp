@@ -222,19 +222,21 @@ void MeasureCount(std::size_t count) {
     for (const char* format : {"csv", "json"}) {
         std::vector<double> walls, peaks, floors, prebuilt;
         bool ok = true;
+        const char* failed = "";
         for (int run = 0; run < Repeats() && ok; ++run) {
             const ProcessRun cli = RunQuiet({bench::SiblingProgram("halyard-cli"), "get", "Gateway",
                                              bench::kHosts, "--format", format, "--loopback-only"});
             const ProcessRun floor = MeasureFloor(acsPort, crPort);
             const ProcessRun lower = MeasurePrebuiltFloor(bodies);
             ok = cli.ok && floor.ok && lower.ok;
+            failed = !cli.ok ? "halyard-cli" : !floor.ok ? "the floor" : "the prebuilt floor";
             walls.push_back(cli.wallMs);
             peaks.push_back(cli.peakRssMb);
             floors.push_back(floor.wallMs);
             prebuilt.push_back(lower.wallMs);
         }
         if (!ok) {
-            std::printf("params=%zu format=%s failed\n", count, format);
+            std::printf("params=%zu format=%s failed: %s\n", count, format, failed);
             continue;
         }
         const double wall = Median(walls), floor = Median(floors);
