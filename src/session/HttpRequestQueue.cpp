@@ -295,11 +295,11 @@ struct QueueCallbacks {
         }
         // Looked for while the bytes are in cache: a large body is otherwise
         // searched whole once more before it can be read.
-        if (!pending->request.firstZero) pending->request.firstZero = std::string::npos;
-        if (*pending->request.firstZero == std::string::npos) {
-            if (const void* zero = std::memchr(data, '\0', size)) {
-                pending->request.firstZero = body.size() + (static_cast<const char*>(zero) - data);
-            }
+        std::optional<std::size_t>& firstZero = pending->request.firstZero;
+        if (!firstZero || *firstZero == std::string::npos) {
+            const void* zero = std::memchr(data, '\0', size);
+            firstZero =
+                zero ? body.size() + (static_cast<const char*>(zero) - data) : std::string::npos;
         }
         body.append(data, size);
     }
