@@ -11,7 +11,6 @@ the wrong-password guesses per second one address gets answered.
 import base64
 import http.client
 import os
-import resource
 import socket
 import subprocess
 import sys
@@ -67,8 +66,15 @@ class Run:
         return reply.status
 
     def finish(self):
-        _, err = self.process.communicate(timeout=120)
-        peak_kib = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+        # halyard-cli's own peak, from its own exit: the children's figure
+        # would be the largest of every program this script ran so far.
+        err = []
+        reader = threading.Thread(target=lambda: err.append(self.process.stderr.read()))
+        reader.start()
+        _, status, usage = os.wait4(self.process.pid, 0)
+        self.process.returncode = os.waitstatus_to_exitcode(status)
+        reader.join()
+        err, peak_kib = err[0] if err else b"", usage.ru_maxrss
         log = os.path.join(self.env["XDG_STATE_HOME"], "Corvane/Halyard/TR-069Operation.log")
         return err.decode(errors="replace").strip(), os.path.getsize(log), peak_kib
 
@@ -167,7 +173,6 @@ def guesses(cli):
 
 def main():
     cli = os.path.join(sys.argv[1] if len(sys.argv) > 1 else "build", "bin", "halyard-cli")
-    # The names flood first: peak memory is read over all child processes so far.
     for figure in (names_flood, big_posts, slot_filling, guesses):
         figure(cli)
 
