@@ -1,6 +1,7 @@
 #include "cwmp/CwmpTags.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "util/FindText.h"
 
@@ -12,6 +13,10 @@ constexpr std::string_view kCwmpNamespace = "urn:dslforum-org:cwmp-1-";
 // A body could declare any number of prefixes; a handful is all a device
 // uses, and each one costs a pass over the body.
 constexpr std::size_t kMaxPrefixes = 8;
+// The prefix that counts whether bound or not, and the texts looked for.
+constexpr std::string_view kAlwaysCwmp = "cwmp";
+constexpr std::string_view kXmlns = "xmlns";
+constexpr std::string_view kCwmpOpen = "<cwmp:";
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool EndsName(char c) { return c == '>' || c == '/' || IsSpace(c); }
@@ -42,12 +47,28 @@ std::string_view AttributeValueAfter(std::string_view body, std::size_t at) {
     return body.substr(at + 1, end - at - 1);
 }
 
+// Calls `visit` with every place of `text` in `body`: from `known` when the
+// places were found already (those that lie wholly inside `body`), else by
+// a pass over it.
+template <typename Visit>
+void ForEachPlace(std::string_view body, std::string_view text,
+                  const std::vector<std::size_t>* known, Visit visit) {
+    if (known) {
+        for (const std::size_t at : *known) {
+            if (at + text.size() <= body.size()) visit(at);
+        }
+        return;
+    }
+    for (auto at = FindText(body, text); at != std::string_view::npos;
+         at = FindText(body, text, at + 1)) {
+        visit(at);
+    }
+}
+
 // Every "xmlns:P" or "xmlns" declaration whose value is a CWMP namespace.
-Bindings FindBindings(std::string_view body) {
+Bindings FindBindings(std::string_view body, const std::vector<std::size_t>* xmlnsPlaces) {
     Bindings found;
-    constexpr std::string_view kXmlns = "xmlns";
-    for (auto at = FindText(body, kXmlns); at != std::string_view::npos;
-         at = FindText(body, kXmlns, at + kXmlns.size())) {
+    ForEachPlace(body, kXmlns, xmlnsPlaces, [&](std::size_t at) {
         std::size_t next = at + kXmlns.size();
         std::string_view prefix;
         if (next < body.size() && body[next] == ':') {
@@ -55,9 +76,9 @@ Bindings FindBindings(std::string_view body) {
             while (end < body.size() && !EndsName(body[end]) && body[end] != '=') ++end;
             prefix = body.substr(next + 1, end - next - 1);
             next = end;
-            if (prefix.empty()) continue;
+            if (prefix.empty()) return;
         }
-        if (!AttributeValueAfter(body, next).starts_with(kCwmpNamespace)) continue;
+        if (!AttributeValueAfter(body, next).starts_with(kCwmpNamespace)) return;
         if (prefix.empty()) {
             found.defaultIsCwmp = true;
         } else if (std::find(found.prefixes.begin(), found.prefixes.end(), prefix) ==
@@ -65,7 +86,7 @@ Bindings FindBindings(std::string_view body) {
                    found.prefixes.size() < kMaxPrefixes) {
             found.prefixes.emplace_back(prefix);
         }
-    }
+    });
     return found;
 }
 
@@ -111,26 +132,35 @@ std::string QualifiedName(std::string_view prefix, std::string_view name) {
     return qualified;
 }
 
-CwmpTags ReadCwmpTags(std::string_view body) {
+namespace {
+
+// The places of "xmlns" and of "<cwmp:" in the body, when they were found
+// already; null members are looked for.
+struct KnownPlaces {
+    const std::vector<std::size_t>* xmlns = nullptr;
+    const std::vector<std::size_t>* cwmpOpen = nullptr;
+};
+
+CwmpTags ReadTags(std::string_view body, KnownPlaces known) {
     CwmpTags tags;
-    const Bindings bindings = FindBindings(body);
+    const Bindings bindings = FindBindings(body, known.xmlns);
     std::size_t idAt = std::string_view::npos;
     std::string_view firstPrefix;
     std::size_t firstAt = std::string_view::npos;
     for (const std::string& prefix : bindings.prefixes) {
         const std::string open = "<" + prefix + ":";
-        for (auto at = FindText(body, open); at != std::string_view::npos;
-             at = FindText(body, open, at + 1)) {
-            const std::string_view name = NameAt(body, at + open.size());
-            tags.inform |= name == "Inform";
-            tags.transferComplete |= name == "TransferComplete";
-            tags.fault |= name == "Fault";
-            if (name == "ID" && at < idAt) idAt = at;
-            if (name != "ID" && at < firstAt) {
-                firstAt = at;
-                firstPrefix = prefix;
-            }
-        }
+        ForEachPlace(body, open, prefix == kAlwaysCwmp ? known.cwmpOpen : nullptr,
+                     [&](std::size_t at) {
+                         const std::string_view name = NameAt(body, at + open.size());
+                         tags.inform |= name == "Inform";
+                         tags.transferComplete |= name == "TransferComplete";
+                         tags.fault |= name == "Fault";
+                         if (name == "ID" && at < idAt) idAt = at;
+                         if (name != "ID" && at < firstAt) {
+                             firstAt = at;
+                             firstPrefix = prefix;
+                         }
+                     });
     }
     if (idAt != std::string_view::npos) {
         const auto gt = body.find('>', idAt);
@@ -161,6 +191,34 @@ CwmpTags ReadCwmpTags(std::string_view body) {
         tags.transferComplete |= local == "TransferComplete";
     }
     return tags;
+}
+
+}  // namespace
+
+CwmpTags ReadCwmpTags(std::string_view body) { return ReadTags(body, {}); }
+
+void CwmpTagScan::scan(std::string_view soFar) {
+    if (tooMany_) return;
+    for (auto [found, text] : {std::pair{&xmlns_, kXmlns}, std::pair{&cwmpOpen_, kCwmpOpen}}) {
+        for (auto at = FindText(soFar, text, found->next); at != std::string_view::npos;
+             at = FindText(soFar, text, at + 1)) {
+            if (found->places.size() == kMaxPlaces) {
+                // Read as any body is, with nothing kept for it.
+                tooMany_ = true;
+                xmlns_ = cwmpOpen_ = {};
+                return;
+            }
+            found->places.push_back(at);
+        }
+        // The first place the text can end in the next piece.
+        if (soFar.size() >= text.size()) found->next = soFar.size() - text.size() + 1;
+    }
+    scanned_ = soFar.size();
+}
+
+CwmpTags CwmpTagScan::read(std::string_view body) const {
+    if (tooMany_ || body.size() > scanned_) return ReadCwmpTags(body);
+    return ReadTags(body, {&xmlns_.places, &cwmpOpen_.places});
 }
 
 }  // namespace halyard

@@ -32,6 +32,30 @@ struct CwmpTags {
 // Reads the tags of `body` in a few passes over it; never a copy of it.
 CwmpTags ReadCwmpTags(std::string_view body);
 
+// The places of the texts ReadCwmpTags passes over a body for ("xmlns" and
+// "<cwmp:"), found piece by piece while the body comes in: a large reply can
+// then be read as soon as it is whole, not after two more passes over it.
+class CwmpTagScan {
+  public:
+    // Looks at what `soFar`, the body so far, holds past what the last call
+    // saw; each call's body begins with the last one's.
+    void scan(std::string_view soFar);
+    // ReadCwmpTags(body), for a body that is what was scanned or its start.
+    // An unusual body (one with thousands of such places, or one not
+    // scanned whole) is passed over as ReadCwmpTags would.
+    CwmpTags read(std::string_view body) const;
+
+  private:
+    static constexpr std::size_t kMaxPlaces = 1024;
+    struct Found {
+        std::vector<std::size_t> places;
+        std::size_t next = 0;  // where the next look begins
+    };
+    Found xmlns_, cwmpOpen_;
+    std::size_t scanned_ = 0;
+    bool tooMany_ = false;
+};
+
 // "prefix:name", or the name alone for the default namespace.
 std::string QualifiedName(std::string_view prefix, std::string_view name);
 

@@ -392,7 +392,7 @@ void AcsSession::handlePost(HttpRequest& request) {
     // Joined before the body is freed at the end.
     std::unique_ptr<SecretScanAhead> secrets;
     if (body.size() >= kConcurrentLogFrom) secrets = std::make_unique<SecretScanAhead>(body);
-    const CwmpTags tags = ReadCwmpTags(body);
+    const CwmpTags tags = request.tagScan.read(body);
     if (tags.id) state_.cwmpId = *tags.id;
     state_.cwmpPrefix = tags.prefix;
     const Reply reply = classify(body, tags);

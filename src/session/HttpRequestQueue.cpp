@@ -268,6 +268,7 @@ struct QueueCallbacks {
         pending->refusal = status;
         std::string().swap(pending->request.body);
         pending->request.firstZero.reset();
+        pending->request.tagScan = {};
         release(pending);
     }
 
@@ -302,6 +303,7 @@ struct QueueCallbacks {
                 zero ? body.size() + (static_cast<const char*>(zero) - data) : std::string::npos;
         }
         body.append(data, size);
+        pending->request.tagScan.scan(body);
     }
 
     // Once an eighth of an announced body has come, the rest is taken to be

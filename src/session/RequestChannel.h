@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "cwmp/CwmpTags.h"
+
 namespace halyard {
 
 // A request the listener could not take whole: its body was turned away or
@@ -31,6 +33,9 @@ struct HttpRequest {
     // Where the body's first zero byte is (npos: none), when whoever filled
     // the body looked as it came; unset, it has to be searched for.
     std::optional<std::size_t> firstZero;
+    // The places its CWMP tags are read from, when whoever filled the body
+    // looked as it came.
+    CwmpTagScan tagScan;
     // Set on a notice of a body the listener could not take (id 0): it
     // expects no reply.
     std::optional<RefusedBody> refusedBody;

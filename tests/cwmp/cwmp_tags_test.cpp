@@ -2,6 +2,10 @@
 // to, not by the text "cwmp:".
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
 #include "cwmp/CwmpTags.h"
 #include "cwmp/InformFields.h"
 
@@ -26,8 +30,8 @@ struct TagCase {
     std::optional<std::string> id;
 };
 
-TEST(CwmpTags, RecognisedByTheBoundNamespace) {
-    const std::vector<TagCase> cases = {
+std::vector<TagCase> TagCases() {
+    return {
         {"the usual cwmp prefix",
          Soap(kCwmp10, "<cwmp:ID s:mustUnderstand=\"1\">7</cwmp:ID>",
               "<cwmp:Inform><X/></cwmp:Inform>"),
@@ -60,7 +64,10 @@ TEST(CwmpTags, RecognisedByTheBoundNamespace) {
         {"no body at all", "", false, false, false, "", "cwmp", std::nullopt},
         {"an empty Body", Soap(kCwmp10, "", ""), false, false, false, "", "cwmp", std::nullopt},
     };
-    for (const TagCase& c : cases) {
+}
+
+TEST(CwmpTags, RecognisedByTheBoundNamespace) {
+    for (const TagCase& c : TagCases()) {
         const CwmpTags tags = ReadCwmpTags(c.body);
         EXPECT_EQ(tags.inform, c.inform) << c.what;
         EXPECT_EQ(tags.transferComplete, c.transferComplete) << c.what;
@@ -69,6 +76,63 @@ TEST(CwmpTags, RecognisedByTheBoundNamespace) {
         EXPECT_EQ(tags.prefix, c.prefix) << c.what;
         EXPECT_EQ(tags.id, c.id) << c.what;
     }
+}
+
+void ExpectSameTags(const CwmpTags& read, const CwmpTags& expected, const std::string& what) {
+    EXPECT_EQ(read.inform, expected.inform) << what;
+    EXPECT_EQ(read.transferComplete, expected.transferComplete) << what;
+    EXPECT_EQ(read.fault, expected.fault) << what;
+    EXPECT_EQ(read.method, expected.method) << what;
+    EXPECT_EQ(read.prefix, expected.prefix) << what;
+    EXPECT_EQ(read.id, expected.id) << what;
+}
+
+// A body scanned piece by piece as it came reads as the whole body read at
+// once, wherever the pieces were cut (through a tag's text, too), and so
+// does its start alone, as when a zero byte ends the body early.
+TEST(CwmpTagScan, ReadsAsTheWholeBody) {
+    std::vector<std::pair<std::string, std::string>> bodies;
+    for (const TagCase& c : TagCases()) bodies.emplace_back(c.what, c.body);
+    std::string crowded = Soap(kCwmp10, "<cwmp:ID>c</cwmp:ID>", "<cwmp:Inform>");
+    for (int i = 0; i < 1500; ++i) crowded += "<cwmp:Event/>";
+    bodies.emplace_back("more tags than are kept", crowded + "</cwmp:Inform>");
+    bodies.emplace_back(
+        "the method's own declaration, late in the body",
+        Soap("", "", std::string(300, ' ') + "<m:Fault xmlns:m=\"urn:dslforum-org:cwmp-1-2\"/>"));
+    for (const auto& [what, body] : bodies) {
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{5},
+                                        std::size_t{7}, std::size_t{64}, body.size()}) {
+            CwmpTagScan scan;
+            for (std::size_t end = 0; end < body.size();) {
+                end = std::min(body.size(), end + piece);
+                scan.scan(std::string_view(body).substr(0, end));
+            }
+            const std::string label = what + ", pieces of " + std::to_string(piece);
+            ExpectSameTags(scan.read(body), ReadCwmpTags(body), label);
+            for (const std::size_t cut :
+                 {body.size() / 2, body.size() - std::min<std::size_t>(3, body.size())}) {
+                const std::string_view start = std::string_view(body).substr(0, cut);
+                ExpectSameTags(scan.read(start), ReadCwmpTags(start),
+                               label + ", cut at " + std::to_string(cut));
+            }
+        }
+    }
+}
+
+// A body that came some other way, or was scanned only in part, is read
+// whole.
+TEST(CwmpTagScan, ABodyNotScannedWholeIsReadWhole) {
+    const std::string header = "<cwmp:ID>9</cwmp:ID>";
+    const std::string body =
+        Soap(kCwmp10, header,
+             "<s:Fault><detail><cwmp:Fault><FaultCode>9005</FaultCode></cwmp:Fault></detail>"
+             "</s:Fault>");
+    ExpectSameTags(CwmpTagScan().read(body), ReadCwmpTags(body), "never scanned");
+    CwmpTagScan part;
+    part.scan(std::string_view(body).substr(0, body.find(header) + header.size()));
+    const CwmpTags tags = part.read(body);
+    EXPECT_TRUE(tags.fault);
+    EXPECT_EQ(tags.id, "9");
 }
 
 TEST(CwmpTags, ManyDeclaredPrefixesStayCheap) {

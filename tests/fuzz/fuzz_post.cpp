@@ -1,8 +1,10 @@
 // Device requests through the listener's request handling, without sockets:
 // authentication, classification, the session rules, the parser and the
 // composer's reply. Input: one byte choosing the operation (and whether
-// credentials are required), then requests separated by "\n===\n"; each
+// credentials are required, and whether bodies are scanned piece by piece as
+// the listener does), then requests separated by "\n===\n"; each
 // request is "METHOD AUTHORIZATION" on its first line, then its body.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "ScriptedChannel.h"
 #include "cwmp/CwmpResponseParser.h"
+#include "cwmp/CwmpTags.h"
 #include "cwmp/OperationRequest.h"
 #include "cwmp/ParameterTypes.h"
 #include "results/ResultsTable.h"
@@ -90,6 +93,23 @@ OperationRequest ChooseOperation(std::uint8_t choice) {
     return request;
 }
 
+// The listener finds a body's tags piece by piece as it comes; read so, the
+// tags must be those of the whole body, wherever the pieces were cut.
+void ScanAsItComes(HttpRequest& request, std::size_t piece) {
+    const std::string_view body = request.body;
+    for (std::size_t end = 0; end < body.size();) {
+        end = std::min(body.size(), end + piece);
+        request.tagScan.scan(body.substr(0, end));
+    }
+    const CwmpTags scanned = request.tagScan.read(body);
+    const CwmpTags whole = ReadCwmpTags(body);
+    if (scanned.inform != whole.inform || scanned.transferComplete != whole.transferComplete ||
+        scanned.fault != whole.fault || scanned.method != whole.method ||
+        scanned.prefix != whole.prefix || scanned.id != whole.id) {
+        __builtin_trap();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -127,6 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             request.authorization = line.substr(blank + 1);
         }
         request.remoteAddress = "192.0.2.1";
+        // Bit 6 of the first byte: bodies come as the listener takes them.
+        if (data[0] & 0x40) ScanAsItComes(request, 1 + served % 9);
         channel.add(std::move(request));
     }
     listener.run();
