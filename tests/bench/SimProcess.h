@@ -29,9 +29,13 @@ inline std::string SiblingProgram(const char* name) {
     return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
 }
 
+// The descriptor a child started with `handedFd` finds it at.
+inline constexpr int kHandedFd = 3;
+
 // Starts `args` (args[0] the program) with standard output (and, with
-// `alsoErrors`, standard error) to /dev/null; -1 when it could not be started.
-inline pid_t SpawnQuiet(std::vector<std::string> args, bool alsoErrors = false) {
+// `alsoErrors`, standard error) to /dev/null, and `handedFd`, when given, as
+// its descriptor kHandedFd; -1 when it could not be started.
+inline pid_t SpawnQuiet(std::vector<std::string> args, bool alsoErrors = false, int handedFd = -1) {
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -39,6 +43,8 @@ inline pid_t SpawnQuiet(std::vector<std::string> args, bool alsoErrors = false) 
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     if (alsoErrors) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // Becomes the child's descriptor 3, open across the exec.
+    if (handedFd >= 0) posix_spawn_file_actions_adddup2(&actions, handedFd, kHandedFd);
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

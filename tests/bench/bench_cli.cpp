@@ -111,8 +111,9 @@ ProcessRun Measure(const std::vector<std::string>& args, bool alsoErrors) {
 // halyard-cli's progress line would only mix with the figures.
 ProcessRun RunQuiet(const std::vector<std::string>& args) { return Measure(args, true); }
 
-// --sink PORT: takes POSTs on loopback, discards their bodies, and exits
-// after the second one has come whole.
+// --sink: takes POSTs on the listening socket it was handed, discards their
+// bodies, and exits after the second one has come whole. The socket is made
+// before the sink starts, so no port is looked for, tried or raced for.
 MHD_Result SinkRequest(void* cls, MHD_Connection* connection, const char*, const char*, const char*,
                        const char*, std::size_t* size, void** context) {
     if (*context == nullptr) {
@@ -130,10 +131,11 @@ MHD_Result SinkRequest(void* cls, MHD_Connection* connection, const char*, const
     return queued;
 }
 
-int RunSink(std::uint16_t port) {
+int RunSink() {
     std::atomic<int> bodies{0};
-    MHD_Daemon* daemon = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD, port, nullptr, nullptr,
-                                          &SinkRequest, &bodies, MHD_OPTION_END);
+    MHD_Daemon* daemon =
+        MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD, 0, nullptr, nullptr, &SinkRequest,
+                         &bodies, MHD_OPTION_LISTEN_SOCKET, bench::kHandedFd, MHD_OPTION_END);
     if (!daemon) return 1;
     while (bodies.load() < 2) std::this_thread::sleep_for(std::chrono::microseconds(200));
     MHD_stop_daemon(daemon);
@@ -148,14 +150,15 @@ ProcessRun MeasureFloor(std::uint16_t acsPort, std::uint16_t crPort) {
 }
 
 // The lower floor: the sink started, both bodies sent to it, the sink gone.
+// The bodies go to its socket at once; the system holds the connections
+// until the sink takes them.
 ProcessRun MeasurePrebuiltFloor(const std::vector<std::string>& bodies) {
-    const std::uint16_t port = test::FreeLoopbackPort();
+    std::uint16_t port = 0;
+    const int listening = test::ListenOnLoopback(&port);
     const auto start = std::chrono::steady_clock::now();
-    const pid_t sink = bench::SpawnQuiet({SelfPath(), "--sink", std::to_string(port)});
-    if (sink < 0 || !test::WaitUntilAccepts(port, std::chrono::seconds(30))) {
-        if (sink > 0) ::kill(sink, SIGTERM);
-        return {};
-    }
+    const pid_t sink = bench::SpawnQuiet({SelfPath(), "--sink"}, false, listening);
+    ::close(listening);
+    if (sink < 0) return {};
     for (const std::string& body : bodies) {
         test::RawClient client("127.0.0.1", port, 60000);
         client.send("POST /acs HTTP/1.1\r\nHost: acs\r\nContent-Length: " +
@@ -259,9 +262,7 @@ int main(int argc, char** argv) {
         return bench::RunSessionSink(static_cast<std::uint16_t>(std::atoi(argv[2])),
                                      static_cast<std::uint16_t>(std::atoi(argv[3])));
     }
-    if (argc == 3 && std::strcmp(argv[1], "--sink") == 0) {
-        return RunSink(static_cast<std::uint16_t>(std::atoi(argv[2])));
-    }
+    if (argc == 2 && std::strcmp(argv[1], "--sink") == 0) return RunSink();
     const auto folder = std::filesystem::temp_directory_path() /
                         ("halyard-bench-cli-" + std::to_string(::getpid()));
     ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
