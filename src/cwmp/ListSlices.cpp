@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cwmp/XmlQueries.h"
+#include "util/FindText.h"
 
 namespace halyard {
 
@@ -69,26 +70,27 @@ std::size_t NextCut(std::string_view body, std::string_view start, std::string_v
     return npos;
 }
 
-// Whether `marker` ever follows a "<" in `text` from `from` on. The marker
-// bytes are rare in a reply, so they are what is searched for.
-bool HasMarkup(std::string_view text, char marker, std::size_t from) {
-    for (std::size_t at = text.find(marker, from); at != npos; at = text.find(marker, at + 1)) {
-        if (at > 0 && text[at - 1] == '<') return true;
-    }
-    return false;
-}
-
-// No comment, CDATA section or DOCTYPE, and no processing instruction but a
-// leading XML declaration: nothing a cut could fall into unnoticed.
+// No zero byte (pugixml takes one for the end of what it reads, which a cut
+// would move), no comment, CDATA section or DOCTYPE, and no processing
+// instruction but a leading XML declaration: nothing a cut could fall into
+// unnoticed. The three bytes are rare in a reply, so one pass looks for them
+// all, and each "!" or "?" is markup only just after a "<".
 bool OnlyTagsAndText(std::string_view body) {
-    if (HasMarkup(body, '!', 0)) return false;
-    std::size_t from = 0;
+    std::size_t declarationEnd = 0;
     const std::size_t first = body.find('<');
     if (first != npos && body.substr(first, 5) == "<?xml") {
-        from = body.find("?>", first);
-        if (from == npos) return false;
+        declarationEnd = body.find("?>", first);
+        if (declarationEnd == npos) return false;
     }
-    return !HasMarkup(body, '?', from);
+    constexpr std::string_view kRuledOut("\0!?", 3);
+    for (std::size_t at = FindAnyByte(body, kRuledOut); at != npos;
+         at = FindAnyByte(body, kRuledOut, at + 1)) {
+        if (body[at] == '\0') return false;
+        if (at > 0 && body[at - 1] == '<' && (body[at] == '!' || at >= declarationEnd)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Whether `text`, read from outside any tag, ends outside any tag too: the
@@ -126,9 +128,6 @@ bool SkeletonIsADocument(std::string_view body, std::size_t begin, std::size_t e
 
 std::vector<ListSlice> PlanListSlices(std::string_view body, std::string_view tagName,
                                       std::size_t sliceBytes) {
-    // pugixml takes a zero byte for the end of what it reads, which a cut
-    // would move.
-    if (body.find('\0') != npos) return {};
     const std::string start = "<" + std::string(tagName), finish = "</" + std::string(tagName);
     const std::size_t first = FindTag(body, start, 0);
     const std::size_t lastEnd = FindLastTag(body, finish);

@@ -69,6 +69,16 @@ TEST(PlanListSlices, SlicesHoldWholeElementsAndCoverTheList) {
     EXPECT_EQ(PlanListSlices(body, "ParameterValueStruct", 1 << 20).size(), 1u);
 }
 
+// "?" and "!" in text, wherever they fall, are no markup: the list is cut.
+TEST(PlanListSlices, MarksInTextAreNoMarkup) {
+    for (std::size_t pad = 0; pad < 40; ++pad) {
+        const std::string list = Val("A.B", std::string(pad, 'x') + "?a=1!") + "\n" +
+                                 Val("A.C", "&lt;!-- &lt;?pi --&gt;") + Val("A.D", "!?");
+        const std::string body = Envelope(list);
+        EXPECT_EQ(PlanListSlices(body, "ParameterValueStruct", 1).size(), 3u) << pad;
+    }
+}
+
 TEST(PlanListSlices, RefusesBodiesTheSlicesCouldMisread) {
     const std::string good = Val("A.B", "1") + Val("A.C", "2");
     const struct {
@@ -79,9 +89,13 @@ TEST(PlanListSlices, RefusesBodiesTheSlicesCouldMisread) {
         {"an element of the list after its end", Envelope(good + "<X><ParameterValueStruct/></X>")},
         {"text after the document", Envelope(good) + "trailing"},
         {"a zero byte", Envelope(good + std::string(1, '\0'))},
+        {"a zero byte in a value", Envelope(Val("A.B", std::string("x\0y", 3)) + good)},
         {"a comment", Envelope(good + "<!-- c -->")},
         {"a CDATA section", Envelope(Val("A.B", "<![CDATA[x]]>"))},
         {"a processing instruction", Envelope(good + "<?pi x?>")},
+        {"a comment after marks in text", Envelope(Val("A.B", "why? now!") + good + "<!-- c -->")},
+        {"a zero byte after marks in text",
+         Envelope(Val("A.B", "a?b!c") + good) + std::string(1, '\0') + "<?x?>"},
         {"the list's first tag in an attribute's value",
          "<a b=\"<ParameterValueStruct>\">" + good + "</a>"},
         {"the document never ends", Envelope(good).substr(0, Envelope(good).size() - 10)},
