@@ -501,6 +501,7 @@ void CwmpResponseParser::parseResponse(std::string&& body, SessionState& state,
 
 namespace {
 
+// NotXml: the slice is no fragment to be read alone, so neither is the list.
 enum class SliceRead { Done, Stopped, NotXml, NeedsOrder };
 
 // After the first slice of a run, which tells about how many rows the run
@@ -524,6 +525,7 @@ SliceRead ReadSlices(std::string_view body, std::span<const ListSlice> slices,
     std::vector<PlainElement> plain;
     for (const ListSlice& slice : slices) {
         if (stopped()) return SliceRead::Stopped;
+        if (!SliceHoldsOnlyTagsAndText(body, slice)) return SliceRead::NotXml;
         const std::string_view text = body.substr(slice.begin, slice.end - slice.begin);
         if (ReadPlainElements(text, values, plain)) {
             // Read where it lies: its texts are the body's own bytes.

@@ -70,21 +70,25 @@ std::size_t NextCut(std::string_view body, std::string_view start, std::string_v
     return npos;
 }
 
-// No zero byte (pugixml takes one for the end of what it reads, which a cut
-// would move), no comment, CDATA section or DOCTYPE, and no processing
-// instruction but a leading XML declaration: nothing a cut could fall into
-// unnoticed. The three bytes are rare in a reply, so one pass looks for them
-// all, and each "!" or "?" is markup only just after a "<".
-bool OnlyTagsAndText(std::string_view body) {
-    std::size_t declarationEnd = 0;
+// Where a leading XML declaration ends (its "?>"), 0 without one, npos
+// when it never does.
+std::size_t DeclarationEnd(std::string_view body) {
     const std::size_t first = body.find('<');
-    if (first != npos && body.substr(first, 5) == "<?xml") {
-        declarationEnd = body.find("?>", first);
-        if (declarationEnd == npos) return false;
-    }
+    return first != npos && body.substr(first, 5) == "<?xml" ? body.find("?>", first) : 0;
+}
+
+// Whether body[begin, end) holds no zero byte (pugixml takes one for the end
+// of what it reads, which a cut would move), no comment, CDATA section or
+// DOCTYPE, and no processing instruction but the XML declaration that ends
+// at `declarationEnd`: nothing a cut could fall into unnoticed. The three
+// bytes are rare in a reply, so one pass looks for them all; a "!" or "?" is
+// markup only just after a "<".
+bool OnlyTagsAndTextIn(std::string_view body, std::size_t begin, std::size_t end,
+                       std::size_t declarationEnd) {
     constexpr std::string_view kRuledOut("\0!?", 3);
-    for (std::size_t at = FindAnyByte(body, kRuledOut); at != npos;
-         at = FindAnyByte(body, kRuledOut, at + 1)) {
+    const std::string_view upToEnd = body.substr(0, end);
+    for (std::size_t at = FindAnyByte(upToEnd, kRuledOut, begin); at != npos;
+         at = FindAnyByte(upToEnd, kRuledOut, at + 1)) {
         if (body[at] == '\0') return false;
         if (at > 0 && body[at - 1] == '<' && (body[at] == '!' || at >= declarationEnd)) {
             return false;
@@ -133,9 +137,16 @@ std::vector<ListSlice> PlanListSlices(std::string_view body, std::string_view ta
     const std::size_t lastEnd = FindLastTag(body, finish);
     if (first == npos || lastEnd == npos || lastEnd < first) return {};
     const std::size_t listEnd = PastEndTag(body, lastEnd, finish.size());
+    // The list itself is looked through slice by slice as it is read
+    // (SliceHoldsOnlyTagsAndText); an XML declaration that has not ended
+    // before it would allow there what it may not.
+    const std::size_t declarationEnd = DeclarationEnd(body);
     if (listEnd == npos || FindTag(body, start, listEnd) != npos ||
         !EndsOutsideTags(body.substr(0, first)) || !EndsOutsideTags(body.substr(listEnd)) ||
-        !OnlyTagsAndText(body) || !SkeletonIsADocument(body, first, listEnd)) {
+        declarationEnd == npos || declarationEnd >= first ||
+        !OnlyTagsAndTextIn(body, 0, first, declarationEnd) ||
+        !OnlyTagsAndTextIn(body, listEnd, body.size(), declarationEnd) ||
+        !SkeletonIsADocument(body, first, listEnd)) {
         return {};
     }
     std::vector<ListSlice> slices;
@@ -148,6 +159,11 @@ std::vector<ListSlice> PlanListSlices(std::string_view body, std::string_view ta
     }
     slices.push_back({sliceBegin, listEnd});
     return slices;
+}
+
+bool SliceHoldsOnlyTagsAndText(std::string_view body, const ListSlice& slice) {
+    // A plan has the XML declaration end before its first slice.
+    return OnlyTagsAndTextIn(body, slice.begin, slice.end, 0);
 }
 
 }  // namespace halyard

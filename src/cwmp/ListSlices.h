@@ -18,8 +18,11 @@ struct ListSlice {
 // `body` to the end of the last: each one after an end tag of that name that
 // white space and the next element's start tag follow. Empty, so that the
 // body is read as one document, unless:
-// - the body holds no zero byte, comment, CDATA section, DOCTYPE or
-//   processing instruction (a leading XML declaration aside);
+// - the body outside the list holds no zero byte, comment, CDATA section,
+//   DOCTYPE or processing instruction (a leading XML declaration aside),
+//   and each slice passes SliceHoldsOnlyTagsAndText when it is read (so
+//   that the list is looked through while it is in cache, on the threads
+//   that read it; one that fails has the body read as one document);
 // - the list begins and ends outside any tag, and no element of that name
 //   starts after it;
 // - the body without the list (the skeleton) is one XML document.
@@ -30,5 +33,9 @@ struct ListSlice {
 // its own.
 std::vector<ListSlice> PlanListSlices(std::string_view body, std::string_view tagName,
                                       std::size_t sliceBytes);
+
+// Whether `slice` of `body` holds nothing a cut could fall into unnoticed:
+// no zero byte, comment, CDATA section, DOCTYPE or processing instruction.
+bool SliceHoldsOnlyTagsAndText(std::string_view body, const ListSlice& slice);
 
 }  // namespace halyard

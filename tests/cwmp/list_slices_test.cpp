@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <limits>
 #include <string>
@@ -69,6 +70,15 @@ TEST(PlanListSlices, SlicesHoldWholeElementsAndCoverTheList) {
     EXPECT_EQ(PlanListSlices(body, "ParameterValueStruct", 1 << 20).size(), 1u);
 }
 
+// Whether the list of `body` is read in slices of one element: the plan
+// cuts it, and every slice passes the look it gets as it is read.
+bool ReadInSlices(const std::string& body) {
+    const std::vector<ListSlice> slices = PlanListSlices(body, "ParameterValueStruct", 1);
+    return !slices.empty() && std::all_of(slices.begin(), slices.end(), [&](const ListSlice& s) {
+        return SliceHoldsOnlyTagsAndText(body, s);
+    });
+}
+
 // "?" and "!" in text, wherever they fall, are no markup: the list is cut.
 TEST(PlanListSlices, MarksInTextAreNoMarkup) {
     for (std::size_t pad = 0; pad < 40; ++pad) {
@@ -76,6 +86,7 @@ TEST(PlanListSlices, MarksInTextAreNoMarkup) {
                                  Val("A.C", "&lt;!-- &lt;?pi --&gt;") + Val("A.D", "!?");
         const std::string body = Envelope(list);
         EXPECT_EQ(PlanListSlices(body, "ParameterValueStruct", 1).size(), 3u) << pad;
+        EXPECT_TRUE(ReadInSlices(body)) << pad;
     }
 }
 
@@ -93,6 +104,10 @@ TEST(PlanListSlices, RefusesBodiesTheSlicesCouldMisread) {
         {"a comment", Envelope(good + "<!-- c -->")},
         {"a CDATA section", Envelope(Val("A.B", "<![CDATA[x]]>"))},
         {"a processing instruction", Envelope(good + "<?pi x?>")},
+        {"a processing instruction in a value", Envelope(Val("A.B", "<?pi x?>") + good)},
+        {"a comment between elements", Envelope(Val("A.B", "1") + "<!-- c -->" + good)},
+        {"an XML declaration that ends inside the list",
+         "<?xml version=\"1.0\" " + Envelope(Val("A.B", "a?>b") + good).substr(21)},
         {"a comment after marks in text", Envelope(Val("A.B", "why? now!") + good + "<!-- c -->")},
         {"a zero byte after marks in text",
          Envelope(Val("A.B", "a?b!c") + good) + std::string(1, '\0') + "<?x?>"},
@@ -100,9 +115,7 @@ TEST(PlanListSlices, RefusesBodiesTheSlicesCouldMisread) {
          "<a b=\"<ParameterValueStruct>\">" + good + "</a>"},
         {"the document never ends", Envelope(good).substr(0, Envelope(good).size() - 10)},
     };
-    for (const auto& c : cases) {
-        EXPECT_TRUE(PlanListSlices(c.body, "ParameterValueStruct", 1).empty()) << c.what;
-    }
+    for (const auto& c : cases) EXPECT_FALSE(ReadInSlices(c.body)) << c.what;
 }
 
 // --- Reading in slices reads what reading the whole document reads ---------
@@ -189,6 +202,9 @@ TEST(CwmpResponseParserInSlices, ReadsWhatTheWholeDocumentGives) {
              "</ParameterValueStruct>" + Val("A.E", "5"),
          true, named},
         {"a stray end tag halfway", Val("A.B", "1") + "</Value>" + Val("A.C", "2"), true, named},
+        // Where a parser would stop reading; no slice may read past it.
+        {"a zero byte in a value",
+         Val("A.B", "1") + Val("A.C", std::string("x\0y", 3)) + Val("A.D", "3"), true, named},
         {"many", Many(300), true, {}},
         // A large list's second half is read alongside its first; what
         // depends on the elements before it is still read in order.
