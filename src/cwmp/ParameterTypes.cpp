@@ -49,6 +49,7 @@ void ParameterTypes::setLocked(std::string_view name, std::string_view type, std
         if (entries_.size() >= kFree) throw std::length_error("too many parameter names");
         entries_.push_back(Entry{names_.store(name), number});
         slot = Slot{static_cast<std::uint32_t>(entries_.size() - 1), hash};
+        if (name.ends_with('.')) ++objectNames_;
     } catch (...) {
         releaseLocked(number);
         throw;

@@ -74,6 +74,8 @@ class ParameterTypes {
     mutable std::mutex mutex_;
     std::vector<Slot> slots_;
     std::vector<Entry> entries_;
+    // Names that end in "." (objects; devices give types to parameters).
+    std::size_t objectNames_ = 0;
     TextArena names_;
     // The distinct type texts in use, each with the number of names that have
     // it; a text no name has any more frees its number for the next new text,
@@ -103,6 +105,9 @@ class ParameterTypes::OrderedReader {
             return types_.typeTexts_[entries[next_++].type].text;
         }
         if (types_.slots_.empty()) return {};
+        // A table lists its objects between the parameters; a map that has
+        // no object names answers them without a lookup each.
+        if (types_.objectNames_ == 0 && name.ends_with('.')) return {};
         const auto hash = static_cast<std::uint32_t>(HashIgnoreAsciiCase(name));
         const Slot& slot = types_.slots_[types_.probeLocked(name, hash)];
         if (slot.entry == kFree) return {};

@@ -75,5 +75,20 @@ TEST(ParameterTypes, OrderedReaderAnswersAsFindDoes) {
     for (const auto& [name, type] : asked) EXPECT_EQ(reader.find(name), type) << name;
 }
 
+// An object is asked for between its parameters; one a device did give a
+// type is still found.
+TEST(ParameterTypes, OrderedReaderFindsATypedObject) {
+    ParameterTypes types;
+    types.set("A.1.X", "xsd:int");
+    types.set("A.2.", "xsd:string");
+    types.set("A.2.X", "xsd:int");
+    ParameterTypes::OrderedReader reader(types);
+    EXPECT_EQ(reader.find("A.2."), "xsd:string");
+    EXPECT_EQ(reader.find("A.1."), "");
+    EXPECT_EQ(reader.find("A.1.X"), "xsd:int");
+    EXPECT_EQ(reader.find("A.3."), "");
+    EXPECT_EQ(reader.find("A.2.X"), "xsd:int");
+}
+
 }  // namespace
 }  // namespace halyard
