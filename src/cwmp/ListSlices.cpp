@@ -2,11 +2,12 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #include <pugixml.hpp>
 #include <string>
 
 #include "cwmp/XmlQueries.h"
-#include "util/FindText.h"
 
 namespace halyard {
 
@@ -77,24 +78,28 @@ std::size_t DeclarationEnd(std::string_view body) {
     return first != npos && body.substr(first, 5) == "<?xml" ? body.find("?>", first) : 0;
 }
 
+// Whether `marker` follows a "<" somewhere in body[begin, end) at or after
+// `from`. The marker bytes are rare in a reply, so they are what is searched
+// for.
+bool HasMarkup(std::string_view body, std::size_t begin, std::size_t end, char marker,
+               std::size_t from = 0) {
+    const std::string_view part = body.substr(0, end);
+    for (std::size_t at = part.find(marker, std::max(begin, from)); at != npos;
+         at = part.find(marker, at + 1)) {
+        if (at > 0 && body[at - 1] == '<') return true;
+    }
+    return false;
+}
+
 // Whether body[begin, end) holds no zero byte (pugixml takes one for the end
 // of what it reads, which a cut would move), no comment, CDATA section or
 // DOCTYPE, and no processing instruction but the XML declaration that ends
-// at `declarationEnd`: nothing a cut could fall into unnoticed. The three
-// bytes are rare in a reply, so one pass looks for them all; a "!" or "?" is
-// markup only just after a "<".
+// at `declarationEnd`: nothing a cut could fall into unnoticed. A search per
+// byte: the first brings a slice into the cache, where the others are cheap.
 bool OnlyTagsAndTextIn(std::string_view body, std::size_t begin, std::size_t end,
                        std::size_t declarationEnd) {
-    constexpr std::string_view kRuledOut("\0!?", 3);
-    const std::string_view upToEnd = body.substr(0, end);
-    for (std::size_t at = FindAnyByte(upToEnd, kRuledOut, begin); at != npos;
-         at = FindAnyByte(upToEnd, kRuledOut, at + 1)) {
-        if (body[at] == '\0') return false;
-        if (at > 0 && body[at - 1] == '<' && (body[at] == '!' || at >= declarationEnd)) {
-            return false;
-        }
-    }
-    return true;
+    return body.substr(begin, end - begin).find('\0') == npos &&
+           !HasMarkup(body, begin, end, '!') && !HasMarkup(body, begin, end, '?', declarationEnd);
 }
 
 // Whether `text`, read from outside any tag, ends outside any tag too: the

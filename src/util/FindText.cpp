@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <stdexcept>
 
 namespace halyard {
 
@@ -43,27 +42,11 @@ std::size_t RarestByteAt(std::string_view text, std::size_t besides = std::strin
 // Sixteen bytes at once: GCC's and Clang's portable vectors (SSE2 on x86-64).
 using Lanes = unsigned char __attribute__((vector_size(16)));
 constexpr std::size_t kLanes = sizeof(Lanes);
-// What comparing lanes gives: per lane all ones where it held, else zero.
-using Hits = signed char __attribute__((vector_size(16)));
 
 Lanes LoadLanes(const char* at) {
     Lanes lanes;
     std::memcpy(&lanes, at, kLanes);
     return lanes;
-}
-
-// Sixteen bytes at `at` compared with up to four byte values at once.
-Hits AnyOf(const char* at, const Lanes (&wanted)[4]) {
-    const Lanes lanes = LoadLanes(at);
-    return (lanes == wanted[0]) | (lanes == wanted[1]) | (lanes == wanted[2]) |
-           (lanes == wanted[3]);
-}
-
-bool AnyLane(const Hits& hits) {
-    std::uint64_t low, high;
-    std::memcpy(&low, &hits, sizeof low);
-    std::memcpy(&high, reinterpret_cast<const char*>(&hits) + sizeof low, sizeof high);
-    return (low | high) != 0;
 }
 
 // Each start of sixteen whose bytes at the text's two rarest places match
@@ -79,9 +62,12 @@ std::size_t FindByPair(std::string_view body, std::string_view text, std::size_t
     const std::size_t lastStart = body.size() - text.size();
     std::size_t at = from;
     for (; at + kLanes <= lastStart + 1; at += kLanes) {
-        const Hits hits = (LoadLanes(begin + at + first) == firstByte) &
+        const auto hits = (LoadLanes(begin + at + first) == firstByte) &
                           (LoadLanes(begin + at + second) == secondByte);
-        if (!AnyLane(hits)) continue;
+        std::uint64_t low, high;
+        std::memcpy(&low, &hits, sizeof low);
+        std::memcpy(&high, reinterpret_cast<const char*>(&hits) + sizeof low, sizeof high);
+        if ((low | high) == 0) continue;
         for (std::size_t lane = 0; lane < kLanes; ++lane) {
             if (hits[lane] && std::memcmp(begin + at + lane, text.data(), text.size()) == 0) {
                 return at + lane;
@@ -95,28 +81,6 @@ std::size_t FindByPair(std::string_view body, std::string_view text, std::size_t
 }
 
 }  // namespace
-
-std::size_t FindAnyByte(std::string_view body, std::string_view bytes, std::size_t from) {
-    if (bytes.empty() || bytes.size() > 4) throw std::invalid_argument("FindAnyByte: 1 to 4 bytes");
-    // Lanes past the given bytes repeat the first, which changes nothing.
-    Lanes wanted[4];
-    for (std::size_t i = 0; i < 4; ++i) {
-        wanted[i] = Lanes{} + static_cast<unsigned char>(bytes[i < bytes.size() ? i : 0]);
-    }
-    const char* const begin = body.data();
-    std::size_t at = from;
-    for (; at + kLanes <= body.size(); at += kLanes) {
-        const Hits hits = AnyOf(begin + at, wanted);
-        if (!AnyLane(hits)) continue;
-        for (std::size_t lane = 0;; ++lane) {
-            if (hits[lane]) return at + lane;
-        }
-    }
-    for (; at < body.size(); ++at) {
-        if (bytes.find(begin[at]) != std::string_view::npos) return at;
-    }
-    return std::string_view::npos;
-}
 
 std::size_t FindText(std::string_view body, std::string_view text, std::size_t from) {
     if (from > body.size()) return std::string_view::npos;

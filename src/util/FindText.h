@@ -12,9 +12,4 @@ namespace halyard {
 // megabytes long.
 std::size_t FindText(std::string_view body, std::string_view text, std::size_t from = 0);
 
-// Where any of `bytes` (at most four) first occurs in `body` at or after
-// `from`, or npos: one pass for a few rare bytes, where find_first_of tests
-// the set byte by byte and memchr would take a pass for each.
-std::size_t FindAnyByte(std::string_view body, std::string_view bytes, std::size_t from = 0);
-
 }  // namespace halyard

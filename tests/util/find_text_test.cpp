@@ -60,22 +60,5 @@ TEST(FindText, AgreesWithAPlainSearchOnRandomMarkup) {
     }
 }
 
-// FindAnyByte must give what find_first_of gives, zero bytes and the last
-// few bytes past a run of sixteen included.
-TEST(FindAnyByte, AgreesWithFindFirstOf) {
-    std::mt19937 random(11);
-    const std::string alphabet("<>!?ab\0\xff", 8);
-    for (int round = 0; round < 4000; ++round) {
-        std::string body(random() % 70, ' ');
-        for (char& c : body) c = alphabet[random() % alphabet.size()];
-        std::string bytes(1 + random() % 4, ' ');
-        for (char& c : bytes) c = alphabet[random() % alphabet.size()];
-        const std::size_t from = random() % (body.size() + 2);
-        const std::size_t expected =
-            from > body.size() ? std::string_view::npos : body.find_first_of(bytes, from);
-        ASSERT_EQ(FindAnyByte(body, bytes, from), expected) << round;
-    }
-}
-
 }  // namespace
 }  // namespace halyard
