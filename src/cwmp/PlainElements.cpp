@@ -1,8 +1,9 @@
 #include "cwmp/PlainElements.h"
 
-#include <cstring>
+#include <cstdint>
 
 #include "cwmp/XmlQueries.h"
+#include "util/WordScan.h"
 
 namespace halyard {
 
@@ -26,34 +27,46 @@ class PlainScanner {
         return true;
     }
 
-    // The bytes up to the next `end`, which stays to be taken, holding none
-    // of `refused`.
-    bool takeUntil(char end, const char* refused, std::string_view& out) {
+    // The bytes up to the next `end`, which stays to be taken, none of them
+    // `refused`: a test on eight bytes at once (util/WordScan). Texts are
+    // short and a reply holds hundreds of thousands of them, too many for a
+    // library search per byte looked for.
+    template <class RefusedWord, class Refused>
+    bool takeUntil(char end, RefusedWord&& refusedWord, Refused&& refused, std::string_view& out) {
         const std::size_t stop = text_.find(end, at_);
         if (stop == std::string_view::npos) return false;
         out = text_.substr(at_, stop - at_);
-        if (!Plain(out, refused)) return false;
+        if (!NoneFlagged(out, refusedWord, refused)) return false;
         at_ = stop;
         return true;
     }
 
     // A text: up to the next tag, no reference, no CR (a parser reads CR LF as LF).
-    bool takeText(std::string_view& out) { return takeUntil('<', "&\r", out); }
+    bool takeText(std::string_view& out) {
+        using namespace word_scan;
+        return takeUntil(
+            '<', [](std::uint64_t word) { return AnyIs(word, '&') | AnyIs(word, '\r'); },
+            [](unsigned char c) { return c == '&' || c == '\r'; }, out);
+    }
 
     // An attribute's value and its closing quote: no tag, reference, tab, CR
     // or LF (a parser reads those white spaces as blanks).
     bool takeAttributeValue(std::string_view& out) {
-        return takeUntil('"', "<&\t\r\n", out) && take("\"");
+        using namespace word_scan;
+        return takeUntil(
+                   '"',
+                   [](std::uint64_t word) {
+                       return AnyIs(word, '<') | AnyIs(word, '&') | AnyIs(word, '\t') |
+                              AnyIs(word, '\r') | AnyIs(word, '\n');
+                   },
+                   [](unsigned char c) {
+                       return c == '<' || c == '&' || c == '\t' || c == '\r' || c == '\n';
+                   },
+                   out) &&
+               take("\"");
     }
 
   private:
-    static bool Plain(std::string_view text, const char* refused) {
-        for (const char* c = refused; *c; ++c) {
-            if (std::memchr(text.data(), *c, text.size())) return false;
-        }
-        return true;
-    }
-
     std::string_view text_;
     std::size_t at_ = 0;
 };

@@ -219,6 +219,13 @@ TEST(CwmpResponseParserInSlices, ReadsWhatTheWholeDocumentGives) {
          Many(20) + "<ParameterValueStruct><FaultString>Bad</FaultString></ParameterValueStruct>",
          true, named},
         // Elements read without a parser, where the text is what a parser reads.
+        // A reference or CR is looked for eight bytes at a time, and in the
+        // last few bytes of a text one by one.
+        {"references and CRs at every place of a run of eight",
+         Val("A.B", "&amp;x") + Val("A.C", "1234567&amp;") + Val("A.D", "123456789&lt;") +
+             Val("A.E", "1234\r\n78abcdefgh") + Val("A.F", "12\r") +
+             Val("A.G", "1", "xsd:s\ttring"),
+         true, named},
         {"plain texts as they stand",
          Val(" A.B ", " ") + Val("A.C", "", "") + Val("A.D", "x>y\t\n\xff", "a b>") +
              "<ParameterValueStruct><Name>A.E</Name><Value>5</Value></ParameterValueStruct>",
