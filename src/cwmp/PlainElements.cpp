@@ -1,6 +1,7 @@
 #include "cwmp/PlainElements.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "cwmp/XmlQueries.h"
 #include "util/WordScan.h"
@@ -21,9 +22,15 @@ class PlainScanner {
         while (at_ < text_.size() && IsXmlSpace(text_[at_])) ++at_;
     }
 
-    bool take(std::string_view literal) {
-        if (text_.compare(at_, literal.size(), literal) != 0) return false;
-        at_ += literal.size();
+    // The literal's length is known where this is called, so the comparison
+    // compiles to a few loads rather than a library call for every tag.
+    template <std::size_t N>
+    bool take(const char (&literal)[N]) {
+        constexpr std::size_t kSize = N - 1;
+        if (text_.size() - at_ < kSize || std::memcmp(text_.data() + at_, literal, kSize) != 0) {
+            return false;
+        }
+        at_ += kSize;
         return true;
     }
 
@@ -72,7 +79,9 @@ class PlainScanner {
 };
 
 bool ReadPlainElement(PlainScanner& scan, bool values, PlainElement& element) {
-    if (!scan.take(values ? "<ParameterValueStruct>" : "<ParameterInfoStruct>")) return false;
+    if (!(values ? scan.take("<ParameterValueStruct>") : scan.take("<ParameterInfoStruct>"))) {
+        return false;
+    }
     scan.skipSpace();
     if (!scan.take("<Name>") || !scan.takeText(element.name) || !scan.take("</Name>")) {
         return false;
@@ -90,7 +99,7 @@ bool ReadPlainElement(PlainScanner& scan, bool values, PlainElement& element) {
         return false;
     }
     scan.skipSpace();
-    return scan.take(values ? "</ParameterValueStruct>" : "</ParameterInfoStruct>");
+    return values ? scan.take("</ParameterValueStruct>") : scan.take("</ParameterInfoStruct>");
 }
 
 }  // namespace
