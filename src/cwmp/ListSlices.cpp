@@ -3,7 +3,6 @@
 #include <string.h>
 
 #include <algorithm>
-
 #include <pugixml.hpp>
 #include <string>
 
@@ -78,14 +77,11 @@ std::size_t DeclarationEnd(std::string_view body) {
     return first != npos && body.substr(first, 5) == "<?xml" ? body.find("?>", first) : 0;
 }
 
-// Whether `marker` follows a "<" somewhere in body[begin, end) at or after
-// `from`. The marker bytes are rare in a reply, so they are what is searched
-// for.
-bool HasMarkup(std::string_view body, std::size_t begin, std::size_t end, char marker,
-               std::size_t from = 0) {
+// Whether `marker` follows a "<" somewhere in body[from, end). The marker
+// bytes are rare in a reply, so they are what is searched for.
+bool HasMarkup(std::string_view body, std::size_t from, std::size_t end, char marker) {
     const std::string_view part = body.substr(0, end);
-    for (std::size_t at = part.find(marker, std::max(begin, from)); at != npos;
-         at = part.find(marker, at + 1)) {
+    for (std::size_t at = part.find(marker, from); at != npos; at = part.find(marker, at + 1)) {
         if (at > 0 && body[at - 1] == '<') return true;
     }
     return false;
@@ -99,7 +95,8 @@ bool HasMarkup(std::string_view body, std::size_t begin, std::size_t end, char m
 bool OnlyTagsAndTextIn(std::string_view body, std::size_t begin, std::size_t end,
                        std::size_t declarationEnd) {
     return body.substr(begin, end - begin).find('\0') == npos &&
-           !HasMarkup(body, begin, end, '!') && !HasMarkup(body, begin, end, '?', declarationEnd);
+           !HasMarkup(body, begin, end, '!') &&
+           !HasMarkup(body, std::max(begin, declarationEnd), end, '?');
 }
 
 // Whether `text`, read from outside any tag, ends outside any tag too: the
