@@ -116,8 +116,9 @@ TEST(HostileLanSim, GeneratedGatewayIsReadWholeWhileOtherHostsMisbehave) {
     std::printf("hostile LAN against halyard-cpe-sim --generate 10000: %zu rows in %.2f s\n",
                 expected, seconds);
     std::vector<std::string> unexpected;
-    // Requests after the end of the run find the port closed.
-    const int total = test::PrintTally(tally, &unexpected, "closed");
+    // A request still arriving as the run ends is answered 503 while the
+    // ACS closes, or finds the port closed; which one is down to timing.
+    const int total = test::PrintTally(tally, &unexpected, {"503", "closed"});
     EXPECT_TRUE(unexpected.empty()) << ::testing::PrintToString(unexpected);
     std::printf("  requests %d; peak RSS %ld KiB -> %ld KiB\n", total, rssBefore, rssAfter);
 #if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)

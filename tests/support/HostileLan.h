@@ -200,15 +200,16 @@ inline const std::map<std::string, std::set<std::string>>& AllowedOutcomes() {
 
 // Prints the tally and returns the number of requests; outcomes outside
 // AllowedOutcomes() (and `alsoAllowed`) are returned in *unexpected.
+// alsoAllowed: outcomes any kind may end in besides its own.
 inline int PrintTally(const Tally& tally, std::vector<std::string>* unexpected,
-                      const std::string& alsoAllowed = {}) {
+                      const std::set<std::string>& alsoAllowed = {}) {
     int total = 0;
     for (const auto& [kind, outcomes] : tally.counts()) {
         std::printf("  %-24s", kind.c_str());
         for (const auto& [outcome, count] : outcomes) {
             std::printf(" %s x%d", outcome.c_str(), count);
             total += count;
-            if (outcome != alsoAllowed && !AllowedOutcomes().at(kind).count(outcome)) {
+            if (!alsoAllowed.count(outcome) && !AllowedOutcomes().at(kind).count(outcome)) {
                 unexpected->push_back(kind + ": " + outcome);
             }
         }
