@@ -130,7 +130,9 @@ class Scanner {
   public:
     static constexpr std::size_t npos = std::string_view::npos;
 
-    explicit Scanner(std::string_view xml) : xml_(xml) {}
+    // wholeStructs: structs written as replies write them are taken in one
+    // go (off only to check that shortcut against the steps it saves).
+    Scanner(std::string_view xml, bool wholeStructs) : xml_(xml), wholeStructs_(wholeStructs) {}
 
     std::vector<Range> secretRanges() {
         std::size_t pos = 0;
@@ -147,6 +149,9 @@ class Scanner {
     std::size_t step(std::size_t pos) {
         const std::string_view rest = xml_.substr(pos);
         const char second = rest.size() > 1 ? rest[1] : '\0';
+        if (second == 'P' && wholeStructs_) {
+            if (const std::size_t next = wholeStruct(pos); next != npos) return next;
+        }
         if (second == '!' || second == '?') {
             // Markup a malformed body never ends must not hide the tags after
             // it: those are scanned on from its first '>', as before.
@@ -179,6 +184,69 @@ class Scanner {
             resetStruct();
         }
         return close + 1;
+    }
+
+    // A ParameterValueStruct or ParameterInfoStruct as replies write it: no
+    // space between its tags, a Name without markup or references, a Value
+    // or Writable without markup. Taken in one go, with exactly the effect
+    // its tags would have one by one; returns where the scan goes on, or npos
+    // for any other text, which is then read tag by tag.
+    std::size_t wholeStruct(std::size_t pos) {
+        constexpr std::string_view kValueStruct = "<ParameterValueStruct><Name>";
+        constexpr std::string_view kInfoStruct = "<ParameterInfoStruct><Name>";
+        const std::string_view rest = xml_.substr(pos);
+        if (rest.starts_with(kValueStruct)) return wholeValueStruct(pos + kValueStruct.size());
+        if (rest.starts_with(kInfoStruct)) return wholeInfoStruct(pos + kInfoStruct.size());
+        return npos;
+    }
+
+    // The plain text of a Name from `begin` to its end tag, and where that
+    // tag ends; npos when it holds markup or a reference.
+    std::pair<std::string_view, std::size_t> plainName(std::size_t begin) const {
+        constexpr std::string_view kEnd = "</Name>";
+        const std::size_t end = xml_.find('<', begin);
+        if (end == npos || !xml_.substr(end).starts_with(kEnd) ||
+            std::memchr(xml_.data() + begin, '&', end - begin)) {
+            return {{}, npos};
+        }
+        return {xml_.substr(begin, end - begin), end + kEnd.size()};
+    }
+
+    // `nameBegin` is just past "<ParameterValueStruct><Name>".
+    std::size_t wholeValueStruct(std::size_t nameBegin) {
+        constexpr std::string_view kValue = "<Value", kEnd = "</Value></ParameterValueStruct>";
+        const auto [name, nameEnd] = plainName(nameBegin);
+        if (nameEnd == npos || !xml_.substr(nameEnd).starts_with(kValue)) return npos;
+        const std::size_t tagNameEnd = nameEnd + kValue.size();
+        if (tagNameEnd >= xml_.size() || !IsNameEnd(xml_[tagNameEnd])) return npos;
+        const std::size_t close = xml_.find('>', tagNameEnd);
+        if (close == npos || xml_[close - 1] == '/') return npos;
+        const std::size_t valueBegin = close + 1;
+        // A remembered end tag past this text would be its end instead.
+        if (nextEndTag_ != npos && nextEndTag_ >= valueBegin) return npos;
+        const std::size_t valueEnd = xml_.find('<', valueBegin);
+        if (valueEnd == npos || !xml_.substr(valueEnd).starts_with(kEnd)) return npos;
+        // The struct's start tag resets, its Name decides, its Value is kept
+        // or hidden, and its end tag resets again.
+        if (NamesSecret(name)) ranges_.push_back({valueBegin, valueEnd});
+        nextEndTag_ = valueEnd;
+        resetStruct();
+        return valueEnd + kEnd.size();
+    }
+
+    // `nameBegin` is just past "<ParameterInfoStruct><Name>".
+    std::size_t wholeInfoStruct(std::size_t nameBegin) {
+        constexpr std::string_view kWritable = "<Writable>",
+                                   kEnd = "</Writable></ParameterInfoStruct>";
+        const auto [name, nameEnd] = plainName(nameBegin);
+        if (nameEnd == npos || !xml_.substr(nameEnd).starts_with(kWritable)) return npos;
+        const std::size_t writableEnd = xml_.find('<', nameEnd + kWritable.size());
+        if (writableEnd == npos || !xml_.substr(writableEnd).starts_with(kEnd)) return npos;
+        // Only the Name acts: neither struct tag of this kind resets.
+        secretName_ = NamesSecret(name);
+        if (secretName_ && value_) ranges_.push_back(*value_);
+        value_.reset();
+        return writableEnd + kEnd.size();
     }
 
     // The names a reply repeats for every parameter, written as usual.
@@ -390,6 +458,7 @@ class Scanner {
     }
 
     std::string_view xml_;
+    bool wholeStructs_;
     std::vector<Range> ranges_;
     std::size_t nextEndTag_ = std::string_view::npos;
     // Where each markup terminator was found to occur no more.
@@ -401,7 +470,8 @@ class Scanner {
 
 }  // namespace
 
-SecretPlaces::SecretPlaces(std::string_view xml) : ranges_(Scanner(xml).secretRanges()) {}
+SecretPlaces::SecretPlaces(std::string_view xml, Reading reading)
+    : ranges_(Scanner(xml, reading == Reading::WithShortcuts).secretRanges()) {}
 
 void SecretPlaces::forEachMaskedPiece(std::string_view xml,
                                       const std::function<void(std::string_view)>& piece) const {

@@ -33,7 +33,12 @@ void ForEachMaskedPiece(std::string_view xml, const std::function<void(std::stri
 // it waits for its turn in a log.
 class SecretPlaces {
   public:
-    explicit SecretPlaces(std::string_view xml);
+    // TagByTag reads every tag one by one, without the shortcut taken for the
+    // structs of a list written as replies write them; the places are the
+    // same (it is there to check that).
+    enum class Reading { WithShortcuts, TagByTag };
+
+    explicit SecretPlaces(std::string_view xml, Reading reading = Reading::WithShortcuts);
     // As ForEachMaskedPiece; `xml` must be the text these places were found in.
     void forEachMaskedPiece(std::string_view xml,
                             const std::function<void(std::string_view)>& piece) const;

@@ -12,6 +12,13 @@ std::string Pvs(const std::string& name, const std::string& value) {
            value + "</Value></ParameterValueStruct>";
 }
 
+std::string MaskedTagByTag(std::string_view xml) {
+    std::string masked;
+    SecretPlaces(xml, SecretPlaces::Reading::TagByTag)
+        .forEachMaskedPiece(xml, [&masked](std::string_view piece) { masked.append(piece); });
+    return masked;
+}
+
 std::string MaskedPvs(const std::string& name) {
     return "<ParameterValueStruct><Name>" + name +
            "</Name><Value xsi:type=\"xsd:string\">********</Value></ParameterValueStruct>";
@@ -134,7 +141,91 @@ TEST(SecretMask, HidesPasswordsAndSecretParameterValues) {
          MaskedPvs(psk) + "<Value>public</Value>"},
         {"empty", "", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(MaskSecrets(c.input), c.expected) << c.what;
+    for (const Case& c : cases) {
+        EXPECT_EQ(MaskSecrets(c.input), c.expected) << c.what;
+        EXPECT_EQ(MaskedTagByTag(c.input), c.expected) << c.what;
+    }
+}
+
+std::string Pis(const std::string& name, const std::string& writable) {
+    return "<ParameterInfoStruct><Name>" + name + "</Name><Writable>" + writable +
+           "</Writable></ParameterInfoStruct>";
+}
+
+// The structs of a list, as replies write them, are taken whole; each hides
+// exactly what reading it tag by tag hides, also where it departs from that
+// form a little and must be read tag by tag after all.
+TEST(SecretMask, StructsAsRepliesWriteThemHideWhatTheirTagsWould) {
+    const std::string psk = "X.PreSharedKey";
+    const std::string valueStructStart = "<ParameterValueStruct><Name>" + psk + "</Name>";
+    struct Case {
+        const char* what;
+        std::string input;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a list", Pvs("X.SSID", "net") + Pvs(psk, "k1") + Pvs("X.Pin", "p"),
+         Pvs("X.SSID", "net") + MaskedPvs(psk) + Pvs("X.Pin", "p")},
+        {"a value without type",
+         "<ParameterValueStruct><Name>" + psk + "</Name><Value>k</Value></ParameterValueStruct>",
+         "<ParameterValueStruct><Name>" + psk +
+             "</Name><Value>********</Value></ParameterValueStruct>"},
+        {"a value with references", Pvs(psk, "a&amp;b"), MaskedPvs(psk)},
+        {"an empty value", Pvs(psk, ""), MaskedPvs(psk)},
+        {"a value left over before a struct", "<Value>v</Value>" + Pvs(psk, "k"),
+         "<Value>v</Value>" + MaskedPvs(psk)},
+        {"a secret name in a names list before a value",
+         Pis("X.Password", "1") + "<Value>v</Value>",
+         Pis("X.Password", "1") + "<Value>********</Value>"},
+        {"a value waiting for a names list's secret name",
+         "<Value>v</Value>" + Pis("X.Password", "0") + Pis("X.SSID", "1"),
+         "<Value>********</Value>" + Pis("X.Password", "0") + Pis("X.SSID", "1")},
+        {"a names list's name that is not secret", Pis("X.SSID", "1") + "<Value>v</Value>",
+         Pis("X.SSID", "1") + "<Value>v</Value>"},
+        {"a self-closing value",
+         valueStructStart + "<Value/></ParameterValueStruct><Value>v</Value>",
+         valueStructStart + "<Value/></ParameterValueStruct><Value>v</Value>"},
+        {"a tag inside the value", Pvs(psk, "a<b>c</b>d"),
+         valueStructStart + "<Value xsi:type=\"xsd:string\">********</b>d</Value>" +
+             "</ParameterValueStruct>"},
+        {"a Password inside the writable flag", Pis("X.SSID", "<Password>pw</Password>"),
+         Pis("X.SSID", "<Password>********</Password>")},
+        {"blanks between the tags",
+         "<ParameterValueStruct>\n <Name>" + psk + "</Name>\n <Value>k</Value>\n" +
+             "</ParameterValueStruct>",
+         "<ParameterValueStruct>\n <Name>" + psk + "</Name>\n <Value>********</Value>\n" +
+             "</ParameterValueStruct>"},
+        {"a Value tag that is longer",
+         valueStructStart + "<ValueX>k</ValueX>" + "</ParameterValueStruct>",
+         valueStructStart + "<ValueX>k</ValueX></ParameterValueStruct>"},
+        {"a value ended by another end tag",
+         valueStructStart + "<Value>k</Name>" + "</ParameterValueStruct>",
+         valueStructStart + "<Value>********</Name></ParameterValueStruct>"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MaskSecrets(c.input), c.expected) << c.what;
+        EXPECT_EQ(MaskedTagByTag(c.input), c.expected) << c.what;
+    }
+}
+
+// Cut anywhere, or with any byte changed, a list hides the same either way.
+TEST(SecretMask, ListsCutOrChangedHideTheSameEitherWay) {
+    const std::string list = Pis("X.Password", "1") + Pvs("X.SSID", "net") +
+                             Pvs("X.KeyPassphrase", "long phrase") + Pis("X.Pin", "0") +
+                             "<Value>v</Value>" + Pvs("X.WEPKey", "&lt;k&gt;");
+    for (std::size_t cut = 0; cut <= list.size(); ++cut) {
+        const std::string_view prefix = std::string_view(list).substr(0, cut);
+        ASSERT_EQ(MaskSecrets(prefix), MaskedTagByTag(prefix)) << "cut at " << cut;
+    }
+    const std::string_view bytes = "<>/&!?-[]PNVWa \n";
+    for (std::size_t at = 0; at < list.size(); ++at) {
+        for (const char byte : bytes) {
+            std::string changed = list;
+            changed[at] = byte;
+            ASSERT_EQ(MaskSecrets(changed), MaskedTagByTag(changed))
+                << "byte " << at << " made '" << byte << "'";
+        }
+    }
 }
 
 std::string Repeat(std::string_view piece, int times) {
@@ -173,6 +264,11 @@ TEST(SecretMask, StaysLinearOnHostileNamesAndValues) {
          Repeat("<?a>", 200000) + "<Password>********</Password>"},
     };
     for (const Case& c : cases) EXPECT_EQ(MaskSecrets(c.input), c.expected) << c.what;
+    // Struct starts whose value tag never ends: each would find the end of
+    // the text, were the first not to end the scan.
+    const std::string unended =
+        Repeat("<ParameterValueStruct><Name>X.Password</Name><Value ", 200000);
+    EXPECT_EQ(MaskSecrets(unended), MaskedTagByTag(unended));
 }
 
 }  // namespace

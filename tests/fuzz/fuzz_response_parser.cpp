@@ -3,7 +3,8 @@
 // reply), the second the path and filter;
 // the rest is the body as the device posted it. A large list may be read in
 // slices: read both ways, the body must give the same rows, types and
-// message.
+// message. Its secrets, looked for with and without the shortcut for structs
+// as replies write them, must lie in the same places.
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -12,6 +13,7 @@
 
 #include "cwmp/CwmpResponseParser.h"
 #include "cwmp/ParameterTypes.h"
+#include "cwmp/SecretMask.h"
 #include "cwmp/SessionState.h"
 #include "results/ResultsTable.h"
 
@@ -40,6 +42,13 @@ Reading ReadOnce(const std::string& body, halyard::SessionState state, std::size
     return reading;
 }
 
+std::string Masked(const std::string& body, halyard::SecretPlaces::Reading reading) {
+    std::string masked;
+    halyard::SecretPlaces(body, reading)
+        .forEachMaskedPiece(body, [&masked](std::string_view piece) { masked.append(piece); });
+    return masked;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -63,6 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string body(reinterpret_cast<const char*>(data) + 2, size - 2);
     const std::size_t never = std::numeric_limits<std::size_t>::max();
     if (ReadOnce(body, state, never, never) != ReadOnce(body, state, 0, 1 + (shape >> 4) * 64)) {
+        __builtin_trap();
+    }
+    if (Masked(body, SecretPlaces::Reading::WithShortcuts) !=
+        Masked(body, SecretPlaces::Reading::TagByTag)) {
         __builtin_trap();
     }
 
