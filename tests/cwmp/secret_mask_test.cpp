@@ -198,6 +198,10 @@ TEST(SecretMask, StructsAsRepliesWriteThemHideWhatTheirTagsWould) {
         {"a Value tag that is longer",
          valueStructStart + "<ValueX>k</ValueX>" + "</ParameterValueStruct>",
          valueStructStart + "<ValueX>k</ValueX></ParameterValueStruct>"},
+        // An unended comment leaves the end tag found for a value at the end
+        // of the text, and a later value's text runs there too.
+        {"a value after a comment never ended", "<Value><!-->" + Pvs(psk, "k"),
+         "<Value><!-->" + valueStructStart + "<Value xsi:type=\"xsd:string\">********"},
         {"a value ended by another end tag",
          valueStructStart + "<Value>k</Name>" + "</ParameterValueStruct>",
          valueStructStart + "<Value>********</Name></ParameterValueStruct>"},
