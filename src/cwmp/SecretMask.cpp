@@ -222,7 +222,7 @@ class Scanner {
         const std::size_t close = xml_.find('>', tagNameEnd);
         if (close == npos || xml_[close - 1] == '/') return npos;
         const std::size_t valueBegin = close + 1;
-        // A remembered end tag past this text would be its end instead.
+        // An end tag remembered at or after this text's start would end it instead.
         if (nextEndTag_ != npos && nextEndTag_ >= valueBegin) return npos;
         const std::size_t valueEnd = xml_.find('<', valueBegin);
         if (valueEnd == npos || !xml_.substr(valueEnd).starts_with(kEnd)) return npos;
