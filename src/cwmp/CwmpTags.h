@@ -27,6 +27,8 @@ struct CwmpTags {
     // The text of the header's ID element up to the next "<" (empty when its
     // start tag never ends); none when the body has no ID element.
     std::optional<std::string> id;
+
+    bool operator==(const CwmpTags&) const = default;
 };
 
 // Reads the tags of `body` in a few passes over it; never a copy of it.

@@ -85,6 +85,8 @@ void ExpectSameTags(const CwmpTags& read, const CwmpTags& expected, const std::s
     EXPECT_EQ(read.method, expected.method) << what;
     EXPECT_EQ(read.prefix, expected.prefix) << what;
     EXPECT_EQ(read.id, expected.id) << what;
+    // And any field added later.
+    EXPECT_TRUE(read == expected) << what;
 }
 
 // A body scanned piece by piece as it came reads as the whole body read at

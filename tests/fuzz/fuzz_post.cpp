@@ -101,13 +101,7 @@ void ScanAsItComes(HttpRequest& request, std::size_t piece) {
         end = std::min(body.size(), end + piece);
         request.tagScan.scan(body.substr(0, end));
     }
-    const CwmpTags scanned = request.tagScan.read(body);
-    const CwmpTags whole = ReadCwmpTags(body);
-    if (scanned.inform != whole.inform || scanned.transferComplete != whole.transferComplete ||
-        scanned.fault != whole.fault || scanned.method != whole.method ||
-        scanned.prefix != whole.prefix || scanned.id != whole.id) {
-        __builtin_trap();
-    }
+    if (request.tagScan.read(body) != ReadCwmpTags(body)) __builtin_trap();
 }
 
 }  // namespace
