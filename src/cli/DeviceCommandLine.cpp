@@ -4,6 +4,7 @@
 #include "cli/CliContext.h"
 #include "cli/CommandLine.h"
 #include "cli/DeviceCommands.h"
+#include "cli/HeardCommands.h"
 
 namespace halyard::cli {
 
@@ -46,6 +47,10 @@ void AddSetCommand(CLI::App& device, CliContext& context, Action& action) {
     AddSetting(set, "--cpe-proxy", c.cpeProxy, "HOST:PORT of a proxy for the connection request");
     AddSetting(set, "--cpe-username", c.cpeUsername, "User name for the connection request");
     AddSetting(set, "--cpe-password", c.cpePassword, "Password for the connection request");
+    AddSetting(set, "--identity", c.identity,
+               "The one device this profile acts on, as OUI-ProductClass-SerialNumber (or\n"
+               "OUI-SerialNumber); empty (\"\") forgets it, and the next run pins the device\n"
+               "that answers");
     AddSetting(set, "--session-time-limit", c.sessionTimeLimit,
                "Seconds a run may wait for the device; empty: no limit");
     set->add_option_function<std::string>(
@@ -98,6 +103,24 @@ void AddDeviceCommands(CLI::App& app, CliContext& context, Action& action) {
     });
 
     AddSetCommand(*device, context, action);
+
+    struct AddHeardArgs {
+        std::string identity, name;
+    };
+    auto addHeard = std::make_shared<AddHeardArgs>();
+    CLI::App* fromHeard = device->add_subcommand(
+        "add-heard",
+        "Create a device from one heard (\"halyard-cli heard\"): CPE address, port and path\n"
+        "from the connection request URL it reported, its identity pinned, the ACS port and\n"
+        "path it was heard on");
+    fromHeard->add_option("IDENTITY", addHeard->identity, "The heard device's identity")
+        ->required();
+    fromHeard->add_option("NAME", addHeard->name, "Name of the new device")->required();
+    fromHeard->callback([&context, &action, addHeard] {
+        action = [&context, addHeard] {
+            return HeardCommands(context).addHeard(addHeard->identity, addHeard->name);
+        };
+    });
 
     auto removeName = std::make_shared<std::string>();
     CLI::App* remove = device->add_subcommand("remove", "Remove the device from the list");

@@ -14,6 +14,7 @@
 #include "cwmp/DataModelRoot.h"
 #include "cwmp/SecretMask.h"
 #include "store/ConnectionRequestUrl.h"
+#include "store/DeviceIdentity.h"
 #include "store/DeviceNames.h"
 #include "store/SessionTimeLimit.h"
 #include "util/Utf8Text.h"
@@ -138,9 +139,13 @@ int DeviceCommands::show(const std::string& name) {
     if (!profile.SessionTimeLimit.empty()) {
         ShowLine(context_.out, "SessionTimeLimit", shown(profile.SessionTimeLimit));
     }
+    ShowLine(context_.out, "DeviceIdentity",
+             profile.DeviceIdentity.empty()
+                 ? std::string("(none yet: the next run pins the device that answers)")
+                 : shown(profile.DeviceIdentity));
     if (!profile.ReportedConnectionRequestURL.empty()) {
         ShowLine(context_.out, "ReportedConnectionRequestURL",
-                 shown(profile.ReportedConnectionRequestURL));
+                 shown(MaskUrlPassword(profile.ReportedConnectionRequestURL)));
     }
     if (!profile.DataModelRoot.empty()) {
         ShowLine(context_.out, "DataModelRoot", shown(profile.DataModelRoot));
@@ -205,6 +210,13 @@ int DeviceCommands::set(const std::string& name, DeviceChanges changes) {
                      << std::endl;
         return kExitUsage;
     }
+    if (changes.identity) {
+        if (const std::string problem = DeviceIdentityProblem(*changes.identity);
+            !problem.empty()) {
+            context_.err << "Error: Invalid identity: " << problem << std::endl;
+            return kExitUsage;
+        }
+    }
     if (const int code = readStdinPasswords(changes); code != kExitSuccess) return code;
     if (!IsAllUtf8(name, changes)) {
         context_.err << "Error: Device names and settings must be UTF-8 text." << std::endl;
@@ -227,6 +239,7 @@ int DeviceCommands::set(const std::string& name, DeviceChanges changes) {
             Apply(changes.cpeUsername, profile.CPEUsername);
             Apply(changes.cpePassword, profile.CPEPassword);
             Apply(changes.sessionTimeLimit, profile.SessionTimeLimit);
+            Apply(changes.identity, profile.DeviceIdentity);
             if (changes.valuesByName) {
                 profile.ValuesByName = *changes.valuesByName ? kValuesByName : "";
             }

@@ -12,6 +12,7 @@ struct DeviceChanges {
     std::optional<std::string> acsPort, acsPath, acsUsername, acsPassword;
     std::optional<std::string> cpePort, cpePath, cpeAddress, cpeProxy, cpeUsername, cpePassword;
     std::optional<std::string> sessionTimeLimit;
+    std::optional<std::string> identity;  // "" forgets the pinned device
     std::optional<bool> valuesByName;
     // "auto", "tr098" or "tr181", as checked by the command line.
     std::optional<std::string> dataModel;

@@ -7,8 +7,14 @@ namespace halyard::cli {
 void AddSessionOptions(CLI::App* command, OperationArgs& args, bool timeoutTaken) {
     command->add_option("DEVICE", args.device, "Stored device name (letter case is ignored)")
         ->required();
-    command->add_flag("--listen-only", args.session.listenOnly,
-                      "Send no connection request; wait for the device's own next session");
+    auto* listenOnly =
+        command->add_flag("--listen-only", args.session.listenOnly,
+                          "Send no connection request; wait for the device's own next session");
+    command
+        ->add_flag("--any-device", args.session.anyDevice,
+                   "With --listen-only, for a device with no identity pinned: act on whichever\n"
+                   "device informs first, and pin nothing")
+        ->needs(listenOnly);
     command
         ->add_option(timeoutTaken ? "--session-timeout" : "--timeout,--session-timeout",
                      args.session.timeoutSeconds,

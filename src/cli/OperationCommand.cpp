@@ -106,7 +106,8 @@ int OperationCommand::run(const std::string& device, const OperationRequest& req
         {.listenOnly = options.listenOnly,
          .loopbackOnly = options.loopbackOnly,
          .valuesByName = options.valuesByName,
-         .dataModel = options.dataModel});
+         .dataModel = options.dataModel,
+         .anyDevice = options.anyDevice});
 
     auto observer = std::make_shared<CliObserver>(context_.err, context_.stderrIsTerminal,
                                                   context_.prompter, context_.interrupt, results);

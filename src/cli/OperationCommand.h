@@ -18,6 +18,7 @@ struct SessionOptions {
     bool loopbackOnly = false;               // listen on 127.0.0.1 only (tests, demos)
     unsigned timeoutSeconds = 120;           // then Stop; 0 waits without a limit
     bool valuesByName = false;               // read values by full names this once
+    bool anyDevice = false;                  // listen-only, nothing pinned: whichever informs
     std::optional<DataModelRoot> dataModel;  // this once, whatever the device setting
     std::optional<ResultFormat> format;      // by the terminal when not given
 };

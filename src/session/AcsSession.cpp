@@ -16,6 +16,7 @@
 #include "cwmp/Tr181Mapping.h"
 #include "results/ResultsTable.h"
 #include "session/ComposeAndSend.h"
+#include "session/RunResult.h"
 #include "session/SecretScanAhead.h"
 #include "session/SessionLogs.h"
 #include "session/SessionObserver.h"
@@ -252,7 +253,7 @@ int HttpVerbNumber(std::string_view method) {
 
 AcsSession::AcsSession(SessionState state, ObserverLink& waitDialog, SessionLogs& logs,
                        RequestChannel& channel, ResponseHandler& parser, ResultsTable& results,
-                       RunLimits limits)
+                       RunLimits limits, AdmissionRules admission)
     : state_(std::move(state)),
       waitDialog_(waitDialog),
       logs_(logs),
@@ -261,7 +262,8 @@ AcsSession::AcsSession(SessionState state, ObserverLink& waitDialog, SessionLogs
       results_(results),
       authenticated_(state_.acsUsername.empty() && state_.acsPassword.empty()),
       limits_(limits),
-      loginThrottle_(limits.loginDelay, limits.longestLoginDelay) {}
+      loginThrottle_(limits.loginDelay, limits.longestLoginDelay),
+      admission_(std::move(admission)) {}
 
 const SessionState& AcsSession::state() const { return state_; }
 
@@ -312,13 +314,18 @@ bool AcsSession::handleRequest(HttpRequest& request) {
     }
     if (request.method == "POST") {
         if (namesRead && rowsPastLimit(request)) return false;
+        const CwmpTags tags = readTags(request);
+        if (const auto verdict = admit(request, tags); verdict != DeviceAdmission::Verdict::Serve) {
+            answerUnserved(request, tags, verdict);
+            return true;
+        }
         if (const std::string passed = limitPassedBy(request); !passed.empty()) {
             return stopAtLimit(request, passed);
         }
         if (devicePeers_.insert(request.remoteAddress).second) {
             channel_.trustPeer(request.remoteAddress);
         }
-        handlePost(request);
+        handlePost(request, tags);
         // Rows still being read are counted when the next request comes.
         if (!background_.reading() && rowsPastLimit(request)) return false;
         return decideAfterPost(request);
@@ -375,7 +382,63 @@ bool AcsSession::checkBasicAuthorization(const HttpRequest& request) {
     return true;
 }
 
-void AcsSession::handlePost(HttpRequest& request) {
+CwmpTags AcsSession::readTags(HttpRequest& request) {
+    // The body is 8-bit text that ends at its first zero byte.
+    std::string& body = request.body;
+    const std::size_t nul = request.firstZero ? *request.firstZero : body.find('\0');
+    if (nul < body.size()) body.resize(nul);
+    if (body.empty()) return {};
+    return request.tagScan.read(body);
+}
+
+// An Inform opens a CWMP session and is judged by the device it names; any
+// other message belongs to the session it came in.
+DeviceAdmission::Verdict AcsSession::admit(const HttpRequest& request, const CwmpTags& tags) {
+    using Verdict = DeviceAdmission::Verdict;
+    if (!tags.inform) return admission_.verdictFor(request);
+    lastInform_ = ReadInformDetails(request.body);
+    const std::string address = request.remoteAddress.substr(0, 64);
+    const std::string identity = lastInform_.identity();
+    std::string line =
+        "Device: " + (identity.empty() ? std::string("(no serial number)") : identity);
+    if (!lastInform_.manufacturer.empty()) line += " (" + lastInform_.manufacturer + ")";
+    line += " from " + (address.empty() ? std::string("an unknown address") : address);
+    if (!lastInform_.events.empty()) line += ", events " + lastInform_.eventsText();
+    log(line);
+    const Verdict verdict = admission_.admitInform(lastInform_, request, &replyCookie_);
+    if (informSeen_) informSeen_(lastInform_, address, verdict);
+    if (verdict == Verdict::Serve) servedInform_ = lastInform_;
+    return verdict;
+}
+
+// Another device's session ends at once and cleanly: its Inform is
+// answered, and whatever it sends next gets 204. Nothing of the operation
+// reaches it, and nothing it sends changes the run.
+void AcsSession::answerUnserved(const HttpRequest& request, const CwmpTags& tags,
+                                DeviceAdmission::Verdict verdict) {
+    const std::string address = request.remoteAddress.substr(0, 64);
+    if (tags.inform) {
+        if (verdict == DeviceAdmission::Verdict::LeaveAlone) {
+            const std::string identity = lastInform_.identity();
+            const std::string named =
+                (identity.empty() ? std::string("a device with no serial number") : identity) +
+                " from " + address;
+            log("Left alone: another device informed: " + named);
+            if (auto observer = waitDialog_.get()) {
+                observer->setStage("Another device informed and was left alone: " + named);
+            }
+        }
+        const std::string envelope = cwmp::InformResponse(tags.id.value_or(""));
+        sendResponse(request, 200, "OK", &envelope);
+        return;
+    }
+    if (!request.body.empty()) {
+        log("\tLeft alone: a message from " + address + " outside the session served");
+    }
+    sendResponse(request, 204, "No Content", nullptr);
+}
+
+void AcsSession::handlePost(HttpRequest& request, const CwmpTags& tags) {
     state_.faultReceived = state_.informReceived = state_.transferCompleteReceived = false;
     state_.reply = Reply::None;
     state_.deviceRequest.clear();
@@ -385,14 +448,10 @@ void AcsSession::handlePost(HttpRequest& request) {
         log("\tReceiving empty Post message from: " + address);
         return;
     }
-    // The body is 8-bit text that ends at its first zero byte.
     std::string& body = request.body;
-    const std::size_t nul = request.firstZero ? *request.firstZero : body.find('\0');
-    if (nul < body.size()) body.resize(nul);
     // Joined before the body is freed at the end.
     std::unique_ptr<SecretScanAhead> secrets;
     if (body.size() >= kConcurrentLogFrom) secrets = std::make_unique<SecretScanAhead>(body);
-    const CwmpTags tags = request.tagScan.read(body);
     if (tags.id) state_.cwmpId = *tags.id;
     state_.cwmpPrefix = tags.prefix;
     const Reply reply = classify(body, tags);
@@ -413,7 +472,7 @@ void AcsSession::handlePost(HttpRequest& request) {
     } else {
         logs_.writeOperationXml(body, secrets ? &secrets->places() : nullptr);
         if (state_.informReceived) {
-            noteInform(body);
+            noteInform();
             return;
         }
         if (!state_.deviceRequest.empty()) return;
@@ -529,9 +588,9 @@ void AcsSession::applyReply(Reply reply, const std::string& body) {
     }
 }
 
-void AcsSession::noteInform(const std::string& body) {
-    noteDataModelRoot(body);
-    std::string url = ReportedConnectionRequestUrl(body);
+void AcsSession::noteInform() {
+    noteDataModelRoot();
+    std::string url = lastInform_.connectionRequestUrl;
     // A URL is short; anything longer is no address to offer the operator.
     constexpr std::size_t kLongestUrl = 2048;
     if (url.empty() || url.size() > kLongestUrl) return;
@@ -541,8 +600,8 @@ void AcsSession::noteInform(const std::string& body) {
 
 // Learnt before the first RPC goes out, so the built-in reads and the ping
 // are sent in the device's own data model from the start.
-void AcsSession::noteDataModelRoot(const std::string& body) {
-    const DataModelRoot root = DataModelRootOfInform(body);
+void AcsSession::noteDataModelRoot() {
+    const DataModelRoot root = lastInform_.root;
     if (root != DataModelRoot::Unknown && root != state_.rootSeen) {
         state_.rootSeen = root;
         log(std::string("\tData model root: ") + RootObjectName(root));
@@ -724,6 +783,14 @@ void AcsSession::finish() {
     for (const std::string& note : state_.earlierTransfers) {
         if (auto observer = waitDialog_.get()) observer->showMessage(note);
     }
+    if (const auto others = admission_.leftAlone(); !others.empty()) {
+        const std::string note =
+            std::string(others.size() == 1 ? "Another device" : "Other devices") +
+            " informed and " + (others.size() == 1 ? "was" : "were") +
+            " left alone: " + LeftAloneText(others) + ".";
+        log(note);
+        if (auto observer = waitDialog_.get()) observer->showMessage(note);
+    }
 }
 
 void AcsSession::sendResponse(const HttpRequest& request, int status, const std::string& reason,
@@ -733,6 +800,13 @@ void AcsSession::sendResponse(const HttpRequest& request, int status, const std:
     reply.reason = reason;
     reply.headers = {{"Content-Type", kXmlContentType},
                      {"Content-Length", std::to_string(body ? body->size() : 0)}};
+    // The InformResponse names the session, for a device that reconnects
+    // within it; its later messages are known by it.
+    if (!replyCookie_.empty()) {
+        reply.headers.emplace_back("Set-Cookie", std::string(DeviceAdmission::kCookieName) + "=" +
+                                                     replyCookie_ + "; Path=/");
+        replyCookie_.clear();
+    }
     if (body) reply.body = *body;
     deliver(request, std::move(reply));
 }

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 
+#include "cwmp/InformFields.h"
 #include "cwmp/SessionState.h"
 #include "session/BackgroundParse.h"
+#include "session/DeviceAdmission.h"
 #include "session/LoginThrottle.h"
 #include "session/RequestChannel.h"
 #include "session/RunLimits.h"
@@ -23,15 +26,23 @@ class SessionLogs;
 // operation log names unsupported verbs by it. Unknown methods give 1.
 int HttpVerbNumber(std::string_view method);
 
+// Every Inform the session sees, served or not, with its sender's address.
+using InformSeen = std::function<void(const InformDetails& inform, const std::string& address,
+                                      DeviceAdmission::Verdict verdict)>;
+
 // The ACS listener worker: serves the device's requests from an already bound
 // channel, one at a time, until the run ends by the session rules, the device's
 // GET or an unsupported verb, or Stop (the queue shut down and the link
-// cleared). Runs on the calling thread.
+// cleared). Only the device the admission rules name gets the operation's
+// RPCs; any other is answered and left alone. Runs on the calling thread.
 class AcsSession {
   public:
     AcsSession(SessionState state, ObserverLink& waitDialog, SessionLogs& logs,
                RequestChannel& channel, ResponseHandler& parser, ResultsTable& results,
-               RunLimits limits = {});
+               RunLimits limits = {}, AdmissionRules admission = {});
+
+    // Called on this thread for every Inform, before it is answered.
+    void setInformSeen(InformSeen seen) { informSeen_ = std::move(seen); }
 
     void run();
     const SessionState& state() const;
@@ -40,17 +51,25 @@ class AcsSession {
     // Set when the device broke off a message and the run went on waiting:
     // what to tell if no answer came after it.
     const std::string& cutBodyNote() const;
+    const DeviceAdmission& admission() const { return admission_; }
+    // The last Inform of the device served; wellFormed false before one.
+    const InformDetails& servedInform() const { return servedInform_; }
 
   private:
     // One request; false when the run ends with it. The request's body is
     // used up: it may be parsed where it lies.
     bool handleRequest(HttpRequest& request);
     bool checkBasicAuthorization(const HttpRequest& request);
-    void handlePost(HttpRequest& request);
+    // Trims the body at its first zero byte and reads its tags.
+    static CwmpTags readTags(HttpRequest& request);
+    DeviceAdmission::Verdict admit(const HttpRequest& request, const CwmpTags& tags);
+    void answerUnserved(const HttpRequest& request, const CwmpTags& tags,
+                        DeviceAdmission::Verdict verdict);
+    void handlePost(HttpRequest& request, const CwmpTags& tags);
     ReplyKind classify(const std::string& body, const CwmpTags& tags);
     void applyReply(ReplyKind reply, const std::string& body);
-    void noteInform(const std::string& body);
-    void noteDataModelRoot(const std::string& body);
+    void noteInform();
+    void noteDataModelRoot();
     void takeValueNames();
     // True when the rows passed the limit; the run is then ended with `request`.
     bool rowsPastLimit(const HttpRequest& request);
@@ -94,6 +113,11 @@ class AcsSession {
     bool wrongCredentials_ = false;  // set by checkBasicAuthorization
     std::size_t postsServed_ = 0;
     std::uint64_t bodyBytesServed_ = 0;
+    DeviceAdmission admission_;
+    InformSeen informSeen_;
+    InformDetails lastInform_;    // the Inform being answered
+    InformDetails servedInform_;  // the served device's last Inform
+    std::string replyCookie_;     // set on the next reply: it answers an Inform
     // Last, so that a reply still being read is waited for before the rest
     // of the session goes.
     BackgroundParse background_;

@@ -175,6 +175,7 @@ std::uint16_t BoundPort(int fd) {
 struct HttpRequestQueue::OpenConnection {
     MHD_Connection* connection = nullptr;
     std::string address;
+    std::uint64_t id = 0;
     std::chrono::steady_clock::time_point opened;
     bool requestSeen = false;  // a request's headers have come whole
     bool cutShort = false;     // shut down for taking too long
@@ -228,7 +229,8 @@ struct QueueCallbacks {
 
     static MHD_Result start(HttpRequestQueue* queue, MHD_Connection* connection, const char* url,
                             const char* method, void** context) {
-        std::string address = queue->requestArriving(connection);
+        std::uint64_t connectionId = 0;
+        std::string address = queue->requestArriving(connection, &connectionId);
         if (!queue->pathAccepted(url)) return QueueStatus(connection, 404);
         // Refused before any 100 Continue, so the body is never sent. The
         // budget is paid as the body's memory grows, not for what a peer
@@ -249,6 +251,8 @@ struct QueueCallbacks {
         request.authorization =
             Header(connection, MHD_HTTP_HEADER_AUTHORIZATION, &request.hasAuthorization);
         request.remoteAddress = std::move(address);
+        request.connectionId = connectionId;
+        request.cookie = Header(connection, MHD_HTTP_HEADER_COOKIE);
         // Told once the 413 has gone out (onCompleted): the session may end
         // the run on hearing of it, and the sender should have its answer.
         const bool tooLarge = declared && *declared > limit;
@@ -549,6 +553,7 @@ void HttpRequestQueue::connectionOpened(MHD_Connection* connection, void** socke
     state->connection = connection;
     state->address = AddressText(info ? info->client_addr : nullptr);
     state->opened = now;
+    state->id = nextConnectionId_++;
     open_.emplace(connection, state.get());
     gate_.opened(state->address);
     MHD_set_connection_option(connection, MHD_CONNECTION_OPTION_TIMEOUT, kArrivingIdleSeconds);
@@ -564,13 +569,15 @@ void HttpRequestQueue::connectionClosed(void** socketContext) {
 }
 
 // Headers whole: the body, if any, must keep coming.
-std::string HttpRequestQueue::requestArriving(MHD_Connection* connection) {
+std::string HttpRequestQueue::requestArriving(MHD_Connection* connection,
+                                              std::uint64_t* connectionId) {
     MHD_set_connection_option(connection, MHD_CONNECTION_OPTION_TIMEOUT, kArrivingIdleSeconds);
     const MHD_ConnectionInfo* info =
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
     if (info && info->socket_context) {
         auto* state = static_cast<OpenConnection*>(info->socket_context);
         state->requestSeen = true;
+        *connectionId = state->id;
         return state->address;
     }
     // A connection whose record could not be made is still served.

@@ -108,9 +108,9 @@ class HttpRequestQueue final : public RequestChannel {
     // The daemon's thread only.
     void connectionOpened(MHD_Connection* connection, void** socketContext);
     void connectionClosed(void** socketContext);
-    // A request's headers have come whole: the sender's address, as the
-    // connection's record holds it.
-    std::string requestArriving(MHD_Connection* connection);
+    // A request's headers have come whole: the sender's address and the
+    // connection's number, as the connection's record holds them (0 without one).
+    std::string requestArriving(MHD_Connection* connection, std::uint64_t* connectionId);
 
     MHD_Daemon* daemon_ = nullptr;
     std::uint16_t port_ = 0;
@@ -121,6 +121,7 @@ class HttpRequestQueue final : public RequestChannel {
     ConnectionGate gate_{kConnectionLimit, kPerAddressConnectionLimit};
     std::chrono::seconds headerDeadline_{20};
     std::unordered_map<MHD_Connection*, OpenConnection*> open_;  // the daemon's thread only
+    std::uint64_t nextConnectionId_ = 1;                         // the daemon's thread only
 
     std::mutex stopMutex_;  // MHD_stop_daemon once, whichever thread asks
     std::mutex mutex_;

@@ -14,7 +14,7 @@ OperationEnvironment MakeOperationEnvironment(SessionLogs& logs, ResultsTable& r
                                               const SettingsRegistry& registry,
                                               StoreWriteScheduler scheduleWrite) {
     // Only hints for later are lost when a write fails; the run's results stand.
-    auto keeper = [&profiles, schedule = std::move(scheduleWrite)](
+    auto keeper = [&profiles, schedule = scheduleWrite](
                       void (DeviceProfileStore::*save)(const std::string&, const std::string&)) {
         return [&profiles, schedule, save](const std::string& deviceName, const std::string& text) {
             auto write = [&profiles, save, deviceName, text] {
@@ -30,6 +30,19 @@ OperationEnvironment MakeOperationEnvironment(SessionLogs& logs, ResultsTable& r
             }
         };
     };
+    auto heard = [&profiles, schedule = scheduleWrite](const HeardDevice& device) {
+        auto write = [&profiles, device] {
+            try {
+                HeardDeviceStore(profiles.registry()).record(device);
+            } catch (const std::exception&) {
+            }
+        };
+        if (schedule) {
+            schedule(std::move(write));
+        } else {
+            write();
+        }
+    };
     return OperationEnvironment{logs,
                                 results,
                                 types,
@@ -39,7 +52,9 @@ OperationEnvironment MakeOperationEnvironment(SessionLogs& logs, ResultsTable& r
                                 [&registry] { return PublicAddressUrlOrDefault(registry); },
                                 keeper(&DeviceProfileStore::saveReportedConnectionRequestUrl),
                                 {},
-                                keeper(&DeviceProfileStore::saveDataModelRoot)};
+                                keeper(&DeviceProfileStore::saveDataModelRoot),
+                                keeper(&DeviceProfileStore::saveDeviceIdentity),
+                                std::move(heard)};
 }
 
 }  // namespace halyard

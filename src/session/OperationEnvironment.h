@@ -5,6 +5,7 @@
 #include <string>
 
 #include "store/DeviceProfile.h"
+#include "store/HeardDeviceStore.h"
 
 namespace halyard {
 
@@ -35,6 +36,13 @@ struct OperationEnvironment {
     // on the run's worker thread, when it showed one; may be left empty.
     std::function<void(const std::string& deviceName, const std::string& root)> keepDataModelRoot =
         {};
+    // Given the identity of the device a run served first, on the run's worker
+    // thread, when the device had none pinned; may be left empty.
+    std::function<void(const std::string& deviceName, const std::string& identity)>
+        keepDeviceIdentity = {};
+    // Given every device that informed, served or not, on the run's worker
+    // thread; may be left empty.
+    std::function<void(const HeardDevice& device)> keepHeardDevice = {};
 };
 
 // Carries out a write to the settings store: at once, or on the thread that

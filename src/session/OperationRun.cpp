@@ -1,10 +1,12 @@
 #include "session/OperationRun.h"
 
 #include <charconv>
+#include <chrono>
 #include <utility>
 
 #include "cwmp/CwmpResponseParser.h"
 #include "cwmp/DataModelRoot.h"
+#include "cwmp/InformFields.h"
 #include "cwmp/ParameterTypes.h"
 #include "cwmp/SessionState.h"
 #include "cwmp/UnsendableText.h"
@@ -89,6 +91,32 @@ RunResult CompletedResult(const SessionState& ended, bool noteShown) {
     return result;
 }
 
+std::int64_t NowSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+HeardDevice HeardFrom(const InformDetails& inform, const std::string& address,
+                      const std::string& acsPort, const std::string& acsPath) {
+    HeardDevice device;
+    device.identity = inform.identity();
+    device.manufacturer = inform.manufacturer;
+    device.oui = inform.oui;
+    device.productClass = inform.productClass;
+    device.serialNumber = inform.serialNumber;
+    device.softwareVersion = inform.softwareVersion;
+    device.hardwareVersion = inform.hardwareVersion;
+    device.address = address;
+    device.connectionRequestUrl = inform.connectionRequestUrl;
+    device.dataModelRoot = RootObjectName(inform.root);
+    device.events = inform.eventsText();
+    device.firstSeen = device.lastSeen = NowSeconds();
+    device.acsPort = acsPort;
+    device.acsPath = acsPath;
+    return device;
+}
+
 RunResult ErrorResult(RunOutcome outcome, std::string message) {
     RunResult result;
     result.outcome = outcome;
@@ -100,7 +128,9 @@ RunResult ErrorResult(RunOutcome outcome, std::string message) {
 }  // namespace
 
 OperationRun::OperationRun(OperationEnvironment environment, OperationRunOptions options)
-    : env_(std::move(environment)), options_(options) {}
+    : env_(std::move(environment)), options_(options) {
+    if (options_.hearOnly) options_.listenOnly = true;
+}
 
 OperationRun::~OperationRun() {
     stop();
@@ -236,11 +266,20 @@ void OperationRun::settle(RunResult result) {
         if (stoppedForTimeout_ && credentialsRefused_) {
             stopped.kind = RunKind::Fault;
             stopped.message = std::move(result.message);
-        } else if (stoppedForTimeout_) {
+        } else if (stoppedForTimeout_ && !cutBodyNote_.empty()) {
             // Nor is one whose last message broke off.
             stopped.message = cutBodyNote_;
+        } else if (stoppedForTimeout_ && !leftAlone_.empty()) {
+            // Nor one that waited while another device informed instead.
+            const unsigned seconds = timeLimitSeconds_;
+            stopped.message =
+                "Error: No answer from " + expectedDevice_ + " within " + std::to_string(seconds) +
+                (seconds == 1 ? " second" : " seconds") +
+                "; another device informed and was left alone: " + LeftAloneText(leftAlone_) + ".";
         }
         stopped.dataModelRoot = std::move(result.dataModelRoot);
+        stopped.deviceIdentity = std::move(result.deviceIdentity);
+        stopped.leftAlone = leftAlone_;
         result = std::move(stopped);
     }
     result_ = std::move(result);
@@ -321,10 +360,32 @@ RunResult OperationRun::listen(const OperationRequest& request, const DeviceProf
         ParseDataModelSetting(profile.DataModel).value_or(DataModelRoot::Unknown));
     state.rememberedRoot = RootFromObjectName(profile.DataModelRoot);
     CwmpResponseParser parser(env_.results, env_.types, [this] { return stopped_.load(); });
+    const AdmissionRules rules{.pinnedIdentity = profile.DeviceIdentity,
+                               .connectionRequestSent = !options_.listenOnly,
+                               .anyDevice = options_.anyDevice,
+                               .hearOnly = options_.hearOnly};
     AcsSession listener(std::move(state), waitDialog_, env_.logs, *queue_, parser, env_.results,
-                        options_.limits);
+                        options_.limits, rules);
+    const std::string acsPort = std::to_string(boundPort_);
+    listener.setInformSeen(
+        [&](const InformDetails& inform, const std::string& address, DeviceAdmission::Verdict) {
+            const HeardDevice heard = HeardFrom(inform, address, acsPort, profile.ACSPath);
+            if (env_.keepHeardDevice && !heard.identity.empty()) env_.keepHeardDevice(heard);
+            if (auto observer = waitDialog_.get()) observer->deviceHeard(heard);
+        });
     listener.run();
     const SessionState& ended = listener.state();
+    const DeviceAdmission& admission = listener.admission();
+    if (admission.pinsServedDevice() && env_.keepDeviceIdentity) {
+        env_.keepDeviceIdentity(deviceName_, admission.servedIdentity());
+        env_.logs.writeOperationLog("Device identity pinned: " + admission.servedIdentity());
+    }
+    {
+        std::lock_guard lock(mutex_);
+        leftAlone_ = admission.leftAlone();
+        expectedDevice_ =
+            profile.DeviceIdentity.empty() ? "\"" + deviceName_ + "\"" : profile.DeviceIdentity;
+    }
     credentialsRefused_ = listener.credentialsRefused();
     cutBodyNote_ = listener.cutBodyNote();
     {
@@ -339,6 +400,8 @@ RunResult OperationRun::listen(const OperationRequest& request, const DeviceProf
         if (auto observer = waitDialog_.get()) observer->showMessage(note);
     }
     RunResult result = CompletedResult(ended, !note.empty());
+    result.deviceIdentity = admission.servedIdentity();
+    result.leftAlone = admission.leftAlone();
     result.dataModelRoot = RootObjectName(ended.rootSeen);
     if (!result.dataModelRoot.empty() && result.dataModelRoot != profile.DataModelRoot &&
         env_.keepDataModelRoot) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "cwmp/DataModelRoot.h"
 #include "session/OperationEnvironment.h"
@@ -38,6 +39,12 @@ struct OperationRunOptions {
     // The data model for this run, whatever the device setting: Unknown
     // follows the device's Inform. nullopt: the device setting decides.
     std::optional<DataModelRoot> dataModel = std::nullopt;
+    // Listen-only with no identity pinned: serve whichever device informs
+    // first, and pin nothing.
+    bool anyDevice = false;
+    // Only listen: answer and record every device that informs, act on none,
+    // until stopped. Implies listenOnly.
+    bool hearOnly = false;
 };
 
 // One operation for one stored device: takes the logs for this run (one run
@@ -112,6 +119,8 @@ class OperationRun : public OperationRunner {
     std::condition_variable ended_;  // the run has finished; with mutex_
     RunResult result_;
     std::string reportedUrl_;
+    std::vector<LeftAloneDevice> leftAlone_;  // set by the worker, read when it settles
+    std::string expectedDevice_;              // its pinned identity, or its quoted name
     std::thread worker_;
     std::thread watchdog_;  // the device's session time limit, when it has one
 };

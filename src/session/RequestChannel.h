@@ -29,7 +29,11 @@ struct HttpRequest {
     bool hasAuthorization = false;
     std::string authorization;  // raw Authorization header value
     std::string remoteAddress;  // inet_ntop form, no port; "" for other families
-    std::string body;           // whole body (bodies are read into memory)
+    // The TCP connection it came on (0: not known), so that the messages of
+    // one CWMP session are told from another device's on the same address.
+    std::uint64_t connectionId = 0;
+    std::string cookie;  // raw Cookie header value, as a device echoes ours
+    std::string body;    // whole body (bodies are read into memory)
     // Where the body's first zero byte is (npos: none), when whoever filled
     // the body looked as it came; unset, it has to be searched for.
     std::optional<std::size_t> firstZero;

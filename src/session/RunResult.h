@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cwmp/SessionState.h"
+#include "session/DeviceAdmission.h"
 
 namespace halyard {
 
@@ -47,6 +49,14 @@ struct RunResult {
     unsigned timeLimitSeconds = 0;
     // The instance an AddObject created, as the device numbered it.
     std::optional<std::uint32_t> instanceNumber;
+    // The identity of the device the run acted on ("OUI-ProductClass-Serial");
+    // empty when none was served or its Inform named no serial number.
+    std::string deviceIdentity;
+    // Other devices that informed during the run and were left alone.
+    std::vector<LeftAloneDevice> leftAlone;
 };
+
+// "BETA-ID from 192.0.2.9, GAMMA-ID from 192.0.2.10"
+std::string LeftAloneText(const std::vector<LeftAloneDevice>& devices);
 
 }  // namespace halyard

@@ -87,8 +87,21 @@ std::string OutcomeText(const OperationRequest& request, const RunResult& result
 std::string RunSummaryText(const OperationRequest& request, const RunResult& result,
                            std::size_t rows, double seconds) {
     std::string text = OutcomeText(request, result, rows, seconds);
+    // Which device answered, so rows are never taken for another's.
+    if (!result.deviceIdentity.empty()) text += " \u00b7 device " + result.deviceIdentity;
     // The data model the device showed, so a TR-181 device's reads make sense.
     if (!result.dataModelRoot.empty()) text += " \u00b7 data model " + result.dataModelRoot;
+    return text;
+}
+
+std::string LeftAloneText(const std::vector<LeftAloneDevice>& devices) {
+    std::string text;
+    for (const LeftAloneDevice& device : devices) {
+        if (!text.empty()) text += ", ";
+        text += device.identity.empty() ? std::string("a device with no serial number")
+                                        : device.identity;
+        text += " from " + device.address;
+    }
     return text;
 }
 

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "store/HeardDeviceStore.h"
+
 namespace halyard {
 
 struct Credentials {
@@ -30,6 +32,8 @@ class SessionObserver {
     virtual void showMessage(const std::string& text) = 0;
     // The credential prompt; nullopt when the operator cancels.
     virtual std::optional<Credentials> askCredentials(const std::string& message) = 0;
+    // A device informed (served or not), as the devices heard record it.
+    virtual void deviceHeard(const HeardDevice& /*device*/) {}
     // Fit the results list's columns once a session ended.
     virtual void fitResultColumns() {}
     // The very last call of a run, made without waiting: nothing more will

@@ -1,5 +1,7 @@
 #include "sim/CpeSimulator.h"
 
+#include <utility>
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -137,6 +139,15 @@ void CpeSimulator::prepareModel() {
     model_.setValue(base + "ConnectionRequestURL", connectionRequestUrl());
     model_.setValue(base + "ConnectionRequestUsername", options_.crUsername);
     model_.setValue(base + "ConnectionRequestPassword", options_.crPassword);
+    const std::string info = RootObjectOf(model_) + "DeviceInfo.";
+    const std::pair<const char*, const std::string*> identity[] = {
+        {"SerialNumber", &options_.serialNumber},
+        {"ManufacturerOUI", &options_.oui},
+        {"ProductClass", &options_.productClass},
+        {"Manufacturer", &options_.manufacturer}};
+    for (const auto& [name, value] : identity) {
+        if (!value->empty()) model_.setValue(info + name, *value);
+    }
 }
 
 // The ACS may set new connection-request credentials, and a factory reset

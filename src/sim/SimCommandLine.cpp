@@ -60,6 +60,14 @@ std::optional<SimOptions> ParseSimCommandLine(int argc, const char* const* argv,
     app.add_option("--data-model", options.dataModelFile, "data model CSV file")->excludes(model);
     app.add_option("--generate", options.generate,
                    "add N synthetic host parameters (to the Hosts table of the model's root)");
+    app.add_option("--serial", options.serialNumber,
+                   "the serial number this gateway informs with (DeviceInfo.SerialNumber)");
+    app.add_option("--oui", options.oui,
+                   "the manufacturer OUI this gateway informs with (DeviceInfo.ManufacturerOUI)");
+    app.add_option("--product-class", options.productClass,
+                   "the product class this gateway informs with (DeviceInfo.ProductClass)");
+    app.add_option("--manufacturer", options.manufacturer,
+                   "the manufacturer this gateway informs with (DeviceInfo.Manufacturer)");
     app.add_flag("--inform-now", options.informNow, "open a \"1 BOOT\" session at start-up");
     app.add_option("--periodic", options.periodicSeconds,
                    "open a \"2 PERIODIC\" session every N seconds");

@@ -25,6 +25,12 @@ struct SimOptions {
     std::string model = "tr098";  // the built-in model: "tr098" or "tr181"
     std::string dataModelFile;    // CSV; empty: the built-in model
     std::size_t generate = 0;     // synthetic host parameters added
+    // The DeviceId this gateway informs with (and its DeviceInfo holds);
+    // empty: the model's own, so two simulators can be told apart.
+    std::string serialNumber;
+    std::string oui;
+    std::string productClass;
+    std::string manufacturer;
 
     bool informNow = false;        // a "1 BOOT" session at start-up
     unsigned periodicSeconds = 0;  // 0: no periodic sessions

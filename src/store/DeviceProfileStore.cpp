@@ -73,6 +73,12 @@ void DeviceProfileStore::saveDataModelRoot(const std::string& name, const std::s
                        [&root](DeviceProfile& profile) { profile.DataModelRoot = root; });
 }
 
+void DeviceProfileStore::saveDeviceIdentity(const std::string& name, const std::string& identity) {
+    updateStoredDevice(name, nullptr, [&identity](DeviceProfile& profile) {
+        if (profile.DeviceIdentity.empty()) profile.DeviceIdentity = identity;
+    });
+}
+
 void DeviceProfileStore::updateStoredDevice(const std::string& name, const DeviceProfile* whenNew,
                                             const std::function<void(DeviceProfile&)>& change) {
     if (!IsOneKeyName(name)) return;

@@ -18,6 +18,7 @@ class DeviceProfileStore {
   public:
     explicit DeviceProfileStore(SettingsRegistry& registry) : registry_(registry) {}
 
+    SettingsRegistry& registry() const { return registry_; }
     // Sorted ignoring case; empty when nothing is stored.
     std::vector<std::string> listDeviceNames() const;
     // The stored spelling of a device name given in any letter case.
@@ -41,6 +42,9 @@ class DeviceProfileStore {
     void saveReportedConnectionRequestUrl(const std::string& name, const std::string& url);
     // Notes the data model root the device's Inform showed, the same way.
     void saveDataModelRoot(const std::string& name, const std::string& root);
+    // Pins the device this profile acts on, unless one is pinned already (the
+    // operator may have typed another meanwhile).
+    void saveDeviceIdentity(const std::string& name, const std::string& identity);
     // Removes the one device of this name (any letter case), if stored.
     void removeDeviceProfile(const std::string& name);
 

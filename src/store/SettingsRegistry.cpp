@@ -270,6 +270,29 @@ void RegistryWriter::setValue(const std::string& keyPath, const std::string& nam
     upsert.step();
 }
 
+std::vector<SettingsRegistry::Row> SettingsRegistry::query(
+    const char* sql, const std::vector<std::string>& parameters, int columns) const {
+    std::vector<Row> rows;
+    Statement statement(db_, sql, readContext());
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        statement.bind(static_cast<int>(i) + 1, parameters[i]);
+    }
+    while (statement.step()) {
+        Row& row = rows.emplace_back();
+        for (int column = 0; column < columns; ++column) row.push_back(statement.column(column));
+    }
+    return rows;
+}
+
+void RegistryWriter::execute(const char* sql, const std::vector<std::string>& parameters) {
+    Statement statement(registry_.db_, sql, registry_.writeContext());
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        statement.bind(static_cast<int>(i) + 1, parameters[i]);
+    }
+    while (statement.step()) {
+    }
+}
+
 void RegistryWriter::deleteValue(const std::string& keyPath, const std::string& name) {
     Statement remove(registry_.db_,
                      "DELETE FROM registry_values WHERE key_fold = ?1 AND name_fold = ?2",

@@ -49,6 +49,13 @@ class SettingsRegistry {
     // exception, a failure or a killed process) none of it. Throws SettingsError.
     void write(const std::function<void(RegistryWriter&)>& change);
 
+    // For a store that keeps a table of its own in this file (the devices
+    // heard): the rows of a query, each column as text. Parameters are bound,
+    // never written into the SQL. Throws SettingsError.
+    using Row = std::vector<std::string>;
+    std::vector<Row> query(const char* sql, const std::vector<std::string>& parameters,
+                           int columns) const;
+
   private:
     friend class RegistryWriter;
     void open();
@@ -71,6 +78,8 @@ class RegistryWriter {
     // Creates the key as needed; an existing value keeps its name and position.
     void setValue(const std::string& keyPath, const std::string& name, const std::string& data);
     void deleteValue(const std::string& keyPath, const std::string& name);
+    // A statement on a table of the caller's own, parameters bound.
+    void execute(const char* sql, const std::vector<std::string>& parameters);
 
   private:
     friend class SettingsRegistry;
