@@ -307,10 +307,14 @@ bool AcsSession::handleRequest(HttpRequest& request) {
         }
         trustedPeers_.insert(request.remoteAddress);
     }
+    // Someone checking that the port answers (a browser, a monitor): told
+    // so, and the run goes on. Only Stop, the limits and the operation's own
+    // end end a run.
     if (request.method == "GET") {
+        log("\tAnswered a GET from " + request.remoteAddress.substr(0, 64));
         const std::string body = "Halyard";
         sendResponse(request, 200, "OK", &body);
-        return false;
+        return true;
     }
     if (request.method == "POST") {
         if (namesRead && rowsPastLimit(request)) return false;
@@ -589,6 +593,7 @@ void AcsSession::applyReply(Reply reply, const std::string& body) {
 }
 
 void AcsSession::noteInform() {
+    readByNamesAfterDrop();
     noteDataModelRoot();
     std::string url = lastInform_.connectionRequestUrl;
     // A URL is short; anything longer is no address to offer the operator.
@@ -713,6 +718,22 @@ bool AcsSession::retryByName() {
     return true;
 }
 
+// Some devices drop the session instead of answering a values request of a
+// partial path (they close the connection, or simply inform again). Asking
+// the same again would fail the same way until the run's limit: the next
+// session asks by the full names the names reply gave.
+void AcsSession::readByNamesAfterDrop() {
+    SessionState& s = state_;
+    if (s.lastRpcSent != PendingRpc::GetParameterValues || s.valuesReplied || s.readingByName ||
+        !s.namesReplied) {
+        return;
+    }
+    s.readingByName = true;
+    droppedBranchRead_ = true;
+    takeValueNames();
+    log("Reading values by full names: the device dropped its session after a branch read");
+}
+
 bool AcsSession::sendNext(const HttpRequest& request) {
     ComposeAndSend(state_, logs_, [&](const std::string& envelope) {
         sendResponse(request, 200, "OK", &envelope);
@@ -733,7 +754,7 @@ bool AcsSession::handleOtherVerb(const HttpRequest& request) {
     log("Sending Unknown Verb message");
     log("\tSending Not Implemented message");
     sendResponse(request, 501, "Not Implemented", nullptr);
-    return false;
+    return true;
 }
 
 void AcsSession::finish() {
@@ -782,6 +803,14 @@ void AcsSession::finish() {
     }
     for (const std::string& note : state_.earlierTransfers) {
         if (auto observer = waitDialog_.get()) observer->showMessage(note);
+    }
+    if (droppedBranchRead_ && state_.valuesReplied) {
+        if (auto observer = waitDialog_.get()) {
+            observer->showMessage(
+                "The device dropped its session when asked for the values of a branch; they "
+                "were read by full names in its next session. Setting \"values by name\" "
+                "(ValuesByName) for this device spares that step.");
+        }
     }
     if (const auto others = admission_.leftAlone(); !others.empty()) {
         const std::string note =

@@ -31,9 +31,9 @@ using InformSeen = std::function<void(const InformDetails& inform, const std::st
                                       DeviceAdmission::Verdict verdict)>;
 
 // The ACS listener worker: serves the device's requests from an already bound
-// channel, one at a time, until the run ends by the session rules, the device's
-// GET or an unsupported verb, or Stop (the queue shut down and the link
-// cleared). Only the device the admission rules name gets the operation's
+// channel, one at a time, until the run ends by the session rules, a limit, or
+// Stop (the queue shut down and the link cleared); a GET or another verb is
+// answered and changes nothing. Only the device the admission rules name gets the operation's
 // RPCs; any other is answered and left alone. Runs on the calling thread.
 class AcsSession {
   public:
@@ -83,6 +83,7 @@ class AcsSession {
     void endWithError(const std::string& message);
     bool decideAfterPost(const HttpRequest& request);
     bool retryByName();
+    void readByNamesAfterDrop();
     bool sendNext(const HttpRequest& request);
     void closeSession(const HttpRequest& request);
     bool handleOtherVerb(const HttpRequest& request);
@@ -115,9 +116,10 @@ class AcsSession {
     std::uint64_t bodyBytesServed_ = 0;
     DeviceAdmission admission_;
     InformSeen informSeen_;
-    InformDetails lastInform_;    // the Inform being answered
-    InformDetails servedInform_;  // the served device's last Inform
-    std::string replyCookie_;     // set on the next reply: it answers an Inform
+    InformDetails lastInform_;        // the Inform being answered
+    InformDetails servedInform_;      // the served device's last Inform
+    std::string replyCookie_;         // set on the next reply: it answers an Inform
+    bool droppedBranchRead_ = false;  // values read by names after the device dropped a session
     // Last, so that a reply still being read is waited for before the rest
     // of the session goes.
     BackgroundParse background_;

@@ -302,6 +302,20 @@ void CpeSimulator::workerLoop() {
     }
 }
 
+namespace {
+
+// A GetParameterValues whose names include a partial path ("X." or "").
+bool IsBranchValuesRequest(const std::string& body) {
+    if (AcsMessageMethod(body) != "GetParameterValues") return false;
+    return body.find(".</string>") != std::string::npos ||
+           body.find("<string></string>") != std::string::npos ||
+           body.find("<string/>") != std::string::npos;
+}
+
+constexpr std::chrono::seconds kDroppedSessionRetry{2};
+
+}  // namespace
+
 void CpeSimulator::runSession() {
     std::vector<InformEvent> events;
     std::vector<TransferResult> transfers;
@@ -325,8 +339,15 @@ void CpeSimulator::runSession() {
                        &retryable);
     log(ok ? std::string("session ended") : "session failed: " + error);
     adoptConnectionRequestCredentials();
-    bool retry = !ok && retryable && !stopping_ && options_.retryMinWaitSeconds > 0;
+    const bool dropped = std::exchange(droppedSession_, false);
+    bool retry = !ok && retryable && !stopping_ && (options_.retryMinWaitSeconds > 0 || dropped);
     std::string retryNote = finishSession(ok, retry, events, acknowledged, error);
+    if (dropped && retry) {
+        std::lock_guard lock(mutex_);
+        retryAt_ = Clock::now() + kDroppedSessionRetry;
+        retryNote = "will inform again in 2 seconds";
+        changed_.notify_all();
+    }
     if (!retryNote.empty()) log(retryNote);
     auto ended = Clock::now();
     if (!stopping_) performAfterSession(after, ended);
@@ -390,6 +411,19 @@ bool CpeSimulator::converse(AcsConnection& connection, const std::vector<InformE
         if (reply.status != 200) {
             return fail("the ACS answered with HTTP status " + std::to_string(reply.status));
         }
+        {
+            std::lock_guard lock(mutex_);
+            constexpr std::size_t kMostKept = 10000;
+            if (rpcsAsked_.size() < kMostKept) rpcsAsked_.push_back(AcsMessageMethod(reply.body));
+        }
+        if (options_.dropOnBranchValues && IsBranchValuesRequest(reply.body)) {
+            // Some gateways choke on a branch read: no answer, the connection
+            // closed, and the session tried again a little later.
+            *error = "dropped the session on a values request of a partial path";
+            *retryable = true;
+            droppedSession_ = true;
+            return false;
+        }
         std::optional<std::string> answer;
         {
             std::lock_guard lock(modelMutex_);
@@ -403,6 +437,11 @@ bool CpeSimulator::converse(AcsConnection& connection, const std::vector<InformE
     }
     *error = "the ACS sent too many requests in one session";
     return false;
+}
+
+std::vector<std::string> CpeSimulator::rpcsAsked() const {
+    std::lock_guard lock(mutex_);
+    return rpcsAsked_;
 }
 
 std::string CpeSimulator::finishSession(bool ok, bool retry, const std::vector<InformEvent>& sent,

@@ -64,6 +64,8 @@ class CpeSimulator {
     // The model itself; use it only while no session runs.
     DataModel& model() { return model_; }
     std::string lastDownload() const;
+    // The RPCs the ACS asked of this gateway so far, by method, in order.
+    std::vector<std::string> rpcsAsked() const;
 
   private:
     using Clock = std::chrono::steady_clock;
@@ -116,6 +118,8 @@ class CpeSimulator {
     std::vector<HeldTransfer> heldTransfers_;
     std::vector<ScheduledInform> scheduledInforms_;
     std::vector<InformEvent> lastEvents_;
+    std::vector<std::string> rpcsAsked_;  // with mutex_
+    bool droppedSession_ = false;         // the worker's own
     std::optional<Clock::time_point> retryAt_;
     unsigned retries_ = 0;  // failed attempts since the last session that succeeded
     std::mt19937 random_{std::random_device{}()};

@@ -135,6 +135,9 @@ std::optional<SimOptions> ParseSimCommandLine(int argc, const char* const* argv,
     app.add_flag("--values-by-name-only", options.valuesByNameOnly,
                  "GetParameterValues of a partial path (ending in \".\") gets fault 9005; full "
                  "names only");
+    app.add_flag("--drop-on-branch-values", options.dropOnBranchValues,
+                 "GetParameterValues of a partial path: close the connection without an "
+                 "answer, and inform again two seconds later");
     app.add_flag("--ask-rpc-methods", options.askRpcMethods,
                  "right after the InformResponse (before any TransferComplete), send "
                  "GetRPCMethods to the ACS, then go on as usual");

@@ -59,7 +59,10 @@ struct SimOptions {
     bool noCwmpId = false;                    // replies to the ACS carry no SOAP Header
     unsigned crStatus = 200;                  // 200 or 204 for an accepted connection request
     bool valuesByNameOnly = false;            // GetParameterValues of a partial path: 9005
-    bool askRpcMethods = false;               // GetRPCMethods to the ACS before the empty POST
+    // GetParameterValues of a partial path: the connection closed unanswered,
+    // the session tried again two seconds later.
+    bool dropOnBranchValues = false;
+    bool askRpcMethods = false;  // GetRPCMethods to the ACS before the empty POST
 
     // Where verbose lines go; stderr when empty.
     std::function<void(const std::string&)> logSink;

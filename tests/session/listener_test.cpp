@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <thread>
 
@@ -131,32 +132,32 @@ TEST(Listener, CorrectCredentialsHoldForTheRestOfTheRun) {
 
 // --- verbs and paths --------------------------------------------------------
 
-TEST(Listener, GetIsAnsweredWithHalyardAndEndsTheRun) {
+// Someone checking the port (a browser, a monitor) is answered and the run
+// goes on: the device's session that follows completes the read.
+TEST(Listener, GetAndOtherVerbsAreAnsweredAndTheRunGoesOn) {
     ListenerHarness harness;
     harness.start(ReadRequest());
-    ScriptedDevice device(harness.url());
-    const WireReply reply = device.get();
-    EXPECT_EQ(reply.status, 200);
-    EXPECT_EQ(reply.body, "Halyard");
-    ASSERT_TRUE(harness.waitFinished());
-    EXPECT_EQ(harness.observer().calls(),
-              (std::vector<std::string>{"closeWaitDialog", "fitResultColumns"}));
-}
+    ScriptedDevice browser(harness.url());
+    const WireReply get = browser.get();
+    EXPECT_EQ(get.status, 200);
+    EXPECT_EQ(get.body, "Halyard");
+    const WireReply put = browser.custom("PUT");
+    EXPECT_EQ(put.status, 501);
+    EXPECT_EQ(put.body, "");
+    const WireReply options = browser.custom("OPTIONS");
+    EXPECT_EQ(options.status, 501);
 
-TEST(Listener, OtherVerbGets501AndEndsTheRun) {
-    ListenerHarness harness;
-    harness.start(ReadRequest());
     ScriptedDevice device(harness.url());
-    const WireReply reply = device.custom("PUT");
-    EXPECT_EQ(reply.status, 501);
-    EXPECT_EQ(reply.body, "");
-    ASSERT_TRUE(harness.waitFinished());
+    EXPECT_EQ(device.post(kInform).status, 200);
+    const WireReply names = device.post("");
+    EXPECT_NE(names.body.find("GetParameterNames"), std::string::npos) << names.body;
+    harness.stop();
     const auto log = harness.operationLogMessages();
-    const std::vector<std::string> expected = {
+    const std::vector<std::string> verbLines = {
         "Receiving Unknown request", "\tReceiving 7 request", "Sending Unknown Verb message",
-        "\tSending Not Implemented message", "Session finished"};
-    ASSERT_GE(log.size(), expected.size() + 1);
-    EXPECT_EQ(std::vector<std::string>(log.end() - 6, log.end() - 1), expected);
+        "\tSending Not Implemented message"};
+    EXPECT_NE(std::search(log.begin(), log.end(), verbLines.begin(), verbLines.end()), log.end());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "\tAnswered a GET from 127.0.0.1"), 1);
 }
 
 TEST(Listener, VerbNumbersFollowThePlatformEnumeration) {
@@ -245,8 +246,13 @@ TEST(Listener, RepliesCarryOnlyTheExpectedHeaders) {
     EXPECT_EQ(reply.statusLine, "HTTP/1.1 200 OK");
     std::vector<std::string> names;
     for (const auto& [name, value] : reply.headers) names.push_back(name);
-    // libmicrohttpd adds its Date header; nothing else beyond ours.
-    EXPECT_EQ(names, (std::vector<std::string>{"content-length", "content-type", "date"}));
+    // libmicrohttpd adds its Date header; nothing else beyond ours, and the
+    // InformResponse names the session by a cookie.
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"content-length", "content-type", "date", "set-cookie"}));
+    EXPECT_TRUE(std::regex_match(reply.header("set-cookie"),
+                                 std::regex("HalyardSession=[0-9a-f]{32}; Path=/")))
+        << reply.header("set-cookie");
     const WireReply getNames = device.post("");
     EXPECT_EQ(getNames.status, 200);
     device.post(Reply("acs:GetNames", ""));
@@ -280,6 +286,7 @@ TEST(Listener, BodyEndsAtItsFirstZeroByte) {
         request.caption = "Wait...";
         harness.start(request);
         ScriptedDevice device(harness.url());
+        EXPECT_EQ(device.post(kInform).status, 200);
         // Not an Inform: the text after the zero byte is not part of the message.
         EXPECT_EQ(device.post(c.before + '\0' + c.after).status, 204);
         ASSERT_TRUE(harness.waitFinished());
@@ -384,6 +391,7 @@ TEST(Listener, OneReadIsLoggedLineByLine) {
         "Waiting for CPE session request",
         "\tAdding URL http://*:" + std::to_string(harness.queue().port()) + "/acs/",
         "\tListening to requests",
+        "Device: (no serial number) from 127.0.0.1, events 6 CONNECTION REQUEST",
         "Receiving CPE Inform message",
         from,
         "\t" + kInform,  // line breaks removed

@@ -103,7 +103,9 @@ TEST_F(OperationRunTest, ListenOnlyReadFillsRowsAndEnds) {
 
 // Another host's GET ends the session as the rules say, before the device
 // came: the run completes, with the read still undone.
-TEST_F(OperationRunTest, StrayGetEndsTheRunWithTheWorkLeft) {
+// A stranger's GET (a browser checking the port) is answered and the run
+// goes on waiting: it ends only by Stop, its limits or its own end.
+TEST_F(OperationRunTest, StrayGetLeavesTheRunWaiting) {
     auto observer = std::make_shared<RecordingObserver>();
     auto run = makeRun(true);
     startRead(*run, observer, "InternetGatewayDevice.DeviceInfo.");
@@ -111,12 +113,14 @@ TEST_F(OperationRunTest, StrayGetEndsTheRunWithTheWorkLeft) {
     test::RawClient stranger("127.0.0.1", run->boundPort());
     ASSERT_TRUE(stranger.send("GET /acs HTTP/1.1\r\nHost: acs\r\n\r\n"));
     EXPECT_EQ(stranger.readStatus(), 200);
-    ASSERT_TRUE(WaitFor([&] { return run->finished(); }));
+    ASSERT_TRUE(WaitFor([&] {
+        return test::ReadFileBytes(logs_->operationLogPath())
+                   .find("Answered a GET from 127.0.0.1") != std::string::npos;
+    })) << test::ReadFileBytes(logs_->operationLogPath());
+    EXPECT_FALSE(run->finished());
+    run->stop();
     run->wait();
-    EXPECT_EQ(run->outcome(), RunOutcome::Completed);
-    EXPECT_EQ(run->result().message, "");
-    EXPECT_EQ(run->result().kind, RunKind::Incomplete);
-    EXPECT_EQ(results_.rowCount(), 0u);
+    EXPECT_EQ(run->outcome(), RunOutcome::Stopped);
 }
 
 TEST_F(OperationRunTest, StopWhileWaitingForTheDevice) {
