@@ -61,7 +61,7 @@ CpeSettingsPage::CpeSettingsPage(QWidget* parent) : QWidget(parent) {
     grid->addWidget(dataModel_, 8, 1);
     QLabel* identityLabel = label(tr("Device &identity:"));
     identity_ = new QLineEdit(this);
-    identity_->setPlaceholderText(tr("Not pinned: the next run pins the device that answers"));
+    identity_->setPlaceholderText(tr("Not pinned yet"));
     identity_->setToolTip(
         tr("The one device this profile acts on, as its Inform names it: "
            "OUI-ProductClass-SerialNumber. Any other device that informs is answered and "
@@ -74,6 +74,9 @@ CpeSettingsPage::CpeSettingsPage(QWidget* parent) : QWidget(parent) {
         identity_->clear();
         identity_->setFocus();
     });
+    // The box takes the width the other fields give the column: the button
+    // beside it does not widen the page.
+    identity_->setSizePolicy(QSizePolicy::Ignored, identity_->sizePolicy().verticalPolicy());
     auto* identityRow = new QHBoxLayout;
     identityRow->addWidget(identity_, 1);
     identityRow->addWidget(forget_);

@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSortFilterProxyModel>
 #include <QSpinBox>
 #include <QTableView>
@@ -127,9 +128,14 @@ void HeardDevicesDialog::buildControls() {
     outer->addWidget(table_, 1);
     outer->addLayout(listenRow);
     outer->addWidget(buttons);
-    // Wide enough for the columns at the platform's font, whatever its size.
+    // Wide enough for the columns at the platform's font, whatever its size,
+    // but never past a small screen's edge.
     const QFontMetrics metrics = fontMetrics();
-    resize(metrics.averageCharWidth() * 120, metrics.height() * 24);
+    QSize wanted(metrics.averageCharWidth() * 120, metrics.height() * 24);
+    if (const QScreen* shown = screen()) {
+        wanted = wanted.boundedTo(shown->availableGeometry().size() * 0.9);
+    }
+    resize(wanted);
 }
 
 const HeardDevice* HeardDevicesDialog::shownDevice(int row) const {
