@@ -250,9 +250,19 @@ class SimOperationsTest : public QObject {
         chooseOnRow(table, QStringLiteral("Add instance"));
         const QString added =
             QStringLiteral("Success: Added instance 1: ") + table + QStringLiteral("1.");
-        // The outcome line tells it too, with the device's data model.
+        // The outcome line tells it too, with the device that answered and its
+        // data model.
+        const auto info = [this](const char* name) {
+            return QString::fromStdString(
+                sim_->parameterValue(std::string("InternetGatewayDevice.DeviceInfo.") + name)
+                    .value_or("?"));
+        };
+        const QString identity = info("ManufacturerOUI") + QLatin1Char('-') + info("ProductClass") +
+                                 QLatin1Char('-') + info("SerialNumber");
         QCOMPARE(window_->outcomeText(),
-                 added + QStringLiteral(" \u00b7 data model InternetGatewayDevice."));
+                 added + QStringLiteral(" \u00b7 device ") + identity +
+                     QStringLiteral(" \u00b7 data model InternetGatewayDevice."));
+        QCOMPARE(window_->deviceIdentity(), identity);
         QVERIFY2(shownNames().contains(table + QStringLiteral("1.")),
                  qPrintable(shownNames().join(QLatin1Char(' '))));
         QVERIFY(shownNames().contains(table + QStringLiteral("1.PortMappingProtocol")));

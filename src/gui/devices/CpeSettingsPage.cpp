@@ -3,8 +3,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include "gui/devices/DevicePageFrame.h"
@@ -57,8 +59,31 @@ CpeSettingsPage::CpeSettingsPage(QWidget* parent) : QWidget(parent) {
                        "TR-098 reads InternetGatewayDevice., TR-181 reads Device."));
     grid->addWidget(dataModelLabel, 8, 0);
     grid->addWidget(dataModel_, 8, 1);
+    QLabel* identityLabel = label(tr("Device &identity:"));
+    identity_ = new QLineEdit(this);
+    identity_->setPlaceholderText(tr("Not pinned yet"));
+    identity_->setToolTip(
+        tr("The one device this profile acts on, as its Inform names it: "
+           "OUI-ProductClass-SerialNumber. Any other device that informs is answered and "
+           "left alone."));
+    identityLabel->setBuddy(identity_);
+    forget_ = new QPushButton(tr("&Forget"), this);
+    forget_->setAutoDefault(false);
+    forget_->setToolTip(tr("Empties the identity: the next run pins the device that answers."));
+    connect(forget_, &QPushButton::clicked, this, [this] {
+        identity_->clear();
+        identity_->setFocus();
+    });
+    // The box takes the width the other fields give the column: the button
+    // beside it does not widen the page.
+    identity_->setSizePolicy(QSizePolicy::Ignored, identity_->sizePolicy().verticalPolicy());
+    auto* identityRow = new QHBoxLayout;
+    identityRow->addWidget(identity_, 1);
+    identityRow->addWidget(forget_);
+    grid->addWidget(identityLabel, 9, 0);
+    grid->addLayout(identityRow, 9, 1);
     fields_ << port_ << path_ << username_ << password_ << valuesByName_ << dataModelLabel
-            << dataModel_;
+            << dataModel_ << identityLabel << identity_ << forget_;
     port_->setObjectName(QStringLiteral("cpePortEdit"));
     internet_->setObjectName(QStringLiteral("internetAddressRadio"));
     static_->setObjectName(QStringLiteral("staticAddressRadio"));
@@ -70,6 +95,8 @@ CpeSettingsPage::CpeSettingsPage(QWidget* parent) : QWidget(parent) {
     password_->setObjectName(QStringLiteral("cpePasswordEdit"));
     valuesByName_->setObjectName(QStringLiteral("valuesByNameCheck"));
     dataModel_->setObjectName(QStringLiteral("dataModelCombo"));
+    identity_->setObjectName(QStringLiteral("deviceIdentityEdit"));
+    forget_->setObjectName(QStringLiteral("forgetIdentityButton"));
     MakeDigitsOnly(port_);
     password_->setEchoMode(QLineEdit::Password);
 
@@ -89,7 +116,9 @@ void CpeSettingsPage::setFieldsEnabled(bool enabled) {
 }
 
 void CpeSettingsPage::clearFields() {
-    for (QLineEdit* box : {port_, address_, proxy_, path_, username_, password_}) box->clear();
+    for (QLineEdit* box : {port_, address_, proxy_, path_, username_, password_, identity_}) {
+        box->clear();
+    }
     internet_->setChecked(true);
     proxyCheck_->setChecked(false);
     valuesByName_->setChecked(false);

@@ -8,6 +8,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QRadioButton;
 
 namespace halyard {
@@ -31,6 +32,10 @@ class CpeSettingsPage : public QWidget {
     // Stored as DataModel: Auto (Unknown), TR-098 or TR-181.
     QComboBox* dataModelBox() const { return dataModel_; }
     DataModelRoot dataModel() const;
+    // Stored as DeviceIdentity: the one device this profile acts on; empty
+    // until a run pins the device that answers.
+    QLineEdit* identityBox() const { return identity_; }
+    QPushButton* forgetButton() const { return forget_; }
     void setDataModel(DataModelRoot root);
 
     // Everything but the address and proxy boxes, which follow their buttons.
@@ -57,6 +62,8 @@ class CpeSettingsPage : public QWidget {
     QLineEdit* password_ = nullptr;
     QCheckBox* valuesByName_ = nullptr;
     QComboBox* dataModel_ = nullptr;
+    QLineEdit* identity_ = nullptr;
+    QPushButton* forget_ = nullptr;
 };
 
 }  // namespace halyard

@@ -20,6 +20,8 @@
 #include "gui/common/MessageBoxes.h"
 #include "gui/devices/AcsSettingsPage.h"
 #include "gui/devices/CpeSettingsPage.h"
+#include "gui/devices/HeardDevicesDialog.h"
+#include "store/DeviceIdentity.h"
 #include "store/DeviceNames.h"
 #include "store/DeviceProfileStore.h"
 #include "store/SettingsRegistry.h"
@@ -105,6 +107,14 @@ void DevicesDialog::buildControls() {
     renameButton_ = new QPushButton(QStringLiteral("Rename"), this);
     deleteButton_ = new QPushButton(QStringLiteral("Delete"), this);
     duplicateButton_ = new QPushButton(QStringLiteral("Duplicate"), this);
+    heardButton_ = new QPushButton(tr("Devices &Heard..."), this);
+    heardButton_->setObjectName(QStringLiteral("heardButton"));
+    heardButton_->setToolTip(
+        tr("The devices that informed on the ACS port; listen for them, or add one as a new "
+           "device."));
+    heardButton_->setAutoDefault(false);
+    heardButton_->hide();
+    connect(heardButton_, &QPushButton::clicked, this, &DevicesDialog::openHeardDevices);
     okButton_ = new QPushButton(QStringLiteral("OK"), this);
     cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
     newButton_->setObjectName(QStringLiteral("newButton"));
@@ -132,6 +142,7 @@ void DevicesDialog::buildControls() {
     deviceButtons->addWidget(renameButton_, 0, 1);
     deviceButtons->addWidget(deleteButton_, 1, 0);
     deviceButtons->addWidget(duplicateButton_, 1, 1);
+    deviceButtons->addWidget(heardButton_, 2, 0, 1, 2);
     left->addLayout(deviceButtons);
     auto* top = new QHBoxLayout;
     top->addLayout(left, 3);
@@ -235,6 +246,7 @@ void DevicesDialog::showProfile(const DeviceProfile& profile) {
     cpe_->valuesByNameCheck()->setChecked(profile.ValuesByName == kValuesByName);
     cpe_->setDataModel(ParseDataModelSetting(profile.DataModel).value_or(DataModelRoot::Unknown));
     cpe_->showAddressAndProxy(Qt8(profile.CPEAddress), Qt8(profile.CPEProxy));
+    cpe_->identityBox()->setText(Qt8(profile.DeviceIdentity));
 }
 
 DeviceProfile DevicesDialog::readPages(DeviceProfile profile) const {
@@ -250,6 +262,7 @@ DeviceProfile DevicesDialog::readPages(DeviceProfile profile) const {
     profile.CPEUsername = Text(cpe_->usernameBox());
     profile.CPEPassword = Text(cpe_->passwordBox());
     profile.ValuesByName = std::string(cpe_->valuesByNameCheck()->isChecked() ? kValuesByName : "");
+    profile.DeviceIdentity = Text(cpe_->identityBox());
     // Auto is stored as nothing; a stored text that means the choice stays as written.
     if (const DataModelRoot chosen = cpe_->dataModel();
         ParseDataModelSetting(profile.DataModel) != chosen) {
@@ -259,7 +272,7 @@ DeviceProfile DevicesDialog::readPages(DeviceProfile profile) const {
 }
 
 void DevicesDialog::commitPage() {
-    if (!committedItem_ || duplicateSource_) return;
+    if (!committedItem_ || duplicateSource_ || addedProfile_) return;
     if (!IsValidCpePort(Text(cpe_->portBox()))) {
         if (committedItem_ == root_) {
             if (pendingItem_) refusePendingDevice();
@@ -305,7 +318,29 @@ void DevicesDialog::newDevice() {
     committedItem_ = tree_->currentItem();
     commitPage();
     if (pendingItem_) return;
+    startNewDevice();
+}
 
+void DevicesDialog::addDevice(const DeviceProfile& profile) {
+    committedItem_ = tree_->currentItem();
+    commitPage();
+    if (pendingItem_) return;
+    addedProfile_ = profile;
+    startNewDevice();
+}
+
+void DevicesDialog::setHeardDevicesHook(HeardDevicesHook hook) {
+    heardDevicesHook_ = std::move(hook);
+    heardButton_->setVisible(static_cast<bool>(heardDevicesHook_));
+}
+
+void DevicesDialog::openHeardDevices() {
+    if (!heardDevicesHook_) return;
+    const std::optional<HeardDevice> chosen = heardDevicesHook_(this);
+    if (chosen) addDevice(ProfileFromHeardDevice(*chosen));
+}
+
+void DevicesDialog::startNewDevice() {
     QString candidate = kNewDevice;
     const int items = root_->childCount() + 1;  // the whole tree, root included
     for (int i = 0; i < root_->childCount(); ++i) {
@@ -357,6 +392,7 @@ void DevicesDialog::deleteDevice() {
 void DevicesDialog::dropItem(QTreeWidgetItem* item) {
     if (renameItem_ == item) renameItem_ = nullptr;
     if (duplicateSource_ == item) duplicateSource_ = nullptr;
+    addedProfile_.reset();
     pendingItem_ = nullptr;
     committedItem_ = nullptr;
     {
@@ -436,15 +472,43 @@ void DevicesDialog::endLabelEdit(QTreeWidgetItem* item, const std::optional<QStr
             // The copy is another device: what the original reported is not its own.
             profile.ReportedConnectionRequestURL.clear();
             profile.DataModelRoot.clear();
+            profile.DeviceIdentity.clear();
             select(nullptr);
             profiles_[item->text(0).toStdString()] = profile;
             duplicateSource_ = nullptr;
             select(item);
         }
         duplicateSource_ = nullptr;
+    } else if (addedProfile_) {
+        // Still set while the selection moves, so the empty pages are not
+        // taken for the device's settings.
+        select(nullptr);
+        profiles_[item->text(0).toStdString()] = *addedProfile_;
+        select(item);
+        // Like a new device, it is kept only with a CPE port: one whose URL
+        // could not be taken over waits for the operator's.
+        if (!IsValidCpePort(addedProfile_->CPEPort)) pendingItem_ = item;
+        addedProfile_.reset();
     } else {
         pendingItem_ = item;
     }
+}
+
+// Shows the first device whose identity cannot be stored and says why; true
+// when every identity can be.
+bool DevicesDialog::refuseBadIdentity() {
+    for (const auto& [name, profile] : profiles_) {
+        const std::string problem = DeviceIdentityProblem(profile.DeviceIdentity);
+        if (problem.empty()) continue;
+        select(deviceItem(Qt8(name)));
+        MessageBoxes::information(
+            this,
+            tr("The device identity of \"%1\" cannot be kept: %2").arg(Qt8(name), Qt8(problem)));
+        tabs_->setCurrentIndex(0);
+        cpe_->identityBox()->setFocus();
+        return false;
+    }
+    return true;
 }
 
 void DevicesDialog::noteRename(const std::string& from, const std::string& to) {
@@ -467,6 +531,7 @@ void DevicesDialog::accept() {
     committedItem_ = tree_->currentItem();
     commitPage();
     if (pendingItem_) return;
+    if (!refuseBadIdentity()) return;
 
     std::vector<std::pair<std::string, DeviceProfile>> devices(profiles_.begin(), profiles_.end());
     try {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "gui/common/ModalHook.h"
 #include "store/DeviceProfile.h"
+#include "store/HeardDeviceStore.h"
 
 class QPushButton;
 class QTabWidget;
@@ -23,11 +25,15 @@ class DeviceProfileStore;
 // "Halyard Devices": edits a working copy of the stored device list and
 // writes it back as a whole on OK. A device whose CPE port is not usable
 // cannot be left or saved; while one is pending, New Device, Duplicate, OK
-// and selecting another device are refused.
+// and selecting another device are refused. A device identity that cannot be
+// stored is refused on OK, naming the device, and nothing is saved.
 class DevicesDialog : public QDialog {
     Q_OBJECT
   public:
     using Modal = ModalHook<DevicesDialog>;
+    // Opens the devices heard over this dialog; the device the operator
+    // chose to add, or nullopt.
+    using HeardDevicesHook = std::function<std::optional<HeardDevice>(QWidget* parent)>;
 
     DevicesDialog(DeviceProfileStore& store, std::string localAddress, QWidget* parent = nullptr);
     ~DevicesDialog() override;
@@ -44,11 +50,19 @@ class DevicesDialog : public QDialog {
     // The device item with this text, or nullptr.
     QTreeWidgetItem* deviceItem(const QString& name) const;
 
+    // Shows the "Devices Heard..." button, which opens the devices heard
+    // through the hook; a device chosen there becomes a new device here.
+    void setHeardDevicesHook(HeardDevicesHook hook);
+
   public slots:
     void newDevice();
     void renameDevice();
     void deleteDevice();
     void duplicateDevice();
+    void openHeardDevices();
+    // A new device with these settings, its name being asked for as New
+    // Device asks.
+    void addDevice(const DeviceProfile& profile);
     void accept() override;
 
   protected:
@@ -64,6 +78,8 @@ class DevicesDialog : public QDialog {
     // (the reported connection request URL) stays as it is.
     DeviceProfile readPages(DeviceProfile profile) const;
     void commitPage();
+    void startNewDevice();
+    bool refuseBadIdentity();
     void refusePendingDevice();
     void sortDevices();
     void setDeviceControlsEnabled(bool enabled);
@@ -87,6 +103,8 @@ class DevicesDialog : public QDialog {
     QTreeWidgetItem* renameItem_ = nullptr;
     QTreeWidgetItem* pendingItem_ = nullptr;
     QTreeWidgetItem* duplicateSource_ = nullptr;
+    std::optional<DeviceProfile> addedProfile_;  // the settings of a device being added
+    HeardDevicesHook heardDevicesHook_;
     QTreeWidgetItem* editItem_ = nullptr;  // the item whose label is being edited
     QString editOldText_;
     bool quiet_ = false;  // tree changes of our own that are no selection by the operator
@@ -100,6 +118,7 @@ class DevicesDialog : public QDialog {
     QPushButton* renameButton_ = nullptr;
     QPushButton* deleteButton_ = nullptr;
     QPushButton* duplicateButton_ = nullptr;
+    QPushButton* heardButton_ = nullptr;
     QPushButton* okButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
 };

@@ -197,6 +197,7 @@ void MainWindow::buildControls() {
         tree_->setCurrentItem(nullptr);
     });
     connect(deviceSelector_, &QComboBox::currentTextChanged, this, &MainWindow::showDeviceInTitle);
+    connect(deviceSelector_, &QComboBox::currentTextChanged, this, &MainWindow::showIdentity);
 
     resultsLabel_ = new QLabel(kResultsCaption, this);
 
@@ -533,9 +534,12 @@ void MainWindow::runOperation(const OperationRequest& request) {
     // Rows a stopped run left are kept, but must not pass for a whole read.
     if (wait.stopped() && resultsModel_->rowCount() > 0) resultsLabel_->setText(kIncompleteCaption);
     const std::size_t rows = static_cast<std::size_t>(resultsModel_->rowCount());
+    lastResult_ = wait.result();
+    runDevice_ = selectedDeviceName();
+    runIdentity_ = QString::fromStdString(lastResult_.deviceIdentity);
     setOutcome(QString::fromStdString(
         RunSummaryText(request, wait.result(), rows, wait.elapsedSeconds())));
-    lastResult_ = wait.result();
+    showIdentity();
     operationRunning_ = false;
 }
 
@@ -580,10 +584,38 @@ void MainWindow::setOutcome(const QString& text) {
     const QString shown =
         outcomeLine_->fontMetrics().elidedText(text, Qt::ElideMiddle, outcomeLine_->width());
     outcomeLine_->setText(shown);
-    outcomeLine_->setToolTip(shown == text ? QString() : text);
+    QStringList tip;
+    if (shown != text) tip << text;
+    // Which device the rows are from, so they are never taken for another's.
+    if (!text.isEmpty() && !runIdentity_.isEmpty()) {
+        tip << tr("Device identity: %1").arg(runIdentity_);
+    }
+    outcomeLine_->setToolTip(tip.join(QLatin1Char('\n')));
 }
 
 QString MainWindow::outcomeText() const { return outcomeText_; }
+
+QString MainWindow::deviceIdentity() const {
+    const QString device = selectedDeviceName();
+    if (device.isEmpty()) return {};
+    if (device == runDevice_ && !runIdentity_.isEmpty()) return runIdentity_;
+    return identityLookup_ ? identityLookup_(device) : QString();
+}
+
+void MainWindow::refreshDeviceIdentity() { showIdentity(); }
+
+void MainWindow::showIdentity() {
+    const QString identity = deviceIdentity();
+    QString tip;
+    if (!selectedDeviceName().isEmpty()) {
+        tip = identity.isEmpty()
+                  ? tr("Device identity: not pinned yet; the next run pins the device that "
+                       "answers.")
+                  : tr("Device identity: %1").arg(identity);
+    }
+    deviceLabel_->setToolTip(tip);
+    deviceSelector_->setToolTip(tip);
+}
 
 void MainWindow::showDeviceInTitle(const QString& device) {
     setWindowTitle(device.isEmpty() ? kProgramTitle

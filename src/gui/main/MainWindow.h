@@ -46,6 +46,7 @@ class MainWindow : public QDialog {
     using OperationDialogHook = std::function<void(OperationDialog)>;
     using Hook = std::function<void()>;
     using RowHook = std::function<void(int row)>;
+    using IdentityLookup = std::function<QString(const QString& deviceName)>;
 
     explicit MainWindow(HalyardApplication& app, QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -60,6 +61,16 @@ class MainWindow : public QDialog {
     void clearResults();
     // The line under the list telling how the last run ended; empty before.
     QString outcomeText() const;
+    // The identity of the selected device, as the device selector's and the
+    // outcome line's tooltips name it: the device the last run on it acted
+    // on, else the one stored for it; empty when neither is known.
+    QString deviceIdentity() const;
+    // Where the stored identity of a device is read; without one only what
+    // a run reports is known.
+    void setStoredIdentityLookup(IdentityLookup lookup) { identityLookup_ = std::move(lookup); }
+    // Reads the selected device's stored identity again (after the devices
+    // dialog's OK) into the tooltips.
+    void refreshDeviceIdentity();
 
     // The "Get/Set Parameters" children, in order, and their paths.
     void setCategories(const std::vector<Category>& categories);
@@ -153,6 +164,7 @@ class MainWindow : public QDialog {
     void confirmAndRun(const QString& action, const OperationRequest& request);
     void setOutcome(const QString& text);
     void showDeviceInTitle(const QString& device);
+    void showIdentity();
     void openOperationDialog(OperationDialog dialog);
     void enforceLeafSelection();
     void openParameterEditor();
@@ -167,6 +179,10 @@ class MainWindow : public QDialog {
     Hook devicesDialogHook_;
     Hook logsDialogHook_;
     RowHook parameterEditorHook_;
+    IdentityLookup identityLookup_;
+    // The identity the last run acted on, and the device it was run for.
+    QString runIdentity_;
+    QString runDevice_;
     std::string localAddress_;
     bool startupChecked_ = false;
     bool operationRunning_ = false;

@@ -68,19 +68,18 @@ int main(int argc, char* argv[]) {
     const char* loopback = std::getenv("HALYARD_LOOPBACK_ONLY");
     halyard::OperationRunOptions runOptions;
     runOptions.loopbackOnly = loopback && std::string_view(loopback) == "1";
-    window.setRunnerFactory([&app, &store, &registry, runOptions] {
-        return std::make_shared<halyard::OperationRun>(
-            halyard::MakeOperationEnvironment(
-                app.logs(), app.results(), app.parameterTypes(), store, *registry,
-                // The store belongs to the UI thread: the run's worker hands the
-                // write over instead of making it itself.
-                [](std::function<void()> write) {
-                    QMetaObject::invokeMethod(qApp, std::move(write));
-                }),
-            runOptions);
+    const auto environment = [&app, &store, &registry] {
+        return halyard::MakeOperationEnvironment(
+            app.logs(), app.results(), app.parameterTypes(), store, *registry,
+            // The store belongs to the UI thread: the run's worker hands the
+            // write over instead of making it itself.
+            [](std::function<void()> write) { QMetaObject::invokeMethod(qApp, std::move(write)); });
+    };
+    window.setRunnerFactory([environment, runOptions] {
+        return std::make_shared<halyard::OperationRun>(environment(), runOptions);
     });
     halyard::InstallOperationDialogs(window, app.parameterTypes());
-    halyard::InstallDevicesDialog(window, store);
+    halyard::InstallDevicesDialog(window, store, {environment, runOptions});
     halyard::CategoryStore categories(*registry);
     auto* parameterMenu = new halyard::ParameterMenu(window, categories);
     new halyard::ResultsMenu(window, app.parameterTypes());

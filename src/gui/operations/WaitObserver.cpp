@@ -100,6 +100,12 @@ void WaitObserver::fitResultColumns() {
     });
 }
 
+void WaitObserver::deviceHeard(const HeardDevice& device) {
+    post([device](Target& t) {
+        if (t.deviceHeard) t.deviceHeard(device);
+    });
+}
+
 void WaitObserver::runFinished() {
     post([](Target& t) {
         if (t.runFinished) t.runFinished();

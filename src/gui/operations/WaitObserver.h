@@ -11,10 +11,11 @@
 
 namespace halyard {
 
-// The wait dialog's side of SessionObserver. Worker calls are moved onto the
-// UI thread: the status line, the close, the column fit and the end of the
-// run are queued; a message box and the credential prompt run there while the
-// worker waits for the answer. Once detached (Stop, or the dialog gone) every
+// The wait dialog's side of SessionObserver (and the devices heard dialog's).
+// Worker calls are moved onto the UI thread: the status line, the close, the
+// column fit, each device heard and the end of the run are queued; a message
+// box and the credential prompt run there while the worker waits for the
+// answer. Once detached (Stop, or the dialog gone) every
 // call returns at once, cancelled, so a worker never waits on a UI thread that
 // has stopped listening to it.
 class WaitObserver : public SessionObserver, public std::enable_shared_from_this<WaitObserver> {
@@ -28,6 +29,7 @@ class WaitObserver : public SessionObserver, public std::enable_shared_from_this
         std::function<void(const QString&)> showMessage;
         std::function<std::optional<Credentials>(const QString&)> askCredentials;
         std::function<void()> runFinished;
+        std::function<void(const HeardDevice&)> deviceHeard;
     };
 
     static std::shared_ptr<WaitObserver> create(Target target);
@@ -43,6 +45,7 @@ class WaitObserver : public SessionObserver, public std::enable_shared_from_this
     void showMessage(const std::string& text) override;
     std::optional<Credentials> askCredentials(const std::string& message) override;
     void fitResultColumns() override;
+    void deviceHeard(const HeardDevice& device) override;
     void runFinished() override;
 
   private:
