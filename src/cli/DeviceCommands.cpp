@@ -139,10 +139,9 @@ int DeviceCommands::show(const std::string& name) {
     if (!profile.SessionTimeLimit.empty()) {
         ShowLine(context_.out, "SessionTimeLimit", shown(profile.SessionTimeLimit));
     }
-    ShowLine(context_.out, "DeviceIdentity",
-             profile.DeviceIdentity.empty()
-                 ? std::string("(none yet: the next run pins the device that answers)")
-                 : shown(profile.DeviceIdentity));
+    if (!profile.DeviceIdentity.empty()) {
+        ShowLine(context_.out, "DeviceIdentity", shown(profile.DeviceIdentity));
+    }
     if (!profile.ReportedConnectionRequestURL.empty()) {
         ShowLine(context_.out, "ReportedConnectionRequestURL",
                  shown(MaskUrlPassword(profile.ReportedConnectionRequestURL)));

@@ -28,17 +28,12 @@ class CliSim : public CliTest {
     void startSim(SimOptions options) { StartSim(sim_, std::move(options)); }
     // The gateway as an operator would store it; the CPE password from stdin.
     void addDevice(std::uint16_t cpePort, bool withCpeCredentials = true) {
-        std::vector<std::string> args = {"device",
-                                         "set",
-                                         "Gateway",
-                                         "--acs-port",
-                                         std::to_string(acsPort_),
-                                         "--acs-path",
-                                         "/acs",
-                                         "--cpe-address",
-                                         "127.0.0.1",
-                                         "--cpe-port",
-                                         std::to_string(cpePort)};
+        std::vector<std::string> args = {
+            "device", "set", "Gateway", "--acs-port", std::to_string(acsPort_), "--acs-path",
+            "/acs", "--cpe-address", "127.0.0.1", "--cpe-port", std::to_string(cpePort),
+            // A new gateway behind the same name, as when
+            // one is swapped for another on the bench.
+            "--identity", ""};
         if (withCpeCredentials) {
             args.insert(args.end(), {"--cpe-username", "cpe", "--cpe-password-stdin"});
         }

@@ -39,10 +39,9 @@ class TwoGateways : public CliSim {
     std::string storedIdentity() {
         auto shown = run({"device", "show", "Gateway"});
         const auto at = shown.out.find("DeviceIdentity ");
-        if (at == std::string::npos) return "(no line)";
+        if (at == std::string::npos) return {};
         const auto end = shown.out.find('\n', at);
-        std::string value = shown.out.substr(at + 15, end - at - 15);
-        return value.starts_with("(none yet") ? std::string() : value;
+        return shown.out.substr(at + 15, end - at - 15);
     }
 
     std::unique_ptr<CpeSimulator> other_;

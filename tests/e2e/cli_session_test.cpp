@@ -76,22 +76,23 @@ TEST_F(CliSession, ListenOnlyTimeoutStopsTheSessionAndExitsFour) {
     EXPECT_EQ(connectionLog().find("Connecting to"), std::string::npos);
 }
 
-// Another host's GET on the ACS address ends the session before the device
-// came: that is no success, whatever the session rules call it.
-TEST_F(CliSession, SessionEndedBeforeTheWorkWasDoneExitsSix) {
+// Another host's GET on the ACS address is answered and changes nothing:
+// the run goes on waiting for the device until its time limit.
+TEST_F(CliSession, AnotherHostsGetLeavesTheRunWaitingForTheDevice) {
     addDevice(1);
     CliResult result;
     std::thread command([&] {
-        result = run({"get", "Gateway", "InternetGatewayDevice.", "--listen-only", "--timeout",
-                      "30", "--loopback-only"});
+        result = run({"get", "Gateway", "InternetGatewayDevice.", "--listen-only", "--timeout", "2",
+                      "--loopback-only"});
     });
     EXPECT_TRUE(
         WaitFor([&] { return operationLog().find("Listening to requests") != std::string::npos; }));
     RawClient stranger("127.0.0.1", static_cast<std::uint16_t>(std::stoi(acsPort_)));
     EXPECT_TRUE(stranger.send("GET /acs HTTP/1.1\r\nHost: acs\r\n\r\n"));
+    EXPECT_EQ(stranger.readStatus(), 200);
     command.join();
-    EXPECT_EQ(result.code, cli::kExitIncomplete);
-    EXPECT_EQ(result.err, "Error: The session ended before the operation was done.\n");
+    EXPECT_EQ(result.code, cli::kExitStopped);
+    EXPECT_EQ(result.err, "Error: No answer within 2 seconds; the session was stopped.\n");
 }
 
 TEST_F(CliSession, CtrlCWhileListeningIsStop) {
