@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "cwmp/SessionState.h"
+#include "session/AcsAuthentication.h"
 #include "session/BackgroundParse.h"
 #include "session/LoginThrottle.h"
 #include "session/RequestChannel.h"
@@ -45,7 +46,11 @@ class AcsSession {
     // One request; false when the run ends with it. The request's body is
     // used up: it may be parsed where it lies.
     bool handleRequest(HttpRequest& request);
-    bool checkBasicAuthorization(const HttpRequest& request);
+    bool checkAuthorization(const HttpRequest& request);
+    bool handleConnectionNotice(const HttpRequest& request);
+    // The earliest time the run must wake without a request: a held refusal, or the
+    // device's time to come back after refused credentials.
+    std::optional<LoginThrottle::Clock::time_point> nextWake() const;
     void handlePost(HttpRequest& request);
     ReplyKind classify(const std::string& body, const CwmpTags& tags);
     void applyReply(ReplyKind reply, const std::string& body);
@@ -56,12 +61,13 @@ class AcsSession {
     bool rowsPastLimit(const HttpRequest& request);
     std::string rowLimitMessage() const;
     bool handleRefusedBody(const HttpRequest& request);
-    void refuseLogin(const HttpRequest& request);
+    // False when the refusal ends the run.
+    bool refuseLogin(const HttpRequest& request);
     void logSlowedLogins();
     std::string limitPassedBy(const HttpRequest& request);
     bool stopAtLimit(const HttpRequest& request, const std::string& message);
     // The run gives up: logged, and the message the operator is shown.
-    void endWithError(const std::string& message);
+    void endWithError(const std::string& message, ResultKind kind = ResultKind::Error);
     bool decideAfterPost(const HttpRequest& request);
     bool retryByName();
     bool sendNext(const HttpRequest& request);
@@ -71,7 +77,6 @@ class AcsSession {
 
     void sendResponse(const HttpRequest& request, int status, const std::string& reason,
                       const std::string* body);
-    void sendAuthenticationChallenge(const HttpRequest& request);
     void deliver(const HttpRequest& request, HttpReply reply);
     void log(std::string_view message);
 
@@ -91,7 +96,10 @@ class AcsSession {
     std::string cutBodyNote_;
     RunLimits limits_;
     LoginThrottle loginThrottle_;
-    bool wrongCredentials_ = false;  // set by checkBasicAuthorization
+    AcsAuthentication authentication_;
+    RefusalWatch refusals_;
+    bool wrongCredentials_ = false;  // set by checkAuthorization
+    bool staleNonce_ = false;        // likewise: challenge again, marked stale
     std::size_t postsServed_ = 0;
     std::uint64_t bodyBytesServed_ = 0;
     // Last, so that a reply still being read is waited for before the rest
