@@ -57,8 +57,19 @@ CpeSettingsPage::CpeSettingsPage(QWidget* parent) : QWidget(parent) {
                        "TR-098 reads InternetGatewayDevice., TR-181 reads Device."));
     grid->addWidget(dataModelLabel, 8, 0);
     grid->addWidget(dataModel_, 8, 1);
+    QLabel* acsAuthenticationLabel = label(QStringLiteral("ACS authentication:"));
+    acsAuthentication_ = new QComboBox(this);
+    // The item index is the AcsAuthScheme value's place: Digest first, the default.
+    acsAuthentication_->addItem(QStringLiteral("Digest"));
+    acsAuthentication_->addItem(QStringLiteral("Basic"));
+    acsAuthentication_->setToolTip(
+        QStringLiteral("How Halyard asks the device for the ACS user name and password: "
+                       "Digest sends no password over the network; Basic is for devices that "
+                       "cannot answer Digest."));
+    grid->addWidget(acsAuthenticationLabel, 9, 0);
+    grid->addWidget(acsAuthentication_, 9, 1);
     fields_ << port_ << path_ << username_ << password_ << valuesByName_ << dataModelLabel
-            << dataModel_;
+            << dataModel_ << acsAuthenticationLabel << acsAuthentication_;
     port_->setObjectName(QStringLiteral("cpePortEdit"));
     internet_->setObjectName(QStringLiteral("internetAddressRadio"));
     static_->setObjectName(QStringLiteral("staticAddressRadio"));
@@ -70,6 +81,7 @@ CpeSettingsPage::CpeSettingsPage(QWidget* parent) : QWidget(parent) {
     password_->setObjectName(QStringLiteral("cpePasswordEdit"));
     valuesByName_->setObjectName(QStringLiteral("valuesByNameCheck"));
     dataModel_->setObjectName(QStringLiteral("dataModelCombo"));
+    acsAuthentication_->setObjectName(QStringLiteral("acsAuthenticationCombo"));
     MakeDigitsOnly(port_);
     password_->setEchoMode(QLineEdit::Password);
 
@@ -94,6 +106,8 @@ void CpeSettingsPage::clearFields() {
     proxyCheck_->setChecked(false);
     valuesByName_->setChecked(false);
     setDataModel(DataModelRoot::Unknown);
+    // A new device asks for Digest.
+    setAcsAuthentication(AcsAuthScheme::Digest);
     address_->setEnabled(false);
     proxy_->setEnabled(false);
 }
@@ -104,6 +118,14 @@ DataModelRoot CpeSettingsPage::dataModel() const {
 
 void CpeSettingsPage::setDataModel(DataModelRoot root) {
     dataModel_->setCurrentIndex(static_cast<int>(root));
+}
+
+AcsAuthScheme CpeSettingsPage::acsAuthentication() const {
+    return acsAuthentication_->currentIndex() == 1 ? AcsAuthScheme::Basic : AcsAuthScheme::Digest;
+}
+
+void CpeSettingsPage::setAcsAuthentication(AcsAuthScheme scheme) {
+    acsAuthentication_->setCurrentIndex(scheme == AcsAuthScheme::Basic ? 1 : 0);
 }
 
 void CpeSettingsPage::showAddressAndProxy(const QString& address, const QString& proxy) {

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "cwmp/DataModelRoot.h"
+#include "session/AcsAuthentication.h"
 
 class QCheckBox;
 class QComboBox;
@@ -32,6 +33,10 @@ class CpeSettingsPage : public QWidget {
     QComboBox* dataModelBox() const { return dataModel_; }
     DataModelRoot dataModel() const;
     void setDataModel(DataModelRoot root);
+    // Stored as ACSAuthentication: how the ACS asks the device for its credentials.
+    QComboBox* acsAuthenticationBox() const { return acsAuthentication_; }
+    AcsAuthScheme acsAuthentication() const;
+    void setAcsAuthentication(AcsAuthScheme scheme);
 
     // Everything but the address and proxy boxes, which follow their buttons.
     void setFieldsEnabled(bool enabled);
@@ -57,6 +62,7 @@ class CpeSettingsPage : public QWidget {
     QLineEdit* password_ = nullptr;
     QCheckBox* valuesByName_ = nullptr;
     QComboBox* dataModel_ = nullptr;
+    QComboBox* acsAuthentication_ = nullptr;
 };
 
 }  // namespace halyard
