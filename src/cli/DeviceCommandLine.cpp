@@ -40,6 +40,10 @@ void AddSetCommand(CLI::App& device, CliContext& context, Action& action) {
     AddSetting(set, "--acs-path", c.acsPath, "URL path of the listener, starting with /");
     AddSetting(set, "--acs-username", c.acsUsername, "User name the device must present");
     AddSetting(set, "--acs-password", c.acsPassword, "Password the device must present");
+    AddSetting(set, "--acs-auth", c.acsAuthentication,
+               "How the device is asked for those: digest (new devices) or basic (devices\n"
+               "stored before this setting existed)")
+        ->check(CLI::IsMember({"digest", "basic"}));
     AddSetting(set, "--cpe-port", c.cpePort, "Port of the device's connection request URL");
     AddSetting(set, "--cpe-path", c.cpePath, "Path of the device's connection request URL");
     AddSetting(set, "--cpe-address", c.cpeAddress,

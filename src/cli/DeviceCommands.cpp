@@ -13,6 +13,7 @@
 #include "cli/TerminalText.h"
 #include "cwmp/DataModelRoot.h"
 #include "cwmp/SecretMask.h"
+#include "session/AcsAuthentication.h"
 #include "store/ConnectionRequestUrl.h"
 #include "store/DeviceIdentity.h"
 #include "store/DeviceNames.h"
@@ -132,6 +133,10 @@ int DeviceCommands::show(const std::string& name) {
             context_.out, setting.name,
             shown(setting.secret && !value.empty() ? kHiddenPassword : MaskUrlPassword(value)));
     }
+    ShowLine(
+        context_.out, "ACSAuthentication",
+        AcsAuthenticationText(
+            ParseAcsAuthentication(profile.ACSAuthentication).value_or(AcsAuthScheme::Digest)));
     ShowLine(context_.out, "ValuesByName", profile.ValuesByName == kValuesByName ? "yes" : "no");
     ShowLine(context_.out, "DataModel",
              DataModelSettingText(
@@ -224,6 +229,9 @@ int DeviceCommands::set(const std::string& name, DeviceChanges changes) {
 
     DeviceProfile fresh;
     fresh.ACSPort = kDefaultAcsPort;
+    // A device stored before the setting existed reads as Basic; a new one asks
+    // for Digest, as TR-069 wants where the session is not over TLS.
+    fresh.ACSAuthentication = kAcsAuthDigest;
     DeviceStore store(context_.settingsPath);
     try {
         store.profiles().updateDeviceProfile(name, fresh, [&](DeviceProfile& profile) {
@@ -243,6 +251,7 @@ int DeviceCommands::set(const std::string& name, DeviceChanges changes) {
                 profile.ValuesByName = *changes.valuesByName ? kValuesByName : "";
             }
             // Auto is stored as nothing, as the desktop program stores it.
+            Apply(changes.acsAuthentication, profile.ACSAuthentication);
             if (changes.dataModel) {
                 profile.DataModel = *changes.dataModel == "auto" ? "" : *changes.dataModel;
             }

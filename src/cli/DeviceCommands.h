@@ -16,6 +16,8 @@ struct DeviceChanges {
     std::optional<bool> valuesByName;
     // "auto", "tr098" or "tr181", as checked by the command line.
     std::optional<std::string> dataModel;
+    // "digest" or "basic": how the ACS asks the device for its credentials.
+    std::optional<std::string> acsAuthentication;
     // CPE address, port and path from the URL the device last reported.
     bool cpeAddressFromLastInform = false;
     // Read the password from one line of standard input (ACS first when both).

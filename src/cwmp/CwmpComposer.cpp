@@ -23,17 +23,19 @@ std::string Join(std::initializer_list<std::string_view> pieces) {
 
 }  // namespace
 
+// The SOAP envelope schema allows attributes of its own namespace on Body
+// but not on Envelope, so the encoding style is declared on Body.
 std::string EnvelopeOpeningTag() {
-    return Join({"<SOAP-ENV:Envelope SOAP-ENV:encodingStyle=\"", kSoapEncoding,
-                 "\"  xmlns:SOAP-ENV=\"", kSoapEnvelope, "\" xmlns:SOAP-ENC=\"", kSoapEncoding,
-                 "\" xmlns:xsd=\"", kXmlSchema, "\" xmlns:xsi=\"", kXmlSchemaInstance,
-                 "\" xmlns:cwmp=\"urn:dslforum-org:cwmp-1-0\">"});
+    return Join({"<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"", kSoapEnvelope, "\" xmlns:SOAP-ENC=\"",
+                 kSoapEncoding, "\" xmlns:xsd=\"", kXmlSchema, "\" xmlns:xsi=\"",
+                 kXmlSchemaInstance, "\" xmlns:cwmp=\"urn:dslforum-org:cwmp-1-0\">"});
 }
 
 std::string Envelope(std::string_view id, std::string_view body) {
     return Join({EnvelopeOpeningTag(), "<SOAP-ENV:Header>",
                  "<cwmp:ID SOAP-ENV:mustUnderstand=\"1\">", id, "</cwmp:ID>", "</SOAP-ENV:Header>",
-                 "<SOAP-ENV:Body>", body, "</SOAP-ENV:Body>", "</SOAP-ENV:Envelope>"});
+                 "<SOAP-ENV:Body SOAP-ENV:encodingStyle=\"", kSoapEncoding, "\">", body,
+                 "</SOAP-ENV:Body>", "</SOAP-ENV:Envelope>"});
 }
 
 std::string InformResponse(std::string_view cwmpId) {
@@ -53,15 +55,16 @@ std::string GetParameterNames(std::string_view parameterPath) {
 }
 
 std::string GetParameterValues(std::string_view parameterPath) {
-    return Envelope(kGetValuesId, Join({"<cwmp:GetParameterValues>"
-                                        "<ParameterNames soap:arrayType=\"xsd:string[1]\"><string>",
-                                        XmlEscape(parameterPath),
-                                        "</string></ParameterNames></cwmp:GetParameterValues>"}));
+    return Envelope(
+        kGetValuesId,
+        Join({"<cwmp:GetParameterValues>"
+              "<ParameterNames SOAP-ENC:arrayType=\"xsd:string[1]\"><string>",
+              XmlEscape(parameterPath), "</string></ParameterNames></cwmp:GetParameterValues>"}));
 }
 
 std::string GetParameterValuesByName(const std::vector<std::string>& names, std::size_t first,
                                      std::size_t count) {
-    std::string body = "<cwmp:GetParameterValues><ParameterNames soap:arrayType=\"xsd:string[" +
+    std::string body = "<cwmp:GetParameterValues><ParameterNames SOAP-ENC:arrayType=\"xsd:string[" +
                        std::to_string(count) + "]\">";
     for (std::size_t i = first; i < first + count; ++i) {
         body += "<string>";
@@ -76,7 +79,7 @@ std::string SetParameterValues(std::string_view name, std::string_view type,
                                std::string_view value) {
     return Envelope(kSetParameterId,
                     Join({"<cwmp:SetParameterValues>"
-                          "<ParameterList soap:arrayType=\"cwmp:ParameterValueStruct[1]\">"
+                          "<ParameterList SOAP-ENC:arrayType=\"cwmp:ParameterValueStruct[1]\">"
                           "<ParameterValueStruct><Name>",
                           XmlEscape(name), "</Name><Value xsi:type=\"", XmlEscapeAttribute(type),
                           "\">", XmlEscape(value),
@@ -86,7 +89,7 @@ std::string SetParameterValues(std::string_view name, std::string_view type,
 
 std::string SetParameterValues(const std::vector<ParameterSetting>& settings) {
     std::string body =
-        "<cwmp:SetParameterValues><ParameterList soap:arrayType=\"cwmp:ParameterValueStruct[" +
+        "<cwmp:SetParameterValues><ParameterList SOAP-ENC:arrayType=\"cwmp:ParameterValueStruct[" +
         std::to_string(settings.size()) + "]\">";
     for (const ParameterSetting& setting : settings) {
         body += Join({"<ParameterValueStruct><Name>", XmlEscape(setting.name),
@@ -119,13 +122,13 @@ std::string GetParameterAttributes(std::string_view path) {
     return Envelope(
         kGetAttributesId,
         Join({"<cwmp:GetParameterAttributes>"
-              "<ParameterNames soap:arrayType=\"xsd:string[1]\"><string>",
+              "<ParameterNames SOAP-ENC:arrayType=\"xsd:string[1]\"><string>",
               XmlEscape(path), "</string></ParameterNames></cwmp:GetParameterAttributes>"}));
 }
 
 std::string SetParameterAttributes(const std::vector<AttributeChange>& changes) {
     std::string body =
-        "<cwmp:SetParameterAttributes><ParameterList soap:arrayType=\""
+        "<cwmp:SetParameterAttributes><ParameterList SOAP-ENC:arrayType=\""
         "cwmp:SetParameterAttributesStruct[" +
         std::to_string(changes.size()) + "]\">";
     for (const AttributeChange& change : changes) {
@@ -135,7 +138,7 @@ std::string SetParameterAttributes(const std::vector<AttributeChange>& changes) 
                       "</NotificationChange><Notification>",
                       std::to_string(notify ? change.notification : 0),
                       "</Notification><AccessListChange>", change.changeAccessList ? "1" : "0",
-                      "</AccessListChange><AccessList soap:arrayType=\"xsd:string[",
+                      "</AccessListChange><AccessList SOAP-ENC:arrayType=\"xsd:string[",
                       std::to_string(change.accessList.size()), "]\">"});
         for (const std::string& entry : change.accessList) {
             body += Join({"<string>", XmlEscape(entry), "</string>"});
@@ -166,7 +169,7 @@ std::string Reboot() { return Envelope(kRebootId, "<cwmp:Reboot><CommandKey /></
 
 std::string GetRPCMethodsResponse(std::string_view cwmpId) {
     return Envelope(cwmpId,
-                    "<cwmp:GetRPCMethodsResponse><MethodList soap:arrayType=\"xsd:string[4]\">"
+                    "<cwmp:GetRPCMethodsResponse><MethodList SOAP-ENC:arrayType=\"xsd:string[4]\">"
                     "<string>Inform</string><string>GetRPCMethods</string>"
                     "<string>TransferComplete</string><string>AutonomousTransferComplete</string>"
                     "</MethodList></cwmp:GetRPCMethodsResponse>");

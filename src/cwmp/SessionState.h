@@ -70,6 +70,11 @@ struct SessionState {
     std::string listenUrl;
     std::string acsUsername;
     std::string acsPassword;
+    bool acsDigest = false;  // the device is asked for Digest credentials, not Basic
+    // The address the connection request went to, in inet_ntop form; empty
+    // when not known (listening only, a host name). Refused logins from it end
+    // the run early.
+    std::string deviceAddress;
 
     std::string parameterPath;
     std::string resultFilter;

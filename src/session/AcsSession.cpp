@@ -94,14 +94,6 @@ std::string RefusalText(const RefusedBody& refused) {
            " bytes of its body";
 }
 
-HttpReply AuthenticationChallenge() {
-    HttpReply reply;
-    reply.status = 401;
-    reply.reason = "Authentication Required";
-    reply.headers = {{"WWW-Authenticate", "Basic realm=\"Halyard\""}};
-    return reply;
-}
-
 using Reply = ReplyKind;
 
 struct ReplyName {
@@ -263,6 +255,9 @@ AcsSession::AcsSession(SessionState state, ObserverLink& waitDialog, SessionLogs
       authenticated_(state_.acsUsername.empty() && state_.acsPassword.empty()),
       limits_(limits),
       loginThrottle_(limits.loginDelay, limits.longestLoginDelay),
+      authentication_(state_.acsDigest ? AcsAuthScheme::Digest : AcsAuthScheme::Basic,
+                      state_.acsUsername, state_.acsPassword),
+      refusals_(state_.deviceAddress),
       admission_(std::move(admission)) {}
 
 const SessionState& AcsSession::state() const { return state_; }
@@ -284,7 +279,11 @@ void AcsSession::run() {
     state_.readingByName = state_.valuesByName;
     log("\tListening to requests");
     while (waitDialog_.isSet()) {
-        if (const auto due = loginThrottle_.nextDue(); due && !channel_.waitFor(*due)) {
+        if (const auto due = nextWake(); due && !channel_.waitFor(*due)) {
+            if (trustedPeers_.empty() && refusals_.givenUp(LoginThrottle::Clock::now())) {
+                endWithError("Fault: Authorization failed.", ResultKind::Fault);
+                break;
+            }
             loginThrottle_.release(channel_, false);
             continue;
         }
@@ -300,11 +299,10 @@ bool AcsSession::handleRequest(HttpRequest& request) {
     // at its rows.
     const bool namesRead = background_.finish(state_);
     if (request.refusedBody) return handleRefusedBody(request);
+    if (request.connectionNotice) return handleConnectionNotice(request);
+    refusals_.requestFrom(request.remoteAddress);
     if (!authenticated_ && !trustedPeers_.contains(request.remoteAddress)) {
-        if (!checkBasicAuthorization(request)) {
-            refuseLogin(request);
-            return true;
-        }
+        if (!checkAuthorization(request)) return refuseLogin(request);
         trustedPeers_.insert(request.remoteAddress);
     }
     // Someone checking that the port answers (a browser, a monitor): told
@@ -348,42 +346,33 @@ std::string AcsSession::rowLimitMessage() const {
            " parameters; the session was stopped.";
 }
 
-bool AcsSession::checkBasicAuthorization(const HttpRequest& request) {
+bool AcsSession::checkAuthorization(const HttpRequest& request) {
+    const AcsAuthentication::Verdict verdict =
+        authentication_.check(request, LoginThrottle::Clock::now());
+    wrongCredentials_ = verdict.wrongCredentials;
+    staleNonce_ = verdict.stale;
     // Once the device is in, a stranger's refusal must not change what the
     // operator is told at the end.
-    const bool deviceIn = !trustedPeers_.empty();
-    auto setMessage = [&](const char* text) {
-        if (!deviceIn) state_.setResult(ResultKind::Fault, text);
-    };
-    setMessage("");
-    wrongCredentials_ = false;
-    const std::string& header = request.authorization;
-    if (header.size() < 6) {
-        setMessage("Fault: Authorization header too short.");
-        return false;
+    if (trustedPeers_.empty()) state_.setResult(ResultKind::Fault, verdict.fault);
+    if (verdict.accepted) log("\tAuthentication completed successfully");
+    return verdict.accepted;
+}
+
+// A device that closed the connection on which it was refused may have given up.
+bool AcsSession::handleConnectionNotice(const HttpRequest& request) {
+    if (*request.connectionNotice == ConnectionNotice::ClosedAfterRefusal &&
+        trustedPeers_.empty()) {
+        refusals_.closedAfterRefusal(request.remoteAddress, LoginThrottle::Clock::now());
     }
-    if (FoldAsciiCase(header.substr(0, 5)) != "basic") {
-        setMessage("Fault: Authorization header does not start with type 'basic'!");
-        return false;
-    }
-    const std::optional<std::string> decoded = DecodeBase64(std::string_view(header).substr(6));
-    if (!decoded || decoded->empty()) {
-        wrongCredentials_ = true;
-        return false;
-    }
-    const auto colon = decoded->find(':');
-    const std::string username = decoded->substr(0, colon);
-    const std::string password = colon == std::string::npos ? *decoded : decoded->substr(colon + 1);
-    // The user name ignores letter case as it always has; the password is a
-    // secret and must match exactly.
-    if (FoldAsciiCase(username) != FoldAsciiCase(state_.acsUsername) ||
-        password != state_.acsPassword) {
-        setMessage("Fault: Authorization failed.");
-        wrongCredentials_ = true;
-        return false;
-    }
-    log("\tAuthentication completed successfully");
     return true;
+}
+
+std::optional<LoginThrottle::Clock::time_point> AcsSession::nextWake() const {
+    auto due = loginThrottle_.nextDue();
+    if (const auto back = refusals_.deadline(); back && trustedPeers_.empty()) {
+        due = due ? std::min(*due, *back) : *back;
+    }
+    return due;
 }
 
 CwmpTags AcsSession::readTags(HttpRequest& request) {
@@ -679,10 +668,10 @@ bool AcsSession::stopAtLimit(const HttpRequest& request, const std::string& mess
     return false;
 }
 
-void AcsSession::endWithError(const std::string& message) {
+void AcsSession::endWithError(const std::string& message, ResultKind kind) {
     log("Session stopped");
     log("\t" + message);
-    state_.setResult(ResultKind::Error, message);
+    state_.setResult(kind, message);
 }
 
 bool AcsSession::decideAfterPost(const HttpRequest& request) {
@@ -842,17 +831,28 @@ void AcsSession::sendResponse(const HttpRequest& request, int status, const std:
 
 // A guesser's refusals, past its first few, wait (and are told once, at the
 // end); everyone else is answered at once.
-void AcsSession::refuseLogin(const HttpRequest& request) {
+bool AcsSession::refuseLogin(const HttpRequest& request) {
     using std::chrono::milliseconds;
+    const auto now = LoginThrottle::Clock::now();
+    // A device that keeps failing has a wrong password: waiting longer tells the
+    // operator nothing more.
+    if (wrongCredentials_ && trustedPeers_.empty() && refusals_.refused(request.remoteAddress)) {
+        log("\tAuthentication failed, wrong username or password");
+        log("Sending ACS Authentication request");
+        deliver(request, authentication_.challenge(now));
+        endWithError("Fault: Authorization failed.", ResultKind::Fault);
+        return false;
+    }
     const milliseconds delay =
         wrongCredentials_ ? loginThrottle_.failed(request.remoteAddress) : milliseconds{0};
     if (delay == milliseconds{0}) {
         if (wrongCredentials_) log("\tAuthentication failed, wrong username or password");
         log("Sending ACS Authentication request");
-        sendAuthenticationChallenge(request);
-        return;
+        deliver(request, authentication_.challenge(now, staleNonce_));
+        return true;
     }
-    loginThrottle_.hold(request.id, AuthenticationChallenge(), LoginThrottle::Clock::now() + delay);
+    loginThrottle_.hold(request.id, authentication_.challenge(now), now + delay);
+    return true;
 }
 
 void AcsSession::logSlowedLogins() {
@@ -863,10 +863,6 @@ void AcsSession::logSlowedLogins() {
             " answered after a growing delay (up to " + std::to_string(slowed.longest.count()) +
             " ms)");
     }
-}
-
-void AcsSession::sendAuthenticationChallenge(const HttpRequest& request) {
-    deliver(request, AuthenticationChallenge());
 }
 
 void AcsSession::deliver(const HttpRequest& request, HttpReply reply) {

@@ -8,6 +8,7 @@
 
 #include "cwmp/InformFields.h"
 #include "cwmp/SessionState.h"
+#include "session/AcsAuthentication.h"
 #include "session/BackgroundParse.h"
 #include "session/DeviceAdmission.h"
 #include "session/LoginThrottle.h"
@@ -59,7 +60,11 @@ class AcsSession {
     // One request; false when the run ends with it. The request's body is
     // used up: it may be parsed where it lies.
     bool handleRequest(HttpRequest& request);
-    bool checkBasicAuthorization(const HttpRequest& request);
+    bool checkAuthorization(const HttpRequest& request);
+    bool handleConnectionNotice(const HttpRequest& request);
+    // The earliest time the run must wake without a request: a held refusal, or the
+    // device's time to come back after refused credentials.
+    std::optional<LoginThrottle::Clock::time_point> nextWake() const;
     // Trims the body at its first zero byte and reads its tags.
     static CwmpTags readTags(HttpRequest& request);
     DeviceAdmission::Verdict admit(const HttpRequest& request, const CwmpTags& tags);
@@ -75,12 +80,13 @@ class AcsSession {
     bool rowsPastLimit(const HttpRequest& request);
     std::string rowLimitMessage() const;
     bool handleRefusedBody(const HttpRequest& request);
-    void refuseLogin(const HttpRequest& request);
+    // False when the refusal ends the run.
+    bool refuseLogin(const HttpRequest& request);
     void logSlowedLogins();
     std::string limitPassedBy(const HttpRequest& request);
     bool stopAtLimit(const HttpRequest& request, const std::string& message);
     // The run gives up: logged, and the message the operator is shown.
-    void endWithError(const std::string& message);
+    void endWithError(const std::string& message, ResultKind kind = ResultKind::Error);
     bool decideAfterPost(const HttpRequest& request);
     bool retryByName();
     void readByNamesAfterDrop();
@@ -91,7 +97,6 @@ class AcsSession {
 
     void sendResponse(const HttpRequest& request, int status, const std::string& reason,
                       const std::string* body);
-    void sendAuthenticationChallenge(const HttpRequest& request);
     void deliver(const HttpRequest& request, HttpReply reply);
     void log(std::string_view message);
 
@@ -111,7 +116,10 @@ class AcsSession {
     std::string cutBodyNote_;
     RunLimits limits_;
     LoginThrottle loginThrottle_;
-    bool wrongCredentials_ = false;  // set by checkBasicAuthorization
+    AcsAuthentication authentication_;
+    RefusalWatch refusals_;
+    bool wrongCredentials_ = false;  // set by checkAuthorization
+    bool staleNonce_ = false;        // likewise: challenge again, marked stale
     std::size_t postsServed_ = 0;
     std::uint64_t bodyBytesServed_ = 0;
     DeviceAdmission admission_;

@@ -130,7 +130,8 @@ ConnectionRequester::EasyHandle ConnectionRequester::openRequest(const std::stri
     CURL* h = easy.get();
     session_.applyCommonOptions(h);
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    // TR-069 asks for an HTTP/1.1 GET; a device with a strict stack refuses 1.0.
+    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Discard);
     // The request names no accept types: "Accept:" drops libcurl's "Accept: */*".
     headers_.reset(curl_slist_append(nullptr, "Accept:"));

@@ -31,7 +31,7 @@ constexpr unsigned kArrivingIdleSeconds = 30;
 // A refused body (over the limit or the budget) is read on, to answer 413 or
 // 503, only this far past its limit; after that the connection is dropped.
 constexpr std::size_t kMaxDiscardBytes = HttpRequestQueue::kMaxBodyBytes;
-// Notices of refused bodies waiting for the session; a flood past this is
+// Notices (refused bodies, what connections did) waiting for the session; a flood past this is
 // not told one by one.
 constexpr std::size_t kMaxQueuedNotices = 32;
 
@@ -179,6 +179,7 @@ struct HttpRequestQueue::OpenConnection {
     std::chrono::steady_clock::time_point opened;
     bool requestSeen = false;  // a request's headers have come whole
     bool cutShort = false;     // shut down for taking too long
+    bool refused = false;      // a 401 went out on it
 };
 
 struct HttpRequestQueue::Pending {
@@ -221,6 +222,7 @@ struct QueueCallbacks {
         if (pending->refusal) return QueueStatus(connection, pending->refusal);
         if (pending->reply) {
             const HttpReply& reply = *pending->reply;
+            if (reply.status == 401) queue->refusedOn(connection);
             return QueueSimple(connection, reply.status, reply.body, reply.headers);
         }
         if (pending->handedOver) return MHD_YES;
@@ -566,6 +568,14 @@ void HttpRequestQueue::connectionClosed(void** socketContext) {
     if (!state) return;
     gate_.closed(state->address);
     open_.erase(state->connection);
+    if (state->refused) notice(state->address, ConnectionNotice::ClosedAfterRefusal);
+}
+
+void HttpRequestQueue::refusedOn(MHD_Connection* connection) {
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    if (info && info->socket_context)
+        static_cast<OpenConnection*>(info->socket_context)->refused = true;
 }
 
 // Headers whole: the body, if any, must keep coming.
@@ -601,7 +611,7 @@ std::optional<HttpRequest> HttpRequestQueue::receive() {
     if (shutdown_) return std::nullopt;
     HttpRequest request = std::move(queued_.front());
     queued_.pop_front();
-    if (request.refusedBody) --noticesQueued_;
+    if (request.refusedBody || request.connectionNotice) --noticesQueued_;
     return request;
 }
 
@@ -611,11 +621,22 @@ bool HttpRequestQueue::waitFor(std::chrono::steady_clock::time_point until) {
 }
 
 void HttpRequestQueue::notice(std::string address, const RefusedBody& refused) {
-    std::lock_guard lock(mutex_);
-    if (shutdown_ || noticesQueued_ >= kMaxQueuedNotices) return;
     HttpRequest request;
     request.remoteAddress = std::move(address);
     request.refusedBody = refused;
+    queueNotice(std::move(request));
+}
+
+void HttpRequestQueue::notice(std::string address, ConnectionNotice what) {
+    HttpRequest request;
+    request.remoteAddress = std::move(address);
+    request.connectionNotice = what;
+    queueNotice(std::move(request));
+}
+
+void HttpRequestQueue::queueNotice(HttpRequest request) {
+    std::lock_guard lock(mutex_);
+    if (shutdown_ || noticesQueued_ >= kMaxQueuedNotices) return;
     queued_.push_back(std::move(request));
     ++noticesQueued_;
     ready_.notify_one();

@@ -103,6 +103,11 @@ class HttpRequestQueue final : public RequestChannel {
     bool pathAccepted(const char* path) const;
     // Hands the session a notice of a body that was not taken (any thread).
     void notice(std::string address, const RefusedBody& refused);
+    // Hands the session a notice of what a connection did (any thread).
+    void notice(std::string address, ConnectionNotice what);
+    void queueNotice(HttpRequest request);
+    // The daemon's thread: a 401 went out on `connection`.
+    void refusedOn(MHD_Connection* connection);
     bool isDevice(const std::string& address);
     void stopDaemon();
     // The daemon's thread only.

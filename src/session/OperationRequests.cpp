@@ -162,7 +162,7 @@ std::string BuildTraceRouteElement(const TraceRouteSettings& s) {
                "</Value></ParameterValueStruct>";
     };
     return "<cwmp:SetParameterValues>"
-           "<ParameterList soap:arrayType=\"cwmp:ParameterValueStruct[6]\">" +
+           "<ParameterList SOAP-ENC:arrayType=\"cwmp:ParameterValueStruct[6]\">" +
            setting("DiagnosticsState", "xsd:string", "Requested") +
            setting("Host", "xsd:string", s.host) +
            setting("NumberOfTries", "xsd:unsignedInt", s.tries) +
@@ -200,7 +200,7 @@ OperationRequest MakeRebootRequest() {
 
 std::string BuildPingElement(const PingSettings& s) {
     return "<cwmp:SetParameterValues>"
-           "<ParameterList soap:arrayType=\"cwmp:ParameterValueStruct[5]\">"
+           "<ParameterList SOAP-ENC:arrayType=\"cwmp:ParameterValueStruct[5]\">"
            "<ParameterValueStruct>"
            "<Name>InternetGatewayDevice.IPPingDiagnostics.DiagnosticsState</Name>"
            "<Value xsi:type=\"xsd:string\">Requested</Value>"
@@ -239,12 +239,15 @@ std::string BuildDownloadElement(const DownloadSettings& s) {
     element += Element("CommandKey", s.commandKey);
     element += Element("FileType", s.fileType);
     element += Element("URL", s.url);
-    if (s.targetName != kExtractFromUrl) element += Element("TargetFileName", s.targetName);
     element += Element("Username", s.username);
     element += Element("Password", s.password);
     element +=
         s.size == kAutoSize ? std::string("<FileSize>0</FileSize>") : Element("FileSize", s.size);
+    // The schema requires every argument in its order; an empty TargetFileName
+    // leaves the name to the device, empty URLs name no page to go to.
+    element += Element("TargetFileName", s.targetName == kExtractFromUrl ? "" : s.targetName);
     element += Element("DelaySeconds", s.delay);
+    element += "<SuccessURL></SuccessURL><FailureURL></FailureURL>";
     element += "</cwmp:Download>";
     return element;
 }

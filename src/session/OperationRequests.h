@@ -95,7 +95,7 @@ struct DownloadSettings {
     std::string commandKey;
     std::string fileType = "1 Firmware Upgrade Image";
     std::string url = "http://";
-    std::string targetName = kExtractFromUrl;  // exactly this text leaves the element out
+    std::string targetName = kExtractFromUrl;  // exactly this text is sent empty
     std::string username;
     std::string password;
     std::string size = kAutoSize;  // exactly "Auto" is sent as 0

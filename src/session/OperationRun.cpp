@@ -11,8 +11,10 @@
 #include "cwmp/SessionState.h"
 #include "cwmp/UnsendableText.h"
 #include "results/ResultsTable.h"
+#include "session/AcsAuthentication.h"
 #include "session/AcsSession.h"
 #include "session/ConnectionRequester.h"
+#include "session/ConnectionTarget.h"
 #include "session/HttpRequestQueue.h"
 #include "session/LocalAddress.h"
 #include "session/ReportedAddress.h"
@@ -353,6 +355,13 @@ RunResult OperationRun::listen(const OperationRequest& request, const DeviceProf
     state.listenUrl = listenUrl_;
     state.acsUsername = profile.ACSUsername;
     state.acsPassword = profile.ACSPassword;
+    // A text no version writes asks for the safer scheme.
+    state.acsDigest =
+        ParseAcsAuthentication(profile.ACSAuthentication).value_or(AcsAuthScheme::Digest) ==
+        AcsAuthScheme::Digest;
+    if (!options_.listenOnly) {
+        state.deviceAddress = LiteralAddress(SplitCpeAddress(profile.CPEAddress, {}).host);
+    }
     state.takeRequest(request);
     state.valuesByName = options_.valuesByName || profile.ValuesByName == "1";
     // A setting no version wrote reads as auto.

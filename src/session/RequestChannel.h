@@ -22,6 +22,11 @@ struct RefusedBody {
     std::size_t limit = 0;      // the largest body the listener takes
 };
 
+// What the listener saw of a connection that the session should hear of: the
+// peer closed a connection on which its credentials were refused (it may have
+// given up).
+enum class ConnectionNotice { ClosedAfterRefusal };
+
 struct HttpRequest {
     std::uint64_t id = 0;
     std::string method;  // "GET", "POST", ...
@@ -43,6 +48,8 @@ struct HttpRequest {
     // Set on a notice of a body the listener could not take (id 0): it
     // expects no reply.
     std::optional<RefusedBody> refusedBody;
+    // Set on a notice of what a connection did (id 0): it expects no reply.
+    std::optional<ConnectionNotice> connectionNotice;
 };
 
 struct HttpReply {

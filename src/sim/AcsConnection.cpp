@@ -36,6 +36,11 @@ AcsConnection::AcsConnection(const SimOptions& options, const std::string& acsUr
     : options_(options), stopping_(stopping), curl_(curl_easy_init()) {
     if (!curl_) return;
     SetDeviceTransferOptions(curl_, acsUrl, options_.acsUsername, options_.acsPassword, stopping_);
+    if (options_.acsAuth != AcsAuth::Any) {
+        curl_easy_setopt(curl_, CURLOPT_HTTPAUTH,
+                         static_cast<long>(options_.acsAuth == AcsAuth::Digest ? CURLAUTH_DIGEST
+                                                                               : CURLAUTH_BASIC));
+    }
     curl_easy_setopt(curl_, CURLOPT_COOKIEFILE, "");
     curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &WriteReply);
     if (options_.noKeepAlive) {

@@ -44,6 +44,11 @@ std::optional<SimOptions> ParseSimCommandLine(int argc, const char* const* argv,
     app.add_option("--acs-url", options.acsUrl, "URL of the ACS")->required();
     app.add_option("--acs-username", options.acsUsername, "user name for the ACS");
     app.add_option("--acs-password", options.acsPassword, "password for the ACS");
+    std::string acsAuth = "any";
+    app.add_option("--acs-auth", acsAuth,
+                   "ACS challenges answered: digest, basic or any (whichever the ACS offers)")
+        ->check(CLI::IsMember({"digest", "basic", "any"}, CLI::ignore_case))
+        ->capture_default_str();
     app.add_option("--listen", listen, "connection request address ADDR:PORT (port 0: any)")
         ->capture_default_str();
     app.add_option("--cr-path", options.crPath, "connection request path")->capture_default_str();
@@ -166,6 +171,11 @@ std::optional<SimOptions> ParseSimCommandLine(int argc, const char* const* argv,
     std::transform(auth.begin(), auth.end(), auth.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     options.crAuth = authNames.at(auth);
+    std::transform(acsAuth.begin(), acsAuth.end(), acsAuth.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    options.acsAuth = acsAuth == "digest"  ? AcsAuth::Digest
+                      : acsAuth == "basic" ? AcsAuth::Basic
+                                           : AcsAuth::Any;
     *exitCode = 0;
     return options;
 }

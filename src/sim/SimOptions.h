@@ -8,12 +8,16 @@
 namespace halyard {
 
 enum class CrAuth { Digest, Basic, None };
+// Which challenges of the ACS the gateway answers: a real device often
+// answers one scheme only.
+enum class AcsAuth { Any, Digest, Basic };
 
 // Everything the simulated gateway is told on its command line.
 struct SimOptions {
     std::string acsUrl;
     std::string acsUsername;
     std::string acsPassword;
+    AcsAuth acsAuth = AcsAuth::Any;
 
     std::string listenAddress = "127.0.0.1";
     std::uint16_t listenPort = 7547;  // 0: any free port

@@ -7,10 +7,39 @@
 namespace halyard {
 namespace {
 
-TEST(Composer, OpeningTagIs343Characters) {
-    const std::string tag = cwmp::EnvelopeOpeningTag();
-    EXPECT_EQ(tag.size(), 343u);
-    EXPECT_NE(tag.find("\"  xmlns:SOAP-ENV=\""), std::string::npos);  // two blanks
+// The envelope schema takes no attribute of its own namespace on Envelope: the
+// encoding style is declared on Body, where it may stand.
+TEST(Composer, EncodingStyleStandsOnTheBody) {
+    EXPECT_EQ(cwmp::EnvelopeOpeningTag(),
+              "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+              "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\" "
+              "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+              "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+              "xmlns:cwmp=\"urn:dslforum-org:cwmp-1-0\">");
+    EXPECT_NE(cwmp::Reboot().find("<SOAP-ENV:Body SOAP-ENV:encodingStyle="
+                                  "\"http://schemas.xmlsoap.org/soap/encoding/\"><cwmp:Reboot>"),
+              std::string::npos);
+}
+
+// Every array names its type with the prefix the envelope declares for the SOAP
+// encoding: a strict parser refuses an undeclared one.
+TEST(Composer, ArraysUseTheDeclaredEncodingPrefix) {
+    const std::string messages[] = {
+        cwmp::GetParameterValues("A."),
+        cwmp::GetParameterValuesByName({"A.B", "A.C"}, 0, 2),
+        cwmp::SetParameterValues("A.B", "xsd:string", "v"),
+        cwmp::SetParameterValues({{"A.B", "xsd:string", "v"}, {"A.C", "xsd:int", "1"}}),
+        cwmp::GetParameterAttributes("A."),
+        cwmp::SetParameterAttributes({{"A.B", 1, true, {"Subscriber"}}}),
+        cwmp::GetRPCMethodsResponse("7"),
+    };
+    for (const std::string& message : messages) {
+        EXPECT_NE(message.find(" SOAP-ENC:arrayType=\""), std::string::npos) << message;
+        EXPECT_EQ(message.find("soap:"), std::string::npos) << message;
+    }
+    EXPECT_NE(cwmp::GetParameterValuesByName({"A.B", "A.C", "A.D"}, 1, 2)
+                  .find("<ParameterNames SOAP-ENC:arrayType=\"xsd:string[2]\">"),
+              std::string::npos);
 }
 
 TEST(Composer, OperatorTextsAreEscapedRequestElementsAndIdAreNot) {
@@ -20,9 +49,8 @@ TEST(Composer, OperatorTextsAreEscapedRequestElementsAndIdAreNot) {
     EXPECT_NE(set.find("<Name>N&amp;</Name><Value xsi:type=\"xsd:&quot;x&quot;\">v&lt;</Value>"),
               std::string::npos);
     const std::string download = cwmp::Download("<cwmp:Download>a&amp;b</cwmp:Download>");
-    EXPECT_NE(
-        download.find("<SOAP-ENV:Body><cwmp:Download>a&amp;b</cwmp:Download></SOAP-ENV:Body>"),
-        std::string::npos);
+    EXPECT_NE(download.find("\"><cwmp:Download>a&amp;b</cwmp:Download></SOAP-ENV:Body>"),
+              std::string::npos);
     EXPECT_NE(cwmp::InformResponse("id&1").find(">id&1</cwmp:ID>"), std::string::npos);
 }
 

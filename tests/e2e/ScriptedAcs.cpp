@@ -237,15 +237,16 @@ int ScriptedAcs::handle(MHD_Connection* connection, const std::string& url,
 }
 
 std::string AcsEnvelope(const std::string& id, const std::string& body) {
-    return "<SOAP-ENV:Envelope SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\""
-           "  xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\""
+    return "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\""
            " xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\""
            " xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
            " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""
            " xmlns:cwmp=\"urn:dslforum-org:cwmp-1-0\"><SOAP-ENV:Header>"
            "<cwmp:ID SOAP-ENV:mustUnderstand=\"1\">" +
-           id + "</cwmp:ID></SOAP-ENV:Header><SOAP-ENV:Body>" + body +
-           "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
+           id +
+           "</cwmp:ID></SOAP-ENV:Header><SOAP-ENV:Body "
+           "SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\">" +
+           body + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
 }
 
 std::string TextOf(const std::string& text, const std::string& tag) {
@@ -299,25 +300,27 @@ std::string GetNamesRequest(const std::string& path, const std::string& nextLeve
 }
 
 std::string GetValuesRequest(const std::string& path) {
-    return AcsEnvelope("acs:GetValues",
-                       "<cwmp:GetParameterValues><ParameterNames soap:arrayType=\"xsd:string[1]\">"
-                       "<string>" +
-                           path + "</string></ParameterNames></cwmp:GetParameterValues>");
+    return AcsEnvelope(
+        "acs:GetValues",
+        "<cwmp:GetParameterValues><ParameterNames SOAP-ENC:arrayType=\"xsd:string[1]\">"
+        "<string>" +
+            path + "</string></ParameterNames></cwmp:GetParameterValues>");
 }
 
 std::string GetValuesByNamesRequest(const std::vector<std::string>& names, const std::string& id) {
     std::string items;
     for (const auto& name : names) items += "<string>" + name + "</string>";
-    return AcsEnvelope(id, "<cwmp:GetParameterValues><ParameterNames soap:arrayType=\"xsd:string[" +
-                               std::to_string(names.size()) + "]\">" + items +
-                               "</ParameterNames></cwmp:GetParameterValues>");
+    return AcsEnvelope(id,
+                       "<cwmp:GetParameterValues><ParameterNames SOAP-ENC:arrayType=\"xsd:string[" +
+                           std::to_string(names.size()) + "]\">" + items +
+                           "</ParameterNames></cwmp:GetParameterValues>");
 }
 
 std::string SetRequest(const std::string& name, const std::string& type, const std::string& value,
                        const std::string& id) {
     return AcsEnvelope(id,
                        "<cwmp:SetParameterValues><ParameterList "
-                       "soap:arrayType=\"cwmp:ParameterValueStruct[1]\"><ParameterValueStruct>"
+                       "SOAP-ENC:arrayType=\"cwmp:ParameterValueStruct[1]\"><ParameterValueStruct>"
                        "<Name>" +
                            name + "</Name><Value xsi:type=\"" + type + "\">" + value +
                            "</Value></ParameterValueStruct></ParameterList>"

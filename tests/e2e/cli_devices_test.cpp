@@ -48,6 +48,7 @@ TEST_F(CliDevices, SetShowListRemoveRoundTrip) {
               "CPEAddress   192.0.2.1\n"
               "CPEUsername  cpe\n"
               "CPEPassword  ********\n"
+              "ACSAuthentication digest\n"
               "ValuesByName no\n"
               "DataModel    auto\n");
     EXPECT_EQ(show.out.find("s3cret"), std::string::npos);
@@ -98,7 +99,8 @@ TEST_F(CliDevices, ValuesByNameIsSetShownAndCleared) {
         EXPECT_EQ(StoredProfile("R").ValuesByName, c.stored) << c.given;
         EXPECT_EQ(StoredProfile("R").CPEPort, "7547") << c.given;
         const auto show = run({"device", "show", "R"});
-        EXPECT_NE(show.out.find("CPEPassword\n" + std::string(c.shown)), std::string::npos)
+        EXPECT_NE(show.out.find("\nACSAuthentication digest\n" + std::string(c.shown)),
+                  std::string::npos)
             << show.out;
     }
     // A new device reads values by full names only when told.
@@ -116,6 +118,27 @@ TEST_F(CliDevices, ValuesByNameIsSetShownAndCleared) {
     EXPECT_NE(help.out.find("--values-by-name TEXT:{yes,no}"), std::string::npos) << help.out;
 }
 
+// A new device asks for Digest; one stored before the setting existed keeps Basic.
+TEST_F(CliDevices, AcsAuthenticationSetting) {
+    ASSERT_EQ(run({"device", "set", "New", "--cpe-port", "7547"}).code, 0);
+    EXPECT_EQ(StoredProfile("New").ACSAuthentication, "digest");
+    ASSERT_EQ(run({"device", "set", "New", "--acs-auth", "basic"}).code, 0);
+    EXPECT_EQ(StoredProfile("New").ACSAuthentication, "basic");
+    EXPECT_NE(run({"device", "show", "New"}).out.find("\nACSAuthentication basic\n"),
+              std::string::npos);
+    {
+        SettingsRegistry registry(SettingsRegistry::defaultPath());
+        DeviceProfile old;
+        old.CPEPort = "7547";
+        DeviceProfileStore(registry).updateDeviceProfile("Old", old, [](DeviceProfile&) {});
+    }
+    EXPECT_NE(run({"device", "show", "Old"}).out.find("\nACSAuthentication basic\n"),
+              std::string::npos);
+    auto refused = run({"device", "set", "New", "--acs-auth", "md5"});
+    EXPECT_EQ(refused.code, cli::kExitUsage);
+    EXPECT_EQ(StoredProfile("New").ACSAuthentication, "basic");
+}
+
 TEST_F(CliDevices, ShowPrintsTheReportedUrlWhenThereIsOne) {
     ASSERT_EQ(run({"device", "set", "R", "--cpe-port", "7547", "--values-by-name", "yes"}).code, 0);
     EXPECT_EQ(run({"device", "show", "R"}).out,
@@ -129,6 +152,7 @@ TEST_F(CliDevices, ShowPrintsTheReportedUrlWhenThereIsOne) {
               "CPEAddress\n"
               "CPEUsername\n"
               "CPEPassword\n"
+              "ACSAuthentication digest\n"
               "ValuesByName yes\n"
               "DataModel    auto\n");
     StoreReportedUrl("R", "http://[2001:db8::7]:30005/cr?x=1");
@@ -143,6 +167,7 @@ TEST_F(CliDevices, ShowPrintsTheReportedUrlWhenThereIsOne) {
               "CPEAddress\n"
               "CPEUsername\n"
               "CPEPassword\n"
+              "ACSAuthentication digest\n"
               "ValuesByName yes\n"
               "DataModel    auto\n"
               "ReportedConnectionRequestURL http://[2001:db8::7]:30005/cr?x=1\n");

@@ -26,24 +26,54 @@ TEST_F(OperationE2E, AcsBasicCredentialsAreRequiredAndAccepted) {
     EXPECT_EQ(observer_->calls(), completedCalls(captions::kReadParameters));
 }
 
-TEST_F(OperationE2E, WrongAcsPasswordGetsNoFurtherThanTheChallenge) {
+// The simulated gateway answers only the scheme it is told to, as many devices do.
+struct AcsAuthCase {
+    const char* name;
+    AcsAuth simAnswers;
+    const char* stored;  // the device's ACSAuthentication setting
+};
+
+class AcsAuthE2E : public OperationE2E, public ::testing::WithParamInterface<AcsAuthCase> {};
+
+TEST_P(AcsAuthE2E, TheDeviceAnswersTheChallengeItGets) {
+    auto options = simOptions();
+    options.acsUsername = "acs-user";
+    options.acsPassword = "acs-pass";
+    options.acsAuth = GetParam().simAnswers;
+    startSim(options);
+    profile_.ACSUsername = "acs-user";
+    profile_.ACSPassword = "acs-pass";
+    profile_.ACSAuthentication = GetParam().stored;
+    EXPECT_EQ(runOperation(kRead), RunOutcome::Completed);
+    EXPECT_GT(results_.rowCount(), 5u);
+    EXPECT_TRUE(Contains(operationLog(), "\tAuthentication completed successfully"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, AcsAuthE2E,
+                         ::testing::Values(AcsAuthCase{"Digest", AcsAuth::Digest, "digest"},
+                                           AcsAuthCase{"Basic", AcsAuth::Basic, "basic"},
+                                           AcsAuthCase{"StoredBeforeTheSetting", AcsAuth::Basic,
+                                                       ""}),
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+// The device gives up after its refused logins: the run ends with the fault instead of
+// waiting until it is stopped.
+TEST_F(OperationE2E, WrongAcsPasswordEndsTheRunOnceTheDeviceGivesUp) {
     auto options = simOptions();
     options.acsUsername = "acs-user";
     options.acsPassword = "Acs-Pass";
+    options.acsAuth = AcsAuth::Digest;
     startSim(options);
     profile_.ACSUsername = "acs-user";
     profile_.ACSPassword = "acs-pass";  // compared exactly
+    profile_.ACSAuthentication = "digest";
     startRun(kRead);
     ASSERT_TRUE(WaitForLogLine(logs_->operationLogPath(),
                                "\tAuthentication failed, wrong username or password"));
-    ASSERT_TRUE(sim_->waitIdle(std::chrono::seconds(10)));
-    EXPECT_NE(sim_->lastSessionError(), "");
-    // The listener keeps waiting for the device until the operator stops it.
-    EXPECT_FALSE(run_->finished());
-    run_->stop();
-    EXPECT_TRUE(finishRun());
-    EXPECT_EQ(run_->outcome(), RunOutcome::Stopped);
+    ASSERT_TRUE(observer_->waitFor("runFinished", std::chrono::seconds(15)));
+    run_->wait();
     EXPECT_EQ(results_.rowCount(), 0u);
+    EXPECT_TRUE(Contains(observer_->messages(), "Fault: Authorization failed."));
     EXPECT_FALSE(Contains(operationLog(), "Receiving CPE Inform message"));
 }
 

@@ -15,7 +15,7 @@ std::string PingRequest(const std::string& host) {
     };
     return AcsEnvelope("acs:SetPing",
                        "<cwmp:SetParameterValues>"
-                       "<ParameterList soap:arrayType=\"cwmp:ParameterValueStruct[5]\">" +
+                       "<ParameterList SOAP-ENC:arrayType=\"cwmp:ParameterValueStruct[5]\">" +
                            item("DiagnosticsState", "xsd:string", "Requested") +
                            item("Host", "xsd:string", host) +
                            item("NumberOfRepetitions", "xsd:unsignedInt", "4") +

@@ -167,14 +167,15 @@ TEST_F(SimSession, SecretsAreStoredButReadBackEmpty) {
 
 TEST_F(SimSession, AFaultyStructLeavesTheOtherValuesUnchanged) {
     startSim();
-    std::string request = AcsEnvelope(
-        "acs:SetParameter",
-        "<cwmp:SetParameterValues><ParameterList soap:arrayType=\"cwmp:ParameterValueStruct[2]\">"
-        "<ParameterValueStruct><Name>InternetGatewayDevice.Time.NTPServer1</Name>"
-        "<Value xsi:type=\"xsd:string\">ntp.example.org</Value></ParameterValueStruct>"
-        "<ParameterValueStruct><Name>InternetGatewayDevice.Time.Enable</Name>"
-        "<Value xsi:type=\"xsd:boolean\">perhaps</Value></ParameterValueStruct>"
-        "</ParameterList><ParameterKey>k</ParameterKey></cwmp:SetParameterValues>");
+    std::string request =
+        AcsEnvelope("acs:SetParameter",
+                    "<cwmp:SetParameterValues><ParameterList "
+                    "SOAP-ENC:arrayType=\"cwmp:ParameterValueStruct[2]\">"
+                    "<ParameterValueStruct><Name>InternetGatewayDevice.Time.NTPServer1</Name>"
+                    "<Value xsi:type=\"xsd:string\">ntp.example.org</Value></ParameterValueStruct>"
+                    "<ParameterValueStruct><Name>InternetGatewayDevice.Time.Enable</Name>"
+                    "<Value xsi:type=\"xsd:boolean\">perhaps</Value></ParameterValueStruct>"
+                    "</ParameterList><ParameterKey>k</ParameterKey></cwmp:SetParameterValues>");
     auto posts = runSession({request});
     EXPECT_EQ(AllTextsOf(posts.back().body, "FaultCode"),
               (std::vector<std::string>{"9003", "9007"}));

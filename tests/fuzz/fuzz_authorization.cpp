@@ -1,6 +1,7 @@
 // The Authorization header as the listener reads it: the scheme check, the
 // Base64 decoding and the split into user name and password, through the
-// listener's own request handling. Input: the raw header value.
+// listener's own request handling; and the Digest parameters, which no header
+// can pass before a challenge gave it a nonce. Input: the raw header value.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -66,5 +67,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool passed = reply.status == 200;
     if (passed != ExpectedToPass(header)) __builtin_trap();
     if (!passed && (reply.status != 401 || !goesOn)) __builtin_trap();
+
+    ScriptedChannel digestChannel;
+    SessionState digestState;
+    digestState.acsUsername = "User";
+    digestState.acsPassword = "secret";
+    digestState.acsDigest = true;
+    AcsSession digest(std::move(digestState), waitDialog, logs, digestChannel, parser, results);
+    HttpRequest digestRequest;
+    digestRequest.method = "GET";
+    digestRequest.path = "/acs";
+    digestRequest.hasAuthorization = true;
+    digestRequest.authorization = header;
+    digestChannel.add(std::move(digestRequest));
+    digest.run();
+    if (digestChannel.replies.size() != 1 || digestChannel.replies[0].status != 401 ||
+        !digestChannel.wentOnAfter(0)) {
+        __builtin_trap();
+    }
     return 0;
 }

@@ -667,6 +667,22 @@ class DevicesDialogTest : public QObject {
         QCOMPARE(store_->readDeviceProfile("Other").DataModel, std::string());
     }
 
+    // A device stored before the setting existed shows and keeps Basic until Digest is chosen.
+    void acsAuthenticationIsShownAndSaved() {
+        store_->saveDeviceProfiles({{"Router", Profile("Router")}, {"Other", Profile("Other")}});
+        auto dialog = openDialog();
+        QComboBox* combo = test::Child<QComboBox>(*dialog, "acsAuthenticationCombo");
+        QCOMPARE(combo->count(), 2);
+        select(*dialog, QStringLiteral("Router"));
+        QCOMPARE(combo->currentText(), QStringLiteral("Basic"));
+        combo->setCurrentIndex(combo->findText(QStringLiteral("Digest")));
+        select(*dialog, QStringLiteral("Other"));
+        QCOMPARE(combo->currentText(), QStringLiteral("Basic"));
+        test::Child<QPushButton>(*dialog, "okButton")->click();
+        QCOMPARE(store_->readDeviceProfile("Router").ACSAuthentication, std::string("digest"));
+        QCOMPARE(store_->readDeviceProfile("Other").ACSAuthentication, std::string());
+    }
+
     // Tab goes from the CPE password to the check box, the page's last field.
     void valuesByNameComesLastInTheTabOrder() {
         storeDevices({"Router"});

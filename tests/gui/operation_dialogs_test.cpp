@@ -67,7 +67,7 @@ QString PingElement(const char* host, const char* repetitions, const char* timeo
                     const char* size) {
     return QStringLiteral(
                "<cwmp:SetParameterValues>"
-               "<ParameterList soap:arrayType=\"cwmp:ParameterValueStruct[5]\">") +
+               "<ParameterList SOAP-ENC:arrayType=\"cwmp:ParameterValueStruct[5]\">") +
            PingStruct("DiagnosticsState", "xsd:string", "Requested") +
            PingStruct("Host", "xsd:string", host) +
            PingStruct("NumberOfRepetitions", "xsd:unsignedInt", repetitions) +
@@ -266,25 +266,27 @@ class OperationDialogsTest : public QObject {
             {"initial", [](DownloadDialog&) {},
              head + "<FileType>1 Firmware Upgrade Image</FileType><URL>http://</URL>"
                     "<Username></Username><Password></Password><FileSize>0</FileSize>"
-                    "<DelaySeconds>0</DelaySeconds></cwmp:Download>"},
-            {"emptied target is sent empty, before Username",
+                    "<TargetFileName></TargetFileName><DelaySeconds>0</DelaySeconds>"
+                    "<SuccessURL></SuccessURL><FailureURL></FailureURL></cwmp:Download>"},
+            {"emptied target is sent empty",
              [](DownloadDialog& d) {
                  Retype(test::Child<QComboBox>(d, "targetNameCombo"), QString());
              },
              head + "<FileType>1 Firmware Upgrade Image</FileType><URL>http://</URL>"
-                    "<TargetFileName></TargetFileName><Username></Username>"
-                    "<Password></Password><FileSize>0</FileSize>"
-                    "<DelaySeconds>0</DelaySeconds></cwmp:Download>"},
+                    "<Username></Username><Password></Password><FileSize>0</FileSize>"
+                    "<TargetFileName></TargetFileName><DelaySeconds>0</DelaySeconds>"
+                    "<SuccessURL></SuccessURL><FailureURL></FailureURL></cwmp:Download>"},
             {"target in other case and auto size are sent as typed",
              [](DownloadDialog& d) {
                  Retype(test::Child<QComboBox>(d, "targetNameCombo"),
                         QStringLiteral("extract from url"));
                  Retype(test::Child<QComboBox>(d, "sizeCombo"), QStringLiteral("auto"));
              },
-             head + "<FileType>1 Firmware Upgrade Image</FileType><URL>http://</URL>"
-                    "<TargetFileName>extract from url</TargetFileName><Username></Username>"
-                    "<Password></Password><FileSize>auto</FileSize>"
-                    "<DelaySeconds>0</DelaySeconds></cwmp:Download>"},
+             head +
+                 "<FileType>1 Firmware Upgrade Image</FileType><URL>http://</URL>"
+                 "<Username></Username><Password></Password><FileSize>auto</FileSize>"
+                 "<TargetFileName>extract from url</TargetFileName><DelaySeconds>0</DelaySeconds>"
+                 "<SuccessURL></SuccessURL><FailureURL></FailureURL></cwmp:Download>"},
             {"every box filled, texts escaped",
              [](DownloadDialog& d) {
                  Choose(test::Child<QComboBox>(d, "fileTypeCombo"), 2);
@@ -298,14 +300,15 @@ class OperationDialogsTest : public QObject {
              },
              head + "<FileType>3 Vendor Configuration File</FileType>"
                     "<URL>http://files.example/get?a=1&amp;b=&lt;2&gt;</URL>"
-                    "<TargetFileName>config.cfg</TargetFileName><Username>op</Username>"
-                    "<Password>p&amp;ss</Password><FileSize>4096</FileSize>"
-                    "<DelaySeconds>30</DelaySeconds></cwmp:Download>"},
+                    "<Username>op</Username><Password>p&amp;ss</Password><FileSize>4096</FileSize>"
+                    "<TargetFileName>config.cfg</TargetFileName><DelaySeconds>30</DelaySeconds>"
+                    "<SuccessURL></SuccessURL><FailureURL></FailureURL></cwmp:Download>"},
             {"emptied size",
              [](DownloadDialog& d) { Retype(test::Child<QComboBox>(d, "sizeCombo"), QString()); },
              head + "<FileType>1 Firmware Upgrade Image</FileType><URL>http://</URL>"
                     "<Username></Username><Password></Password><FileSize></FileSize>"
-                    "<DelaySeconds>0</DelaySeconds></cwmp:Download>"},
+                    "<TargetFileName></TargetFileName><DelaySeconds>0</DelaySeconds>"
+                    "<SuccessURL></SuccessURL><FailureURL></FailureURL></cwmp:Download>"},
         };
         for (const Case& c : cases) {
             const QString got = download(c.work);

@@ -207,10 +207,10 @@ TEST_F(ConnectionRequestTest, UnauthorizedThenAcceptedAfterOnePrompt) {
               promptedLines(settings, {"Successful response (200)", "Connection established."}));
     EXPECT_EQ(observer_->prompts(),
               Lines{"The server 127.0.0.1 at cpe@gateway requires a username and password."});
-    // Every attempt, on the reused handle too, is the same HTTP/1.0 GET.
+    // Every attempt, on the reused handle too, is the same HTTP/1.1 GET.
     for (const SeenRequest& seen : gateway.requests()) {
         EXPECT_EQ(seen.method, "GET");
-        EXPECT_EQ(seen.version, "HTTP/1.0");
+        EXPECT_EQ(seen.version, "HTTP/1.1");
         EXPECT_EQ(seen.url, "/cr");
     }
 }
@@ -351,7 +351,7 @@ TEST_F(ConnectionRequestTest, RequestBytesCarryNoAcceptHeader) {
     settings.cpePath = "/cr";
 
     EXPECT_TRUE(run(settings));
-    EXPECT_EQ(gateway.requests(), Lines{"GET /cr HTTP/1.0\r\nHost: 127.0.0.1:" + settings.cpePort +
+    EXPECT_EQ(gateway.requests(), Lines{"GET /cr HTTP/1.1\r\nHost: 127.0.0.1:" + settings.cpePort +
                                         "\r\nUser-Agent: Halyard\r\n\r\n"});
 }
 

@@ -121,7 +121,7 @@ TEST_F(FieldDeviceRun, PartialPathFaultIsReadAgainByFullNames) {
     EXPECT_EQ(NamesAskedFor(partial.body), std::vector<std::string>{kBranch});
     const auto byName = device.post(kFault9005);
     EXPECT_EQ(byName.status, 200);
-    EXPECT_NE(byName.body.find("<ParameterNames soap:arrayType=\"xsd:string[3]\"><string>" +
+    EXPECT_NE(byName.body.find("<ParameterNames SOAP-ENC:arrayType=\"xsd:string[3]\"><string>" +
                                HostName(1) + "</string>"),
               std::string::npos);
     EXPECT_EQ(NamesAskedFor(byName.body),

@@ -7,7 +7,7 @@ namespace halyard {
 namespace {
 
 const std::string kPingHead =
-    "<cwmp:SetParameterValues><ParameterList soap:arrayType=\"cwmp:ParameterValueStruct[5]\">"
+    "<cwmp:SetParameterValues><ParameterList SOAP-ENC:arrayType=\"cwmp:ParameterValueStruct[5]\">"
     "<ParameterValueStruct><Name>InternetGatewayDevice.IPPingDiagnostics.DiagnosticsState</Name>"
     "<Value xsi:type=\"xsd:string\">Requested</Value></ParameterValueStruct>";
 
@@ -64,20 +64,22 @@ TEST(DownloadElement, ExactBytes) {
     typed.size = "auto";
     typed.delay = "5";
     const Case cases[] = {
-        {"initial state", initial,
+        {"initial state: no target name, no URLs to go to", initial,
          "<cwmp:Download><CommandKey>123</CommandKey><FileType>1 Firmware Upgrade Image</FileType>"
          "<URL>http://</URL><Username></Username><Password></Password><FileSize>0</FileSize>"
-         "<DelaySeconds>0</DelaySeconds></cwmp:Download>"},
+         "<TargetFileName></TargetFileName><DelaySeconds>0</DelaySeconds>"
+         "<SuccessURL></SuccessURL><FailureURL></FailureURL></cwmp:Download>"},
         {"emptied target name is sent empty", emptiedTarget,
          "<cwmp:Download><CommandKey>123</CommandKey><FileType>1 Firmware Upgrade Image</FileType>"
-         "<URL>http://</URL><TargetFileName></TargetFileName><Username></Username>"
-         "<Password></Password><FileSize>0</FileSize><DelaySeconds>0</DelaySeconds>"
-         "</cwmp:Download>"},
+         "<URL>http://</URL><Username></Username><Password></Password><FileSize>0</FileSize>"
+         "<TargetFileName></TargetFileName><DelaySeconds>0</DelaySeconds>"
+         "<SuccessURL></SuccessURL><FailureURL></FailureURL></cwmp:Download>"},
         {"typed values, size in other case sent as typed, escaped", typed,
          "<cwmp:Download><CommandKey>123</CommandKey><FileType>X ACME fw</FileType>"
-         "<URL>http://h/f?a=1&amp;b=2</URL><TargetFileName>image.bin</TargetFileName>"
-         "<Username>u</Username><Password>p&lt;w&gt;</Password><FileSize>auto</FileSize>"
-         "<DelaySeconds>5</DelaySeconds></cwmp:Download>"},
+         "<URL>http://h/f?a=1&amp;b=2</URL><Username>u</Username><Password>p&lt;w&gt;</Password>"
+         "<FileSize>auto</FileSize><TargetFileName>image.bin</TargetFileName>"
+         "<DelaySeconds>5</DelaySeconds><SuccessURL></SuccessURL><FailureURL></FailureURL>"
+         "</cwmp:Download>"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(BuildDownloadElement(c.settings), c.expected) << c.what;
@@ -118,20 +120,19 @@ TEST(DownloadElement, VendorTypeAndTargetCase) {
         std::string fileType;
         std::string targetName;
         std::string expectedMiddle;
+        std::string expectedTarget;
     };
     // The vendor dialog makes "X " + vendor + " " + identifier; element text
     // keeps quotes as they are and escapes & < >.
     const Case cases[] = {
         {"vendor type with characters to escape", "X A&B <7>", "Extract From URL",
-         "<FileType>X A&amp;B &lt;7&gt;</FileType><URL>http://</URL>"},
+         "<FileType>X A&amp;B &lt;7&gt;</FileType><URL>http://</URL>", ""},
         {"quote in the identifier", "X Acme \"v2\"", "Extract From URL",
-         "<FileType>X Acme \"v2\"</FileType><URL>http://</URL>"},
+         "<FileType>X Acme \"v2\"</FileType><URL>http://</URL>", ""},
         {"target in other case is sent", "1 Firmware Upgrade Image", "extract from url",
-         "<FileType>1 Firmware Upgrade Image</FileType><URL>http://</URL>"
-         "<TargetFileName>extract from url</TargetFileName>"},
+         "<FileType>1 Firmware Upgrade Image</FileType><URL>http://</URL>", "extract from url"},
         {"target with a trailing space is sent", "1 Firmware Upgrade Image", "Extract From URL ",
-         "<FileType>1 Firmware Upgrade Image</FileType><URL>http://</URL>"
-         "<TargetFileName>Extract From URL </TargetFileName>"},
+         "<FileType>1 Firmware Upgrade Image</FileType><URL>http://</URL>", "Extract From URL "},
     };
     for (const auto& c : cases) {
         DownloadSettings s;
@@ -141,7 +142,10 @@ TEST(DownloadElement, VendorTypeAndTargetCase) {
         EXPECT_EQ(BuildDownloadElement(s),
                   "<cwmp:Download><CommandKey>1</CommandKey>" + c.expectedMiddle +
                       "<Username></Username><Password></Password><FileSize>0</FileSize>"
-                      "<DelaySeconds>0</DelaySeconds></cwmp:Download>")
+                      "<TargetFileName>" +
+                      c.expectedTarget +
+                      "</TargetFileName><DelaySeconds>0</DelaySeconds><SuccessURL></SuccessURL>"
+                      "<FailureURL></FailureURL></cwmp:Download>")
             << c.what;
     }
 }
@@ -226,7 +230,7 @@ TEST(Requests, TraceRouteByRoot) {
         };
         EXPECT_EQ(request.traceRouteRequest,
                   "<cwmp:SetParameterValues><ParameterList "
-                  "soap:arrayType=\"cwmp:ParameterValueStruct[6]\">" +
+                  "SOAP-ENC:arrayType=\"cwmp:ParameterValueStruct[6]\">" +
                       value("DiagnosticsState", "xsd:string", "Requested") +
                       value("Host", "xsd:string", "a&amp;b") +
                       value("NumberOfTries", "xsd:unsignedInt", "3") +

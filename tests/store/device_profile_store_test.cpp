@@ -39,7 +39,9 @@ DeviceProfile NumberedProfile(const std::string& tag) {
             "http://" + tag + ":7547/",
             "tr181",
             "Device.",
-            "60"};
+            "60",
+            "00A0C5-HG2200-" + tag,
+            "basic"};
 }
 
 std::vector<std::string> NamesOf(const DeviceList& devices) {
@@ -79,7 +81,9 @@ TEST_F(DeviceProfileStoreTest, AllFieldsRoundTripExactly) {
                                 "http://[2001:db8::1]:7547/" + longText,
                                 "tr098",
                                 "Device." + longText,
-                                "3600"};
+                                "3600",
+                                "00D09E-VDSLGateway-" + longText,
+                                "digest"};
     const std::string name = "Living room \xc3\xbc " + std::string(400, 'n');
     {
         SettingsRegistry registry(file());
@@ -98,20 +102,21 @@ TEST_F(DeviceProfileStoreTest, ValuesAreStoredUnderTheirRegistryNamesInWriteOrde
     const auto values = registry.values("Software\\Halyard\\Devices\\Gw");
     std::vector<std::string> names;
     for (const auto& [valueName, data] : values) names.push_back(valueName);
-    EXPECT_EQ(names, (std::vector<std::string>{"ACSPort", "ACSPath", "ACSUsername", "ACSPassword",
-                                               "CPEPort", "CPEPath", "CPEProxy", "CPEAddress",
-                                               "CPEUsername", "CPEPassword", "ValuesByName",
-                                               "ReportedConnectionRequestURL", "DataModel",
-                                               "DataModelRoot", "SessionTimeLimit"}));
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "ACSPort", "ACSPath", "ACSUsername", "ACSPassword", "CPEPort", "CPEPath",
+                         "CPEProxy", "CPEAddress", "CPEUsername", "CPEPassword", "ValuesByName",
+                         "ReportedConnectionRequestURL", "DataModel", "DataModelRoot",
+                         "SessionTimeLimit", "ACSAuthentication"}));
     EXPECT_EQ(registry.value("SOFTWARE\\halyard\\devices\\gW", "cpeaddress"), "g-address");
     EXPECT_EQ(registry.value("Software\\Halyard\\Devices\\Gw", "valuesbyname"), "1");
     EXPECT_EQ(registry.value("Software\\Halyard\\Devices\\Gw", "ReportedConnectionRequestUrl"),
               "http://g:7547/");
 }
 
-// A device stored before ValuesByName, the reported URL, the data model values
-// and the time limit existed holds ten values: it reads as before, the newer
-// ones empty, and a change keeps it whole.
+// A device stored before ValuesByName, the reported URL, the data model values,
+// the time limit and the ACS authentication existed holds ten values: it reads as
+// before, the newer ones empty (Basic, for the ACS authentication), and a change
+// keeps it whole.
 TEST_F(DeviceProfileStoreTest, DeviceStoredWithTheTenOlderValuesStillLoads) {
     SettingsRegistry registry(file());
     const DeviceProfile full = NumberedProfile("old");
@@ -121,7 +126,8 @@ TEST_F(DeviceProfileStoreTest, DeviceStoredWithTheTenOlderValuesStillLoads) {
                 field.member == &DeviceProfile::ReportedConnectionRequestURL ||
                 field.member == &DeviceProfile::DataModel ||
                 field.member == &DeviceProfile::DataModelRoot ||
-                field.member == &DeviceProfile::SessionTimeLimit) {
+                field.member == &DeviceProfile::SessionTimeLimit ||
+                field.member == &DeviceProfile::ACSAuthentication) {
                 continue;
             }
             w.setValue("Software\\Halyard\\Devices\\Old", field.name, full.*field.member);
@@ -135,6 +141,7 @@ TEST_F(DeviceProfileStoreTest, DeviceStoredWithTheTenOlderValuesStillLoads) {
     expected.DataModel.clear();
     expected.DataModelRoot.clear();
     expected.SessionTimeLimit.clear();
+    expected.ACSAuthentication.clear();
     EXPECT_EQ(store.readDeviceProfile("Old"), expected);
 
     store.saveReportedConnectionRequestUrl("old", "http://192.0.2.1:7547/cr");

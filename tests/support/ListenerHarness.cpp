@@ -26,6 +26,8 @@ void ListenerHarness::start(const OperationRequest& request, std::string acsUser
     state.listenUrl = "http://*:" + std::to_string(queue_.port()) + "/acs/";
     state.acsUsername = std::move(acsUsername);
     state.acsPassword = std::move(acsPassword);
+    state.acsDigest = acsDigest_;
+    state.deviceAddress = deviceAddress_;
     http_ = std::make_unique<AcsSession>(std::move(state), link_, logs_, queue_, parser_, results_);
     thread_ = std::thread([this] {
         http_->run();

@@ -51,6 +51,10 @@ class ListenerHarness {
     std::string url() const;
     void start(const OperationRequest& request, std::string acsUsername = {},
                std::string acsPassword = {});
+    // Before start(): Digest instead of Basic, and the address the connection
+    // request would have gone to.
+    void setAcsDigest(bool digest) { acsDigest_ = digest; }
+    void setDeviceAddress(std::string address) { deviceAddress_ = std::move(address); }
     bool waitFinished();
     bool finished() const { return finished_; }
     // Stop as the wait dialog does it.
@@ -79,6 +83,8 @@ class ListenerHarness {
     std::unique_ptr<AcsSession> http_;
     std::thread thread_;
     std::atomic<bool> finished_{false};
+    bool acsDigest_ = false;
+    std::string deviceAddress_;
 };
 
 }  // namespace halyard::test

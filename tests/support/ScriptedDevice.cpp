@@ -74,6 +74,12 @@ ScriptedDevice::ScriptedDevice(std::string url) : url_(std::move(url)) {
 
 ScriptedDevice::~ScriptedDevice() { curl_easy_cleanup(curl_); }
 
+void ScriptedDevice::setDigestCredentials(const std::string& username,
+                                          const std::string& password) {
+    digestUsername_ = username;
+    digestPassword_ = password;
+}
+
 WireReply ScriptedDevice::perform(std::vector<std::string> headers) {
     WireReply reply;
     if (!authorization_.empty()) headers.push_back("Authorization: " + authorization_);
@@ -81,6 +87,11 @@ WireReply ScriptedDevice::perform(std::vector<std::string> headers) {
     for (const auto& h : headers) list = curl_slist_append(list, h.c_str());
     curl_easy_setopt(curl_, CURLOPT_URL, url_.c_str());
     curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, list);
+    if (digestUsername_) {
+        curl_easy_setopt(curl_, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_DIGEST));
+        curl_easy_setopt(curl_, CURLOPT_USERNAME, digestUsername_->c_str());
+        curl_easy_setopt(curl_, CURLOPT_PASSWORD, digestPassword_.c_str());
+    }
     curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &OnBody);
     curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &reply);
     curl_easy_setopt(curl_, CURLOPT_HEADERFUNCTION, &OnHeader);

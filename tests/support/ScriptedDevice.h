@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ class ScriptedDevice {
     // Raw Authorization header value to send from now on ("" sends none).
     void setAuthorization(std::string value) { authorization_ = std::move(value); }
     void setUrl(std::string url) { url_ = std::move(url); }
+    // Answers Digest challenges only, as libcurl computes them.
+    void setDigestCredentials(const std::string& username, const std::string& password);
 
     WireReply post(const std::string& body, std::vector<std::string> extraHeaders = {});
     // Sends the body with chunked transfer encoding.
@@ -49,6 +52,8 @@ class ScriptedDevice {
     CURL* curl_;
     std::string url_;
     std::string authorization_;
+    std::optional<std::string> digestUsername_;
+    std::string digestPassword_;
     long connections_ = 0;
 };
 

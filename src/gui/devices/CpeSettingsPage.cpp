@@ -59,6 +59,17 @@ CpeSettingsPage::CpeSettingsPage(QWidget* parent) : QWidget(parent) {
                        "TR-098 reads InternetGatewayDevice., TR-181 reads Device."));
     grid->addWidget(dataModelLabel, 8, 0);
     grid->addWidget(dataModel_, 8, 1);
+    QLabel* acsAuthenticationLabel = label(QStringLiteral("ACS authentication:"));
+    acsAuthentication_ = new QComboBox(this);
+    // The item index is the AcsAuthScheme value's place: Digest first, the default.
+    acsAuthentication_->addItem(QStringLiteral("Digest"));
+    acsAuthentication_->addItem(QStringLiteral("Basic"));
+    acsAuthentication_->setToolTip(
+        QStringLiteral("How Halyard asks the device for the ACS user name and password: "
+                       "Digest sends no password over the network; Basic is for devices that "
+                       "cannot answer Digest."));
+    grid->addWidget(acsAuthenticationLabel, 9, 0);
+    grid->addWidget(acsAuthentication_, 9, 1);
     QLabel* identityLabel = label(tr("Device &identity:"));
     identity_ = new QLineEdit(this);
     identity_->setPlaceholderText(tr("Not pinned yet"));
@@ -80,10 +91,11 @@ CpeSettingsPage::CpeSettingsPage(QWidget* parent) : QWidget(parent) {
     auto* identityRow = new QHBoxLayout;
     identityRow->addWidget(identity_, 1);
     identityRow->addWidget(forget_);
-    grid->addWidget(identityLabel, 9, 0);
-    grid->addLayout(identityRow, 9, 1);
+    grid->addWidget(identityLabel, 10, 0);
+    grid->addLayout(identityRow, 10, 1);
     fields_ << port_ << path_ << username_ << password_ << valuesByName_ << dataModelLabel
-            << dataModel_ << identityLabel << identity_ << forget_;
+            << dataModel_ << acsAuthenticationLabel << acsAuthentication_ << identityLabel
+            << identity_ << forget_;
     port_->setObjectName(QStringLiteral("cpePortEdit"));
     internet_->setObjectName(QStringLiteral("internetAddressRadio"));
     static_->setObjectName(QStringLiteral("staticAddressRadio"));
@@ -97,6 +109,7 @@ CpeSettingsPage::CpeSettingsPage(QWidget* parent) : QWidget(parent) {
     dataModel_->setObjectName(QStringLiteral("dataModelCombo"));
     identity_->setObjectName(QStringLiteral("deviceIdentityEdit"));
     forget_->setObjectName(QStringLiteral("forgetIdentityButton"));
+    acsAuthentication_->setObjectName(QStringLiteral("acsAuthenticationCombo"));
     MakeDigitsOnly(port_);
     password_->setEchoMode(QLineEdit::Password);
 
@@ -123,6 +136,8 @@ void CpeSettingsPage::clearFields() {
     proxyCheck_->setChecked(false);
     valuesByName_->setChecked(false);
     setDataModel(DataModelRoot::Unknown);
+    // A new device asks for Digest.
+    setAcsAuthentication(AcsAuthScheme::Digest);
     address_->setEnabled(false);
     proxy_->setEnabled(false);
 }
@@ -133,6 +148,14 @@ DataModelRoot CpeSettingsPage::dataModel() const {
 
 void CpeSettingsPage::setDataModel(DataModelRoot root) {
     dataModel_->setCurrentIndex(static_cast<int>(root));
+}
+
+AcsAuthScheme CpeSettingsPage::acsAuthentication() const {
+    return acsAuthentication_->currentIndex() == 1 ? AcsAuthScheme::Basic : AcsAuthScheme::Digest;
+}
+
+void CpeSettingsPage::setAcsAuthentication(AcsAuthScheme scheme) {
+    acsAuthentication_->setCurrentIndex(scheme == AcsAuthScheme::Basic ? 1 : 0);
 }
 
 void CpeSettingsPage::showAddressAndProxy(const QString& address, const QString& proxy) {

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "cwmp/DataModelRoot.h"
+#include "session/AcsAuthentication.h"
 
 class QCheckBox;
 class QComboBox;
@@ -37,6 +38,10 @@ class CpeSettingsPage : public QWidget {
     QLineEdit* identityBox() const { return identity_; }
     QPushButton* forgetButton() const { return forget_; }
     void setDataModel(DataModelRoot root);
+    // Stored as ACSAuthentication: how the ACS asks the device for its credentials.
+    QComboBox* acsAuthenticationBox() const { return acsAuthentication_; }
+    AcsAuthScheme acsAuthentication() const;
+    void setAcsAuthentication(AcsAuthScheme scheme);
 
     // Everything but the address and proxy boxes, which follow their buttons.
     void setFieldsEnabled(bool enabled);
@@ -64,6 +69,7 @@ class CpeSettingsPage : public QWidget {
     QComboBox* dataModel_ = nullptr;
     QLineEdit* identity_ = nullptr;
     QPushButton* forget_ = nullptr;
+    QComboBox* acsAuthentication_ = nullptr;
 };
 
 }  // namespace halyard

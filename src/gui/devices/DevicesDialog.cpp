@@ -21,6 +21,7 @@
 #include "gui/devices/AcsSettingsPage.h"
 #include "gui/devices/CpeSettingsPage.h"
 #include "gui/devices/HeardDevicesDialog.h"
+#include "session/AcsAuthentication.h"
 #include "store/DeviceIdentity.h"
 #include "store/DeviceNames.h"
 #include "store/DeviceProfileStore.h"
@@ -245,6 +246,8 @@ void DevicesDialog::showProfile(const DeviceProfile& profile) {
     cpe_->passwordBox()->setText(Qt8(profile.CPEPassword));
     cpe_->valuesByNameCheck()->setChecked(profile.ValuesByName == kValuesByName);
     cpe_->setDataModel(ParseDataModelSetting(profile.DataModel).value_or(DataModelRoot::Unknown));
+    cpe_->setAcsAuthentication(
+        ParseAcsAuthentication(profile.ACSAuthentication).value_or(AcsAuthScheme::Digest));
     cpe_->showAddressAndProxy(Qt8(profile.CPEAddress), Qt8(profile.CPEProxy));
     cpe_->identityBox()->setText(Qt8(profile.DeviceIdentity));
 }
@@ -267,6 +270,11 @@ DeviceProfile DevicesDialog::readPages(DeviceProfile profile) const {
     if (const DataModelRoot chosen = cpe_->dataModel();
         ParseDataModelSetting(profile.DataModel) != chosen) {
         profile.DataModel = chosen == DataModelRoot::Unknown ? "" : DataModelSettingText(chosen);
+    }
+    // Likewise: a device stored before the setting keeps reading as Basic until changed.
+    if (const AcsAuthScheme chosen = cpe_->acsAuthentication();
+        ParseAcsAuthentication(profile.ACSAuthentication) != chosen) {
+        profile.ACSAuthentication = AcsAuthenticationText(chosen);
     }
     return profile;
 }
