@@ -157,6 +157,12 @@ int OperationCommand::run(const std::string& device, const OperationRequest& req
         case RunOutcome::ConnectionFailed:
         case RunOutcome::ListenFailed:
             context_.err << result.message << std::endl;
+            // What the run added to the error (a path the device reported), after it.
+            for (const std::string& message : observer->messages()) {
+                if (message != result.message && message != run.logsNote()) {
+                    context_.err << Printable(message) << std::endl;
+                }
+            }
             return ExitCode(result);
         case RunOutcome::Completed:
             break;

@@ -214,6 +214,58 @@ TEST_F(CliSim, ListenOnlyAnswersTheDevicesOwnSession) {
     EXPECT_EQ(connectionLog().find("Connecting to"), std::string::npos);
 }
 
+// A device that takes connection requests only at the path it reports
+// answers 404 elsewhere: once it has reported its path, the 404 says which
+// path it reported and how to take it.
+TEST_F(CliSim, NotFoundAtAnotherPathThanTheReportedOnePointsToIt) {
+    addDevice(1);  // the sim's port is not known yet; nothing is sent
+    CliResult listened;
+    std::thread command([&] {
+        listened = run({"get", "Gateway", kDeviceInfo, "--listen-only", "--loopback-only"});
+    });
+    ASSERT_TRUE(
+        WaitFor([&] { return operationLog().find("Listening to requests") != std::string::npos; }));
+    SimOptions options = simOptions();
+    options.informNow = true;
+    options.crPath = "/e10adc39";
+    startSim(options);
+    command.join();
+    ASSERT_EQ(listened.code, 0) << listened.err;
+    ASSERT_TRUE(sim_->waitIdle(std::chrono::seconds(10)));
+    const std::string reported = sim_->connectionRequestUrl();
+    EXPECT_NE(listened.err.find("reports its connection request address as " + reported),
+              std::string::npos)
+        << listened.err;
+
+    // The address and port as reported, the path not.
+    const std::string port = std::to_string(sim_->connectionRequestPort());
+    ASSERT_EQ(run({"device", "set", "Gateway", "--cpe-port", port}).code, 0);
+    auto notFound = cli({"get", "Gateway", kDeviceInfo});
+    EXPECT_EQ(notFound.code, cli::kExitConnection) << notFound.err;
+    EXPECT_NE(notFound.err.find("Error: Not Found (404)"), std::string::npos) << notFound.err;
+    EXPECT_NE(notFound.err.find("last reported its connection request address as " + reported +
+                                ", with the path /e10adc39; the request went to /."),
+              std::string::npos)
+        << notFound.err;
+    EXPECT_NE(notFound.err.find("--cpe-address-from-last-inform"), std::string::npos);
+    EXPECT_NE(connectionLog().find("with the path /e10adc39"), std::string::npos);
+
+    ASSERT_EQ(run({"device", "set", "Gateway", "--cpe-address-from-last-inform"}).code, 0);
+    auto read = cli({"get", "Gateway", kDeviceInfo});
+    EXPECT_EQ(read.code, 0) << read.err;
+    EXPECT_EQ(read.err.find("connection request address"), std::string::npos) << read.err;
+}
+
+// A 404 with nothing reported, or at the reported path itself, has no hint.
+TEST_F(CliSim, NotFoundWithoutAReportedPathHasNoHint) {
+    SimOptions options = simOptions();
+    options.crPath = "/e10adc39";
+    startSimAndDevice(options);
+    auto notFound = cli({"get", "Gateway", kDeviceInfo});
+    EXPECT_EQ(notFound.code, cli::kExitConnection);
+    EXPECT_EQ(notFound.err, "Error: Not Found (404)\n");
+}
+
 TEST_F(CliSim, CredentialsAskedOnTheTerminal) {
     SimOptions options = simOptions();
     options.crAuth = CrAuth::Basic;
