@@ -103,7 +103,8 @@ TEST_F(CliSim, SetChangesTheValueOnTheDevice) {
     const std::string name = "InternetGatewayDevice.ManagementServer.PeriodicInformInterval";
     auto result = cli({"set", "Gateway", name, "7200", "--type", "xsd:unsignedInt"});
     ASSERT_EQ(result.code, 0) << result.err;
-    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.out, "Success: Parameter " + name + " changed.\n");
+    EXPECT_EQ(result.err, "");
     EXPECT_EQ(sim_->parameterValue(name), "7200");
     EXPECT_NE(operationLog().find("xsi:type=\"xsd:unsignedInt\">7200</Value>"), std::string::npos);
 
@@ -120,13 +121,22 @@ TEST_F(CliSim, FaultExitsOneWithTheFaultOnStandardError) {
     auto result = cli({"get", "Gateway", "InternetGatewayDevice.Bad.", "--format", "json"});
     EXPECT_EQ(result.code, cli::kExitFault);
     EXPECT_EQ(result.err, "Fault: Invalid parameter name (9005)\n");
-    EXPECT_EQ(nlohmann::json::parse(result.out), nlohmann::json::array());
+    EXPECT_EQ(result.out, "");  // no list: a fault is no empty result
+}
+
+// An empty JSON list is a read that succeeded and found nothing.
+TEST_F(CliSim, ReadWithNoRowsPrintsAnEmptyJsonList) {
+    startSimAndDevice();
+    auto result = cli({"get", "Gateway", "InternetGatewayDevice.ManagementServer.", "--filter",
+                       "NoSuchPiece", "--format", "json"});
+    ASSERT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(nlohmann::json::parse(result.out), nlohmann::json::array()) << result.out;
 }
 
 TEST_F(CliSim, PingRunsOverTwoSessions) {
     startSimAndDevice();
-    auto result = cli({"ping", "Gateway", "192.168.1.1", "--repetitions", "3", "--timeout", "900",
-                       "--size", "64", "--format", "json"});
+    auto result = cli({"ping", "Gateway", "192.168.1.1", "--repetitions", "3", "--try-timeout",
+                       "900", "--size", "64", "--format", "json"});
     ASSERT_EQ(result.code, 0) << result.err;
     std::map<std::string, std::string> values;
     for (const auto& row : nlohmann::json::parse(result.out)) values[row["name"]] = row["value"];
