@@ -4,7 +4,7 @@
 
 namespace halyard::cli {
 
-void AddSessionOptions(CLI::App* command, OperationArgs& args, bool timeoutTaken) {
+void AddSessionOptions(CLI::App* command, OperationArgs& args) {
     command->add_option("DEVICE", args.device, "Stored device name (letter case is ignored)")
         ->required();
     auto* listenOnly =
@@ -16,8 +16,7 @@ void AddSessionOptions(CLI::App* command, OperationArgs& args, bool timeoutTaken
                    "device informs first, and pin nothing")
         ->needs(listenOnly);
     command
-        ->add_option(timeoutTaken ? "--session-timeout" : "--timeout,--session-timeout",
-                     args.session.timeoutSeconds,
+        ->add_option("--timeout,--session-timeout", args.session.timeoutSeconds,
                      "Stop the session after this many SECONDS (0: no limit)")
         ->capture_default_str();
     command->add_flag("--values-by-name", args.session.valuesByName,

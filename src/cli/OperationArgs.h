@@ -19,10 +19,10 @@ struct OperationArgs {
     std::string dataModel;
 };
 
-// DEVICE and the session options. --timeout is the ping's and the
-// traceroute's own option (`timeoutTaken`), so there the session limit is
-// --session-timeout alone; every other operation takes both names.
-void AddSessionOptions(CLI::App* command, OperationArgs& args, bool timeoutTaken = false);
+// DEVICE and the session options. --timeout (or --session-timeout) is the
+// session limit in seconds on every operation; the ping's and the
+// traceroute's own per-try limit is their --try-timeout.
+void AddSessionOptions(CLI::App* command, OperationArgs& args);
 
 // The options as parsed, with what the environment adds.
 SessionOptions Resolve(const OperationArgs& args, const CliContext& context);

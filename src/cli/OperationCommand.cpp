@@ -48,6 +48,15 @@ Ending WaitForRun(const OperationRun& run, Interrupt& interrupt, CliObserver& ob
     return Ending::Finished;
 }
 
+// "Success: ..." of a set the device took; empty for any other request.
+std::string SetDoneMessage(const OperationRequest& request) {
+    if (!request.setName.empty()) {
+        return "Success: Parameter " + Printable(request.setName) + " changed.";
+    }
+    if (request.setValues.empty()) return {};
+    return "Success: " + std::to_string(request.setValues.size()) + " parameter values changed.";
+}
+
 // A transfer the device reports as failed ends the session normally, with
 // the fault only in the rows. A script must not read that as success: it is
 // told as a "Fault: " message like any other fault.
@@ -158,12 +167,20 @@ int OperationCommand::run(const std::string& device, const OperationRequest& req
         case RunOutcome::ConnectionFailed:
         case RunOutcome::ListenFailed:
             context_.err << result.message << std::endl;
+            // What the run added to the error (a path the device reported), after it.
+            for (const std::string& message : observer->messages()) {
+                if (message != result.message && message != run.logsNote()) {
+                    context_.err << Printable(message) << std::endl;
+                }
+            }
             return ExitCode(result);
         case RunOutcome::Completed:
             break;
     }
 
-    if (printResults) {
+    // An empty list ("[]" in JSON) says the run succeeded and found nothing;
+    // after a fault or an unfinished run there is no list to give.
+    if (printResults && (result.kind == RunKind::Success || results.rowCount() > 0)) {
         WriteResults(context_.out, results, types, format, context_.stdoutIsTerminal,
                      ColumnsFor(request));
     }
@@ -177,6 +194,12 @@ int OperationCommand::run(const std::string& device, const OperationRequest& req
             context_.out << message << std::endl;
         } else if (message != run.logsNote()) {
             context_.err << Printable(message) << std::endl;
+        }
+    }
+    // The device said nothing but that it took the values: the answer a script reads.
+    if (result.kind == RunKind::Success && result.message.empty()) {
+        if (const std::string done = SetDoneMessage(request); !done.empty()) {
+            context_.out << done << std::endl;
         }
     }
     if (result.transferFault) {

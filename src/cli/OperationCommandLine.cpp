@@ -105,13 +105,12 @@ void AddPing(CLI::App& app, CliContext& context, Action& action) {
         unsigned repetitions = 4, timeout = 4000, size = 32;
     };
     auto ping = std::make_shared<Numbers>();
-    CLI::App* command = app.add_subcommand(
-        "ping", "Have the device ping HOST (here --timeout is the ping's, in ms)");
-    AddSessionOptions(command, *args, true);
+    CLI::App* command = app.add_subcommand("ping", "Have the device ping HOST");
+    AddSessionOptions(command, *args);
     command->add_option("HOST", ping->host, "Host for the device to ping")->required();
     command->add_option("--repetitions", ping->repetitions, "Number of pings")
         ->capture_default_str();
-    command->add_option("--timeout", ping->timeout, "Timeout of each ping in MS")
+    command->add_option("--try-timeout", ping->timeout, "Timeout of each ping in MS")
         ->capture_default_str();
     command->add_option("--size", ping->size, "Data block size in BYTES")->capture_default_str();
     OnParsed(command, context, action, args, [ping] {

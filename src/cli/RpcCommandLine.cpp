@@ -130,15 +130,13 @@ void AddTraceRoute(CLI::App& app, CliContext& context, Action& action) {
     };
     auto trace = std::make_shared<Numbers>();
     CLI::App* command = app.add_subcommand(
-        "traceroute",
-        "Have the device trace the route to HOST; one row per hop field (here --timeout is\n"
-        "the traceroute's, in ms)");
-    AddSessionOptions(command, *args, true);
+        "traceroute", "Have the device trace the route to HOST; one row per hop field");
+    AddSessionOptions(command, *args);
     command->add_option("HOST", trace->host, "Host to trace the route to")->required();
     command->add_option("--tries", trace->tries, "Tries per hop (1 to 3)")
         ->capture_default_str()
         ->check(CLI::Range(1u, 3u));
-    command->add_option("--timeout", trace->timeout, "Timeout of each try in MS")
+    command->add_option("--try-timeout", trace->timeout, "Timeout of each try in MS")
         ->capture_default_str()
         ->check(CLI::Range(1u, 4294967295u));
     command->add_option("--size", trace->size, "Data block size in BYTES")

@@ -20,6 +20,7 @@
 #include "cwmp/PlainElements.h"
 #include "cwmp/RpcReplyReader.h"
 #include "cwmp/StagedRows.h"
+#include "cwmp/Tr181Mapping.h"
 #include "cwmp/XmlQueries.h"
 #include "util/AsciiCase.h"
 
@@ -39,8 +40,6 @@ constexpr std::size_t kPrefetchAhead = 8;
 
 constexpr const char* kNamesList = "ParameterInfoStruct";
 constexpr const char* kValuesList = "ParameterValueStruct";
-constexpr std::string_view kFaultStructCodeRow = "InternetGatewayDevice.FaultStruct.FaultCode";
-constexpr std::string_view kFaultStructStringRow = "InternetGatewayDevice.FaultStruct.FaultString";
 
 bool Contains(std::string_view text, std::string_view piece) {
     return text.find(piece) != std::string_view::npos;
@@ -313,8 +312,8 @@ class ReplyReader {
     void appendFaultStructRows(Rows& rows) {
         const std::string_view code = CutFromBody(body_, "<FaultCode>");
         const std::string_view faultString = CutFromBody(body_, "<FaultString>");
-        rows.appendRow(kFaultStructCodeRow, code);
-        rows.appendRow(kFaultStructStringRow, faultString);
+        rows.appendRow(transferRowName("FaultStruct.FaultCode"), code);
+        rows.appendRow(transferRowName("FaultStruct.FaultString"), faultString);
         if (!state_.transferFaultStruct) {
             state_.transferFaultStruct = FaultStruct{std::string(code), std::string(faultString)};
         }
@@ -324,12 +323,21 @@ class ReplyReader {
         const std::string_view field = kind == Child::StartTime ? "StartTime" : "CompleteTime";
         std::optional<std::size_t> last;
         if (state_.transferCompleted) {
-            last = rows.appendRow("InternetGatewayDevice.TransferComplete." + std::string(field));
+            last = rows.appendRow(transferRowName("TransferComplete." + std::string(field)));
         }
         if (state_.uploadCompleted) {
-            last = rows.appendRow("InternetGatewayDevice.UploadResponse." + std::string(field));
+            last = rows.appendRow(transferRowName("UploadResponse." + std::string(field)));
         }
         if (last) rows.setValue(*last, time);
+    }
+
+    // A transfer's rows go under the root the run goes by, like the built-in
+    // reads: "Device.TransferComplete.StartTime" on a TR-181 device.
+    std::string transferRowName(std::string_view field) const {
+        const DataModelRoot root = EffectiveRoot(state_) == DataModelRoot::Tr181
+                                       ? DataModelRoot::Tr181
+                                       : DataModelRoot::Tr098;
+        return RootObjectName(root) + std::string(field);
     }
 
     void readFaultString(std::string_view faultString) {

@@ -344,6 +344,15 @@ bool OperationRun::connect(const OperationRequest& request, const DeviceProfile&
                   acsAddress(profile));
         phase_ = Phase::InSession;
     });
+    // A device that takes requests only at the path it reports answers any
+    // other with 404, which alone says nothing of the path. Told before the
+    // lock is taken: Stop on the UI thread takes it while the observer runs.
+    if (const std::string hint =
+            !accepted && connection.lastStatus() == 404 ? NotFoundPathHint(profile) : "";
+        !hint.empty()) {
+        env_.logs.writeConnectionLog(hint);
+        if (auto observer = waitDialog_.get()) observer->showMessage(hint);
+    }
     std::lock_guard lock(mutex_);
     connection_ = nullptr;
     if (!accepted) connectionError_ = "Error: " + connection.failureText();

@@ -19,6 +19,9 @@ std::string PortNumber(std::string_view text) {
     return std::to_string(value);
 }
 
+// The path a request goes to: none is "/", as on the wire.
+std::string WirePath(std::string path) { return path.empty() ? "/" : path; }
+
 }  // namespace
 
 std::string ReportedAddressNote(const std::string& reportedUrl, const DeviceProfile& profile) {
@@ -30,11 +33,24 @@ std::string ReportedAddressNote(const std::string& reportedUrl, const DeviceProf
     const std::string storedUrl = DisplayUrl(stored, profile.CPEPort);
     const auto reported = SplitConnectionRequestUrl(reportedUrl);
     if (reported && EqualsIgnoreAsciiCase(reported->address, stored.host) &&
-        reported->port == storedPort) {
+        reported->port == storedPort && reported->path == WirePath(stored.requestPath)) {
         return {};
     }
     return "The device reports its connection request address as " + reportedUrl +
            "; the stored one is " + storedUrl + ".";
+}
+
+std::string NotFoundPathHint(const DeviceProfile& profile) {
+    const auto reported = SplitConnectionRequestUrl(profile.ReportedConnectionRequestURL);
+    if (!reported) return {};
+    const std::string storedPath =
+        WirePath(SplitCpeAddress(profile.CPEAddress, profile.CPEPath).requestPath);
+    if (reported->path == storedPath) return {};
+    return "The device last reported its connection request address as " +
+           profile.ReportedConnectionRequestURL + ", with the path " + reported->path +
+           "; the request went to " + storedPath +
+           ". Take the reported address with halyard-cli device set NAME "
+           "--cpe-address-from-last-inform, or enter the path in the CPE page's \"CPE Path\".";
 }
 
 }  // namespace halyard

@@ -208,6 +208,35 @@ std::vector<Case> Cases() {
          [](SessionState& s) { s.uploadCompleted = true; },
          {Row("InternetGatewayDevice.UploadResponse.StartTime", "2026-12-12T11:00:00Z"),
           Row("InternetGatewayDevice.UploadResponse.CompleteTime", "2026-12-12T11:00:09Z")}},
+        // A transfer's rows follow the root the run goes by, like the built-in reads.
+        {"TransferComplete of a TR-181 device gives its rows under Device.",
+         Fixture("transfer_complete.xml"),
+         [](SessionState& s) {
+             s.transferCompleted = true;
+             s.rootSeen = DataModelRoot::Tr181;
+         },
+         {Row("Device.FaultStruct.FaultCode", "0"), Row("Device.FaultStruct.FaultString", ""),
+          Row("Device.TransferComplete.StartTime", "2026-12-12T10:00:00Z"),
+          Row("Device.TransferComplete.CompleteTime", "2026-12-12T10:00:05Z")}},
+        {"UploadResponse of a device remembered as TR-181 gives its rows under Device.",
+         Fixture("upload_response.xml"),
+         [](SessionState& s) {
+             s.uploadCompleted = true;
+             s.rememberedRoot = DataModelRoot::Tr181;
+         },
+         {Row("Device.UploadResponse.StartTime", "2026-12-12T11:00:00Z"),
+          Row("Device.UploadResponse.CompleteTime", "2026-12-12T11:00:09Z")}},
+        {"a forced TR-098 root wins over the TR-181 Inform for the transfer rows",
+         Fixture("transfer_complete.xml"),
+         [](SessionState& s) {
+             s.transferCompleted = true;
+             s.rootSeen = DataModelRoot::Tr181;
+             s.forcedRoot = DataModelRoot::Tr098;
+         },
+         {Row("InternetGatewayDevice.FaultStruct.FaultCode", "0"),
+          Row("InternetGatewayDevice.FaultStruct.FaultString", ""),
+          Row("InternetGatewayDevice.TransferComplete.StartTime", "2026-12-12T10:00:00Z"),
+          Row("InternetGatewayDevice.TransferComplete.CompleteTime", "2026-12-12T10:00:05Z")}},
         // The parameters a SetParameterValues fault refused are named too.
         {"fault message with code, and no rows even after a names reply",
          Fixture("fault.xml"),

@@ -442,10 +442,16 @@ TEST_F(CliDevices, HelpListsCommandsAndExitCodes) {
           "factory-reset", "logs", "Exit codes", "HALYARD_LOOPBACK_ONLY"}) {
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     }
-    // The ping's own --timeout is in milliseconds; the session limit keeps its other name.
-    auto ping = run({"ping", "--help"});
-    EXPECT_NE(ping.out.find("--session-timeout"), std::string::npos);
-    EXPECT_NE(ping.out.find("--timeout UINT=4000"), std::string::npos) << ping.out;
+    // --timeout is the session limit on every operation, --session-timeout its
+    // other name; the ping's and the traceroute's own per-try limit is --try-timeout.
+    for (const char* command : {"ping", "traceroute", "get", "download"}) {
+        const auto commandHelp = run({command, "--help"});
+        EXPECT_NE(commandHelp.out.find("--timeout,--session-timeout UINT"), std::string::npos)
+            << commandHelp.out;
+    }
+    EXPECT_NE(run({"ping", "--help"}).out.find("--try-timeout UINT=4000"), std::string::npos);
+    EXPECT_NE(run({"traceroute", "--help"}).out.find("--try-timeout UINT"), std::string::npos);
+    EXPECT_EQ(run({"get", "--help"}).out.find("--try-timeout"), std::string::npos);
     EXPECT_EQ(run({"get", "--help"}).out.find("--loopback-only"), std::string::npos);
 }
 

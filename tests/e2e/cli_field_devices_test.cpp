@@ -100,7 +100,7 @@ TEST_F(CliFieldDevices, EachQuirkEndsAsTheOperatorExpects) {
          [](SimOptions& o) { o.unsupportedRpcs = {"GetParameterAttributes"}; },
          {"get-attributes", "Gateway", kDeviceInfo, "--format", "json"},
          cli::kExitFault,
-         "[]",
+         "",
          "Fault: Method not supported (9000)\n",
          "Sending ACS Get Parameter Attributes request"},
         {"no AddObject, another prefix and no cwmp:ID",

@@ -130,7 +130,7 @@ TEST_F(CliRpcs, SeveralValuesAreSetTogether) {
         cli({"set", "Gateway", kInterval + "=600:unsignedInt", kCode + "=http://a:8080/",
              "InternetGatewayDevice.Time.NTPServer2=b:xsd:string"});
     ASSERT_EQ(result.code, 0) << result.err;
-    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.out, "Success: 3 parameter values changed.\n");
     EXPECT_EQ(sim_->parameterValue(kInterval), "600");
     EXPECT_EQ(sim_->parameterValue(kCode), "http://a:8080/");
     EXPECT_EQ(sim_->parameterValue("InternetGatewayDevice.Time.NTPServer2"), "b");
@@ -191,8 +191,9 @@ TEST_F(CliRpcs, ScheduleInformBringsTheDeviceBack) {
 
 TEST_F(CliRpcs, TraceRouteGivesTheHopsAsRows) {
     startSimAndDevice();
+    // --try-timeout is each try's, in ms; --timeout the session's, in seconds.
     const auto result = cli({"traceroute", "Gateway", "192.0.2.9", "--tries", "2", "--max-hops",
-                             "10", "--format", "json"});
+                             "10", "--try-timeout", "2500", "--timeout", "60", "--format", "json"});
     ASSERT_EQ(result.code, 0) << result.err;
     const auto rows = RowsByName(result.out);
     const std::string base = "InternetGatewayDevice.TraceRouteDiagnostics.";
@@ -211,6 +212,7 @@ TEST_F(CliRpcs, TraceRouteGivesTheHopsAsRows) {
               "192.0.2.9");
     EXPECT_FALSE(rows.count(base + "Host"));  // the settings are no result
     EXPECT_EQ(sim_->parameterValue(base + "NumberOfTries"), "2");
+    EXPECT_EQ(sim_->parameterValue(base + "Timeout"), "2500");
     EXPECT_NE(operationLog().find("Sending ACS Get TraceRoute Parameters request"),
               std::string::npos);
 }

@@ -103,7 +103,8 @@ TEST_F(CliSim, SetChangesTheValueOnTheDevice) {
     const std::string name = "InternetGatewayDevice.ManagementServer.PeriodicInformInterval";
     auto result = cli({"set", "Gateway", name, "7200", "--type", "xsd:unsignedInt"});
     ASSERT_EQ(result.code, 0) << result.err;
-    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.out, "Success: Parameter " + name + " changed.\n");
+    EXPECT_EQ(result.err, "");
     EXPECT_EQ(sim_->parameterValue(name), "7200");
     EXPECT_NE(operationLog().find("xsi:type=\"xsd:unsignedInt\">7200</Value>"), std::string::npos);
 
@@ -120,13 +121,22 @@ TEST_F(CliSim, FaultExitsOneWithTheFaultOnStandardError) {
     auto result = cli({"get", "Gateway", "InternetGatewayDevice.Bad.", "--format", "json"});
     EXPECT_EQ(result.code, cli::kExitFault);
     EXPECT_EQ(result.err, "Fault: Invalid parameter name (9005)\n");
-    EXPECT_EQ(nlohmann::json::parse(result.out), nlohmann::json::array());
+    EXPECT_EQ(result.out, "");  // no list: a fault is no empty result
+}
+
+// An empty JSON list is a read that succeeded and found nothing.
+TEST_F(CliSim, ReadWithNoRowsPrintsAnEmptyJsonList) {
+    startSimAndDevice();
+    auto result = cli({"get", "Gateway", "InternetGatewayDevice.ManagementServer.", "--filter",
+                       "NoSuchPiece", "--format", "json"});
+    ASSERT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(nlohmann::json::parse(result.out), nlohmann::json::array()) << result.out;
 }
 
 TEST_F(CliSim, PingRunsOverTwoSessions) {
     startSimAndDevice();
-    auto result = cli({"ping", "Gateway", "192.168.1.1", "--repetitions", "3", "--timeout", "900",
-                       "--size", "64", "--format", "json"});
+    auto result = cli({"ping", "Gateway", "192.168.1.1", "--repetitions", "3", "--try-timeout",
+                       "900", "--size", "64", "--format", "json"});
     ASSERT_EQ(result.code, 0) << result.err;
     std::map<std::string, std::string> values;
     for (const auto& row : nlohmann::json::parse(result.out)) values[row["name"]] = row["value"];
@@ -212,6 +222,58 @@ TEST_F(CliSim, ListenOnlyAnswersTheDevicesOwnSession) {
     EXPECT_NE(result.out.find("\r\nInternetGatewayDevice.DeviceInfo.Manufacturer,"),
               std::string::npos);
     EXPECT_EQ(connectionLog().find("Connecting to"), std::string::npos);
+}
+
+// A device that takes connection requests only at the path it reports
+// answers 404 elsewhere: once it has reported its path, the 404 says which
+// path it reported and how to take it.
+TEST_F(CliSim, NotFoundAtAnotherPathThanTheReportedOnePointsToIt) {
+    addDevice(1);  // the sim's port is not known yet; nothing is sent
+    CliResult listened;
+    std::thread command([&] {
+        listened = run({"get", "Gateway", kDeviceInfo, "--listen-only", "--loopback-only"});
+    });
+    ASSERT_TRUE(
+        WaitFor([&] { return operationLog().find("Listening to requests") != std::string::npos; }));
+    SimOptions options = simOptions();
+    options.informNow = true;
+    options.crPath = "/e10adc39";
+    startSim(options);
+    command.join();
+    ASSERT_EQ(listened.code, 0) << listened.err;
+    ASSERT_TRUE(sim_->waitIdle(std::chrono::seconds(10)));
+    const std::string reported = sim_->connectionRequestUrl();
+    EXPECT_NE(listened.err.find("reports its connection request address as " + reported),
+              std::string::npos)
+        << listened.err;
+
+    // The address and port as reported, the path not.
+    const std::string port = std::to_string(sim_->connectionRequestPort());
+    ASSERT_EQ(run({"device", "set", "Gateway", "--cpe-port", port}).code, 0);
+    auto notFound = cli({"get", "Gateway", kDeviceInfo});
+    EXPECT_EQ(notFound.code, cli::kExitConnection) << notFound.err;
+    EXPECT_NE(notFound.err.find("Error: Not Found (404)"), std::string::npos) << notFound.err;
+    EXPECT_NE(notFound.err.find("last reported its connection request address as " + reported +
+                                ", with the path /e10adc39; the request went to /."),
+              std::string::npos)
+        << notFound.err;
+    EXPECT_NE(notFound.err.find("--cpe-address-from-last-inform"), std::string::npos);
+    EXPECT_NE(connectionLog().find("with the path /e10adc39"), std::string::npos);
+
+    ASSERT_EQ(run({"device", "set", "Gateway", "--cpe-address-from-last-inform"}).code, 0);
+    auto read = cli({"get", "Gateway", kDeviceInfo});
+    EXPECT_EQ(read.code, 0) << read.err;
+    EXPECT_EQ(read.err.find("connection request address"), std::string::npos) << read.err;
+}
+
+// A 404 with nothing reported, or at the reported path itself, has no hint.
+TEST_F(CliSim, NotFoundWithoutAReportedPathHasNoHint) {
+    SimOptions options = simOptions();
+    options.crPath = "/e10adc39";
+    startSimAndDevice(options);
+    auto notFound = cli({"get", "Gateway", kDeviceInfo});
+    EXPECT_EQ(notFound.code, cli::kExitConnection);
+    EXPECT_EQ(notFound.err, "Error: Not Found (404)\n");
 }
 
 TEST_F(CliSim, CredentialsAskedOnTheTerminal) {

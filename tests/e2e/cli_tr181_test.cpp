@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CliSimFixture.h"
+#include "ScriptedAcs.h"
 #include "cli/ExitCodes.h"
 #include "sim/RpcHandler.h"
 
@@ -307,6 +308,32 @@ TEST_F(CliTr181, SetThenReadBack) {
     auto read = cli({"get", "Gateway", "Device.ManagementServer.", "--format", "json"});
     ASSERT_EQ(read.code, 0) << read.err;
     EXPECT_EQ(value(read.out, name), "7200");
+}
+
+// A transfer's rows on the TR-181 gateway are named under Device. like every
+// other built-in name; nothing of the run names the TR-098 root.
+TEST_F(CliTr181, TransferRowsFollowTheTr181Root) {
+    ScriptedAcs files;  // only its file server is used
+    ASSERT_TRUE(files.start());
+    files.serveFile("/fw.bin", std::string(2000, 'f'));
+    startSimAndDevice(tr181Options());
+    const auto download =
+        cli({"download", "Gateway", files.url("/fw.bin"), "--file-type", "1", "--format", "json"});
+    ASSERT_EQ(download.code, 0) << download.err;
+    EXPECT_EQ(RowNames(download.out),
+              (std::vector<std::string>{
+                  "Device.FaultStruct.FaultCode", "Device.FaultStruct.FaultString",
+                  "Device.TransferComplete.StartTime", "Device.TransferComplete.CompleteTime"}));
+    EXPECT_EQ(value(download.out, "Device.FaultStruct.FaultCode"), "0");
+
+    const auto upload = cli({"upload", "Gateway", files.url("/up/config.cfg"), "--file-type", "3",
+                             "--instance", "1", "--format", "json"});
+    ASSERT_EQ(upload.code, 0) << upload.err;
+    ASSERT_FALSE(RowNames(upload.out).empty());
+    for (const auto& name : RowNames(upload.out)) {
+        EXPECT_EQ(name.rfind("Device.", 0), 0u) << name;
+    }
+    EXPECT_EQ(operationLog().find("InternetGatewayDevice."), std::string::npos);
 }
 
 // The root is remembered for the device and shown; the setting and the
