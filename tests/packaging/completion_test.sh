@@ -35,9 +35,9 @@ bash_case() {
     [[ $got == "$expected" ]] || fail "bash: halyard-cli $*<TAB>: got '$got', expected '$expected'"
 }
 
-bash_case "devices|device|get|stats|set|ping|download|upload|reboot|factory-reset|add-object|delete-object|get-attributes|set-attributes|rpc-methods|schedule-inform|traceroute|logs" ""
+bash_case "devices|device|get|stats|set|ping|download|upload|reboot|factory-reset|add-object|delete-object|get-attributes|set-attributes|rpc-methods|schedule-inform|traceroute|logs|heard|listen" ""
 bash_case "devices|device" dev
-bash_case "show|set|remove" device ""
+bash_case "show|set|add-heard|remove" device ""
 bash_case "--help|--version" --
 bash_case "--format|--filter" get --f
 bash_case "table|csv|tsv|json" get --format ""
@@ -88,8 +88,8 @@ if ! command -v zsh >/dev/null; then
     fail "zsh is not installed (scripts/install-deps --for-tests installs it)"
 else
     head -1 "$completions/_halyard-cli" | grep -qx '#compdef halyard-cli' || fail "zsh: no #compdef line"
-    zsh_case "devices|device|get|stats|set|ping|download|upload|reboot|factory-reset|add-object|delete-object|get-attributes|set-attributes|rpc-methods|schedule-inform|traceroute|logs" ""
-    zsh_case "show|set|remove" device ""
+    zsh_case "devices|device|get|stats|set|ping|download|upload|reboot|factory-reset|add-object|delete-object|get-attributes|set-attributes|rpc-methods|schedule-inform|traceroute|logs|heard|listen" ""
+    zsh_case "show|set|add-heard|remove" device ""
     zsh_case "-h|--help|--connection|--operation" logs -
     zsh_case "table|csv|tsv|json" get --format ""
     zsh_case "hosts|ethernet|wlan|wan|dsl" stats --timeout 5 Demo ""

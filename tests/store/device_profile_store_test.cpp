@@ -106,7 +106,7 @@ TEST_F(DeviceProfileStoreTest, ValuesAreStoredUnderTheirRegistryNamesInWriteOrde
                          "ACSPort", "ACSPath", "ACSUsername", "ACSPassword", "CPEPort", "CPEPath",
                          "CPEProxy", "CPEAddress", "CPEUsername", "CPEPassword", "ValuesByName",
                          "ReportedConnectionRequestURL", "DataModel", "DataModelRoot",
-                         "SessionTimeLimit", "ACSAuthentication"}));
+                         "SessionTimeLimit", "DeviceIdentity", "ACSAuthentication"}));
     EXPECT_EQ(registry.value("SOFTWARE\\halyard\\devices\\gW", "cpeaddress"), "g-address");
     EXPECT_EQ(registry.value("Software\\Halyard\\Devices\\Gw", "valuesbyname"), "1");
     EXPECT_EQ(registry.value("Software\\Halyard\\Devices\\Gw", "ReportedConnectionRequestUrl"),
@@ -114,9 +114,9 @@ TEST_F(DeviceProfileStoreTest, ValuesAreStoredUnderTheirRegistryNamesInWriteOrde
 }
 
 // A device stored before ValuesByName, the reported URL, the data model values,
-// the time limit and the ACS authentication existed holds ten values: it reads as
-// before, the newer ones empty (Basic, for the ACS authentication), and a change
-// keeps it whole.
+// the time limit, the device identity and the ACS authentication existed holds
+// ten values: it reads as before, the newer ones empty (Basic, for the ACS
+// authentication; nothing pinned, for the identity), and a change keeps it whole.
 TEST_F(DeviceProfileStoreTest, DeviceStoredWithTheTenOlderValuesStillLoads) {
     SettingsRegistry registry(file());
     const DeviceProfile full = NumberedProfile("old");
@@ -127,6 +127,7 @@ TEST_F(DeviceProfileStoreTest, DeviceStoredWithTheTenOlderValuesStillLoads) {
                 field.member == &DeviceProfile::DataModel ||
                 field.member == &DeviceProfile::DataModelRoot ||
                 field.member == &DeviceProfile::SessionTimeLimit ||
+                field.member == &DeviceProfile::DeviceIdentity ||
                 field.member == &DeviceProfile::ACSAuthentication) {
                 continue;
             }
@@ -141,6 +142,7 @@ TEST_F(DeviceProfileStoreTest, DeviceStoredWithTheTenOlderValuesStillLoads) {
     expected.DataModel.clear();
     expected.DataModelRoot.clear();
     expected.SessionTimeLimit.clear();
+    expected.DeviceIdentity.clear();
     expected.ACSAuthentication.clear();
     EXPECT_EQ(store.readDeviceProfile("Old"), expected);
 
