@@ -29,23 +29,21 @@ namespace {
 
 constexpr const char* kDefaultAcsPort = "8080";
 
-std::string LocalTime(std::int64_t seconds) {
+// Local time for people, UTC in ISO 8601 for programs.
+std::string TimeText(std::int64_t seconds, bool utc) {
     const std::time_t time = static_cast<std::time_t>(seconds);
     std::tm parts{};
-    localtime_r(&time, &parts);
+    if (utc) {
+        gmtime_r(&time, &parts);
+    } else {
+        localtime_r(&time, &parts);
+    }
     char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+    std::strftime(text, sizeof text, utc ? "%Y-%m-%dT%H:%M:%SZ" : "%Y-%m-%d %H:%M:%S", &parts);
     return text;
 }
-
-std::string UtcTime(std::int64_t seconds) {
-    const std::time_t time = static_cast<std::time_t>(seconds);
-    std::tm parts{};
-    gmtime_r(&time, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
-    return text;
-}
+std::string LocalTime(std::int64_t seconds) { return TimeText(seconds, false); }
+std::string UtcTime(std::int64_t seconds) { return TimeText(seconds, true); }
 
 struct Column {
     const char* heading;  // table and csv

@@ -62,6 +62,16 @@ class DeviceIdentityRun : public test::OperationRunFixture {
         options.acceptPortZero = true;
         return std::make_unique<OperationRun>(env, options);
     }
+    // A gateway that accepts every connection request, stored as the device's address.
+    std::unique_ptr<test::LoopbackHttpServer> acceptConnectionRequests() {
+        auto cpe = std::make_unique<test::LoopbackHttpServer>(
+            [](MHD_Connection* connection, const test::SeenRequest&) {
+                return test::LoopbackHttpServer::Reply(connection, 200, "ok");
+            });
+        profile_.CPEAddress = "127.0.0.1";
+        profile_.CPEPort = std::to_string(cpe->port());
+        return cpe;
+    }
     void readSerial(OperationRun& run, std::shared_ptr<RecordingObserver> observer) {
         run.start(MakeCategoryRequest("InternetGatewayDevice.DeviceInfo.SerialNumber"), "dev",
                   std::move(observer));
@@ -99,11 +109,7 @@ TEST_F(DeviceIdentityRun, PinnedDeviceWithAnotherPrefixIsServed) {
 // answer it is left alone: its session ends cleanly with nothing asked, and
 // a run that then times out names it.
 TEST_F(DeviceIdentityRun, InformWithoutConnectionRequestEventIsLeftAlone) {
-    test::LoopbackHttpServer cpe([](MHD_Connection* connection, const test::SeenRequest&) {
-        return test::LoopbackHttpServer::Reply(connection, 200, "ok");
-    });
-    profile_.CPEAddress = "127.0.0.1";
-    profile_.CPEPort = std::to_string(cpe.port());
+    const auto cpe = acceptConnectionRequests();
     auto observer = std::make_shared<RecordingObserver>();
     auto run = makeRun(false);
     readSerial(*run, observer);
@@ -134,11 +140,7 @@ TEST_F(DeviceIdentityRun, InformWithoutConnectionRequestEventIsLeftAlone) {
 // The device that answers the connection request is served and pinned; the
 // other one's session, on its own connection at the same time, is not.
 TEST_F(DeviceIdentityRun, ConnectionRequestAnswerIsServedAndPinned) {
-    test::LoopbackHttpServer cpe([](MHD_Connection* connection, const test::SeenRequest&) {
-        return test::LoopbackHttpServer::Reply(connection, 200, "ok");
-    });
-    profile_.CPEAddress = "127.0.0.1";
-    profile_.CPEPort = std::to_string(cpe.port());
+    const auto cpe = acceptConnectionRequests();
     auto observer = std::make_shared<RecordingObserver>();
     auto run = makeRun(false);
     readSerial(*run, observer);
