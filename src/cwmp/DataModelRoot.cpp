@@ -12,22 +12,6 @@ namespace {
 constexpr std::string_view kTr098Root = "InternetGatewayDevice.";
 constexpr std::string_view kTr181Root = "Device.";
 
-std::string_view LocalName(const char* qualified) {
-    std::string_view name = qualified;
-    if (const auto colon = name.find(':'); colon != std::string_view::npos) {
-        name.remove_prefix(colon + 1);
-    }
-    return name;
-}
-
-pugi::xml_node ChildByLocalName(pugi::xml_node parent, std::string_view local) {
-    for (pugi::xml_node child = parent.first_child(); !IsNull(child);
-         child = child.next_sibling()) {
-        if (child.type() == pugi::node_element && LocalName(child.name()) == local) return child;
-    }
-    return {};
-}
-
 DataModelRoot RootOfName(std::string_view name) {
     if (name.starts_with(kTr098Root)) return DataModelRoot::Tr098;
     if (name.starts_with(kTr181Root)) return DataModelRoot::Tr181;
@@ -69,6 +53,10 @@ DataModelRoot DataModelRootOfInform(std::string_view informBody) {
     if (!LoadDocument(document, informBody, pugi::parse_default | pugi::parse_embed_pcdata)) {
         return DataModelRoot::Unknown;
     }
+    return DataModelRootOfInform(document);
+}
+
+DataModelRoot DataModelRootOfInform(const pugi::xml_document& document) {
     DataModelRoot fromSummary = DataModelRoot::Unknown;
     std::string scratch;
     for (pugi::xml_node node = document.first_child(); !IsNull(node);) {

@@ -4,6 +4,10 @@
 #include <string>
 #include <string_view>
 
+namespace pugi {
+class xml_document;
+}
+
 namespace halyard {
 
 // The root object of a device's data model: "InternetGatewayDevice." (TR-098)
@@ -21,6 +25,8 @@ DataModelRoot RootFromObjectName(std::string_view name);
 // one ("Device:2.x[...]"). Unknown when it shows neither or is not XML.
 // Element prefixes are not looked at: devices bind what they like.
 DataModelRoot DataModelRootOfInform(std::string_view informBody);
+// The same, of an Inform already loaded (with pugi::parse_embed_pcdata).
+DataModelRoot DataModelRootOfInform(const pugi::xml_document& document);
 
 // The device setting DataModel: "auto" (or empty), "tr098" or "tr181",
 // letter case ignored. Unknown stands for auto; nullopt for anything else.

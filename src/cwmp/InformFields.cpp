@@ -15,23 +15,6 @@ constexpr std::string_view kHardwareParameter = ".DeviceInfo.HardwareVersion";
 // An Inform is small; an outsized one is not worth a document.
 constexpr std::size_t kLargestInform = 4 * 1024 * 1024;
 
-std::string_view LocalName(std::string_view name) {
-    if (const auto colon = name.find(':'); colon != std::string_view::npos) {
-        name.remove_prefix(colon + 1);
-    }
-    return name;
-}
-
-// A child by its local name: devices write these unprefixed, but a prefix
-// costs nothing to allow.
-pugi::xml_node ChildNamed(pugi::xml_node parent, std::string_view local) {
-    for (pugi::xml_node child = parent.first_child(); !IsNull(child);
-         child = child.next_sibling()) {
-        if (LocalName(child.name()) == local) return child;
-    }
-    return {};
-}
-
 // The first element below `root` with this local name, in document order.
 pugi::xml_node FindNamed(pugi::xml_node root, std::string_view local) {
     for (pugi::xml_node node = root.first_child(); !IsNull(node);) {
@@ -79,19 +62,6 @@ std::string UrlOf(pugi::xml_node node) {
 
 }  // namespace
 
-std::string ReportedConnectionRequestUrl(std::string_view informBody) {
-    pugi::xml_document document;
-    if (!Load(document, informBody)) return {};
-    ElementsByTagName structs(document, "ParameterValueStruct");
-    std::string scratch;
-    for (pugi::xml_node element = structs.next(); !IsNull(element); element = structs.next()) {
-        const std::string_view name = TextContent(ChildNamed(element, "Name"), scratch);
-        if (!name.ends_with(kUrlParameter)) continue;
-        return std::string(TextContent(ChildNamed(element, "Value"), scratch));
-    }
-    return {};
-}
-
 InformDetails ReadInformDetails(std::string_view informBody) {
     InformDetails details;
     pugi::xml_document document;
@@ -99,25 +69,25 @@ InformDetails ReadInformDetails(std::string_view informBody) {
     const pugi::xml_node inform = FindNamed(document, "Inform");
     if (IsNull(inform)) return details;
     details.wellFormed = true;
-    const pugi::xml_node id = ChildNamed(inform, "DeviceId");
-    details.manufacturer = TextOf(ChildNamed(id, "Manufacturer"));
-    details.oui = TextOf(ChildNamed(id, "OUI"));
-    details.productClass = TextOf(ChildNamed(id, "ProductClass"));
-    details.serialNumber = TextOf(ChildNamed(id, "SerialNumber"));
-    const pugi::xml_node events = ChildNamed(inform, "Event");
+    const pugi::xml_node id = ChildByLocalName(inform, "DeviceId");
+    details.manufacturer = TextOf(ChildByLocalName(id, "Manufacturer"));
+    details.oui = TextOf(ChildByLocalName(id, "OUI"));
+    details.productClass = TextOf(ChildByLocalName(id, "ProductClass"));
+    details.serialNumber = TextOf(ChildByLocalName(id, "SerialNumber"));
+    const pugi::xml_node events = ChildByLocalName(inform, "Event");
     for (pugi::xml_node event = events.first_child();
          !IsNull(event) && details.events.size() < kMostInformEvents;
          event = event.next_sibling()) {
         if (event.type() != pugi::node_element) continue;
-        std::string code = TextOf(ChildNamed(event, "EventCode"));
+        std::string code = TextOf(ChildByLocalName(event, "EventCode"));
         if (!code.empty()) details.events.push_back(std::move(code));
     }
-    const pugi::xml_node list = ChildNamed(inform, "ParameterList");
+    const pugi::xml_node list = ChildByLocalName(inform, "ParameterList");
     std::string scratch;
     for (pugi::xml_node entry = list.first_child(); !IsNull(entry); entry = entry.next_sibling()) {
         if (entry.type() != pugi::node_element) continue;
-        const std::string_view name = TextContent(ChildNamed(entry, "Name"), scratch);
-        const pugi::xml_node value = ChildNamed(entry, "Value");
+        const std::string_view name = TextContent(ChildByLocalName(entry, "Name"), scratch);
+        const pugi::xml_node value = ChildByLocalName(entry, "Value");
         if (name.ends_with(kSoftwareParameter) && details.softwareVersion.empty()) {
             details.softwareVersion = TextOf(value);
         } else if (name.ends_with(kHardwareParameter) && details.hardwareVersion.empty()) {
@@ -126,7 +96,7 @@ InformDetails ReadInformDetails(std::string_view informBody) {
             details.connectionRequestUrl = UrlOf(value);
         }
     }
-    details.root = DataModelRootOfInform(informBody);
+    details.root = DataModelRootOfInform(document);
     return details;
 }
 

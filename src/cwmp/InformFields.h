@@ -8,11 +8,6 @@
 
 namespace halyard {
 
-// The value of the Inform's "...ManagementServer.ConnectionRequestURL"
-// parameter, whatever the data model's root; empty when the Inform does not
-// carry it or is not well-formed XML.
-std::string ReportedConnectionRequestUrl(std::string_view informBody);
-
 // Who an Inform says it comes from. Every text is the device's own, cut to
 // kLongestInformText bytes and with control characters replaced, so it can
 // be logged, stored and shown as it is.

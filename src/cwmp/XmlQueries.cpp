@@ -88,6 +88,21 @@ pugi::xml_node ElementsByTagName::step(pugi::xml_node node, bool descend) const 
     return {};
 }
 
+std::string_view LocalName(std::string_view qualified) {
+    if (const auto colon = qualified.find(':'); colon != std::string_view::npos) {
+        qualified.remove_prefix(colon + 1);
+    }
+    return qualified;
+}
+
+pugi::xml_node ChildByLocalName(pugi::xml_node parent, std::string_view local) {
+    for (pugi::xml_node child = parent.first_child(); !IsNull(child);
+         child = child.next_sibling()) {
+        if (child.type() == pugi::node_element && LocalName(child.name()) == local) return child;
+    }
+    return {};
+}
+
 std::size_t CountFrom(pugi::xml_node node) {
     std::size_t count = 0;
     for (; !IsNull(node); node = node.next_sibling()) ++count;

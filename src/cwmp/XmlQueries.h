@@ -68,6 +68,11 @@ class ElementsByTagName {
     bool started_ = false;
 };
 
+// "cwmp:Inform" as "Inform": devices write CWMP elements under any prefix.
+std::string_view LocalName(std::string_view qualified);
+// The first element child of `parent` with this local name; null when none.
+pugi::xml_node ChildByLocalName(pugi::xml_node parent, std::string_view local);
+
 // How many siblings `node` has after it, itself included.
 std::size_t CountFrom(pugi::xml_node node);
 

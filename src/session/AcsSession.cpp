@@ -400,7 +400,6 @@ DeviceAdmission::Verdict AcsSession::admit(const HttpRequest& request, const Cwm
     log(line);
     const Verdict verdict = admission_.admitInform(lastInform_, request, &replyCookie_);
     if (informSeen_) informSeen_(lastInform_, address, verdict);
-    if (verdict == Verdict::Serve) servedInform_ = lastInform_;
     return verdict;
 }
 
@@ -412,10 +411,7 @@ void AcsSession::answerUnserved(const HttpRequest& request, const CwmpTags& tags
     const std::string address = request.remoteAddress.substr(0, 64);
     if (tags.inform) {
         if (verdict == DeviceAdmission::Verdict::LeaveAlone) {
-            const std::string identity = lastInform_.identity();
-            const std::string named =
-                (identity.empty() ? std::string("a device with no serial number") : identity) +
-                " from " + address;
+            const std::string named = LeftAloneText({{lastInform_.identity(), address}});
             log("Left alone: another device informed: " + named);
             if (auto observer = waitDialog_.get()) {
                 observer->setStage("Another device informed and was left alone: " + named);

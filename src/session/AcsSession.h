@@ -53,8 +53,6 @@ class AcsSession {
     // what to tell if no answer came after it.
     const std::string& cutBodyNote() const;
     const DeviceAdmission& admission() const { return admission_; }
-    // The last Inform of the device served; wellFormed false before one.
-    const InformDetails& servedInform() const { return servedInform_; }
 
   private:
     // One request; false when the run ends with it. The request's body is
@@ -125,7 +123,6 @@ class AcsSession {
     DeviceAdmission admission_;
     InformSeen informSeen_;
     InformDetails lastInform_;        // the Inform being answered
-    InformDetails servedInform_;      // the served device's last Inform
     std::string replyCookie_;         // set on the next reply: it answers an Inform
     bool droppedBranchRead_ = false;  // values read by names after the device dropped a session
     // Last, so that a reply still being read is waited for before the rest

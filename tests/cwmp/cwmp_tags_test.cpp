@@ -149,6 +149,10 @@ TEST(CwmpTags, ManyDeclaredPrefixesStayCheap) {
     EXPECT_EQ(tags.prefix, "p1");
 }
 
+std::string ReportedUrl(const std::string& inform) {
+    return ReadInformDetails(inform).connectionRequestUrl;
+}
+
 TEST(InformFields, ConnectionRequestUrlOfEitherDataModel) {
     const auto inform = [](const std::string& name, const std::string& value) {
         return Soap(kCwmp10, "",
@@ -157,15 +161,14 @@ TEST(InformFields, ConnectionRequestUrlOfEitherDataModel) {
                         name + "</Name><Value xsi:type=\"xsd:string\">" + value +
                         "</Value></ParameterValueStruct></ParameterList></cwmp:Inform>");
     };
-    EXPECT_EQ(ReportedConnectionRequestUrl(
-                  inform("InternetGatewayDevice.ManagementServer.ConnectionRequestURL",
-                         "http://10.0.0.1:7547/cr?a=1&amp;b=2")),
+    EXPECT_EQ(ReportedUrl(inform("InternetGatewayDevice.ManagementServer.ConnectionRequestURL",
+                                 "http://10.0.0.1:7547/cr?a=1&amp;b=2")),
               "http://10.0.0.1:7547/cr?a=1&b=2");
-    EXPECT_EQ(ReportedConnectionRequestUrl(
-                  inform("Device.ManagementServer.ConnectionRequestURL", "http://[fe80::1]/")),
-              "http://[fe80::1]/");
-    EXPECT_EQ(ReportedConnectionRequestUrl(inform("Device.ManagementServer.URL", "http://a/")), "");
-    EXPECT_EQ(ReportedConnectionRequestUrl("<not xml"), "");
+    EXPECT_EQ(
+        ReportedUrl(inform("Device.ManagementServer.ConnectionRequestURL", "http://[fe80::1]/")),
+        "http://[fe80::1]/");
+    EXPECT_EQ(ReportedUrl(inform("Device.ManagementServer.URL", "http://a/")), "");
+    EXPECT_EQ(ReportedUrl("<not xml"), "");
 }
 
 }  // namespace
