@@ -110,8 +110,26 @@ WireReply ScriptedDevice::perform(std::vector<std::string> headers) {
     return reply;
 }
 
+// curl_easy_reset would also forget the Digest nonce, and a device that
+// forgets it probes each message without credentials and sends it again after
+// the answer: after the session's closing 204 that second copy meets a closed
+// port. A device keeps its nonce through a session, so only the options one
+// request sets are cleared.
+void ScriptedDevice::startRequest() {
+    if (!digestUsername_) {
+        curl_easy_reset(curl_);
+        return;
+    }
+    curl_easy_setopt(curl_, CURLOPT_CUSTOMREQUEST, nullptr);
+    curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, nullptr);
+    curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(-1));
+    curl_easy_setopt(curl_, CURLOPT_READFUNCTION, nullptr);
+    curl_easy_setopt(curl_, CURLOPT_READDATA, nullptr);
+    curl_easy_setopt(curl_, CURLOPT_HTTPGET, 1L);
+}
+
 WireReply ScriptedDevice::post(const std::string& body, std::vector<std::string> extraHeaders) {
-    curl_easy_reset(curl_);
+    startRequest();
     curl_easy_setopt(curl_, CURLOPT_POST, 1L);
     curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, body.data());
     curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
@@ -121,7 +139,7 @@ WireReply ScriptedDevice::post(const std::string& body, std::vector<std::string>
 }
 
 WireReply ScriptedDevice::postChunked(const std::string& body) {
-    curl_easy_reset(curl_);
+    startRequest();
     ChunkSource source{&body};
     curl_easy_setopt(curl_, CURLOPT_POST, 1L);
     curl_easy_setopt(curl_, CURLOPT_READFUNCTION, &OnRead);
@@ -130,13 +148,13 @@ WireReply ScriptedDevice::postChunked(const std::string& body) {
 }
 
 WireReply ScriptedDevice::get() {
-    curl_easy_reset(curl_);
+    startRequest();
     curl_easy_setopt(curl_, CURLOPT_HTTPGET, 1L);
     return perform({});
 }
 
 WireReply ScriptedDevice::custom(const std::string& method) {
-    curl_easy_reset(curl_);
+    startRequest();
     curl_easy_setopt(curl_, CURLOPT_CUSTOMREQUEST, method.c_str());
     return perform({});
 }

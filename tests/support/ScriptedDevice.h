@@ -47,6 +47,7 @@ class ScriptedDevice {
     long connectionsOpened() const { return connections_; }
 
   private:
+    void startRequest();
     WireReply perform(std::vector<std::string> headers);
 
     CURL* curl_;
