@@ -382,6 +382,45 @@ TEST_F(TransferRun, OwnTransferReportedAsFailedIsTheRunsFault) {
     }
 }
 
+// A TransferComplete that no transfer of this run asked for (a read sends no
+// Download or Upload) is an earlier transfer, whatever its key: the read
+// keeps its rows and succeeds, and the operator hears of the other transfer.
+TEST_F(FieldDeviceRun, StrayTransferCompleteDuringAReadIsAnEarlierTransfer) {
+    const struct {
+        const char* key;
+        const char* code;
+    } cases[] = {{"", "9010"}, {"", "0"}, {"old", "9010"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("key \"") + c.key + "\" code " + c.code);
+        results_.clear();
+        auto observer = std::make_shared<RecordingObserver>();
+        auto run = makeRun();
+        startRead(*run, observer);
+        ScriptedDevice device(acsUrl());
+        test::WireReply reply;
+        ASSERT_TRUE(
+            informOnceListening(device, reply, CpeEnvelope("1", "<cwmp:Inform></cwmp:Inform>")));
+        EXPECT_NE(
+            device.post(TransferComplete(c.key, c.code)).body.find("TransferCompleteResponse"),
+            std::string::npos);
+        EXPECT_EQ(device.post("").status, 200);
+        EXPECT_EQ(device.post(NamesReply(2, "0")).status, 200);
+        EXPECT_EQ(device.post(ValuesReply(1, 2)).status, 204);
+        finish(*run);
+        EXPECT_EQ(run->result().kind, RunKind::Success);
+        EXPECT_EQ(run->result().message, "");
+        EXPECT_FALSE(run->result().transferFault);
+        EXPECT_EQ(valueRows(), expectedRows(2));
+        const std::string how =
+            std::string(c.code) == "0" ? "completed" : "failed with Download failed (9010)";
+        EXPECT_EQ(observer->messages(),
+                  std::vector<std::string>{"The device also reported an earlier transfer: "
+                                           "CommandKey \"" +
+                                           std::string(c.key) + "\", " + how +
+                                           ", started T1, ended T2."});
+    }
+}
+
 }  // namespace
 }  // namespace halyard
 
