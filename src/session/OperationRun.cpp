@@ -16,6 +16,7 @@
 #include "session/ReportedAddress.h"
 #include "session/SessionLogs.h"
 #include "session/StatusText.h"
+#include "store/DeviceSettingsCheck.h"
 #include "store/SessionTimeLimit.h"
 
 namespace halyard {
@@ -50,13 +51,17 @@ bool CheckSendable(const OperationRequest& request, std::string* error) {
     return error->empty();
 }
 
-// Credentials written into the address would make another URL than the one
-// the connection request means; they have settings of their own.
-bool CheckCpeAddress(const DeviceProfile& profile, bool listenOnly, std::string* error) {
-    if (listenOnly || profile.CPEAddress.find('@') == std::string::npos) return true;
-    *error =
-        "Invalid CPE address (the user name and password go in the CPE settings, not in the "
-        "address).";
+// Stored settings that cannot work (written by an older version, or by hand)
+// are said as what they are before anything is sent, rather than ending as
+// no reply. A run that only listens uses none of the CPE's.
+bool CheckDeviceSettings(const DeviceProfile& profile, bool listenOnly, std::string* error) {
+    DeviceProfile used = profile;
+    if (listenOnly) {
+        used.CPEPath = used.CPEAddress = used.CPEProxy = used.CPEUsername = used.CPEPassword = "";
+    }
+    const auto problem = FindDeviceSettingProblem(used);
+    if (!problem) return true;
+    *error = problem->message;
     return false;
 }
 
@@ -133,7 +138,7 @@ void OperationRun::start(const OperationRequest& request, const std::string& dev
         startError_ = kSessionTimeLimitRule;
     } else if (std::string error = logs.refusal;
                !error.empty() || !CheckSendable(request, &error) ||
-               !CheckCpeAddress(profile, options_.listenOnly, &error) ||
+               !CheckDeviceSettings(profile, options_.listenOnly, &error) ||
                !bindListener(profile, &error)) {
         startError_ = error;
     } else if (env_.acsPortBound) {

@@ -9,6 +9,7 @@
 #include "gui/common/ModalHook.h"
 #include "store/DeviceProfile.h"
 
+class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTreeWidget;
@@ -21,9 +22,9 @@ class CpeSettingsPage;
 class DeviceProfileStore;
 
 // "Halyard Devices": edits a working copy of the stored device list and
-// writes it back as a whole on OK. A device whose CPE port is not usable
-// cannot be left or saved; while one is pending, New Device, Duplicate, OK
-// and selecting another device are refused.
+// writes it back as a whole on OK. A device whose CPE port or another
+// setting is not usable cannot be left or saved; while one is pending, New
+// Device, Duplicate, OK and selecting another device are refused.
 class DevicesDialog : public QDialog {
     Q_OBJECT
   public:
@@ -63,8 +64,15 @@ class DevicesDialog : public QDialog {
     // `profile` with the settings the pages show; what they do not show
     // (the reported connection request URL) stays as it is.
     DeviceProfile readPages(DeviceProfile profile) const;
+    // A setting the pages show that cannot be kept: what the operator is
+    // told, and the box that holds it.
+    struct PageProblem {
+        QString message;
+        QLineEdit* box;
+    };
+    std::optional<PageProblem> pageProblem() const;
     void commitPage();
-    void refusePendingDevice();
+    void refusePendingDevice(const PageProblem& problem);
     void sortDevices();
     void setDeviceControlsEnabled(bool enabled);
     QTreeWidgetItem* addDeviceItem(const QString& name);
