@@ -158,7 +158,7 @@ int DeviceCommands::show(const std::string& name) {
     }
     if (!profile.ReportedConnectionRequestURL.empty()) {
         ShowLine(context_.out, "ReportedConnectionRequestURL",
-                 shown(profile.ReportedConnectionRequestURL));
+                 shown(MaskUrlPassword(profile.ReportedConnectionRequestURL)));
     }
     if (!profile.DataModelRoot.empty()) {
         ShowLine(context_.out, "DataModelRoot", shown(profile.DataModelRoot));

@@ -13,6 +13,7 @@
 #include "cwmp/InformFields.h"
 #include "cwmp/ResponseHandler.h"
 #include "cwmp/RpcReplyReader.h"
+#include "cwmp/SecretMask.h"
 #include "cwmp/Tr181Mapping.h"
 #include "results/ResultsTable.h"
 #include "session/ComposeAndSend.h"
@@ -535,6 +536,9 @@ void AcsSession::noteInform(const std::string& body) {
     // A URL is short; anything longer is no address to offer the operator.
     constexpr std::size_t kLongestUrl = 2048;
     if (url.empty() || url.size() > kLongestUrl) return;
+    // Logged, shown and kept without its password: a URL with one cannot be
+    // taken over as the CPE address anyway.
+    url = MaskUrlPassword(url);
     log("\tConnection request URL reported: " + url);
     state_.reportedConnectionRequestUrl = std::move(url);
 }

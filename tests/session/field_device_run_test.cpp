@@ -290,6 +290,62 @@ TEST_F(FieldDeviceRun, ReportedConnectionRequestAddressIsKeptAndTold) {
               std::string::npos);
 }
 
+// Secrets a device sends, in every form a parser keeps as a value, and
+// passwords of URLs wherever they stand, never reach the logs, the note to
+// the operator or what is kept for the device. Each secret is "S" and a
+// number; none may be found anywhere the operator or a log reader sees.
+TEST_F(FieldDeviceRun, SecretsOfTheDeviceReachNoLogNorNote) {
+    profile_.CPEAddress = "192.0.2.7";
+    profile_.CPEPort = "7547";
+    const std::string prefix = std::string(kBranch) + "Host.1.";
+    const struct {
+        std::string name, value;
+    } values[] = {
+        {"InternetGatewayDevice.ManagementServer.URL", "http://acsuser:S10x@192.0.2.1:7547/acs"},
+        {prefix + "Password", "x<b/>S11x"},
+        {prefix + "X_Password", "x<b></b>S12x"},
+        {prefix + "KeyPassphrase", "<i>S13x</i>"},
+        {prefix + "WPAEncryptionKey", "S14x"},
+        {prefix + "AdminPasswd", "S15x"},
+        {prefix + "WPS.Pin", "S16x"},
+        {prefix + "X_DevicePIN", "S17x"},
+        {prefix + "X_Pass<b/>word", "S18x"},
+        {prefix + "Comment", "see ftp://u:S19x@files.lan/ and http://v:S20x@h/"},
+    };
+    std::string structs;
+    for (const auto& v : values) {
+        structs += "<ParameterValueStruct><Name>" + v.name + "</Name><Value>" + v.value +
+                   "</Value></ParameterValueStruct>";
+    }
+    auto observer = std::make_shared<RecordingObserver>();
+    auto run = makeRun();
+    startRead(*run, observer);
+    ScriptedDevice device(acsUrl());
+    openSession(device,
+                CpeEnvelope("1",
+                            "<cwmp:Inform><ParameterList><ParameterValueStruct>"
+                            "<Name>InternetGatewayDevice.ManagementServer."
+                            "ConnectionRequestURL</Name><Value>http://cr:S21x@192.0.2.9:30005/cr"
+                            "</Value></ParameterValueStruct></ParameterList></cwmp:Inform>"));
+    device.post(NamesReply(1, "0"));
+    EXPECT_EQ(device
+                  .post(CpeEnvelope("acs:GetValues",
+                                    "<cwmp:GetParameterValuesResponse><ParameterList>" + structs +
+                                        "</ParameterList></cwmp:GetParameterValuesResponse>"))
+                  .status,
+              204);
+    finish(*run);
+    std::string seen = operationLog() + test::ReadFileBytes(logs_->connectionLogPath()) + keptUrl_ +
+                       run->reportedConnectionRequestUrl();
+    for (const std::string& message : observer->messages()) seen += message;
+    for (int i = 10; i <= 21; ++i) {
+        const std::string secret = "S" + std::to_string(i) + "x";
+        EXPECT_EQ(seen.find(secret), std::string::npos) << secret;
+    }
+    EXPECT_NE(seen.find("http://acsuser:********@192.0.2.1:7547/acs"), std::string::npos);
+    EXPECT_NE(seen.find("http://cr:********@192.0.2.9:30005/cr"), std::string::npos);
+}
+
 std::string TransferComplete(const std::string& key, const std::string& code) {
     return CpeEnvelope("t", "<cwmp:TransferComplete><CommandKey>" + key +
                                 "</CommandKey><FaultStruct><FaultCode>" + code +
