@@ -99,17 +99,19 @@ int OperationCommand::run(const std::string& device, const OperationRequest& req
     SessionLogs logs(context_.logFolder);
     ResultsTable results;
     ParameterTypes types;
+    auto observer = std::make_shared<CliObserver>(context_.err, context_.stderrIsTerminal,
+                                                  context_.prompter, context_.interrupt, results);
     // The reported address is written by the run's worker while this thread
     // only waits, so the store is never used by both at once.
     OperationRun run(
-        MakeOperationEnvironment(logs, results, types, store.profiles(), store.registry()),
+        MakeOperationEnvironment(
+            logs, results, types, store.profiles(), store.registry(), {},
+            [observer](const std::string& warning) { observer->showMessage(warning); }),
         {.listenOnly = options.listenOnly,
          .loopbackOnly = options.loopbackOnly,
          .valuesByName = options.valuesByName,
          .dataModel = options.dataModel});
 
-    auto observer = std::make_shared<CliObserver>(context_.err, context_.stderrIsTerminal,
-                                                  context_.prompter, context_.interrupt, results);
     // From here Ctrl-C is Stop, not the end of the program.
     const auto claim = context_.interrupt.claim();
     observer->startWaiting();

@@ -574,8 +574,11 @@ void AcsSession::takeValueNames() {
 bool AcsSession::handleRefusedBody(const HttpRequest& request) {
     const RefusedBody& refused = *request.refusedBody;
     const std::string& from = request.remoteAddress;
-    log("Refused a request from " + (from.empty() ? std::string("an unknown address") : from) +
-        ": " + RefusalText(refused));
+    const std::string sender = from.empty() ? std::string("an unknown address") : from;
+    const auto now = RefusalSummary::Clock::now();
+    for (const std::string& line : refusals_.due(now, false)) log(line);
+    if (refusals_.note(sender, now))
+        log("Refused a request from " + sender + ": " + RefusalText(refused));
     // Before a POST of its own has been served, nobody is known to be the device.
     if (!devicePeers_.contains(from)) return true;
     if (refused.reason == RefusedBody::Reason::Cut) {
@@ -691,6 +694,7 @@ void AcsSession::finish() {
     // last reply (the 204 closing the session) still goes out first.
     loginThrottle_.release(channel_, true);
     channel_.close(RequestChannel::kLastReplyGrace);
+    for (const std::string& line : refusals_.due(RefusalSummary::Clock::now(), true)) log(line);
     logSlowedLogins();
     if (const std::size_t refused = channel_.connectionsRefused(); refused > 0) {
         log("\tRefused " + GroupedNumber(refused) +
@@ -745,8 +749,9 @@ void AcsSession::sendResponse(const HttpRequest& request, int status, const std:
 // end); everyone else is answered at once.
 void AcsSession::refuseLogin(const HttpRequest& request) {
     using std::chrono::milliseconds;
-    const milliseconds delay =
-        wrongCredentials_ ? loginThrottle_.failed(request.remoteAddress) : milliseconds{0};
+    // A request without credentials is no guess, but a flood of them costs
+    // as much: both wait alike past the first few.
+    const milliseconds delay = loginThrottle_.failed(request.remoteAddress);
     if (delay == milliseconds{0}) {
         if (wrongCredentials_) log("\tAuthentication failed, wrong username or password");
         log("Sending ACS Authentication request");

@@ -8,6 +8,7 @@
 #include "cwmp/SessionState.h"
 #include "session/BackgroundParse.h"
 #include "session/LoginThrottle.h"
+#include "session/RefusalSummary.h"
 #include "session/RequestChannel.h"
 #include "session/RunLimits.h"
 
@@ -91,6 +92,7 @@ class AcsSession {
     std::string cutBodyNote_;
     RunLimits limits_;
     LoginThrottle loginThrottle_;
+    RefusalSummary refusals_;
     bool wrongCredentials_ = false;  // set by checkBasicAuthorization
     std::size_t postsServed_ = 0;
     std::uint64_t bodyBytesServed_ = 0;

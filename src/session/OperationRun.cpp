@@ -223,7 +223,20 @@ void OperationRun::work(OperationRequest request, DeviceProfile profile,
     } else {
         settle(listen(request, profile));
     }
+    tellUnwrittenLines(observer);
     finish(observer);
+}
+
+// Lines lost to a full disk are said, at the end and once, in the log if it
+// can still take a line and to the operator; the run's outcome stands.
+void OperationRun::tellUnwrittenLines(const std::shared_ptr<SessionObserver>& observer) {
+    const SessionLogs::WriteFailures failures = env_.logs.writeFailures();
+    if (failures.lines == 0) return;
+    const std::string warning = "Warning: " + std::to_string(failures.lines) +
+                                (failures.lines == 1 ? " log line" : " log lines") +
+                                " could not be written: " + failures.reason;
+    env_.logs.writeOperationLog(warning);
+    if (observer) observer->showMessage(warning);
 }
 
 // The run's own end. A Stop that came first wins: the run counts as stopped

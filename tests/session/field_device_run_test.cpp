@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "../support/FileSizeLimit.h"
 #include "../support/OperationRunFixture.h"
 #include "cwmp/SecretMask.h"
 
@@ -344,6 +345,50 @@ TEST_F(FieldDeviceRun, SecretsOfTheDeviceReachNoLogNorNote) {
     }
     EXPECT_NE(seen.find("http://acsuser:********@192.0.2.1:7547/acs"), std::string::npos);
     EXPECT_NE(seen.find("http://cr:********@192.0.2.9:30005/cr"), std::string::npos);
+}
+
+// A disk that cannot take a line loses it, and the run says so at its end:
+// to the operator and, where the disk has room again, in the log. The
+// operation's own result stands.
+TEST_F(FieldDeviceRun, LogLinesTheDiskCannotTakeAreCountedAndTold) {
+    const struct {
+        const char* what;
+        int hosts;  // the values reply holds two structs per host
+        const char* warning;
+    } cases[] = {
+        {"replies larger than the room left", 4000,
+         "Warning: 2 log lines could not be written: File too large"},
+        {"everything fits", 3, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        results_.clear();
+        auto observer = std::make_shared<RecordingObserver>();
+        auto run = makeRun();
+        startRead(*run, observer);
+        ScriptedDevice device(acsUrl());
+        openSession(device);
+        {
+            // The log may grow by 64 KiB more, as a disk about to be full.
+            test::FileSizeLimit limit(std::filesystem::file_size(logs_->operationLogPath()) +
+                                      64 * 1024);
+            if (!limit.set()) GTEST_SKIP() << "the file size limit cannot be set here";
+            device.post(NamesReply(c.hosts, "0"));
+            EXPECT_EQ(device.post(ValuesReply(1, c.hosts)).status, 204);
+            finish(*run);
+        }
+        EXPECT_EQ(run->result().kind, RunKind::Success);
+        EXPECT_EQ(valueRows(), expectedRows(c.hosts));
+        const std::vector<std::string> warnings =
+            c.warning ? std::vector<std::string>{c.warning} : std::vector<std::string>{};
+        EXPECT_EQ(observer->messages(), warnings);
+        const std::string log = operationLog();
+        EXPECT_EQ(log.find("Warning:") != std::string::npos, c.warning != nullptr);
+        if (c.warning) {
+            EXPECT_NE(log.find(c.warning), std::string::npos);
+        }
+        EXPECT_NE(log.find("Session finished"), std::string::npos) << log;
+    }
 }
 
 std::string TransferComplete(const std::string& key, const std::string& code) {

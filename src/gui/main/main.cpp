@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "HalyardProject.h"
+#include "gui/common/MessageBoxes.h"
 #include "gui/devices/DevicesCommand.h"
 #include "gui/main/DisplayCheck.h"
 #include "gui/main/HalyardApplication.h"
@@ -68,7 +69,7 @@ int main(int argc, char* argv[]) {
     const char* loopback = std::getenv("HALYARD_LOOPBACK_ONLY");
     halyard::OperationRunOptions runOptions;
     runOptions.loopbackOnly = loopback && std::string_view(loopback) == "1";
-    window.setRunnerFactory([&app, &store, &registry, runOptions] {
+    window.setRunnerFactory([&app, &store, &registry, &window, runOptions] {
         return std::make_shared<halyard::OperationRun>(
             halyard::MakeOperationEnvironment(
                 app.logs(), app.results(), app.parameterTypes(), store, *registry,
@@ -76,6 +77,9 @@ int main(int argc, char* argv[]) {
                 // write over instead of making it itself.
                 [](std::function<void()> write) {
                     QMetaObject::invokeMethod(qApp, std::move(write));
+                },
+                [&window](const std::string& warning) {
+                    halyard::MessageBoxes::information(&window, QString::fromStdString(warning));
                 }),
             runOptions);
     });
