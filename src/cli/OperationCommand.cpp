@@ -138,7 +138,7 @@ int OperationCommand::run(const std::string& device, const OperationRequest& req
             // What came before the stop is still worth having, marked as partial.
             if (printResults && results.rowCount() > 0) {
                 WriteResults(context_.out, results, types, format, context_.stdoutIsTerminal,
-                             ColumnsFor(request));
+                             ColumnsFor(request), options.spreadsheetSafe);
                 context_.err << "The results are incomplete: the session did not finish."
                              << std::endl;
             }
@@ -166,7 +166,7 @@ int OperationCommand::run(const std::string& device, const OperationRequest& req
 
     if (printResults) {
         WriteResults(context_.out, results, types, format, context_.stdoutIsTerminal,
-                     ColumnsFor(request));
+                     ColumnsFor(request), options.spreadsheetSafe);
     }
     // A new instance's number is the answer a script reads on standard output.
     const bool numberIsAnswer = result.kind == RunKind::Success && result.instanceNumber;
