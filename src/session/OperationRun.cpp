@@ -65,6 +65,17 @@ bool CheckDeviceSettings(const DeviceProfile& profile, bool listenOnly, std::str
     return false;
 }
 
+// An empty address asks an outside service for this computer's public
+// address: never where nothing may leave this computer.
+bool CheckPublicAddressAllowed(const DeviceProfile& profile, const OperationRunOptions& options,
+                               std::string* error) {
+    if (options.listenOnly || !options.loopbackOnly || !profile.CPEAddress.empty()) return true;
+    *error =
+        "The CPE address is empty, and this run is loopback-only: this computer's public address "
+        "is not looked up. Set the CPE address.";
+    return false;
+}
+
 // What a run that ended by the session rules means: the listener's message
 // decides; without one, a failed transfer is a fault, and work left undone
 // with nothing shown at all is an incomplete run.
@@ -139,7 +150,8 @@ void OperationRun::start(const OperationRequest& request, const std::string& dev
     } else if (std::string error = logs.refusal;
                !error.empty() || !CheckSendable(request, &error) ||
                !CheckDeviceSettings(profile, options_.listenOnly, &error) ||
-               !bindListener(profile, &error)) {
+               !bindListener(profile, &error) ||
+               !CheckPublicAddressAllowed(profile, options_, &error)) {
         startError_ = error;
     } else if (env_.acsPortBound) {
         env_.acsPortBound(boundPort_);

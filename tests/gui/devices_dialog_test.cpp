@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -223,6 +224,24 @@ class DevicesDialogTest : public QObject {
         QCOMPARE(saved.ACSPath, std::string("/Router"));
         QCOMPARE(saved.CPEAddress, std::string());
         QVERIFY(boxes_->texts().isEmpty());
+    }
+
+    // "CPE Internet Address" names the outside service it asks: the one the
+    // registry names, else the default.
+    void internetAddressNamesTheServiceItAsks() {
+        {
+            auto dialog = openDialog();
+            QCOMPARE(test::Child<QLabel>(*dialog, "publicAddressNote")->text(),
+                     QStringLiteral("empty: this computer's public address, asked of "
+                                    "http://api.ipify.org/"));
+        }
+        registry_->write([](RegistryWriter& writer) {
+            writer.setValue("Software\\Halyard", "PublicAddressUrl", "http://192.0.2.1/ip");
+        });
+        auto dialog = openDialog();
+        QCOMPARE(test::Child<QLabel>(*dialog, "publicAddressNote")->text(),
+                 QStringLiteral("empty: this computer's public address, asked of "
+                                "http://192.0.2.1/ip"));
     }
 
     // A setting that cannot work is refused as the CPE port is: by the rule

@@ -294,6 +294,43 @@ TEST_F(OperationRunTest, MalformedStoredCpeSettingsAreNamedBeforeAnythingIsSent)
     }
 }
 
+// An empty CPE address would ask an outside service for this computer's
+// public address: a loopback-only run never does, and says why; a run that
+// only listens needs no address at all.
+TEST_F(OperationRunTest, LoopbackOnlyRunsNeverAskForThePublicAddress) {
+    const std::string refusal =
+        "Error: The CPE address is empty, and this run is loopback-only: this computer's public "
+        "address is not looked up. Set the CPE address.";
+    const struct {
+        const char* what;
+        bool listenOnly;
+        const char* message;  // nullptr: the run waits for the device
+    } cases[] = {
+        {"connection request", false, refusal.c_str()},
+        {"listening only", true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        profile_.CPEAddress.clear();
+        profile_.CPEPort = "7547";
+        auto observer = std::make_shared<RecordingObserver>();
+        auto run = makeRun(OperationRunOptions{c.listenOnly, true});
+        run->start(OperationRequest{}, "dev", observer);
+        if (c.message) {
+            run->wait();
+            EXPECT_EQ(run->result().kind, RunKind::Error);
+            EXPECT_EQ(run->result().message, c.message);
+        } else {
+            ASSERT_TRUE(listeningLogged());
+            run->stop();
+            run->wait();
+        }
+        const std::string connectionLog = test::ReadFileBytes(logs_->connectionLogPath());
+        EXPECT_EQ(connectionLog.find("Asking"), std::string::npos) << connectionLog;
+        EXPECT_EQ(connectionLog.find("Connecting to"), std::string::npos) << connectionLog;
+    }
+}
+
 // A control byte in the operator's text cannot be carried by the envelope:
 // the run ends before the device is asked for a session, naming the field.
 TEST_F(OperationRunTest, ControlCharactersAreRefusedBeforeAnythingIsSent) {

@@ -20,6 +20,7 @@
 #include "gui/common/MessageBoxes.h"
 #include "gui/devices/AcsSettingsPage.h"
 #include "gui/devices/CpeSettingsPage.h"
+#include "session/PublicAddressLookup.h"
 #include "store/DeviceNames.h"
 #include "store/DeviceProfileStore.h"
 #include "store/DeviceSettingsCheck.h"
@@ -57,6 +58,8 @@ DevicesDialog::DevicesDialog(DeviceProfileStore& store, std::string localAddress
     setWindowTitle(QStringLiteral("Halyard Devices"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
     buildControls();
+    cpe_->setPublicAddressService(
+        QString::fromStdString(PublicAddressUrlOrDefault(store_.registry())));
     loadDevices();
 }
 
