@@ -11,6 +11,7 @@
 #include "results/ResultsTable.h"
 #include "session/AcsSession.h"
 #include "session/ConnectionRequester.h"
+#include "session/ConnectionTarget.h"
 #include "session/HttpRequestQueue.h"
 #include "session/LocalAddress.h"
 #include "session/ReportedAddress.h"
@@ -291,6 +292,10 @@ bool OperationRun::bindListener(const DeviceProfile& profile, std::string* error
     }
     auto queue = std::make_unique<HttpRequestQueue>();
     queue->setLoopbackOnly(options_.loopbackOnly);
+    // The device's stored address gets in whatever strangers hold.
+    if (!profile.CPEAddress.empty()) {
+        queue->keepRoomFor(SplitCpeAddress(profile.CPEAddress, "").host);
+    }
     if (!queue->bind(port, profile.ACSPath, error)) return false;
     boundPort_ = queue->port();
     // The stored text as it is, unless the system chose the port.
