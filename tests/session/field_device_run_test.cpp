@@ -8,6 +8,7 @@
 #include "../support/FileSizeLimit.h"
 #include "../support/OperationRunFixture.h"
 #include "cwmp/SecretMask.h"
+#include "session/OperationRequests.h"
 
 namespace halyard {
 namespace {
@@ -388,6 +389,33 @@ TEST_F(FieldDeviceRun, LogLinesTheDiskCannotTakeAreCountedAndTold) {
             EXPECT_NE(log.find(c.warning), std::string::npos);
         }
         EXPECT_NE(log.find("Session finished"), std::string::npos) << log;
+    }
+}
+
+// A reply of tens of megabytes of empty elements is refused before a
+// document is built (it would take many times its size): the run ends with
+// the error, and no made-up rows. (Names and values replies, read on a
+// thread of their own, meet the same bound: the response parser's test.)
+TEST_F(FieldDeviceRun, RepliesOfEmptyElementsEndTheRunWithoutADocument) {
+    for (const std::string unit : {"<a/>", "x<a/>", "<a b=\"\"/>"}) {
+        SCOPED_TRACE(unit);
+        results_.clear();
+        std::string fill;
+        while (fill.size() < (40u << 20)) fill += unit;
+        auto observer = std::make_shared<RecordingObserver>();
+        auto run = makeRun();
+        run->start(MakeGetAttributesRequest(kBranch), "dev", observer);
+        ScriptedDevice device(acsUrl());
+        openSession(device);
+        device.post(CpeEnvelope("acs:GetAttributes",
+                                "<cwmp:GetParameterAttributesResponse><ParameterList>" + fill +
+                                    "</ParameterList></cwmp:GetParameterAttributesResponse>"));
+        finish(*run);
+        EXPECT_EQ(run->result().kind, RunKind::Error);
+        EXPECT_EQ(run->result().message,
+                  "Error: The device's reply (41 MiB) holds too many elements to be read; it "
+                  "was not read.");
+        EXPECT_EQ(results_.rowCount(), 0u);
     }
 }
 
