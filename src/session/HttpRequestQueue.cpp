@@ -264,10 +264,9 @@ struct QueueCallbacks {
         // Told once the 413 has gone out (onCompleted): the session may end
         // the run on hearing of it, and the sender should have its answer.
         const bool tooLarge = declared && *declared > limit;
-        if (tooLarge) {
-            pending->refusal = 413;
-            queue->refusalSent(connection);
-        }
+        // Marked refused only once the 413 has gone out (onCompleted): while
+        // the rest of the body is read and dropped, the connection is busy.
+        if (tooLarge) pending->refusal = 413;
         *context = pending.release();
         return tooLarge ? QueueStatus(connection, 413) : MHD_YES;
     }
