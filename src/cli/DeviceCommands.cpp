@@ -17,6 +17,7 @@
 #include "store/ConnectionRequestUrl.h"
 #include "store/DeviceIdentity.h"
 #include "store/DeviceNames.h"
+#include "store/DeviceSettingsCheck.h"
 #include "store/SessionTimeLimit.h"
 #include "util/Utf8Text.h"
 
@@ -70,6 +71,23 @@ bool IsAllUtf8(const std::string& name, const DeviceChanges& c) {
         if (*change && !IsUtf8Text(**change)) return false;
     }
     return true;
+}
+
+// Why one of the changed settings cannot work, or empty.
+std::string SettingsProblem(const DeviceChanges& c) {
+    const std::pair<DeviceSetting, const std::optional<std::string>*> changed[] = {
+        {DeviceSetting::AcsPath, &c.acsPath},         {DeviceSetting::AcsUsername, &c.acsUsername},
+        {DeviceSetting::AcsPassword, &c.acsPassword}, {DeviceSetting::CpePath, &c.cpePath},
+        {DeviceSetting::CpeAddress, &c.cpeAddress},   {DeviceSetting::CpeProxy, &c.cpeProxy},
+        {DeviceSetting::CpeUsername, &c.cpeUsername}, {DeviceSetting::CpePassword, &c.cpePassword},
+    };
+    for (const auto& [setting, change] : changed) {
+        if (!*change) continue;
+        if (std::string problem = DeviceSettingProblemText(setting, **change); !problem.empty()) {
+            return problem;
+        }
+    }
+    return {};
 }
 
 void Apply(const std::optional<std::string>& change, std::string& setting) {
@@ -199,11 +217,6 @@ int DeviceCommands::set(const std::string& name, DeviceChanges changes) {
         context_.err << "Error: Invalid ACS port number." << std::endl;
         return kExitUsage;
     }
-    // Refused here, not at the next run: without its "/" no request matches.
-    if (changes.acsPath && !changes.acsPath->empty() && changes.acsPath->front() != '/') {
-        context_.err << "Error: Invalid ACS path (it must start with /)." << std::endl;
-        return kExitUsage;
-    }
     if (changes.sessionTimeLimit && !ParseSessionTimeLimit(*changes.sessionTimeLimit)) {
         context_.err << "Error: " << kSessionTimeLimitRule << std::endl;
         return kExitUsage;
@@ -224,6 +237,11 @@ int DeviceCommands::set(const std::string& name, DeviceChanges changes) {
     if (const int code = readStdinPasswords(changes); code != kExitSuccess) return code;
     if (!IsAllUtf8(name, changes)) {
         context_.err << "Error: Device names and settings must be UTF-8 text." << std::endl;
+        return kExitUsage;
+    }
+    // Refused here, not at the next run, by the rule the devices dialog keeps.
+    if (const std::string problem = SettingsProblem(changes); !problem.empty()) {
+        context_.err << "Error: " << problem << std::endl;
         return kExitUsage;
     }
 

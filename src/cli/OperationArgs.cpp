@@ -32,6 +32,9 @@ void AddSessionOptions(CLI::App* command, OperationArgs& args) {
         ->add_option("--format", args.format,
                      "Results as table|csv|tsv|json (default: table on a terminal, else csv)")
         ->check(CLI::IsMember({"table", "csv", "tsv", "json"}));
+    command->add_flag("--spreadsheet-safe", args.session.spreadsheetSafe,
+                      "csv, tsv: write a value starting with =, +, - or @ with a leading ' so a\n"
+                      "spreadsheet never runs it as a formula (the output is then not exact)");
     // For tests and demos; HALYARD_LOOPBACK_ONLY=1 does the same.
     command->add_flag("--loopback-only", args.session.loopbackOnly)->group("");
 }

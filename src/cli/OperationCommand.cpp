@@ -108,18 +108,20 @@ int OperationCommand::run(const std::string& device, const OperationRequest& req
     SessionLogs logs(context_.logFolder);
     ResultsTable results;
     ParameterTypes types;
+    auto observer = std::make_shared<CliObserver>(context_.err, context_.stderrIsTerminal,
+                                                  context_.prompter, context_.interrupt, results);
     // The reported address is written by the run's worker while this thread
     // only waits, so the store is never used by both at once.
     OperationRun run(
-        MakeOperationEnvironment(logs, results, types, store.profiles(), store.registry()),
+        MakeOperationEnvironment(
+            logs, results, types, store.profiles(), store.registry(), {},
+            [observer](const std::string& warning) { observer->showMessage(warning); }),
         {.listenOnly = options.listenOnly,
          .loopbackOnly = options.loopbackOnly,
          .valuesByName = options.valuesByName,
          .dataModel = options.dataModel,
          .anyDevice = options.anyDevice});
 
-    auto observer = std::make_shared<CliObserver>(context_.err, context_.stderrIsTerminal,
-                                                  context_.prompter, context_.interrupt, results);
     // From here Ctrl-C is Stop, not the end of the program.
     const auto claim = context_.interrupt.claim();
     observer->startWaiting();
@@ -146,7 +148,7 @@ int OperationCommand::run(const std::string& device, const OperationRequest& req
             // What came before the stop is still worth having, marked as partial.
             if (printResults && results.rowCount() > 0) {
                 WriteResults(context_.out, results, types, format, context_.stdoutIsTerminal,
-                             ColumnsFor(request));
+                             ColumnsFor(request), options.spreadsheetSafe);
                 context_.err << "The results are incomplete: the session did not finish."
                              << std::endl;
             }
@@ -182,7 +184,7 @@ int OperationCommand::run(const std::string& device, const OperationRequest& req
     // after a fault or an unfinished run there is no list to give.
     if (printResults && (result.kind == RunKind::Success || results.rowCount() > 0)) {
         WriteResults(context_.out, results, types, format, context_.stdoutIsTerminal,
-                     ColumnsFor(request));
+                     ColumnsFor(request), options.spreadsheetSafe);
     }
     // A new instance's number is the answer a script reads on standard output.
     const bool numberIsAnswer = result.kind == RunKind::Success && result.instanceNumber;

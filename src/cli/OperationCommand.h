@@ -21,6 +21,7 @@ struct SessionOptions {
     bool anyDevice = false;                  // listen-only, nothing pinned: whichever informs
     std::optional<DataModelRoot> dataModel;  // this once, whatever the device setting
     std::optional<ResultFormat> format;      // by the terminal when not given
+    bool spreadsheetSafe = false;            // csv, tsv: "'" before a formula start
 };
 
 // Runs one operation for a stored device the way the wait dialog does, on the

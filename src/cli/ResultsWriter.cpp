@@ -78,13 +78,23 @@ void WriteTable(std::ostream& out, const ResultsTable& table) {
     });
 }
 
-void WriteSeparated(std::ostream& out, const ResultsTable& table, char separator, bool toTerminal) {
+// A field as it is, or spreadsheet-safe (a leading "'" before a formula start).
+void AppendField(std::string& text, std::string_view field, char separator, bool spreadsheetSafe) {
+    if (spreadsheetSafe) {
+        AppendSpreadsheetSafeField(text, field, separator);
+    } else {
+        AppendDelimitedField(text, field, separator);
+    }
+}
+
+void WriteSeparated(std::ostream& out, const ResultsTable& table, char separator, bool toTerminal,
+                    bool spreadsheetSafe) {
     ChunkedOutput chunked(out);
     std::string& text = chunked.text();
     const auto line = [&](std::string_view name, std::string_view value) {
-        AppendDelimitedField(text, name, separator);
+        AppendField(text, name, separator, spreadsheetSafe);
         text += separator;
-        AppendDelimitedField(text, value, separator);
+        AppendField(text, value, separator, spreadsheetSafe);
         text += "\r\n";
     };
     line("Name", "Value");
@@ -208,14 +218,14 @@ void WriteColumnsTable(std::ostream& out, const TextColumns& columns) {
 }
 
 void WriteColumnsSeparated(std::ostream& out, const TextColumns& columns, char separator,
-                           bool toTerminal) {
+                           bool toTerminal, bool spreadsheetSafe) {
     ChunkedOutput chunked(out);
     std::string& text = chunked.text();
     const auto line = [&](const auto& texts, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) {
             if (i > 0) text += separator;
-            AppendDelimitedField(text, toTerminal ? Printable(texts[i]) : std::string(texts[i]),
-                                 separator);
+            AppendField(text, toTerminal ? Printable(texts[i]) : std::string(texts[i]), separator,
+                        spreadsheetSafe);
         }
         text += "\r\n";
         chunked.rowDone();
@@ -253,14 +263,14 @@ void WriteColumnsJson(std::ostream& out, const TextColumns& columns, bool toTerm
 }
 
 void WriteColumns(std::ostream& out, const TextColumns& columns, ResultFormat format,
-                  bool toTerminal) {
+                  bool toTerminal, bool spreadsheetSafe) {
     switch (format) {
         case ResultFormat::Table:
             return WriteColumnsTable(out, columns);
         case ResultFormat::Csv:
-            return WriteColumnsSeparated(out, columns, ',', toTerminal);
+            return WriteColumnsSeparated(out, columns, ',', toTerminal, spreadsheetSafe);
         case ResultFormat::Tsv:
-            return WriteColumnsSeparated(out, columns, '\t', toTerminal);
+            return WriteColumnsSeparated(out, columns, '\t', toTerminal, spreadsheetSafe);
         case ResultFormat::Json:
             return WriteColumnsJson(out, columns, toTerminal);
     }
@@ -281,9 +291,10 @@ ResultFormat DefaultResultFormat(bool stdoutIsTerminal) {
 }
 
 void WriteResults(std::ostream& out, const ResultsTable& table, const ParameterTypes& types,
-                  ResultFormat format, bool toTerminal, ResultColumns columns) {
+                  ResultFormat format, bool toTerminal, ResultColumns columns,
+                  bool spreadsheetSafe) {
     if (columns != ResultColumns::Values) {
-        WriteColumns(out, TextColumns(table, columns), format, toTerminal);
+        WriteColumns(out, TextColumns(table, columns), format, toTerminal, spreadsheetSafe);
         out.flush();
         return;
     }
@@ -292,10 +303,10 @@ void WriteResults(std::ostream& out, const ResultsTable& table, const ParameterT
             WriteTable(out, table);
             break;
         case ResultFormat::Csv:
-            WriteSeparated(out, table, ',', toTerminal);
+            WriteSeparated(out, table, ',', toTerminal, spreadsheetSafe);
             break;
         case ResultFormat::Tsv:
-            WriteSeparated(out, table, '\t', toTerminal);
+            WriteSeparated(out, table, '\t', toTerminal, spreadsheetSafe);
             break;
         case ResultFormat::Json:
             WriteJson(out, table, types, toTerminal);

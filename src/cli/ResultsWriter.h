@@ -38,8 +38,11 @@ ResultFormat DefaultResultFormat(bool stdoutIsTerminal);
 // Attributes and Names write the same formats with their own columns:
 // "Name","Notification","AccessList" ({"name","notification","accessList"}),
 // and "Name" ({"name"}).
+// csv and tsv are exact unless `spreadsheetSafe`: then a field that starts
+// like a formula ("=", "+", "-", "@", tab, CR) gets a leading "'", as the
+// window's export writes it.
 void WriteResults(std::ostream& out, const ResultsTable& table, const ParameterTypes& types,
                   ResultFormat format, bool toTerminal = false,
-                  ResultColumns columns = ResultColumns::Values);
+                  ResultColumns columns = ResultColumns::Values, bool spreadsheetSafe = false);
 
 }  // namespace halyard::cli

@@ -446,12 +446,29 @@ bool IsOtherReply(const SessionState& state) {
 }
 }  // namespace
 
+namespace {
+
+// A reply whose document would take many times its size is not read: the
+// operator is told, and nothing is built.
+bool MarkupFits(std::string_view body, std::size_t times, SessionState& state) {
+    if (DomFitsBound(body, times)) return true;
+    state.setResult(ResultKind::Error,
+                    "Error: The device's reply (" +
+                        std::to_string((body.size() + (1u << 20) - 1) >> 20) +
+                        " MiB) holds too many elements to be read; it was not read.");
+    return false;
+}
+
+}  // namespace
+
 void CwmpResponseParser::parseResponse(const std::string& body, SessionState& state) {
     if (IsOtherReply(state)) return readOtherReply(body, state);
     // Choosing first spares parsing a body that could give nothing anyway.
     const std::string tagName = ChooseElementList(body, state);
     if (tagName.empty()) return;
     pugi::xml_document document;
+    // Loaded from a copy: the copy and the document share two bodies' room.
+    if (!MarkupFits(body, 1, state)) return;
     if (!LoadDocument(document, body, kReplyParseOptions)) return;
     readElements(document, body.size(), body, tagName, state);
     // A refused SetParameterValues names each parameter it refused.
@@ -464,7 +481,12 @@ void CwmpResponseParser::parseResponse(const std::string& body, SessionState& st
 
 void CwmpResponseParser::readOtherReply(const std::string& body, SessionState& state) {
     pugi::xml_document document;
+    if (!MarkupFits(body, 1, state)) return;
     if (!LoadDocument(document, body, kReplyParseOptions)) return;
+    readOtherReply(document, state);
+}
+
+void CwmpResponseParser::readOtherReply(const pugi::xml_document& document, SessionState& state) {
     std::size_t leftOut = 0;
     results_.edit([&](ResultsTable::Editor& rows) {
         if (stopRequested_ && stopRequested_()) return;
@@ -491,9 +513,15 @@ void CwmpResponseParser::parseResponse(std::string&& body, SessionState& state,
     // Transfer rows are cut from the raw body while reading, and a fault's
     // refused parameters after it; only when neither can be is the body free
     // to be parsed where it lies.
-    if (state.transferCompleted || state.uploadCompleted || state.faultReceived ||
-        IsOtherReply(state)) {
+    if (state.transferCompleted || state.uploadCompleted || state.faultReceived) {
         return parseResponse(static_cast<const std::string&>(body), state);
+    }
+    if (IsOtherReply(state)) {
+        release();
+        pugi::xml_document document;
+        if (!MarkupFits(body, 2, state)) return;
+        if (!LoadDocumentInPlace(document, body, kReplyParseOptions)) return;
+        return readOtherReply(document, state);
     }
     const std::string tagName = ChooseElementList(body, state);
     if (tagName.empty()) return;
@@ -503,6 +531,7 @@ void CwmpResponseParser::parseResponse(std::string&& body, SessionState& state,
     }
     release();
     pugi::xml_document document;
+    if (!MarkupFits(body, 2, state)) return;
     if (!LoadDocumentInPlace(document, body, kReplyParseOptions)) return;
     readElements(document, body.size(), {}, tagName, state);
 }

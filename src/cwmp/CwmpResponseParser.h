@@ -49,6 +49,7 @@ class CwmpResponseParser : public ResponseHandler {
   private:
     // The replies the element lists do not cover: attributes and methods.
     void readOtherReply(const std::string& body, SessionState& state);
+    void readOtherReply(const pugi::xml_document& document, SessionState& state);
     // Reads the elements named `tagName` from a body of `bodySize` bytes;
     // `rawBody` is where transfer rows are cut from.
     void readElements(const pugi::xml_document& document, std::size_t bodySize,

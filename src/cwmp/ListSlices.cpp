@@ -126,6 +126,10 @@ bool SkeletonIsADocument(std::string_view body, std::size_t begin, std::size_t e
     std::string skeleton;
     skeleton.reserve(begin + body.size() - end);
     skeleton.append(body.substr(0, begin)).append(body.substr(end));
+    // What lies around the list may be made to take many times its size as
+    // a document: then it is not read in slices, and the whole reply meets
+    // the bound of a whole document.
+    if (!DomFitsBound(skeleton, 1)) return false;
     pugi::xml_document document;
     return LoadDocument(document, skeleton, kReplyParseOptions);
 }

@@ -24,25 +24,40 @@ bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
            EqualsIgnoreAsciiCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
+// The endings that make a parameter's value secret, compared without regard
+// to letter case. "Pin" counts only as a word of its own ("WPS.PIN",
+// "DevicePin", "X_Pin"), not as the end of "Spin".
+constexpr std::array<std::string_view, 8> kSecretNameEndings = {
+    "Password", "Passphrase",    "PreSharedKey", "WEPKey",
+    "Secret",   "EncryptionKey", "AdminPasswd",  "Pin",
+};
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool EndsWithSecretWord(std::string_view name) {
+    for (const std::string_view ending : kSecretNameEndings) {
+        if (!EndsWithNoCase(name, ending)) continue;
+        if (ending != "Pin") return true;
+        const std::size_t at = name.size() - ending.size();
+        if (name[at] == 'P' || at == 0 || !IsAsciiLetter(name[at - 1])) return true;
+    }
+    return false;
+}
+
 bool NamesSecret(std::string_view name) {
     while (!name.empty() && (name.back() == ' ' || name.back() == '\t' || name.back() == '\r' ||
                              name.back() == '\n')) {
         name.remove_suffix(1);
     }
-    // The last letter tells which suffix can apply; most names end otherwise.
+    // The last letter tells whether any ending can apply; most names end otherwise.
     if (name.empty()) return false;
     switch (FoldAsciiByte(static_cast<unsigned char>(name.back()))) {
         case 'd':
-            return EndsWithNoCase(name, "Password");
         case 'e':
-            return EndsWithNoCase(name, "Passphrase");
         case 'y':
-            return EndsWithNoCase(name, "PreSharedKey") || EndsWithNoCase(name, "WEPKey");
         case 't':
-            return EndsWithNoCase(name, "Secret");
         case 'n':
-            // In capitals only: "Spin" or "Pin" in a name are not PINs.
-            return name.ends_with("PIN");
+            return EndsWithSecretWord(name);
         default:
             return false;
     }
@@ -140,11 +155,43 @@ class Scanner {
         while (pos < xml_.size() && (xml_[pos] == '<' || (pos = xml_.find('<', pos)) != npos)) {
             pos = step(pos);
         }
+        addUrlPasswords();
         std::sort(ranges_.begin(), ranges_.end());
         return std::move(ranges_);
     }
 
   private:
+    // A URL's password wherever a URL stands: in any value, a name, an
+    // attribute, a fault string. The address runs from its "://" to the
+    // first blank, quote or markup; its password to the last "@" in it
+    // (written as such or as a reference), so one holding "/" or "@" stays
+    // hidden too.
+    void addUrlPasswords() {
+        constexpr std::string_view kSchemeEnd = "://";
+        for (std::size_t at = xml_.find(kSchemeEnd); at != npos;
+             at = xml_.find(kSchemeEnd, at + kSchemeEnd.size())) {
+            const std::size_t begin = at + kSchemeEnd.size();
+            std::size_t end = xml_.find_first_of(" \t\r\n<>\"'", begin);
+            if (end == npos) end = xml_.size();
+            const std::string_view address = xml_.substr(begin, end - begin);
+            const std::size_t userEnd = LastAt(address);
+            if (userEnd == npos) continue;
+            const std::size_t colon = address.find(':');
+            if (colon == npos || colon + 1 >= userEnd) continue;
+            ranges_.push_back({begin + colon + 1, begin + userEnd});
+        }
+    }
+
+    // Where the last "@" of `address` begins: the byte or a reference to it.
+    static std::size_t LastAt(std::string_view address) {
+        std::size_t last = address.rfind('@');
+        for (const std::string_view reference : {"&#64;", "&#x40;", "&#X40;"}) {
+            const std::size_t found = address.rfind(reference);
+            if (found != npos && (last == npos || found > last)) last = found;
+        }
+        return last;
+    }
+
     // Handles the markup that starts at `pos`; returns where to go on.
     std::size_t step(std::size_t pos) {
         const std::string_view rest = xml_.substr(pos);
@@ -222,14 +269,15 @@ class Scanner {
         const std::size_t close = xml_.find('>', tagNameEnd);
         if (close == npos || xml_[close - 1] == '/') return npos;
         const std::size_t valueBegin = close + 1;
-        // An end tag remembered at or after this text's start would end it instead.
-        if (nextEndTag_ != npos && nextEndTag_ >= valueBegin) return npos;
+        // A text found before that this one starts in would end it instead.
+        if (textEnd_ != npos && textEnd_ >= valueBegin && textBegin_ <= valueBegin) return npos;
         const std::size_t valueEnd = xml_.find('<', valueBegin);
         if (valueEnd == npos || !xml_.substr(valueEnd).starts_with(kEnd)) return npos;
         // The struct's start tag resets, its Name decides, its Value is kept
         // or hidden, and its end tag resets again.
         if (NamesSecret(name)) ranges_.push_back({valueBegin, valueEnd});
-        nextEndTag_ = valueEnd;
+        textBegin_ = valueBegin;
+        textEnd_ = valueEnd;
         resetStruct();
         return valueEnd + kEnd.size();
     }
@@ -332,7 +380,10 @@ class Scanner {
     // markup, else 0.
     std::size_t startName(std::size_t textBegin) {
         std::size_t plainEnd = 0;
-        secretName_ = NamesSecret(nameText(textBegin, &plainEnd));
+        // A parser reads the text of the elements inside a Name as part of
+        // it, so such a Name may well end in a secret word: taken as one.
+        const std::string_view name = nameText(textBegin, &plainEnd);
+        secretName_ = nameHoldsElement_ || NamesSecret(name);
         if (secretName_ && value_) ranges_.push_back(*value_);
         value_.reset();
         return plainEnd;
@@ -349,28 +400,46 @@ class Scanner {
         return plainEnd;
     }
 
-    // An element's text runs to the next end tag. The search result is kept,
-    // so a run of start tags without end tags stays linear.
+    // An element's text, as a parser keeps it, is all the text below it: it
+    // runs to the element's own end tag, past any element inside it. Only a
+    // few elements that begin inside the last text found are looked through
+    // again; past that they are taken to where that text ends, which hides
+    // more but keeps a run of nested or unended start tags linear.
     // `plainEnd` is set to the end when no markup comes before it.
     Range textRange(std::size_t begin, std::size_t* plainEnd = nullptr) {
-        if (nextEndTag_ == std::string_view::npos || nextEndTag_ < begin) {
-            bool plain = false;
-            nextEndTag_ = findEndTag(begin, &plain);
-            if (plainEnd && plain) *plainEnd = nextEndTag_;
-        }
-        return {begin, nextEndTag_};
+        const bool inside = textEnd_ != npos && begin >= textBegin_ && begin <= textEnd_;
+        if (inside && nestedWalks_ >= kNestedWalks) return {begin, textEnd_};
+        if (inside) ++nestedWalks_;
+        bool plain = false;
+        textBegin_ = begin;
+        textEnd_ = findOwnEndTag(begin, &plain);
+        if (plainEnd && plain) *plainEnd = textEnd_;
+        return {begin, textEnd_};
     }
 
-    // A "</" inside a CDATA section, comment or processing instruction ends
-    // nothing: the secret goes on after it.
-    // Whether it is the first markup from `pos` on is told in `first`.
-    std::size_t findEndTag(std::size_t pos, bool* first) const {
+    // The end tag that closes the element whose text starts at `pos`: one
+    // more end tag than start tags from there on. A "</" inside a CDATA
+    // section, comment or processing instruction ends nothing: the secret
+    // goes on after it. Whether it is the first markup from `pos` on is told
+    // in `first`.
+    std::size_t findOwnEndTag(std::size_t pos, bool* first) const {
         *first = true;
+        std::size_t depth = 0;
         while ((pos = xml_.find('<', pos)) != std::string_view::npos) {
             const std::string_view rest = xml_.substr(pos);
             const char second = rest.size() > 1 ? rest[1] : '\0';
-            if (second == '/') return pos;
-            pos = second == '!' || second == '?' ? skipMarkup(pos, rest) : pos + 1;
+            if (second == '/') {
+                if (depth == 0) return pos;
+                --depth;
+                pos += 2;
+            } else if (second == '!' || second == '?') {
+                pos = skipMarkup(pos, rest);
+            } else {
+                const std::size_t close = xml_.find('>', pos + 1);
+                if (close == npos) break;
+                if (xml_[close - 1] != '/') ++depth;
+                pos = close + 1;
+            }
             *first = false;
         }
         *first = false;
@@ -384,7 +453,9 @@ class Scanner {
     // Where it holds no markup nor reference, `plainEnd` is set to its end.
     std::string_view nameText(std::size_t begin, std::size_t* plainEnd) {
         std::size_t pos = findTextEnd(begin);
+        nameHoldsElement_ = false;
         if (pos == xml_.size() || (xml_[pos] == '<' && !isTextMarkup(pos))) {
+            nameHoldsElement_ = startsElement(pos);
             *plainEnd = pos;
             return xml_.substr(begin, pos - begin);
         }
@@ -393,7 +464,10 @@ class Scanner {
             if (xml_[pos] == '&') {
                 pos = AppendReference(xml_, pos, decoded_);
             } else if (xml_[pos] == '<') {
-                if (!isTextMarkup(pos)) break;
+                if (!isTextMarkup(pos)) {
+                    nameHoldsElement_ = startsElement(pos);
+                    break;
+                }
                 pos = appendMarkupText(pos);
             } else {
                 const std::size_t next = findTextEnd(pos);
@@ -411,6 +485,11 @@ class Scanner {
         const std::size_t lt = std::min(xml_.find('<', from), xml_.size());
         const void* amp = std::memchr(xml_.data() + from, '&', lt - from);
         return amp ? static_cast<std::size_t>(static_cast<const char*>(amp) - xml_.data()) : lt;
+    }
+
+    // Whether the markup at `pos` is a start tag (or an empty element's).
+    bool startsElement(std::size_t pos) const {
+        return pos + 1 < xml_.size() && xml_[pos + 1] != '/';
     }
 
     bool isTextMarkup(std::size_t pos) const {
@@ -460,12 +539,18 @@ class Scanner {
     std::string_view xml_;
     bool wholeStructs_;
     std::vector<Range> ranges_;
-    std::size_t nextEndTag_ = std::string_view::npos;
+    // The text textRange() found last, and how often one inside another was
+    // looked through.
+    static constexpr int kNestedWalks = 64;
+    std::size_t textBegin_ = 0;
+    std::size_t textEnd_ = std::string_view::npos;
+    int nestedWalks_ = 0;
     // Where each markup terminator was found to occur no more.
     mutable std::map<std::string_view, std::size_t, std::less<>> missingFrom_;
     bool secretName_ = false;
     std::optional<Range> value_;
-    std::string decoded_;  // the Name last read, when it had to be decoded
+    std::string decoded_;            // the Name last read, when it had to be decoded
+    bool nameHoldsElement_ = false;  // the Name last read stopped at an element inside it
 };
 
 }  // namespace
@@ -478,8 +563,13 @@ void SecretPlaces::forEachMaskedPiece(std::string_view xml,
     std::size_t copied = 0;
     std::size_t maskedEnd = std::string_view::npos;
     for (const auto& [begin, end] : ranges_) {
-        // Already inside a masked stretch, or an empty text right at its end.
-        if (begin < copied || (begin == end && begin == maskedEnd)) continue;
+        // Inside a masked stretch (which it may make longer), or an empty
+        // text right at its end.
+        if (begin < copied) {
+            if (end > copied) copied = maskedEnd = end;
+            continue;
+        }
+        if (begin == end && begin == maskedEnd) continue;
         if (begin > copied) piece(xml.substr(copied, begin - copied));
         piece(kMask);
         copied = maskedEnd = end;
@@ -490,6 +580,8 @@ void SecretPlaces::forEachMaskedPiece(std::string_view xml,
 void ForEachMaskedPiece(std::string_view xml, const std::function<void(std::string_view)>& piece) {
     SecretPlaces(xml).forEachMaskedPiece(xml, piece);
 }
+
+bool IsSecretParameterName(std::string_view name) { return NamesSecret(name); }
 
 std::string MaskUrlPassword(std::string_view address) {
     std::string masked(address);

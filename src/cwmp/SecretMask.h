@@ -10,12 +10,19 @@ namespace halyard {
 
 // The copy of a CWMP message that goes into the logs, with its secrets hidden:
 // the text of every element whose local name is Password (any prefix), the
-// password in the user information of a URL element's address
-// ("http://user:********@host/"), and the Value of every ParameterValueStruct
-// whose Name ends in Password, Passphrase, PreSharedKey, WEPKey, Secret or
-// (in capitals) PIN, become ********. Works on the text alone, so
-// malformed bodies are masked as far as they can be read; linear time.
+// password of every URL wherever it stands ("http://user:********@host/"),
+// and the Value of every ParameterValueStruct whose Name is a secret one
+// (IsSecretParameterName, or a Name with an element inside it), become
+// ********. An element's text is all the text below it, to its own end tag,
+// as a parser keeps it. Works on the text alone, so malformed bodies are
+// masked as far as they can be read; linear time.
 std::string MaskSecrets(std::string_view xml);
+
+// Whether a parameter's value is a secret by its name: the name ends, in any
+// letter case, in Password, Passphrase, PreSharedKey, WEPKey, Secret,
+// EncryptionKey, AdminPasswd or Pin (a word of its own: "WPS.PIN",
+// "DevicePin", not "Spin"). Blanks at its end do not count.
+bool IsSecretParameterName(std::string_view name);
 
 // A URL (scheme optional) as a log or the operator may see it: a password in
 // its user-info becomes "********" ("user:********@host"). Everything between

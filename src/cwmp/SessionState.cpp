@@ -101,7 +101,7 @@ void ApplyTraceRouteSwitch(SessionState& s) {
 }
 
 bool ApplyTransferComplete(SessionState& s, const std::string& commandKey) {
-    if (commandKey != s.expectedCommandKey) return false;
+    if (!s.expectedCommandKey || commandKey != *s.expectedCommandKey) return false;
     s.downloadRequest.clear();
     s.uploadRequest.clear();
     s.transferCompleted = true;

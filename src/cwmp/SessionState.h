@@ -106,8 +106,10 @@ struct SessionState {
 
     std::string cwmpId;               // cwmp:ID of the last device message that had one
     std::string cwmpPrefix = "cwmp";  // the prefix the current message's CWMP elements use
-    std::string expectedCommandKey;   // CommandKey of the Download or Upload sent
-    std::string resultMessage;        // shown to the operator when the run ends
+    // CommandKey of the Download or Upload this run sent; none before one is
+    // sent, so a stray TransferComplete (even with an empty key) is no match.
+    std::optional<std::string> expectedCommandKey;
+    std::string resultMessage;  // shown to the operator when the run ends
     // What resultMessage tells; set together with it by setResult.
     ResultKind resultKind = ResultKind::None;
 
@@ -203,7 +205,8 @@ void ApplyTraceRouteSwitch(SessionState& state);
 bool WantsSetValues(const SessionState& state);
 
 // Transfer rule, applied to a TransferComplete carrying commandKey; false when
-// the key is not this run's (a transfer of an earlier operation).
+// it is not a transfer this run asked for (no Download or Upload sent, or
+// another key): a transfer of an earlier operation.
 bool ApplyTransferComplete(SessionState& state, const std::string& commandKey);
 // Transfer rule, applied to a DownloadResponse / UploadResponse Status text.
 void ApplyDownloadStatus(SessionState& state, const std::string& status);

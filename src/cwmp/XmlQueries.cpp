@@ -1,5 +1,7 @@
 #include "cwmp/XmlQueries.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 namespace halyard {
@@ -37,6 +39,34 @@ bool HasOneTopLevelElement(const pugi::xml_document& document) {
 }
 
 }  // namespace
+
+// An element's first text is kept in the element itself (parse_embed_pcdata):
+// only a text after an end tag or an empty element's tag is a node of its own.
+std::size_t DomNodeEstimate(std::string_view body) {
+    std::size_t nodes = 0;
+    bool endTag = false;  // the tag being read began with "</"
+    const std::size_t size = body.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        const char c = body[i];
+        if (c == '<') {
+            endTag = i + 1 < size && body[i + 1] == '/';
+            nodes += !endTag;
+        } else if (c == '>') {
+            const bool closesElement = endTag || (i > 0 && body[i - 1] == '/');
+            nodes += closesElement && i + 1 < size && body[i + 1] != '<';
+        } else {
+            nodes += c == '=';
+        }
+    }
+    return nodes;
+}
+
+bool DomFitsBound(std::string_view body, std::size_t times) {
+    const std::size_t allowed = std::max(times * body.size(), kDomAlwaysAllowedBytes);
+    // Most bodies are small enough that no count is needed.
+    if (body.size() * kDomBytesPerNode <= allowed) return true;
+    return DomNodeEstimate(body) <= allowed / kDomBytesPerNode;
+}
 
 bool LoadDocument(pugi::xml_document& document, std::string_view body, unsigned options) {
     if (!TextOnlyInsideMarkup(body)) return false;

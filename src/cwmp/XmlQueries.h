@@ -30,6 +30,18 @@ bool LoadDocument(pugi::xml_document& document, std::string_view body, unsigned 
 // overwritten, and the document refers into it for as long as both live.
 bool LoadDocumentInPlace(pugi::xml_document& document, std::string& body, unsigned options);
 
+// About how many nodes a DOM of `body` would hold, from its bytes alone, never
+// fewer: every start tag, every "=" (an attribute), every text after an end
+// tag or an empty element (an element's first text is kept in it).
+std::size_t DomNodeEstimate(std::string_view body);
+// Whether `body` may be loaded as one document: what the DOM takes beside
+// the body (about kDomBytesPerNode a node) stays within `times` the body's
+// size, or within kDomAlwaysAllowedBytes for a small body. A reply of empty
+// elements would otherwise take many times its size.
+inline constexpr std::size_t kDomBytesPerNode = 72;
+inline constexpr std::size_t kDomAlwaysAllowedBytes = 32u << 20;
+bool DomFitsBound(std::string_view body, std::size_t times);
+
 // A node is a handle of one pointer, null for no node. Reading it directly
 // spares a call into the library per test (its operator bool is not inline),
 // which counts when stepping over every element of a large reply.

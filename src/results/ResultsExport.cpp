@@ -15,10 +15,15 @@ namespace {
 
 char SeparatorOf(ExportFormat format) { return format == ExportFormat::Csv ? ',' : '\t'; }
 
-void AppendLine(std::string& out, const std::vector<std::string>& fields, char separator) {
+void AppendLine(std::string& out, const std::vector<std::string>& fields, char separator,
+                bool spreadsheetSafe) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0) out += separator;
-        AppendDelimitedField(out, fields[i], separator);
+        if (spreadsheetSafe) {
+            AppendSpreadsheetSafeField(out, fields[i], separator);
+        } else {
+            AppendDelimitedField(out, fields[i], separator);
+        }
     }
     out += "\r\n";
 }
@@ -33,11 +38,12 @@ ExportFormat ExportFormatFor(const std::filesystem::path& file, int chosenFilter
 }
 
 std::string FormatExport(const std::vector<std::string>& headers,
-                         const std::vector<std::vector<std::string>>& rows, ExportFormat format) {
+                         const std::vector<std::vector<std::string>>& rows, ExportFormat format,
+                         bool spreadsheetSafe) {
     const char separator = SeparatorOf(format);
     std::string out;
-    AppendLine(out, headers, separator);
-    for (const auto& row : rows) AppendLine(out, row, separator);
+    AppendLine(out, headers, separator, spreadsheetSafe);
+    for (const auto& row : rows) AppendLine(out, row, separator, spreadsheetSafe);
     return out;
 }
 

@@ -21,9 +21,12 @@ ExportFormat ExportFormatFor(const std::filesystem::path& file, int chosenFilter
 // One header line, then one line per row in the order given (the display
 // order), each ending in CR LF. A field holding the separator, a quote, CR or
 // LF is quoted as RFC 4180 says (quotes doubled), in both formats, so any
-// reader gets back the texts it was given. Every other byte is written as is.
+// reader gets back the texts it was given. Every other byte is written as is,
+// unless `spreadsheetSafe`: then a field that starts like a formula ("=",
+// "+", "-", "@", tab, CR) gets a leading "'" (AppendSpreadsheetSafeField).
 std::string FormatExport(const std::vector<std::string>& headers,
-                         const std::vector<std::vector<std::string>>& rows, ExportFormat format);
+                         const std::vector<std::vector<std::string>>& rows, ExportFormat format,
+                         bool spreadsheetSafe = false);
 
 // Replaces `file` with `content` as a whole: on any failure (the folder
 // missing, a full disk) it returns false with a reason naming the file, and

@@ -13,6 +13,7 @@
 #include "cwmp/InformFields.h"
 #include "cwmp/ResponseHandler.h"
 #include "cwmp/RpcReplyReader.h"
+#include "cwmp/SecretMask.h"
 #include "cwmp/Tr181Mapping.h"
 #include "results/ResultsTable.h"
 #include "session/ComposeAndSend.h"
@@ -584,6 +585,9 @@ void AcsSession::noteInform() {
     // A URL is short; anything longer is no address to offer the operator.
     constexpr std::size_t kLongestUrl = 2048;
     if (url.empty() || url.size() > kLongestUrl) return;
+    // Logged, shown and kept without its password: a URL with one cannot be
+    // taken over as the CPE address anyway.
+    url = MaskUrlPassword(url);
     log("\tConnection request URL reported: " + url);
     state_.reportedConnectionRequestUrl = std::move(url);
 }
@@ -619,8 +623,11 @@ void AcsSession::takeValueNames() {
 bool AcsSession::handleRefusedBody(const HttpRequest& request) {
     const RefusedBody& refused = *request.refusedBody;
     const std::string& from = request.remoteAddress;
-    log("Refused a request from " + (from.empty() ? std::string("an unknown address") : from) +
-        ": " + RefusalText(refused));
+    const std::string sender = from.empty() ? std::string("an unknown address") : from;
+    const auto now = RefusalSummary::Clock::now();
+    for (const std::string& line : refusalSummary_.due(now, false)) log(line);
+    if (refusalSummary_.note(sender, now))
+        log("Refused a request from " + sender + ": " + RefusalText(refused));
     // Before a POST of its own has been served, nobody is known to be the device.
     if (!devicePeers_.contains(from)) return true;
     if (refused.reason == RefusedBody::Reason::Cut) {
@@ -752,6 +759,8 @@ void AcsSession::finish() {
     // last reply (the 204 closing the session) still goes out first.
     loginThrottle_.release(channel_, true);
     channel_.close(RequestChannel::kLastReplyGrace);
+    for (const std::string& line : refusalSummary_.due(RefusalSummary::Clock::now(), true))
+        log(line);
     logSlowedLogins();
     if (const std::size_t refused = channel_.connectionsRefused(); refused > 0) {
         log("\tRefused " + GroupedNumber(refused) +
@@ -839,8 +848,10 @@ bool AcsSession::refuseLogin(const HttpRequest& request) {
         endWithError("Fault: Authorization failed.", ResultKind::Fault);
         return false;
     }
+    // A request without credentials is no guess, but a flood of them costs
+    // as much: both wait alike past the first few. A stale nonce is neither.
     const milliseconds delay =
-        wrongCredentials_ ? loginThrottle_.failed(request.remoteAddress) : milliseconds{0};
+        staleNonce_ ? milliseconds{0} : loginThrottle_.failed(request.remoteAddress);
     if (delay == milliseconds{0}) {
         if (wrongCredentials_) log("\tAuthentication failed, wrong username or password");
         log("Sending ACS Authentication request");

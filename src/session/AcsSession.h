@@ -12,6 +12,7 @@
 #include "session/BackgroundParse.h"
 #include "session/DeviceAdmission.h"
 #include "session/LoginThrottle.h"
+#include "session/RefusalSummary.h"
 #include "session/RequestChannel.h"
 #include "session/RunLimits.h"
 
@@ -116,6 +117,7 @@ class AcsSession {
     LoginThrottle loginThrottle_;
     AcsAuthentication authentication_;
     RefusalWatch refusals_;
+    RefusalSummary refusalSummary_;  // refused bodies, summed up per address in the log
     bool wrongCredentials_ = false;  // set by checkAuthorization
     bool staleNonce_ = false;        // likewise: challenge again, marked stale
     std::size_t postsServed_ = 0;

@@ -15,10 +15,10 @@ void ComposeAndSend(SessionState& state, SessionLogs& logs,
             state.valueNamesSent += NextValueNameCount(state);
         } else if (rpc == PendingRpc::Download) {
             state.expectedCommandKey =
-                cwmp::CommandKeyOf(state.downloadRequest, state.expectedCommandKey);
+                cwmp::CommandKeyOf(state.downloadRequest, state.expectedCommandKey.value_or(""));
         } else if (rpc == PendingRpc::Upload) {
             state.expectedCommandKey =
-                cwmp::CommandKeyOf(state.uploadRequest, state.expectedCommandKey);
+                cwmp::CommandKeyOf(state.uploadRequest, state.expectedCommandKey.value_or(""));
         }
     }
     // Sent before it is logged: the device starts on its reply meanwhile.

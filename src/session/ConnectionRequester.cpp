@@ -99,6 +99,8 @@ bool ConnectionRequester::run(const std::function<void()>& handOver) {
         const std::string url = settings_.publicAddressUrl.empty() ? kDefaultPublicAddressUrl
                                                                    : settings_.publicAddressUrl;
         std::string why;
+        // A third party is asked: the log names it.
+        log("Asking " + url + " for this computer's public address");
         target.host = LookUpPublicAddress(url, session_, &why);
         if (stopped()) return false;
         // Said as what it is: no connection request was sent.

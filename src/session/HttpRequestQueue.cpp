@@ -177,9 +177,12 @@ struct HttpRequestQueue::OpenConnection {
     std::string address;
     std::uint64_t id = 0;
     std::chrono::steady_clock::time_point opened;
-    bool requestSeen = false;  // a request's headers have come whole
-    bool cutShort = false;     // shut down for taking too long
-    bool refused = false;      // a 401 went out on it
+    bool requestSeen = false;   // a request's headers have come whole
+    bool cutShort = false;      // shut down for taking too long
+    bool unauthorized = false;  // a 401 went out on it
+    bool stranger = true;       // counted as a stranger's by the gate
+    bool released = false;      // its place in the gate already given back
+    bool refused = false;       // its last request was refused, none since
 };
 
 struct HttpRequestQueue::Pending {
@@ -233,7 +236,10 @@ struct QueueCallbacks {
                             const char* method, void** context) {
         std::uint64_t connectionId = 0;
         std::string address = queue->requestArriving(connection, &connectionId);
-        if (!queue->pathAccepted(url)) return QueueStatus(connection, 404);
+        if (!queue->pathAccepted(url)) {
+            queue->refusalSent(connection);
+            return QueueStatus(connection, 404);
+        }
         // Refused before any 100 Continue, so the body is never sent. The
         // budget is paid as the body's memory grows, not for what a peer
         // merely announces: announcing costs a peer nothing.
@@ -258,6 +264,8 @@ struct QueueCallbacks {
         // Told once the 413 has gone out (onCompleted): the session may end
         // the run on hearing of it, and the sender should have its answer.
         const bool tooLarge = declared && *declared > limit;
+        // Marked refused only once the 413 has gone out (onCompleted): while
+        // the rest of the body is read and dropped, the connection is busy.
         if (tooLarge) pending->refusal = 413;
         *context = pending.release();
         return tooLarge ? QueueStatus(connection, 413) : MHD_YES;
@@ -425,8 +433,9 @@ struct QueueCallbacks {
 
     static MHD_Result onAccept(void* cls, const sockaddr* address, socklen_t /*length*/) {
         try {
-            return static_cast<HttpRequestQueue*>(cls)->gate_.admit(AddressText(address)) ? MHD_YES
-                                                                                          : MHD_NO;
+            return static_cast<HttpRequestQueue*>(cls)->admitConnection(AddressText(address))
+                       ? MHD_YES
+                       : MHD_NO;
         } catch (const std::exception&) {
             return MHD_NO;
         }
@@ -446,12 +455,15 @@ struct QueueCallbacks {
         }
     }
 
-    static void onCompleted(void* cls, MHD_Connection* /*connection*/, void** context,
+    static void onCompleted(void* cls, MHD_Connection* connection, void** context,
                             MHD_RequestTerminationCode /*code*/) {
         auto* queue = static_cast<HttpRequestQueue*>(cls);
         auto* pending = static_cast<HttpRequestQueue::Pending*>(*context);
         if (!pending) return;
         release(pending);
+        if (pending->refusal != 0 || (pending->reply && pending->reply->status >= 400)) {
+            queue->refusalSent(connection);
+        }
         if (const auto refused = refusalOf(*pending)) {
             queue->notice(pending->request.remoteAddress, *refused);
         }
@@ -485,9 +497,12 @@ std::size_t HttpRequestQueue::bodyBytesPeak() const { return bodyBudget_.peak();
 std::size_t HttpRequestQueue::bodyRoomHeld() const { return bodyBudget_.roomHeld(); }
 
 void HttpRequestQueue::trustPeer(const std::string& address) {
+    gate_.keepRoomFor(address);
     std::lock_guard lock(mutex_);
     devices_.insert(address);
 }
+
+void HttpRequestQueue::keepRoomFor(const std::string& address) { gate_.keepRoomFor(address); }
 
 bool HttpRequestQueue::isDevice(const std::string& address) {
     std::lock_guard lock(mutex_);
@@ -538,16 +553,12 @@ void HttpRequestQueue::setHeaderDeadline(std::chrono::seconds deadline) {
 // A new connection must bring a whole request soon. Connections that have
 // been sending headers past the deadline are cut when the next one comes, as
 // it may need their room; however slowly they trickle bytes to stay open.
-// The socket is only shut down: libmicrohttpd sees the end and closes it.
 void HttpRequestQueue::connectionOpened(MHD_Connection* connection, void** socketContext) {
     const auto now = std::chrono::steady_clock::now();
     for (const auto& [open, state] : open_) {
         if (state->requestSeen || state->cutShort || now - state->opened < headerDeadline_)
             continue;
-        const MHD_ConnectionInfo* fd =
-            MHD_get_connection_info(open, MHD_CONNECTION_INFO_CONNECTION_FD);
-        if (fd) ::shutdown(fd->connect_fd, SHUT_RDWR);
-        state->cutShort = true;
+        evict(*state);
     }
     const MHD_ConnectionInfo* info =
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
@@ -557,7 +568,7 @@ void HttpRequestQueue::connectionOpened(MHD_Connection* connection, void** socke
     state->opened = now;
     state->id = nextConnectionId_++;
     open_.emplace(connection, state.get());
-    gate_.opened(state->address);
+    state->stranger = gate_.opened(state->address);
     MHD_set_connection_option(connection, MHD_CONNECTION_OPTION_TIMEOUT, kArrivingIdleSeconds);
     *socketContext = state.release();
 }
@@ -566,12 +577,53 @@ void HttpRequestQueue::connectionClosed(void** socketContext) {
     std::unique_ptr<OpenConnection> state(static_cast<OpenConnection*>(*socketContext));
     *socketContext = nullptr;
     if (!state) return;
-    gate_.closed(state->address);
+    if (!state->released) gate_.closed(state->address, state->stranger);
     open_.erase(state->connection);
-    if (state->refused) notice(state->address, ConnectionNotice::ClosedAfterRefusal);
+    if (state->unauthorized) notice(state->address, ConnectionNotice::ClosedAfterRefusal);
 }
 
 void HttpRequestQueue::refusedOn(MHD_Connection* connection) {
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    if (info && info->socket_context)
+        static_cast<OpenConnection*>(info->socket_context)->unauthorized = true;
+}
+
+// The gate is checked first; only when it is full is anything cut, and then
+// only what has overstayed, never a connection of the device's own.
+bool HttpRequestQueue::admitConnection(const std::string& address) {
+    if (gate_.allows(address)) return true;
+    if (evictOverstayed(std::chrono::steady_clock::now()) > 0 && gate_.allows(address)) {
+        return true;
+    }
+    gate_.refuse();
+    return false;
+}
+
+std::size_t HttpRequestQueue::evictOverstayed(std::chrono::steady_clock::time_point now) {
+    std::size_t evicted = 0;
+    for (const auto& [open, state] : open_) {
+        if (state->cutShort || !state->stranger || gate_.keepsRoomFor(state->address)) continue;
+        const bool noRequestInTime = !state->requestSeen && now - state->opened >= headerDeadline_;
+        if (!noRequestInTime && !state->refused) continue;
+        evict(*state);
+        ++evicted;
+    }
+    return evicted;
+}
+
+// The socket is only shut down: libmicrohttpd sees the end and closes it.
+// Its place in the gate is free at once, for the connection that needs it.
+void HttpRequestQueue::evict(OpenConnection& state) {
+    const MHD_ConnectionInfo* fd =
+        MHD_get_connection_info(state.connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    if (fd) ::shutdown(fd->connect_fd, SHUT_RDWR);
+    state.cutShort = true;
+    if (!state.released) gate_.closed(state.address, state.stranger);
+    state.released = true;
+}
+
+void HttpRequestQueue::refusalSent(MHD_Connection* connection) {
     const MHD_ConnectionInfo* info =
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
     if (info && info->socket_context)
@@ -588,6 +640,7 @@ std::string HttpRequestQueue::requestArriving(MHD_Connection* connection,
         auto* state = static_cast<OpenConnection*>(info->socket_context);
         state->requestSeen = true;
         *connectionId = state->id;
+        state->refused = false;
         return state->address;
     }
     // A connection whose record could not be made is still served.

@@ -43,6 +43,10 @@ class HttpRequestQueue final : public RequestChannel {
     // most its memory pool.
     static constexpr unsigned kConnectionLimit = 512;
     static constexpr unsigned kPerAddressConnectionLimit = 4;
+    // Strangers of one network (/24, /64) together; and the connections kept
+    // for the device's own addresses whatever strangers hold.
+    static constexpr unsigned kPerNetworkConnectionLimit = 64;
+    static constexpr unsigned kKeptForDevice = 16;
     // The largest body a peer may send; the device, once its requests are
     // served, may send far larger ones (a read of a few hundred thousand
     // parameters), from a budget of its own.
@@ -85,6 +89,9 @@ class HttpRequestQueue final : public RequestChannel {
     std::size_t bodyBytesPeak() const;
     // Room taken for announced bodies at this moment.
     std::size_t bodyRoomHeld() const;
+    // The device's address as stored (its CPE address): its connections are
+    // let in whatever strangers hold. A served peer (trustPeer) is kept so too.
+    void keepRoomFor(const std::string& address);
     void trustPeer(const std::string& address) override;
     std::optional<HttpRequest> receive() override;  // nullopt once shut down
     bool waitFor(std::chrono::steady_clock::time_point until) override;
@@ -113,6 +120,14 @@ class HttpRequestQueue final : public RequestChannel {
     // The daemon's thread only.
     void connectionOpened(MHD_Connection* connection, void** socketContext);
     void connectionClosed(void** socketContext);
+    // When the gate is full: lets `address` in if cutting the connections
+    // that overstayed (no whole request within the header deadline, or idle
+    // after a refusal) makes room for it.
+    bool admitConnection(const std::string& address);
+    std::size_t evictOverstayed(std::chrono::steady_clock::time_point now);
+    void evict(OpenConnection& state);
+    // A refusal went out on `connection`: idle after it, it has overstayed.
+    void refusalSent(MHD_Connection* connection);
     // A request's headers have come whole: the sender's address and the
     // connection's number, as the connection's record holds them (0 without one).
     std::string requestArriving(MHD_Connection* connection, std::uint64_t* connectionId);
@@ -123,7 +138,8 @@ class HttpRequestQueue final : public RequestChannel {
     bool loopbackOnly_ = false;
     BodyBudget bodyBudget_{kBodyBudgetBytes, kRoomPerBudget};
     BodyBudget deviceBodyBudget_{kDeviceBodyBudgetBytes, 1};
-    ConnectionGate gate_{kConnectionLimit, kPerAddressConnectionLimit};
+    ConnectionGate gate_{kConnectionLimit, kPerAddressConnectionLimit, kPerNetworkConnectionLimit,
+                         kKeptForDevice};
     std::chrono::seconds headerDeadline_{20};
     std::unordered_map<MHD_Connection*, OpenConnection*> open_;  // the daemon's thread only
     std::uint64_t nextConnectionId_ = 1;                         // the daemon's thread only

@@ -12,15 +12,20 @@ namespace halyard {
 OperationEnvironment MakeOperationEnvironment(SessionLogs& logs, ResultsTable& results,
                                               ParameterTypes& types, DeviceProfileStore& profiles,
                                               const SettingsRegistry& registry,
-                                              StoreWriteScheduler scheduleWrite) {
-    // Only hints for later are lost when a write fails; the run's results stand.
-    auto keeper = [&profiles, schedule = scheduleWrite](
-                      void (DeviceProfileStore::*save)(const std::string&, const std::string&)) {
-        return [&profiles, schedule, save](const std::string& deviceName, const std::string& text) {
-            auto write = [&profiles, save, deviceName, text] {
+                                              StoreWriteScheduler scheduleWrite,
+                                              std::function<void(const std::string&)> tellUnsaved) {
+    // Only hints for later are lost when a write fails; the run's results
+    // stand, and the operator is told what was not kept.
+    auto keeper = [&profiles, schedule = scheduleWrite, tell = std::move(tellUnsaved)](
+                      void (DeviceProfileStore::*save)(const std::string&, const std::string&),
+                      std::string what) {
+        return [&profiles, schedule, tell, save, what](const std::string& deviceName,
+                                                       const std::string& text) {
+            auto write = [&profiles, tell, save, what, deviceName, text] {
                 try {
                     (profiles.*save)(deviceName, text);
-                } catch (const std::exception&) {
+                } catch (const std::exception& error) {
+                    if (tell) tell("Warning: " + what + " could not be saved: " + error.what());
                 }
             };
             if (schedule) {
@@ -43,18 +48,20 @@ OperationEnvironment MakeOperationEnvironment(SessionLogs& logs, ResultsTable& r
             write();
         }
     };
-    return OperationEnvironment{logs,
-                                results,
-                                types,
-                                [&profiles](const std::string& deviceName) {
-                                    return profiles.readDeviceProfile(deviceName);
-                                },
-                                [&registry] { return PublicAddressUrlOrDefault(registry); },
-                                keeper(&DeviceProfileStore::saveReportedConnectionRequestUrl),
-                                {},
-                                keeper(&DeviceProfileStore::saveDataModelRoot),
-                                keeper(&DeviceProfileStore::saveDeviceIdentity),
-                                std::move(heard)};
+    return OperationEnvironment{
+        logs,
+        results,
+        types,
+        [&profiles](const std::string& deviceName) {
+            return profiles.readDeviceProfile(deviceName);
+        },
+        [&registry] { return PublicAddressUrlOrDefault(registry); },
+        keeper(&DeviceProfileStore::saveReportedConnectionRequestUrl,
+               "The connection request URL the device reported"),
+        {},
+        keeper(&DeviceProfileStore::saveDataModelRoot, "The data model root the device showed"),
+        keeper(&DeviceProfileStore::saveDeviceIdentity, "The identity of the device served"),
+        std::move(heard)};
 }
 
 }  // namespace halyard

@@ -54,9 +54,9 @@ using StoreWriteScheduler = std::function<void(std::function<void()> write)>;
 // connection request URL and data model root kept for the device. Each write is handed to
 // `scheduleWrite` (made at once without one); a failed write loses only that
 // hint, never the run's results.
-OperationEnvironment MakeOperationEnvironment(SessionLogs& logs, ResultsTable& results,
-                                              ParameterTypes& types, DeviceProfileStore& profiles,
-                                              const SettingsRegistry& registry,
-                                              StoreWriteScheduler scheduleWrite = {});
+OperationEnvironment MakeOperationEnvironment(
+    SessionLogs& logs, ResultsTable& results, ParameterTypes& types, DeviceProfileStore& profiles,
+    const SettingsRegistry& registry, StoreWriteScheduler scheduleWrite = {},
+    std::function<void(const std::string&)> tellUnsaved = {});
 
 }  // namespace halyard

@@ -20,6 +20,7 @@
 #include "session/ReportedAddress.h"
 #include "session/SessionLogs.h"
 #include "session/StatusText.h"
+#include "store/DeviceSettingsCheck.h"
 #include "store/SessionTimeLimit.h"
 
 namespace halyard {
@@ -54,13 +55,28 @@ bool CheckSendable(const OperationRequest& request, std::string* error) {
     return error->empty();
 }
 
-// Credentials written into the address would make another URL than the one
-// the connection request means; they have settings of their own.
-bool CheckCpeAddress(const DeviceProfile& profile, bool listenOnly, std::string* error) {
-    if (listenOnly || profile.CPEAddress.find('@') == std::string::npos) return true;
+// Stored settings that cannot work (written by an older version, or by hand)
+// are said as what they are before anything is sent, rather than ending as
+// no reply. A run that only listens uses none of the CPE's.
+bool CheckDeviceSettings(const DeviceProfile& profile, bool listenOnly, std::string* error) {
+    DeviceProfile used = profile;
+    if (listenOnly) {
+        used.CPEPath = used.CPEAddress = used.CPEProxy = used.CPEUsername = used.CPEPassword = "";
+    }
+    const auto problem = FindDeviceSettingProblem(used);
+    if (!problem) return true;
+    *error = problem->message;
+    return false;
+}
+
+// An empty address asks an outside service for this computer's public
+// address: never where nothing may leave this computer.
+bool CheckPublicAddressAllowed(const DeviceProfile& profile, const OperationRunOptions& options,
+                               std::string* error) {
+    if (options.listenOnly || !options.loopbackOnly || !profile.CPEAddress.empty()) return true;
     *error =
-        "Invalid CPE address (the user name and password go in the CPE settings, not in the "
-        "address).";
+        "The CPE address is empty, and this run is loopback-only: this computer's public address "
+        "is not looked up. Set the CPE address.";
     return false;
 }
 
@@ -165,8 +181,9 @@ void OperationRun::start(const OperationRequest& request, const std::string& dev
         startError_ = kSessionTimeLimitRule;
     } else if (std::string error = logs.refusal;
                !error.empty() || !CheckSendable(request, &error) ||
-               !CheckCpeAddress(profile, options_.listenOnly, &error) ||
-               !bindListener(profile, &error)) {
+               !CheckDeviceSettings(profile, options_.listenOnly, &error) ||
+               !bindListener(profile, &error) ||
+               !CheckPublicAddressAllowed(profile, options_, &error)) {
         startError_ = error;
     } else if (env_.acsPortBound) {
         env_.acsPortBound(boundPort_);
@@ -250,7 +267,20 @@ void OperationRun::work(OperationRequest request, DeviceProfile profile,
     } else {
         settle(listen(request, profile));
     }
+    tellUnwrittenLines(observer);
     finish(observer);
+}
+
+// Lines lost to a full disk are said, at the end and once, in the log if it
+// can still take a line and to the operator; the run's outcome stands.
+void OperationRun::tellUnwrittenLines(const std::shared_ptr<SessionObserver>& observer) {
+    const SessionLogs::WriteFailures failures = env_.logs.writeFailures();
+    if (failures.lines == 0) return;
+    const std::string warning = "Warning: " + std::to_string(failures.lines) +
+                                (failures.lines == 1 ? " log line" : " log lines") +
+                                " could not be written: " + failures.reason;
+    env_.logs.writeOperationLog(warning);
+    if (observer) observer->showMessage(warning);
 }
 
 // The run's own end. A Stop that came first wins: the run counts as stopped
@@ -302,6 +332,10 @@ bool OperationRun::bindListener(const DeviceProfile& profile, std::string* error
     }
     auto queue = std::make_unique<HttpRequestQueue>();
     queue->setLoopbackOnly(options_.loopbackOnly);
+    // The device's stored address gets in whatever strangers hold.
+    if (!profile.CPEAddress.empty()) {
+        queue->keepRoomFor(SplitCpeAddress(profile.CPEAddress, "").host);
+    }
     if (!queue->bind(port, profile.ACSPath, error)) return false;
     boundPort_ = queue->port();
     // The stored text as it is, unless the system chose the port.

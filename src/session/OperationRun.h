@@ -92,6 +92,7 @@ class OperationRun : public OperationRunner {
     std::string acsAddress(const DeviceProfile& profile) const;
     void settle(RunResult result);
     void finish(const std::shared_ptr<SessionObserver>& observer);
+    void tellUnwrittenLines(const std::shared_ptr<SessionObserver>& observer);
     void watchTimeLimit(unsigned seconds);
 
     OperationEnvironment env_;

@@ -61,7 +61,9 @@ template <typename Write>
 bool WriteWholeLineOrNothing(int fd, Write&& write) {
     const off_t end = ::lseek(fd, 0, SEEK_END);
     const bool written = write();
+    const int error = errno;
     if (!written && end >= 0) (void)!::ftruncate(fd, end);
+    errno = error;  // why the line was not written, for the caller to tell
     return written;
 }
 
@@ -210,6 +212,11 @@ SessionLogs::RunStart SessionLogs::beginRun() {
     RunStart start;
     std::lock_guard run(runMutex_);
     if (lockFd_ < 0) {
+        {
+            std::lock_guard failures(failureMutex_);
+            failedLines_ = 0;
+            firstFailure_.clear();
+        }
         std::error_code folderError;
         CreatePrivateFolders(folder_, folderError);
         const auto lockPath = runLockPath();
@@ -274,6 +281,8 @@ SessionLogs::RunStart SessionLogs::beginRun() {
 // not change, the old file itself, emptied.
 std::string SessionLogs::startLocked(LogFile& log, std::vector<std::filesystem::path>& aside) {
     log.written = 0;
+    log.full = false;
+    log.linesLeftOut = 0;
     // A file (or link, which stays a link) is moved aside and deleted later;
     // anything else is left to the deletion here, which a folder refuses.
     std::filesystem::path old = log.path;
@@ -367,6 +376,12 @@ bool SessionLogs::writeLine(LogFile& log, std::string_view prefix, Produce&& pro
     const bool dropBreaks = &log == &operation_;
     std::lock_guard lock(log.mutex);
     if (log.fd < 0 && (inRun_ || !openLocked(log))) return false;
+    // Past the limit nothing more is written: the lines are counted, and one
+    // line at the run's end says how many were left out.
+    if (log.full) {
+        ++log.linesLeftOut;
+        return true;
+    }
     const std::uint64_t used = log.written + prefix.size() + 2;
     const std::uint64_t room =
         std::max<std::uint64_t>(limitBytes_ > used ? limitBytes_ - used : 0, kHeadPastLimit);
@@ -382,10 +397,38 @@ bool SessionLogs::writeLine(LogFile& log, std::string_view prefix, Produce&& pro
         out.append("\r\n");
         const bool ok = out.flush();
         lineBytes = out.written();
+        if (ok && out.leftOut() > 0) log.full = true;
         return ok;
     });
-    if (written) log.written += lineBytes;
+    if (written) {
+        log.written += lineBytes;
+    } else {
+        noteFailedLine(errno);
+    }
     return written;
+}
+
+void SessionLogs::noteFailedLine(int error) {
+    std::lock_guard lock(failureMutex_);
+    if (failedLines_++ == 0) firstFailure_ = ErrorText(error);
+}
+
+SessionLogs::WriteFailures SessionLogs::writeFailures() const {
+    std::lock_guard lock(failureMutex_);
+    return {failedLines_, firstFailure_};
+}
+
+// The one line a full log still gets, at the run's end.
+void SessionLogs::closeFullLocked(LogFile& log) {
+    if (log.fd < 0 || log.linesLeftOut == 0) return;
+    const std::uint64_t left = log.linesLeftOut;
+    log.linesLeftOut = 0;
+    const std::string line = MainPrefix(std::time(nullptr)) + "[... " + std::to_string(left) +
+                             (left == 1 ? " line" : " lines") +
+                             " left out: the log reached its limit]\r\n";
+    if (!WriteWholeLineOrNothing(log.fd, [&] { return WriteAll(log.fd, line); })) {
+        noteFailedLine(errno);
+    }
 }
 
 // Outside a run (tools, tests) a log is opened on its first line and kept.
@@ -400,6 +443,7 @@ bool SessionLogs::openLocked(LogFile& log) {
 }
 
 void SessionLogs::closeLocked(LogFile& log) {
+    closeFullLocked(log);
     if (log.fd >= 0) ::close(log.fd);
     log.fd = -1;
 }

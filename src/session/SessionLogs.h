@@ -23,12 +23,14 @@ class SecretPlaces;
 //
 // A run writes each log through one descriptor, opened without following
 // links, so a link planted at the log's name during the run gets nothing.
-// Each log holds at most `limitBytes` of lines: past it, every line keeps a
-// short head and says how many bytes it left out.
+// Each log holds at most `limitBytes` of lines: the line that reaches it keeps
+// what fits (a short head at least) and says how many bytes it left out;
+// later lines are not written at all, only counted, and one line says how
+// many when the log is closed (at the run's end).
 class SessionLogs {
   public:
     static constexpr std::uint64_t kDefaultLimitBytes = 256ull * 1024 * 1024;
-    // What a line keeps of its text once the log has reached its limit.
+    // What the line that reaches the limit keeps of its text at least.
     static constexpr std::size_t kHeadPastLimit = 256;
 
     explicit SessionLogs(std::filesystem::path folder,
@@ -79,18 +81,31 @@ class SessionLogs {
     void deleteConnectionLog();
     void deleteOperationLog();
 
+    // Lines of this run that could not be written (a full disk), and why the
+    // first of them could not ("No space left on device"). Lines left out
+    // past the limit are not failures.
+    struct WriteFailures {
+        std::uint64_t lines = 0;
+        std::string reason;
+    };
+    WriteFailures writeFailures() const;
+
   private:
     struct LogFile {
         std::filesystem::path path;
         std::mutex mutex;
         int fd = -1;
         std::uint64_t written = 0;  // bytes in the file, for the limit
+        bool full = false;          // the limit was reached
+        std::uint64_t linesLeftOut = 0;
     };
 
     template <typename Produce>
     bool writeLine(LogFile& log, std::string_view prefix, Produce&& produce);
     bool openLocked(LogFile& log);
     void closeLocked(LogFile& log);
+    void closeFullLocked(LogFile& log);
+    void noteFailedLine(int error);
     // `aside` gets the last run's log, moved out of the way to be deleted.
     std::string startLocked(LogFile& log, std::vector<std::filesystem::path>& aside);
     void deleteLater(std::vector<std::filesystem::path> files);  // runMutex_ held
@@ -106,6 +121,9 @@ class SessionLogs {
     // Between beginRun and endRun: a log that could not be opened stays
     // closed instead of being opened anew for every line.
     std::atomic<bool> inRun_{false};
+    mutable std::mutex failureMutex_;  // guards the two below
+    std::uint64_t failedLines_ = 0;    // since the run began
+    std::string firstFailure_;
     // Deletes the last run's logs: freeing a log of many megabytes takes
     // milliseconds a starting run need not wait for.
     std::thread deleting_;

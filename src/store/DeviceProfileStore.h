@@ -18,7 +18,9 @@ class DeviceProfileStore {
   public:
     explicit DeviceProfileStore(SettingsRegistry& registry) : registry_(registry) {}
 
+    // The registry the devices are kept in, for settings beside them.
     SettingsRegistry& registry() const { return registry_; }
+
     // Sorted ignoring case; empty when nothing is stored.
     std::vector<std::string> listDeviceNames() const;
     // The stored spelling of a device name given in any letter case.

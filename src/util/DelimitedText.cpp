@@ -35,4 +35,29 @@ void AppendDelimitedField(std::string& out, std::string_view field, char separat
     out += '"';
 }
 
+bool StartsLikeFormula(std::string_view field) {
+    if (field.empty()) return false;
+    switch (field.front()) {
+        case '=':
+        case '+':
+        case '-':
+        case '@':
+        case '\t':
+        case '\r':
+            return true;
+        default:
+            return false;
+    }
+}
+
+void AppendSpreadsheetSafeField(std::string& out, std::string_view field, char separator) {
+    if (!StartsLikeFormula(field)) {
+        AppendDelimitedField(out, field, separator);
+        return;
+    }
+    std::string text = "'";
+    text += field;
+    AppendDelimitedField(out, text, separator);
+}
+
 }  // namespace halyard

@@ -10,6 +10,7 @@
 #include "cwmp/NameFilter.h"
 #include "cwmp/ParameterTypes.h"
 #include "cwmp/SessionState.h"
+#include "cwmp/XmlQueries.h"
 #include "results/ResultsTable.h"
 
 namespace halyard {
@@ -422,6 +423,79 @@ std::vector<ResultRow> RowsOfValuesReply(const std::string& structs, ParameterTy
     ValuesReply(state);
     CwmpResponseParser(table, types).parseResponse(Values(structs), state);
     return table.rows();
+}
+
+// A reply made of empty elements (or text between them) would take many
+// times its size as one document: whatever reply it is, it is refused before
+// anything is built, with a message, and gives no rows. Read whether the
+// body is handed over to be parsed where it lies or kept.
+TEST(CwmpResponseParser, RepliesOfEmptyElementsAreRefusedBeforeADocumentIsBuilt) {
+    const struct {
+        const char* what;
+        std::function<void(SessionState&)> session;
+        std::string open, close;
+    } kinds[] = {
+        {"attributes", [](SessionState& s) { s.reply = ReplyKind::Attributes; },
+         "<cwmp:GetParameterAttributesResponse><ParameterList>",
+         "</ParameterList></cwmp:GetParameterAttributesResponse>"},
+        {"rpc methods", [](SessionState& s) { s.reply = ReplyKind::RpcMethods; },
+         "<cwmp:GetRPCMethodsResponse><MethodList>", "</MethodList></cwmp:GetRPCMethodsResponse>"},
+        {"fault", [](SessionState& s) { s.faultReceived = true; },
+         "<soap-env:Fault><faultcode>Client</faultcode><faultstring>CWMP fault</faultstring>"
+         "<detail><cwmp:Fault><FaultCode>9003</FaultCode><FaultString>x</FaultString>",
+         "</cwmp:Fault></detail></soap-env:Fault>"},
+        {"names", NamesReply, "<cwmp:GetParameterNamesResponse><ParameterList>" + Info("A.B", "0"),
+         "</ParameterList></cwmp:GetParameterNamesResponse>"},
+        {"values", ValuesReply,
+         "<cwmp:GetParameterValuesResponse><ParameterList>" + Val("A.B", "v"),
+         "</ParameterList></cwmp:GetParameterValuesResponse>"},
+    };
+    constexpr std::size_t kBytes = 40u << 20;  // past what any body may take as a document
+    for (const std::string unit : {"<a/>", "x<a/>", "<a b=\"\" c=\"\"/>"}) {
+        std::string fill;
+        fill.reserve(kBytes);
+        while (fill.size() < kBytes) fill += unit;
+        for (const auto& kind : kinds) {
+            for (const bool inPlace : {true, false}) {
+                SCOPED_TRACE(std::string(kind.what) + " of " + unit +
+                             (inPlace ? ", in place" : ", kept"));
+                std::string body = Envelope(kind.open + fill + kind.close);
+                ResultsTable results;
+                ParameterTypes types;
+                CwmpResponseParser parser(results, types);
+                SessionState state;
+                kind.session(state);
+                if (inPlace) {
+                    parser.parseResponse(std::move(body), state);
+                } else {
+                    parser.parseResponse(static_cast<const std::string&>(body), state);
+                }
+                EXPECT_EQ(results.rowCount(), 0u);
+                EXPECT_EQ(state.resultMessage,
+                          "Error: The device's reply (41 MiB) holds too many elements to be read; "
+                          "it was not read.");
+            }
+        }
+    }
+}
+
+// The bound leaves replies as devices write them alone, however large.
+TEST(CwmpResponseParser, RepliesAsDevicesWriteThemFitTheBound) {
+    std::string attributes;
+    while (attributes.size() < (48u << 20)) {
+        attributes +=
+            "<ParameterAttributeStruct><Name>InternetGatewayDevice.LANDevice.1.Hosts.Host.1."
+            "HostName</Name><Notification>0</Notification><AccessList "
+            "soap-enc:arrayType=\"xsd:string[0]\"></AccessList></ParameterAttributeStruct>";
+    }
+    EXPECT_TRUE(DomFitsBound(attributes, 2));
+    std::string names;
+    while (names.size() < (48u << 20)) {
+        names += Info("InternetGatewayDevice.LANDevice.1.WLANConfiguration.1.SSID", "1");
+    }
+    EXPECT_TRUE(DomFitsBound(names, 2));
+    EXPECT_TRUE(DomFitsBound(std::string(256u << 10, '<'), 1)) << "a small body always fits";
+    EXPECT_FALSE(DomFitsBound(std::string(48u << 20, '='), 2));
 }
 
 TEST(CwmpResponseParser, ManyElementsLandInOrder) {

@@ -147,6 +147,62 @@ TEST(SecretMask, HidesPasswordsAndSecretParameterValues) {
     }
 }
 
+// What a parser keeps as a secret value is hidden whole: all the text below
+// the Value, to its own end tag; URL passwords wherever they stand; the
+// secret names in any letter case.
+TEST(SecretMask, HidesAllTheParserKeepsAndEveryUrlPassword) {
+    const std::string pw = "X.Password";
+    const struct {
+        const char* what;
+        std::string input;
+        std::string expected;
+    } cases[] = {
+        {"text after an empty element", Pvs(pw, "x<b/>S16"), MaskedPvs(pw)},
+        {"text after an element", Pvs(pw, "x<b>y</b>S16"), MaskedPvs(pw)},
+        {"text after an element left empty", Pvs(pw, "x<b></b>S16"), MaskedPvs(pw)},
+        {"nested elements", Pvs(pw, "<a><b>S1</b>S2</a>S3"), MaskedPvs(pw)},
+        {"Password holding an element", "<Password>a<b></b>S4</Password>",
+         "<Password>********</Password>"},
+        {"value in a body never closed",
+         "<ParameterValueStruct><Name>" + pw + "</Name><Value>x<b>S5",
+         "<ParameterValueStruct><Name>" + pw + "</Name><Value>********"},
+        {"URL password in an ordinary value",
+         Pvs("InternetGatewayDevice.ManagementServer.URL", "http://acsuser:S10@192.0.2.1/acs"),
+         Pvs("InternetGatewayDevice.ManagementServer.URL",
+             "http://acsuser:********@192.0.2.1/acs")},
+        {"URL passwords in a text", "<Comment>see ftp://u:S6@h/ and https://v:S7@k</Comment>",
+         "<Comment>see ftp://u:********@h/ and https://v:********@k</Comment>"},
+        {"URL password in an attribute", "<a href=\"http://u:S8@h/\"/>",
+         "<a href=\"http://u:********@h/\"/>"},
+        {"URL password ended by a reference", "<Value>http://u:S9&#64;h/</Value>",
+         "<Value>http://u:********&#64;h/</Value>"},
+        {"URL without a password", "<Value>http://u@h:80/x and http://h:80/</Value>",
+         "<Value>http://u@h:80/x and http://h:80/</Value>"},
+        {"URL password inside a secret value", Pvs(pw, "http://u:S11@h/"), MaskedPvs(pw)},
+        {"EncryptionKey", Pvs("X.WPAEncryptionKey", "k"), MaskedPvs("X.WPAEncryptionKey")},
+        {"AdminPasswd", Pvs("X.AdminPasswd", "k"), MaskedPvs("X.AdminPasswd")},
+        {"Pin", Pvs("X.WPS.Pin", "1"), MaskedPvs("X.WPS.Pin")},
+        {"pin in small letters after a dot", Pvs("X.WPS.pin", "1"), MaskedPvs("X.WPS.pin")},
+        {"Pin ending a word", Pvs("X.DevicePin", "1"), MaskedPvs("X.DevicePin")},
+        {"endings in other letter case", Pvs("X.adminpasswd", "k") + Pvs("X.WEPKEY", "k"),
+         MaskedPvs("X.adminpasswd") + MaskedPvs("X.WEPKEY")},
+        {"spin is no pin", Pvs("X.Spin", "1") + Pvs("X.Spinning", "2"),
+         Pvs("X.Spin", "1") + Pvs("X.Spinning", "2")},
+        {"a Name holding an element", Pvs("X.Pass<b/>word", "S12"), MaskedPvs("X.Pass<b/>word")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MaskSecrets(c.input), c.expected) << c.what;
+        EXPECT_EQ(MaskedTagByTag(c.input), c.expected) << c.what;
+    }
+    for (const char* name : {"A.Password", "A.WEPKey", "A.X_EncryptionKey", "A.AdminPasswd",
+                             "A.PIN", "A.Pin ", "A.Secret", "A.KeyPassphrase", "A.PreSharedKey"}) {
+        EXPECT_TRUE(IsSecretParameterName(name)) << name;
+    }
+    for (const char* name : {"A.Spin", "A.PasswordHint", "A.Key", "A.Pinned", ""}) {
+        EXPECT_FALSE(IsSecretParameterName(name)) << name;
+    }
+}
+
 std::string Pis(const std::string& name, const std::string& writable) {
     return "<ParameterInfoStruct><Name>" + name + "</Name><Writable>" + writable +
            "</Writable></ParameterInfoStruct>";
@@ -165,7 +221,7 @@ TEST(SecretMask, StructsAsRepliesWriteThemHideWhatTheirTagsWould) {
     };
     const Case cases[] = {
         {"a list", Pvs("X.SSID", "net") + Pvs(psk, "k1") + Pvs("X.Pin", "p"),
-         Pvs("X.SSID", "net") + MaskedPvs(psk) + Pvs("X.Pin", "p")},
+         Pvs("X.SSID", "net") + MaskedPvs(psk) + MaskedPvs("X.Pin")},
         {"a value without type",
          "<ParameterValueStruct><Name>" + psk + "</Name><Value>k</Value></ParameterValueStruct>",
          "<ParameterValueStruct><Name>" + psk +
@@ -185,9 +241,7 @@ TEST(SecretMask, StructsAsRepliesWriteThemHideWhatTheirTagsWould) {
         {"a self-closing value",
          valueStructStart + "<Value/></ParameterValueStruct><Value>v</Value>",
          valueStructStart + "<Value/></ParameterValueStruct><Value>v</Value>"},
-        {"a tag inside the value", Pvs(psk, "a<b>c</b>d"),
-         valueStructStart + "<Value xsi:type=\"xsd:string\">********</b>d</Value>" +
-             "</ParameterValueStruct>"},
+        {"a tag inside the value", Pvs(psk, "a<b>c</b>d"), MaskedPvs(psk)},
         {"a Password inside the writable flag", Pis("X.SSID", "<Password>pw</Password>"),
          Pis("X.SSID", "<Password>********</Password>")},
         {"blanks between the tags",
@@ -198,10 +252,10 @@ TEST(SecretMask, StructsAsRepliesWriteThemHideWhatTheirTagsWould) {
         {"a Value tag that is longer",
          valueStructStart + "<ValueX>k</ValueX>" + "</ParameterValueStruct>",
          valueStructStart + "<ValueX>k</ValueX></ParameterValueStruct>"},
-        // An unended comment leaves the end tag found for a value at the end
-        // of the text, and a later value's text runs there too.
+        // An unended comment runs a value's text to the end of the body; a
+        // later value inside it is looked through again, to its own end tag.
         {"a value after a comment never ended", "<Value><!-->" + Pvs(psk, "k"),
-         "<Value><!-->" + valueStructStart + "<Value xsi:type=\"xsd:string\">********"},
+         "<Value><!-->" + MaskedPvs(psk)},
         {"a value ended by another end tag",
          valueStructStart + "<Value>k</Name>" + "</ParameterValueStruct>",
          valueStructStart + "<Value>********</Name></ParameterValueStruct>"},

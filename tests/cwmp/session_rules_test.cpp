@@ -100,6 +100,31 @@ TEST(TransferRule, OnlyMatchingCommandKeyCompletes) {
     EXPECT_FALSE(ShouldAwaitNextSession(s));
 }
 
+// Only a transfer this run sent can be completed: with no Download or Upload
+// sent, no key matches, not even an empty one.
+TEST(TransferRule, OnlyATransferThisRunSentCompletes) {
+    const struct {
+        const char* what;
+        std::optional<std::string> sentKey;
+        std::string reportedKey;
+        bool completes;
+    } cases[] = {
+        {"nothing sent, empty key", std::nullopt, "", false},
+        {"nothing sent, some key", std::nullopt, "K1", false},
+        {"sent with an empty key, empty key", std::string(), "", true},
+        {"sent with an empty key, other key", std::string(), "K1", false},
+        {"sent K1, empty key", std::string("K1"), "", false},
+        {"sent K1, K1", std::string("K1"), "K1", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SessionState s;
+        s.expectedCommandKey = c.sentKey;
+        EXPECT_EQ(ApplyTransferComplete(s, c.reportedKey), c.completes);
+        EXPECT_EQ(s.transferCompleted, c.completes);
+    }
+}
+
 TEST(PingRule, SwitchTurnsRequestIntoResultsRead) {
     SessionState s;
     s.pingRequest = "<cwmp:SetParameterValues/>";

@@ -375,6 +375,54 @@ TEST_F(CliDevices, RefusedSettingsChangeNothing) {
     EXPECT_EQ(StoredProfile("Café ☕").CPEPath, "/ü");
 }
 
+// Settings that could never work are refused with the setting named, the
+// device's stored settings untouched: control characters anywhere, an
+// address with a port or a space, a proxy without a host or with no port, an
+// ACS path with a query (the device would get 404 for ever).
+TEST_F(CliDevices, SettingsThatCannotWorkAreRefusedByName) {
+    ASSERT_EQ(run({"device", "set", "R", "--cpe-port", "7547", "--cpe-address", "192.0.2.1",
+                   "--cpe-proxy", "proxy.lan:3128", "--acs-path", "/acs"})
+                  .code,
+              0);
+    const DeviceProfile before = StoredProfile("R");
+    const std::string control = " (it contains control characters).\n";
+    const struct {
+        const char* option;
+        std::string value;
+        std::string error;
+    } cases[] = {
+        {"--acs-path", "/acs\x01", "Error: Invalid ACS path" + control},
+        {"--acs-username", "a\nb", "Error: Invalid ACS user name" + control},
+        {"--acs-password", "p\x1b[2J", "Error: Invalid ACS password" + control},
+        {"--cpe-path", "/cr\r\nX: 1", "Error: Invalid CPE path" + control},
+        {"--cpe-address", "192.0.2.1\t", "Error: Invalid CPE address" + control},
+        {"--cpe-proxy", "p\x7f:80", "Error: Invalid CPE proxy" + control},
+        {"--cpe-username", "u\x02", "Error: Invalid CPE user name" + control},
+        {"--cpe-password", "\x03", "Error: Invalid CPE password" + control},
+        {"--cpe-address", "127.0.0.1:80",
+         "Error: Invalid CPE address \"127.0.0.1:80\" (a host name or IP address; the port goes "
+         "in the CPE port).\n"},
+        {"--cpe-address", "a b",
+         "Error: Invalid CPE address \"a b\" (a host name or IP address, optionally followed by "
+         "/PATH).\n"},
+        {"--cpe-proxy", "host:99999",
+         "Error: Invalid CPE proxy (HOST:PORT, the port 1 to 65535).\n"},
+        {"--cpe-proxy", ":80", "Error: Invalid CPE proxy (HOST:PORT, the port 1 to 65535).\n"},
+        {"--acs-path", "/acs?x=1",
+         "Error: Invalid ACS path (no spaces, \"?\" or \"#\": it is matched as a path).\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        auto result = run({"device", "set", "R", c.option, c.value});
+        EXPECT_EQ(result.code, cli::kExitUsage);
+        EXPECT_EQ(result.err, c.error);
+        EXPECT_EQ(StoredProfile("R"), before);
+    }
+    // An empty address still means this computer's public address.
+    ASSERT_EQ(run({"device", "set", "R", "--cpe-address", ""}).code, 0);
+    EXPECT_EQ(StoredProfile("R").CPEAddress, "");
+}
+
 TEST_F(CliDevices, UnknownDeviceIsAUsageError) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{"device", "show", "nope"},
                                                  {"device", "remove", "nope"},

@@ -52,6 +52,43 @@ std::string Write(const std::vector<ResultRow>& rows, ResultFormat format,
     return out.str();
 }
 
+// csv and tsv stay exact unless asked to be spreadsheet-safe; then a value
+// (or name) a device chose that starts like a formula gets a leading "'".
+TEST(CliResultsWriter, SpreadsheetSafeOnlyWhenAsked) {
+    const std::vector<ResultRow> rows = {
+        {"A.Formula", "=cmd|' /C calc'!A0", false},
+        {"A.Plus", "+1", false},
+        {"A.Minus", "-2", false},
+        {"A.At", "@SUM(1)", false},
+        {"=A.Name", "plain", false},
+    };
+    ResultsTable table;
+    Fill(table, rows);
+    const struct {
+        ResultFormat format;
+        bool safe;
+        std::string expected;
+    } cases[] = {
+        {ResultFormat::Csv, false,
+         "Name,Value\r\nA.Formula,=cmd|' /C calc'!A0\r\nA.Plus,+1\r\nA.Minus,-2\r\nA.At,@SUM(1)"
+         "\r\n=A.Name,plain\r\n"},
+        {ResultFormat::Csv, true,
+         "Name,Value\r\nA.Formula,'=cmd|' /C calc'!A0\r\nA.Plus,'+1\r\nA.Minus,'-2\r\nA.At,"
+         "'@SUM(1)\r\n'=A.Name,plain\r\n"},
+        {ResultFormat::Tsv, true,
+         "Name\tValue\r\nA.Formula\t'=cmd|' /C calc'!A0\r\nA.Plus\t'+1\r\nA.Minus\t'-2\r\nA.At\t"
+         "'@SUM(1)\r\n'=A.Name\tplain\r\n"},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream out;
+        cli::WriteResults(out, table, {}, c.format, false, cli::ResultColumns::Values, c.safe);
+        EXPECT_EQ(out.str(), c.expected);
+    }
+    std::ostringstream names;
+    cli::WriteResults(names, table, {}, ResultFormat::Csv, false, cli::ResultColumns::Names, true);
+    EXPECT_NE(names.str().find("\r\n'=A.Name\r\n"), std::string::npos) << names.str();
+}
+
 TEST(CliResultsWriter, FormatWordsAndDefaults) {
     EXPECT_EQ(cli::ParseResultFormat("table"), ResultFormat::Table);
     EXPECT_EQ(cli::ParseResultFormat("csv"), ResultFormat::Csv);

@@ -4,7 +4,9 @@
 // the rest is the body as the device posted it. A large list may be read in
 // slices: read both ways, the body must give the same rows, types and
 // message. Its secrets, looked for with and without the shortcut for structs
-// as replies write them, must lie in the same places.
+// as replies write them, must lie in the same places, and a values reply read
+// from its masked copy (what the log holds) gives nothing but the mask as the
+// value of a parameter whose name is secret.
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -77,6 +79,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (Masked(body, SecretPlaces::Reading::WithShortcuts) !=
         Masked(body, SecretPlaces::Reading::TagByTag)) {
         __builtin_trap();
+    }
+
+    if ((flags & ~0x20) == 0x02) {
+        const Reading logged =
+            ReadOnce(Masked(body, SecretPlaces::Reading::WithShortcuts), state, never, never);
+        for (const ResultRow& row : logged.rows) {
+            if (IsSecretParameterName(row.name) &&
+                row.value.find_first_not_of('*') != std::string::npos) {
+                __builtin_trap();
+            }
+        }
     }
 
     ResultsTable results;

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -223,6 +224,93 @@ class DevicesDialogTest : public QObject {
         QCOMPARE(saved.ACSPath, std::string("/Router"));
         QCOMPARE(saved.CPEAddress, std::string());
         QVERIFY(boxes_->texts().isEmpty());
+    }
+
+    // "CPE Internet Address" names the outside service it asks: the one the
+    // registry names, else the default.
+    void internetAddressNamesTheServiceItAsks() {
+        {
+            auto dialog = openDialog();
+            QCOMPARE(test::Child<QLabel>(*dialog, "publicAddressNote")->text(),
+                     QStringLiteral("empty: this computer's public address, asked of "
+                                    "http://api.ipify.org/"));
+        }
+        registry_->write([](RegistryWriter& writer) {
+            writer.setValue("Software\\Halyard", "PublicAddressUrl", "http://192.0.2.1/ip");
+        });
+        auto dialog = openDialog();
+        QCOMPARE(test::Child<QLabel>(*dialog, "publicAddressNote")->text(),
+                 QStringLiteral("empty: this computer's public address, asked of "
+                                "http://192.0.2.1/ip"));
+    }
+
+    // A setting that cannot work is refused as the CPE port is: by the rule
+    // halyard-cli keeps, with the setting named, its tab shown and its box
+    // focused; OK saves nothing of it, and the stored settings stay.
+    void settingsThatCannotWorkAreRefusedByName_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("address with a port")
+            << "cpeAddressEdit"
+            << "127.0.0.1:80"
+            << "Invalid CPE address \"127.0.0.1:80\" (a host name or IP address; the port goes "
+               "in the CPE port)."
+            << 0;
+        QTest::newRow("address with a space")
+            << "cpeAddressEdit"
+            << "a b"
+            << "Invalid CPE address \"a b\" (a host name or IP address, optionally followed by "
+               "/PATH)."
+            << 0;
+        QTest::newRow("proxy without a host")
+            << "proxyEdit"
+            << ":80"
+            << "Invalid CPE proxy (HOST:PORT, the port 1 to 65535)." << 0;
+        QTest::newRow("proxy port too large") << "proxyEdit"
+                                              << "host:99999"
+                                              << "Invalid CPE proxy (HOST:PORT, the port 1 to "
+                                                 "65535)."
+                                              << 0;
+        QTest::newRow("CPE user name with a control character")
+            << "cpeUsernameEdit"
+            << "u\x01"
+            << "Invalid CPE user name (it contains control characters)." << 0;
+        QTest::newRow("ACS path with a query")
+            << "acsPathEdit"
+            << "/acs?x=1"
+            << "Invalid ACS path (no spaces, \"?\" or \"#\": it is matched as a path)." << 1;
+        QTest::newRow("ACS password with a line end")
+            << "acsPasswordEdit"
+            << "pw\n"
+            << "Invalid ACS password (it contains control characters)." << 1;
+    }
+
+    void settingsThatCannotWorkAreRefusedByName() {
+        QFETCH(QString, box);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        QFETCH(int, tab);
+        storeDevices({"Router", "Lab"});
+        auto dialog = openDialog();
+        select(*dialog, QStringLiteral("Router"));
+        // Its stored address and proxy are shown, so both boxes are open.
+        QLineEdit* edit = test::Child<QLineEdit>(*dialog, box.toUtf8().constData());
+        edit->setText(text);
+
+        select(*dialog, QStringLiteral("Lab"));
+        QCOMPARE(test::Child<QTreeWidget>(*dialog, "devicesTree")->currentItem()->text(0),
+                 QStringLiteral("Router"));
+        QCOMPARE(boxes_->texts(), QStringList{message});
+        QCOMPARE(test::Child<QTabWidget>(*dialog, "tabs")->currentIndex(), tab);
+        QTRY_VERIFY(edit->hasFocus());
+
+        boxes_->clear();
+        test::Child<QPushButton>(*dialog, "okButton")->click();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(boxes_->texts(), QStringList{message});
+        QVERIFY(store_->readDeviceProfile("Router") == Profile("Router"));
     }
 
     // Clicked away from a pending device without a port: the click is turned

@@ -1,6 +1,8 @@
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -141,6 +143,52 @@ class ResultsOutputTest : public QObject {
                        "InternetGatewayDevice.LANDevice.1.Name,\r\n"
                        "InternetGatewayDevice.Time.NTPServer1,pool.ntp.org\r\n"));
         QVERIFY(boxes_->boxes().isEmpty());
+    }
+
+    // Values a device chose that a spreadsheet would run as formulas get a
+    // leading "'" in the file, and the save dialog says so.
+    void exportNeutralizesFormulasAndSaysSo_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("csv") << "formulas.csv"
+                             << QByteArray(
+                                    "Name,Value\r\n"
+                                    "X.At,'@SUM(1)\r\n"
+                                    "X.Formula,\"'=HYPERLINK(\"\"http://x\"\")\"\r\n"
+                                    "X.Minus,'-2\r\n"
+                                    "X.Plain,a=b\r\n"
+                                    "X.Plus,'+1\r\n");
+        QTest::newRow("tab separated") << "formulas.txt"
+                                       << QByteArray(
+                                              "Name\tValue\r\n"
+                                              "X.At\t'@SUM(1)\r\n"
+                                              "X.Formula\t\"'=HYPERLINK(\"\"http://x\"\")\"\r\n"
+                                              "X.Minus\t'-2\r\n"
+                                              "X.Plain\ta=b\r\n"
+                                              "X.Plus\t'+1\r\n");
+    }
+
+    void exportNeutralizesFormulasAndSaysSo() {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, expected);
+        app_->results().clear();
+        app_->results().appendRow("X.Formula", "=HYPERLINK(\"http://x\")");
+        app_->results().appendRow("X.Plus", "+1");
+        app_->results().appendRow("X.Minus", "-2");
+        app_->results().appendRow("X.At", "@SUM(1)");
+        app_->results().appendRow("X.Plain", "a=b");
+        window_->resultsModel()->refresh();
+        clickHeader(0);
+        chooseFile(path(file.toUtf8().constData()));
+        window_->exportResults();
+        QCOMPARE(ReadAll(path(file.toUtf8().constData())), expected);
+
+        QFileDialog dialog;
+        ExportFileDialog::addFormulaNote(dialog);
+        auto* note = dialog.findChild<QLabel*>(QStringLiteral("formulaNote"));
+        QVERIFY(note);
+        QCOMPARE(note->text(), ExportFileDialog::formulaNote());
+        QVERIFY(note->text().contains(QStringLiteral("leading '")));
     }
 
     // A device may send texts that are not UTF-8: the file holds the bytes it

@@ -60,6 +60,43 @@ TEST(ExportFormatFor, ExtensionInAnyCaseElseTheChosenFilter) {
     }
 }
 
+// Values a device chooses never run as formulas where the window's export is
+// opened: a field starting like one gets a leading "'"; others stay exact.
+TEST(FormatExport, SpreadsheetSafeNeutralizesFormulaStarts) {
+    const struct {
+        std::string value;
+        std::string csv;  // the value's field in the safe CSV
+        std::string tsv;  // and in the safe TSV
+    } cases[] = {
+        {"=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\"",
+         "\"'=HYPERLINK(\"\"http://x\"\")\""},
+        {"+1", "'+1", "'+1"},
+        {"-2", "'-2", "'-2"},
+        {"@SUM(A1)", "'@SUM(A1)", "'@SUM(A1)"},
+        {"\t=1", "'\t=1", "\"'\t=1\""},
+        {"\r=1", "\"'\r=1\"", "\"'\r=1\""},
+        {"=1,2", "\"'=1,2\"", "'=1,2"},
+        {"a=b", "a=b", "a=b"},
+        {"", "", ""},
+        {" =1", " =1", " =1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(FormatExport(kHeaders, {{"X.Y", c.value}}, ExportFormat::Csv, true),
+                  "Name,Value\r\nX.Y," + c.csv + "\r\n");
+        EXPECT_EQ(FormatExport(kHeaders, {{"X.Y", c.value}}, ExportFormat::Tsv, true),
+                  "Name\tValue\r\nX.Y\t" + c.tsv + "\r\n");
+        // Without it the value is written exactly.
+        std::string exact;
+        AppendDelimitedField(exact, c.value, ',');
+        EXPECT_EQ(FormatExport(kHeaders, {{"X.Y", c.value}}, ExportFormat::Csv),
+                  "Name,Value\r\nX.Y," + exact + "\r\n");
+    }
+    // Names are a device's choice too.
+    EXPECT_EQ(FormatExport(kHeaders, {{"=X", "v"}}, ExportFormat::Csv, true),
+              "Name,Value\r\n'=X,v\r\n");
+}
+
 TEST(FormatExport, LinesFieldsAndQuoting) {
     struct Case {
         const char* what;

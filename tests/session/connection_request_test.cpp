@@ -478,7 +478,11 @@ TEST_F(ConnectionRequestTest, EmptyAddressAsksTheAddressServiceOnceFirst) {
     ASSERT_EQ(gateway.requestCount(), 1u);
     EXPECT_LT(service.requests()[0].sequence, gateway.requests()[0].sequence);
     EXPECT_EQ(service.requests()[0].version, "HTTP/1.0");
-    EXPECT_EQ(logLines().front(), "Connecting to http://127.0.0.1:" + settings.cpePort + "/cr");
+    const Lines lines = logLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0],
+              "Asking " + settings.publicAddressUrl + " for this computer's public address");
+    EXPECT_EQ(lines[1], "Connecting to http://127.0.0.1:" + settings.cpePort + "/cr");
 }
 
 // A lookup that gives no address is told as such: nothing was sent to the
@@ -497,7 +501,9 @@ TEST_F(ConnectionRequestTest, UnusableAddressAnswerIsToldAsSuch) {
     EXPECT_FALSE(run(settings));
     EXPECT_EQ(service.requestCount(), 1u);
     EXPECT_EQ(observer_->messages(), Lines{"Error: " + failure});
-    EXPECT_EQ(logLines(), Lines{"Connection failed, " + failure + "."});
+    EXPECT_EQ(logLines(),
+              (Lines{"Asking " + settings.publicAddressUrl + " for this computer's public address",
+                     "Connection failed, " + failure + "."}));
 }
 
 TEST(PublicAddressLookupTest, OnlyAnAddressCounts) {
@@ -592,7 +598,9 @@ TEST_F(ConnectionRequestTest, StopDuringTheAddressLookupLogsNothing) {
     request.abort();
     ASSERT_EQ(running.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_FALSE(running.get());
-    EXPECT_TRUE(logLines().empty());
+    // Nothing after the line that names the service asked.
+    EXPECT_EQ(logLines(),
+              Lines{"Asking " + settings.publicAddressUrl + " for this computer's public address"});
     EXPECT_TRUE(observer_->messages().empty());
 }
 

@@ -5,8 +5,10 @@
 
 #include <optional>
 
+#include "../support/FileSizeLimit.h"
 #include "../support/OperationRunFixture.h"
 #include "cwmp/SecretMask.h"
+#include "session/OperationRequests.h"
 
 namespace halyard {
 namespace {
@@ -290,6 +292,133 @@ TEST_F(FieldDeviceRun, ReportedConnectionRequestAddressIsKeptAndTold) {
               std::string::npos);
 }
 
+// Secrets a device sends, in every form a parser keeps as a value, and
+// passwords of URLs wherever they stand, never reach the logs, the note to
+// the operator or what is kept for the device. Each secret is "S" and a
+// number; none may be found anywhere the operator or a log reader sees.
+TEST_F(FieldDeviceRun, SecretsOfTheDeviceReachNoLogNorNote) {
+    profile_.CPEAddress = "192.0.2.7";
+    profile_.CPEPort = "7547";
+    const std::string prefix = std::string(kBranch) + "Host.1.";
+    const struct {
+        std::string name, value;
+    } values[] = {
+        {"InternetGatewayDevice.ManagementServer.URL", "http://acsuser:S10x@192.0.2.1:7547/acs"},
+        {prefix + "Password", "x<b/>S11x"},
+        {prefix + "X_Password", "x<b></b>S12x"},
+        {prefix + "KeyPassphrase", "<i>S13x</i>"},
+        {prefix + "WPAEncryptionKey", "S14x"},
+        {prefix + "AdminPasswd", "S15x"},
+        {prefix + "WPS.Pin", "S16x"},
+        {prefix + "X_DevicePIN", "S17x"},
+        {prefix + "X_Pass<b/>word", "S18x"},
+        {prefix + "Comment", "see ftp://u:S19x@files.lan/ and http://v:S20x@h/"},
+    };
+    std::string structs;
+    for (const auto& v : values) {
+        structs += "<ParameterValueStruct><Name>" + v.name + "</Name><Value>" + v.value +
+                   "</Value></ParameterValueStruct>";
+    }
+    auto observer = std::make_shared<RecordingObserver>();
+    auto run = makeRun();
+    startRead(*run, observer);
+    ScriptedDevice device(acsUrl());
+    openSession(device,
+                CpeEnvelope("1",
+                            "<cwmp:Inform><ParameterList><ParameterValueStruct>"
+                            "<Name>InternetGatewayDevice.ManagementServer."
+                            "ConnectionRequestURL</Name><Value>http://cr:S21x@192.0.2.9:30005/cr"
+                            "</Value></ParameterValueStruct></ParameterList></cwmp:Inform>"));
+    device.post(NamesReply(1, "0"));
+    EXPECT_EQ(device
+                  .post(CpeEnvelope("acs:GetValues",
+                                    "<cwmp:GetParameterValuesResponse><ParameterList>" + structs +
+                                        "</ParameterList></cwmp:GetParameterValuesResponse>"))
+                  .status,
+              204);
+    finish(*run);
+    std::string seen = operationLog() + test::ReadFileBytes(logs_->connectionLogPath()) + keptUrl_ +
+                       run->reportedConnectionRequestUrl();
+    for (const std::string& message : observer->messages()) seen += message;
+    for (int i = 10; i <= 21; ++i) {
+        const std::string secret = "S" + std::to_string(i) + "x";
+        EXPECT_EQ(seen.find(secret), std::string::npos) << secret;
+    }
+    EXPECT_NE(seen.find("http://acsuser:********@192.0.2.1:7547/acs"), std::string::npos);
+    EXPECT_NE(seen.find("http://cr:********@192.0.2.9:30005/cr"), std::string::npos);
+}
+
+// A disk that cannot take a line loses it, and the run says so at its end:
+// to the operator and, where the disk has room again, in the log. The
+// operation's own result stands.
+TEST_F(FieldDeviceRun, LogLinesTheDiskCannotTakeAreCountedAndTold) {
+    const struct {
+        const char* what;
+        int hosts;  // the values reply holds two structs per host
+        const char* warning;
+    } cases[] = {
+        {"replies larger than the room left", 4000,
+         "Warning: 2 log lines could not be written: File too large"},
+        {"everything fits", 3, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        results_.clear();
+        auto observer = std::make_shared<RecordingObserver>();
+        auto run = makeRun();
+        startRead(*run, observer);
+        ScriptedDevice device(acsUrl());
+        openSession(device);
+        {
+            // The log may grow by 64 KiB more, as a disk about to be full.
+            test::FileSizeLimit limit(std::filesystem::file_size(logs_->operationLogPath()) +
+                                      64 * 1024);
+            if (!limit.set()) GTEST_SKIP() << "the file size limit cannot be set here";
+            device.post(NamesReply(c.hosts, "0"));
+            EXPECT_EQ(device.post(ValuesReply(1, c.hosts)).status, 204);
+            finish(*run);
+        }
+        EXPECT_EQ(run->result().kind, RunKind::Success);
+        EXPECT_EQ(valueRows(), expectedRows(c.hosts));
+        const std::vector<std::string> warnings =
+            c.warning ? std::vector<std::string>{c.warning} : std::vector<std::string>{};
+        EXPECT_EQ(observer->messages(), warnings);
+        const std::string log = operationLog();
+        EXPECT_EQ(log.find("Warning:") != std::string::npos, c.warning != nullptr);
+        if (c.warning) {
+            EXPECT_NE(log.find(c.warning), std::string::npos);
+        }
+        EXPECT_NE(log.find("Session finished"), std::string::npos) << log;
+    }
+}
+
+// A reply of tens of megabytes of empty elements is refused before a
+// document is built (it would take many times its size): the run ends with
+// the error, and no made-up rows. (Names and values replies, read on a
+// thread of their own, meet the same bound: the response parser's test.)
+TEST_F(FieldDeviceRun, RepliesOfEmptyElementsEndTheRunWithoutADocument) {
+    for (const std::string unit : {"<a/>", "x<a/>", "<a b=\"\"/>"}) {
+        SCOPED_TRACE(unit);
+        results_.clear();
+        std::string fill;
+        while (fill.size() < (40u << 20)) fill += unit;
+        auto observer = std::make_shared<RecordingObserver>();
+        auto run = makeRun();
+        run->start(MakeGetAttributesRequest(kBranch), "dev", observer);
+        ScriptedDevice device(acsUrl());
+        openSession(device);
+        device.post(CpeEnvelope("acs:GetAttributes",
+                                "<cwmp:GetParameterAttributesResponse><ParameterList>" + fill +
+                                    "</ParameterList></cwmp:GetParameterAttributesResponse>"));
+        finish(*run);
+        EXPECT_EQ(run->result().kind, RunKind::Error);
+        EXPECT_EQ(run->result().message,
+                  "Error: The device's reply (41 MiB) holds too many elements to be read; it "
+                  "was not read.");
+        EXPECT_EQ(results_.rowCount(), 0u);
+    }
+}
+
 std::string TransferComplete(const std::string& key, const std::string& code) {
     return CpeEnvelope("t", "<cwmp:TransferComplete><CommandKey>" + key +
                                 "</CommandKey><FaultStruct><FaultCode>" + code +
@@ -379,6 +508,45 @@ TEST_F(TransferRun, OwnTransferReportedAsFailedIsTheRunsFault) {
             EXPECT_EQ(result.transferFault->faultString, c.fault->faultString);
         }
         EXPECT_TRUE(observer->messages().empty());
+    }
+}
+
+// A TransferComplete that no transfer of this run asked for (a read sends no
+// Download or Upload) is an earlier transfer, whatever its key: the read
+// keeps its rows and succeeds, and the operator hears of the other transfer.
+TEST_F(FieldDeviceRun, StrayTransferCompleteDuringAReadIsAnEarlierTransfer) {
+    const struct {
+        const char* key;
+        const char* code;
+    } cases[] = {{"", "9010"}, {"", "0"}, {"old", "9010"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("key \"") + c.key + "\" code " + c.code);
+        results_.clear();
+        auto observer = std::make_shared<RecordingObserver>();
+        auto run = makeRun();
+        startRead(*run, observer);
+        ScriptedDevice device(acsUrl());
+        test::WireReply reply;
+        ASSERT_TRUE(
+            informOnceListening(device, reply, CpeEnvelope("1", "<cwmp:Inform></cwmp:Inform>")));
+        EXPECT_NE(
+            device.post(TransferComplete(c.key, c.code)).body.find("TransferCompleteResponse"),
+            std::string::npos);
+        EXPECT_EQ(device.post("").status, 200);
+        EXPECT_EQ(device.post(NamesReply(2, "0")).status, 200);
+        EXPECT_EQ(device.post(ValuesReply(1, 2)).status, 204);
+        finish(*run);
+        EXPECT_EQ(run->result().kind, RunKind::Success);
+        EXPECT_EQ(run->result().message, "");
+        EXPECT_FALSE(run->result().transferFault);
+        EXPECT_EQ(valueRows(), expectedRows(2));
+        const std::string how =
+            std::string(c.code) == "0" ? "completed" : "failed with Download failed (9010)";
+        EXPECT_EQ(observer->messages(),
+                  std::vector<std::string>{"The device also reported an earlier transfer: "
+                                           "CommandKey \"" +
+                                           std::string(c.key) + "\", " + how +
+                                           ", started T1, ended T2."});
     }
 }
 

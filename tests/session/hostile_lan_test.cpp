@@ -170,6 +170,91 @@ TEST(HostileLan, DeviceReadSucceedsWhileOtherHostsMisbehave) {
     }
 }
 
+// Strangers that keep sending what is refused at once (requests without
+// credentials, bodies over the cap) do not grow the log line by line: the
+// first few of each address get a line, the rest one summing line, and
+// requests without credentials wait as guesses do. The device is served
+// meanwhile. Bounded: 4 senders of at most 100 requests each, each giving
+// up on a reply held back for more than a fifth of a second.
+TEST(HostileLan, RefusalsOfAFloodAreSummedUpInTheLog) {
+    const struct {
+        const char* what;
+        const char* source;
+        std::string request;
+        const char* summary;  // the line that sums up the rest
+    } cases[] = {
+        {"requests without credentials", "127.0.0.12",
+         "POST /acs HTTP/1.1\r\nHost: acs\r\nContent-Length: 0\r\n\r\n",
+         "more failed logins from 127.0.0.12 were answered after a growing delay"},
+        {"bodies over the cap", "127.0.0.13",
+         "POST /acs HTTP/1.1\r\nHost: acs\r\nAuthorization: " + BasicAuthorization("x:y") +
+             "\r\nContent-Length: 40000000\r\n\r\n",
+         "more requests from 127.0.0.13 in the last minute"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        SessionLogs logs(folder.path());
+        HttpRequestQueue queue;
+        queue.setLoopbackOnly(true);
+        std::string error;
+        ASSERT_TRUE(queue.bind(0, "/acs", &error)) << error;
+        ResultsTable results;
+        ParameterTypes types;
+        CwmpResponseParser parser(results, types);
+        auto observer = std::make_shared<RecordingObserver>();
+        ObserverLink waitDialog(observer);
+        SessionState state;
+        state.parameterPath = kPath;
+        state.acsUsername = "acs";
+        state.acsPassword = "pw";
+        AcsSession listener(std::move(state), waitDialog, logs, queue, parser, results);
+        std::thread worker([&] { listener.run(); });
+
+        std::atomic<int> sent{0};
+        std::vector<std::thread> senders;
+        for (int t = 0; t < 4; ++t) {
+            senders.emplace_back([&] {
+                for (int i = 0; i < 100; ++i) {
+                    RawClient client(c.source, queue.port(), 200);
+                    if (!client.connected() || !client.send(c.request)) continue;
+                    client.readStatus();
+                    ++sent;
+                }
+            });
+        }
+        for (auto& sender : senders) sender.join();
+
+        ScriptedDevice device("http://127.0.0.1:" + std::to_string(queue.port()) + "/acs");
+        device.setAuthorization(BasicAuthorization("acs:pw"));
+        EXPECT_EQ(device.post(kInform).body, cwmp::InformResponse("1"));
+        EXPECT_EQ(device.post("").body, cwmp::GetParameterNames(kPath));
+        auto reply = device.post(CpeEnvelope("acs:GetNames",
+                                             "<cwmp:GetParameterNamesResponse><ParameterList>"
+                                             "</ParameterList></cwmp:GetParameterNamesResponse>"));
+        if (reply.status == 200) {
+            reply = device.post(CpeEnvelope("acs:GetValues",
+                                            "<cwmp:GetParameterValuesResponse><ParameterList>"
+                                            "</ParameterList></cwmp:GetParameterValuesResponse>"));
+        }
+        EXPECT_EQ(reply.status, 204);
+        worker.join();
+        queue.shutdown();
+
+        const std::string log = test::ReadFileBytes(logs.operationLogPath());
+        std::size_t lines = 0;
+        for (char ch : log) lines += ch == '\n';
+        std::printf("  %s: %d requests, operation log %zu bytes in %zu lines\n", c.what,
+                    sent.load(), log.size(), lines);
+        EXPECT_GT(sent.load(), 0);
+        EXPECT_NE(log.find(c.summary), std::string::npos) << log;
+        EXPECT_NE(log.find("Session finished"), std::string::npos);
+        // A line or two for each of the few free refusals, the session's own
+        // lines, the summing lines.
+        EXPECT_LT(lines, 40u) << log;
+    }
+}
+
 // A queue bound on loopback whose every request is answered 200 "ok" until the
 // end of the test, however the test ends. It remembers the size of the last
 // body it took.
@@ -228,7 +313,80 @@ TEST(HostileLan, IdleConnectionsFromAHundredHostsLeaveRoomForTheDevice) {
     RawClient device("127.0.0.1", queue.port());
     ASSERT_TRUE(device.send(PostHead("x", 2) + "ok"));
     EXPECT_EQ(device.readStatus(), 200);
-    EXPECT_EQ(queue.connectionsRefused(), std::size_t{kHosts});
+    // All from one network: past its share the network's strangers are refused too.
+    EXPECT_EQ(queue.connectionsRefused(),
+              std::size_t{kHosts * (HttpRequestQueue::kPerAddressConnectionLimit + 1) -
+                          HttpRequestQueue::kPerNetworkConnectionLimit});
+}
+
+// 130 hosts holding 4 connections each (520, more than the 512 in all) with
+// half a header, or idle after the refusal of a request without
+// credentials, never keep the device out: strangers of one network share
+// one part, the device's own address has room kept for it, and what has
+// overstayed is cut when the gate is full. Bounded: 520 connections held, a
+// dozen requests.
+TEST(HostileLan, HostsHoldingEveryConnectionNeverKeepTheDeviceOut) {
+    enum class Hold { HalfHeader, IdleAfterRefusal };
+    const struct {
+        const char* what;
+        Hold hold;
+        bool eachItsOwnNetwork;  // else all in one /24
+        bool deviceKnown;        // the device's address stored, or served before
+    } cases[] = {
+        {"half headers, one network, device unknown", Hold::HalfHeader, false, false},
+        {"half headers, 130 networks, device stored", Hold::HalfHeader, true, true},
+        {"idle after 401, one network, device unknown", Hold::IdleAfterRefusal, false, false},
+        {"idle after 401, 130 networks, device unknown", Hold::IdleAfterRefusal, true, false},
+        {"idle after 401, 130 networks, device stored", Hold::IdleAfterRefusal, true, true},
+    };
+    constexpr int kHosts = 130;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HttpRequestQueue queue;
+        queue.setLoopbackOnly(true);
+        std::string error;
+        ASSERT_TRUE(queue.bind(0, "/acs", &error)) << error;
+        if (c.deviceKnown) queue.keepRoomFor("127.0.0.1");
+        // Answers 401 to a request without the device's credentials.
+        std::thread server([&queue] {
+            while (auto request = queue.receive()) {
+                if (request->refusedBody) continue;
+                const bool device = request->authorization == "good";
+                queue.reply(
+                    request->id,
+                    {device ? 200 : 401, device ? "OK" : "Unauthorized", {}, device ? "ok" : ""});
+            }
+        });
+        std::vector<std::unique_ptr<RawClient>> held;
+        for (int host = 0; host < kHosts; ++host) {
+            const std::string source = c.eachItsOwnNetwork
+                                           ? "127." + std::to_string(10 + host) + ".0.1"
+                                           : "127.0.2." + std::to_string(1 + host);
+            for (unsigned i = 0; i < HttpRequestQueue::kPerAddressConnectionLimit; ++i) {
+                auto client = std::make_unique<RawClient>(source, queue.port(), 2000);
+                if (c.hold == Hold::HalfHeader) {
+                    client->send("POST /acs HTTP/1.1\r\nHost: a");
+                } else if (client->send(PostHead("none", 0))) {
+                    client->readStatus();
+                }
+                held.push_back(std::move(client));
+            }
+        }
+        const auto started = std::chrono::steady_clock::now();
+        int status = 0;
+        // A device retries a refused connection; each try is answered at once.
+        for (int attempt = 0; attempt < 3 && status != 200; ++attempt) {
+            RawClient device("127.0.0.1", queue.port(), 2000);
+            if (device.send(PostHead("good", 2) + "ok")) status = device.readStatus();
+        }
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        std::printf("  %s: device answered %d after %.3f s; %zu connections refused\n", c.what,
+                    status, seconds, queue.connectionsRefused());
+        EXPECT_EQ(status, 200);
+        queue.shutdown();
+        server.join();
+    }
 }
 
 // Headers trickled in to hold a connection open are cut once they pass the

@@ -1,6 +1,7 @@
 // The environment the window and halyard-cli give a run: what it reads from
 // the settings store, and how it keeps the address a device reported.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <functional>
 #include <string>
@@ -84,6 +85,45 @@ TEST_F(OperationEnvironmentTest, ReportedAddressIsWrittenWhereTheCallerSays) {
     // A device removed meanwhile is not made again for the note.
     atOnce.keepReportedUrl("Gone", "http://192.0.2.11/");
     EXPECT_EQ(profiles_.listDeviceNames(), std::vector<std::string>{"Gateway"});
+}
+
+}  // namespace
+}  // namespace halyard
+
+namespace halyard {
+namespace {
+
+// A setting the run writes and the store refuses (a full disk, a locked
+// store) is said as a warning; the run goes on.
+TEST_F(OperationEnvironmentTest, SettingsThatCannotBeWrittenAreSaid) {
+    profiles_.saveDeviceProfiles({{"Gateway", DeviceProfile{}}});
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((folder_.path() / "settings.sqlite").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TRIGGER refuse_insert BEFORE INSERT ON registry_values "
+                           "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;"
+                           "CREATE TRIGGER refuse_update BEFORE UPDATE ON registry_values "
+                           "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    std::vector<std::string> told;
+    const OperationEnvironment env =
+        MakeOperationEnvironment(logs_, results_, types_, profiles_, registry_, {},
+                                 [&told](const std::string& warning) { told.push_back(warning); });
+    env.keepReportedUrl("Gateway", "http://192.0.2.9:30005/cr");
+    env.keepDataModelRoot("Gateway", "Device.");
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0].rfind("Warning: The connection request URL the device reported could not "
+                            "be saved: ",
+                            0),
+              0u)
+        << told[0];
+    EXPECT_EQ(
+        told[1].rfind("Warning: The data model root the device showed could not be saved: ", 0), 0u)
+        << told[1];
+    EXPECT_NE(told[0].find("disk is full"), std::string::npos) << told[0];
+    EXPECT_EQ(reportedUrl(), "");
 }
 
 }  // namespace

@@ -256,6 +256,85 @@ TEST_F(OperationRunTest, UnusableAcsSettingsAreShownAsErrors) {
     }
 }
 
+// Stored CPE settings that cannot work (written by hand or by an older
+// version) end the run with what is wrong with them before any connection
+// request is tried, rather than as "No Reply From CPE".
+TEST_F(OperationRunTest, MalformedStoredCpeSettingsAreNamedBeforeAnythingIsSent) {
+    const struct {
+        std::string address, proxy, path;
+        const char* message;
+    } cases[] = {
+        {"127.0.0.1:80", "", "",
+         "Error: Invalid CPE address \"127.0.0.1:80\" (a host name or IP address; the port goes "
+         "in the CPE port)."},
+        {"a b", "", "",
+         "Error: Invalid CPE address \"a b\" (a host name or IP address, optionally followed by "
+         "/PATH)."},
+        {"admin:pw@127.0.0.1", "", "",
+         "Error: Invalid CPE address (the user name and password go in the CPE settings, not in "
+         "the address)."},
+        {"127.0.0.1", ":80", "", "Error: Invalid CPE proxy (HOST:PORT, the port 1 to 65535)."},
+        {"127.0.0.1", "", "/cr\r\nX: 1",
+         "Error: Invalid CPE path (it contains control characters)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        profile_.CPEAddress = c.address;
+        profile_.CPEProxy = c.proxy;
+        profile_.CPEPath = c.path;
+        profile_.CPEPort = std::to_string(test::FreeLoopbackPort());
+        auto observer = std::make_shared<RecordingObserver>();
+        auto run = makeRun(false);
+        run->start(OperationRequest{}, "dev", observer);
+        run->wait();
+        EXPECT_EQ(run->result().kind, RunKind::Error);
+        EXPECT_EQ(run->result().message, c.message);
+        EXPECT_EQ(observer->calls(),
+                  (std::vector<std::string>{
+                      "closeWaitDialog", std::string("showMessage:") + c.message, "runFinished"}));
+        const std::string connectionLog = test::ReadFileBytes(logs_->connectionLogPath());
+        EXPECT_EQ(connectionLog.find("Connecting to"), std::string::npos) << connectionLog;
+        EXPECT_EQ(connectionLog.find("pw@"), std::string::npos) << connectionLog;
+    }
+}
+
+// An empty CPE address would ask an outside service for this computer's
+// public address: a loopback-only run never does, and says why; a run that
+// only listens needs no address at all.
+TEST_F(OperationRunTest, LoopbackOnlyRunsNeverAskForThePublicAddress) {
+    const std::string refusal =
+        "Error: The CPE address is empty, and this run is loopback-only: this computer's public "
+        "address is not looked up. Set the CPE address.";
+    const struct {
+        const char* what;
+        bool listenOnly;
+        const char* message;  // nullptr: the run waits for the device
+    } cases[] = {
+        {"connection request", false, refusal.c_str()},
+        {"listening only", true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        profile_.CPEAddress.clear();
+        profile_.CPEPort = "7547";
+        auto observer = std::make_shared<RecordingObserver>();
+        auto run = makeRun(OperationRunOptions{c.listenOnly, true});
+        run->start(OperationRequest{}, "dev", observer);
+        if (c.message) {
+            run->wait();
+            EXPECT_EQ(run->result().kind, RunKind::Error);
+            EXPECT_EQ(run->result().message, c.message);
+        } else {
+            ASSERT_TRUE(listeningLogged());
+            run->stop();
+            run->wait();
+        }
+        const std::string connectionLog = test::ReadFileBytes(logs_->connectionLogPath());
+        EXPECT_EQ(connectionLog.find("Asking"), std::string::npos) << connectionLog;
+        EXPECT_EQ(connectionLog.find("Connecting to"), std::string::npos) << connectionLog;
+    }
+}
+
 // A control byte in the operator's text cannot be carried by the envelope:
 // the run ends before the device is asked for a session, naming the field.
 TEST_F(OperationRunTest, ControlCharactersAreRefusedBeforeAnythingIsSent) {

@@ -2,10 +2,12 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 
+#include "../support/FileSizeLimit.h"
 #include "../support/TempFolder.h"
 #include "session/SessionLogs.h"
 
@@ -13,33 +15,7 @@ namespace halyard {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Lets this process's files grow only to `bytes` until destroyed: writes past
-// it fail with EFBIG, as on a full disk (SIGXFSZ is ignored meanwhile, or it
-// would end the process).
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = old_;
-        limited.rlim_cur = bytes;
-        set_ = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-    bool set() const { return set_; }
-
-  private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = SIG_DFL;
-    bool set_ = false;
-};
+using test::FileSizeLimit;
 
 struct FailedWriteCase {
     const char* what;
@@ -92,6 +68,50 @@ TEST(SessionLogsFailedWrite, ALineIsWrittenWholeOrNotAtAll) {
         const std::string added = after.substr(before.size());
         EXPECT_EQ(added.find("\r\n"), added.size() - 2) << added;
         EXPECT_TRUE(added.ends_with(c.nextEnd)) << added;
+    }
+}
+
+}  // namespace
+}  // namespace halyard
+
+namespace halyard {
+namespace {
+
+// Lines the disk would not take are counted for the run, with why the first
+// was not written; lines left out past the log's limit are no failures, and
+// a new run counts afresh.
+TEST(SessionLogsFailedWrite, LinesNotWrittenAreCountedForTheRun) {
+    const struct {
+        const char* what;
+        int lines;               // written after the file may grow no more
+        std::size_t lineBytes;   // each
+        std::uint64_t expected;  // counted as not written
+    } cases[] = {
+        {"nothing written after", 0, 10, 0},
+        {"three long lines", 3, 64 * 1024, 3},
+        {"many short lines", 50, 40, 50},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempFolder folder;
+        SessionLogs logs(folder.path());
+        ASSERT_EQ(logs.beginRun().unwritable, "");
+        ASSERT_TRUE(logs.writeOperationLog("Session started"));
+        {
+            const auto before = fs::file_size(logs.operationLogPath());
+            FileSizeLimit limit(before);
+            if (!limit.set()) GTEST_SKIP() << "the file size limit cannot be set here";
+            for (int i = 0; i < c.lines; ++i) {
+                EXPECT_FALSE(logs.writeOperationLog(std::string(c.lineBytes, 'x')));
+            }
+        }
+        const SessionLogs::WriteFailures failures = logs.writeFailures();
+        EXPECT_EQ(failures.lines, c.expected);
+        EXPECT_EQ(failures.reason, c.expected ? std::strerror(EFBIG) : "");
+        logs.endRun();
+        ASSERT_EQ(logs.beginRun().unwritable, "");
+        EXPECT_EQ(logs.writeFailures().lines, 0u);
+        logs.endRun();
     }
 }
 

@@ -93,27 +93,40 @@ TEST(SessionLogsRun, APlantedLinkGetsNothing) {
     }
 }
 
-// Past the limit each line keeps a short head and says what it left out; the
-// file stays near the limit however much the device sends.
-TEST(SessionLogsRun, PastTheLimitLinesAreCutWithAMarker) {
+// The line that reaches the limit keeps a short head and says what it left
+// out; past it nothing is written but one line at the run's end saying how
+// many lines were left out, so the file stays at the limit however much the
+// device or anyone else sends, short lines included.
+TEST(SessionLogsRun, PastTheLimitOnlyOneClosingLineIsWritten) {
     TempFolder folder;
     constexpr std::uint64_t kLimit = 4096;
     SessionLogs logs(folder.path(), kLimit);
     ASSERT_EQ(logs.beginRun().unwritable, "");
     const std::string body = "<Body>" + std::string(3000, 'x') + "</Body>";
     for (int i = 0; i < 100; ++i) ASSERT_TRUE(logs.writeOperationXml(body));
+    for (int i = 0; i < 1000; ++i) ASSERT_TRUE(logs.writeOperationLog("Refused a request"));
     logs.writeConnectionLog(std::string(5000, 'c'));
+    logs.writeConnectionLog("short");
     logs.endRun();
 
     const std::string log = ReadFileBytes(logs.operationLogPath());
-    EXPECT_LT(log.size(), kLimit + 100 * (SessionLogs::kHeadPastLimit + 100));
+    EXPECT_LT(log.size(), kLimit + SessionLogs::kHeadPastLimit + 200);
     EXPECT_NE(log.find(body + "\r\n"), std::string::npos) << "the first line fits whole";
-    const std::string cut = body.substr(0, SessionLogs::kHeadPastLimit) + " [... " +
-                            std::to_string(body.size() - SessionLogs::kHeadPastLimit) +
-                            " bytes left out: the log reached its limit]\r\n";
-    EXPECT_EQ(log.substr(log.size() - cut.size()), cut);
-    EXPECT_NE(ReadFileBytes(logs.connectionLogPath()).find(" bytes left out: the log reached"),
+    EXPECT_NE(log.find(" bytes left out: the log reached its limit]\r\n"), std::string::npos);
+    const std::string closing = "[... 1098 lines left out: the log reached its limit]\r\n";
+    EXPECT_EQ(log.substr(log.size() - closing.size()), closing);
+    EXPECT_EQ(log.find("Refused a request"), std::string::npos);
+    const std::string connection = ReadFileBytes(logs.connectionLogPath());
+    EXPECT_NE(connection.find(" bytes left out: the log reached"), std::string::npos);
+    EXPECT_NE(connection.find("[... 1 line left out: the log reached its limit]\r\n"),
               std::string::npos);
+
+    // The next run starts with room again.
+    ASSERT_EQ(logs.beginRun().unwritable, "");
+    ASSERT_TRUE(logs.writeOperationLog("Session started"));
+    logs.endRun();
+    EXPECT_NE(ReadFileBytes(logs.operationLogPath()).find("Session started"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(logs.operationLogPath()).find("left out"), std::string::npos);
 }
 
 TEST(SessionLogsRun, LogsThatCannotBeWrittenAreSaidOnce) {

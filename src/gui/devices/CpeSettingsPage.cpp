@@ -31,7 +31,13 @@ CpeSettingsPage::CpeSettingsPage(QWidget* parent) : QWidget(parent) {
 
     addRow(0, label(QStringLiteral("CPE Port:")), port_);
     internet_ = new QRadioButton(QStringLiteral("CPE Internet Address"), this);
-    grid->addWidget(internet_, 1, 0, 1, 2);
+    grid->addWidget(internet_, 1, 0);
+    // Said on the page: choosing it makes every run ask a third party.
+    publicAddressNote_ = new QLabel(this);
+    publicAddressNote_->setObjectName(QStringLiteral("publicAddressNote"));
+    publicAddressNote_->setWordWrap(true);
+    grid->addWidget(publicAddressNote_, 1, 1);
+    setPublicAddressService(QStringLiteral("the what-is-my-address service"));
     fields_ << internet_;
     static_ = new QRadioButton(QStringLiteral("CPE Static Address:"), this);
     addRow(2, static_, address_);
@@ -169,6 +175,10 @@ void CpeSettingsPage::showAddressAndProxy(const QString& address, const QString&
         address_->setEnabled(true);
         static_->setChecked(true);
     }
+}
+
+void CpeSettingsPage::setPublicAddressService(const QString& url) {
+    publicAddressNote_->setText(tr("empty: this computer's public address, asked of %1").arg(url));
 }
 
 void CpeSettingsPage::internetAddressClicked() {

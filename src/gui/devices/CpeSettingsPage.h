@@ -49,6 +49,10 @@ class CpeSettingsPage : public QWidget {
     void clearFields();
     // Shows an address and a proxy with their buttons set to match.
     void showAddressAndProxy(const QString& address, const QString& proxy);
+    // Names the outside service an empty address asks for this computer's
+    // public address, beside "CPE Internet Address".
+    void setPublicAddressService(const QString& url);
+    QLabel* publicAddressNote() const { return publicAddressNote_; }
 
   private:
     void internetAddressClicked();
@@ -58,6 +62,7 @@ class CpeSettingsPage : public QWidget {
     QList<QWidget*> fields_;
     QLineEdit* port_ = nullptr;
     QRadioButton* internet_ = nullptr;
+    QLabel* publicAddressNote_ = nullptr;
     QRadioButton* static_ = nullptr;
     QLineEdit* address_ = nullptr;
     QCheckBox* proxyCheck_ = nullptr;

@@ -22,9 +22,11 @@
 #include "gui/devices/CpeSettingsPage.h"
 #include "gui/devices/HeardDevicesDialog.h"
 #include "session/AcsAuthentication.h"
+#include "session/PublicAddressLookup.h"
 #include "store/DeviceIdentity.h"
 #include "store/DeviceNames.h"
 #include "store/DeviceProfileStore.h"
+#include "store/DeviceSettingsCheck.h"
 #include "store/SettingsRegistry.h"
 
 namespace halyard {
@@ -59,6 +61,8 @@ DevicesDialog::DevicesDialog(DeviceProfileStore& store, std::string localAddress
     setWindowTitle(QStringLiteral("Halyard Devices"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
     buildControls();
+    cpe_->setPublicAddressService(
+        QString::fromStdString(PublicAddressUrlOrDefault(store_.registry())));
     loadDevices();
 }
 
@@ -279,11 +283,49 @@ DeviceProfile DevicesDialog::readPages(DeviceProfile profile) const {
     return profile;
 }
 
+// Why the pages' settings cannot be kept, and where to put them right: the
+// CPE port as the dialog has always read it, then the rule halyard-cli keeps.
+std::optional<DevicesDialog::PageProblem> DevicesDialog::pageProblem() const {
+    if (!IsValidCpePort(Text(cpe_->portBox()))) {
+        return PageProblem{QStringLiteral("Invalid CPE port number."), cpe_->portBox()};
+    }
+    const auto problem = FindDeviceSettingProblem(readPages(DeviceProfile{}));
+    if (!problem) return std::nullopt;
+    QLineEdit* box = nullptr;
+    switch (problem->setting) {
+        case DeviceSetting::AcsPath:
+            box = acs_->pathBox();
+            break;
+        case DeviceSetting::AcsUsername:
+            box = acs_->usernameBox();
+            break;
+        case DeviceSetting::AcsPassword:
+            box = acs_->passwordBox();
+            break;
+        case DeviceSetting::CpePath:
+            box = cpe_->pathBox();
+            break;
+        case DeviceSetting::CpeAddress:
+            box = cpe_->addressBox();
+            break;
+        case DeviceSetting::CpeProxy:
+            box = cpe_->proxyBox();
+            break;
+        case DeviceSetting::CpeUsername:
+            box = cpe_->usernameBox();
+            break;
+        case DeviceSetting::CpePassword:
+            box = cpe_->passwordBox();
+            break;
+    }
+    return PageProblem{Qt8(problem->message), box};
+}
+
 void DevicesDialog::commitPage() {
     if (!committedItem_ || duplicateSource_ || addedProfile_) return;
-    if (!IsValidCpePort(Text(cpe_->portBox()))) {
+    if (const auto problem = pageProblem()) {
         if (committedItem_ == root_) {
-            if (pendingItem_) refusePendingDevice();
+            if (pendingItem_) refusePendingDevice(*problem);
             return;
         }
         if (!pendingItem_) pendingItem_ = committedItem_;
@@ -292,7 +334,7 @@ void DevicesDialog::commitPage() {
             select(pendingItem_);
             return;
         }
-        refusePendingDevice();
+        refusePendingDevice(*problem);
         return;
     }
     if (committedItem_ == root_) return;
@@ -302,10 +344,11 @@ void DevicesDialog::commitPage() {
     pendingItem_ = nullptr;
 }
 
-void DevicesDialog::refusePendingDevice() {
-    MessageBoxes::information(this, QStringLiteral("Invalid CPE port number."));
-    tabs_->setCurrentIndex(0);
-    cpe_->portBox()->setFocus();
+void DevicesDialog::refusePendingDevice(const PageProblem& problem) {
+    MessageBoxes::information(this, problem.message);
+    QWidget* page = acs_->isAncestorOf(problem.box) ? static_cast<QWidget*>(acs_) : cpe_;
+    tabs_->setCurrentIndex(tabs_->indexOf(page));
+    problem.box->setFocus();
 }
 
 // Case-insensitive order, like the main window's device list.

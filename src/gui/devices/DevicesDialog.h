@@ -11,6 +11,7 @@
 #include "store/DeviceProfile.h"
 #include "store/HeardDeviceStore.h"
 
+class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTreeWidget;
@@ -23,10 +24,11 @@ class CpeSettingsPage;
 class DeviceProfileStore;
 
 // "Halyard Devices": edits a working copy of the stored device list and
-// writes it back as a whole on OK. A device whose CPE port is not usable
-// cannot be left or saved; while one is pending, New Device, Duplicate, OK
-// and selecting another device are refused. A device identity that cannot be
-// stored is refused on OK, naming the device, and nothing is saved.
+// writes it back as a whole on OK. A device whose CPE port or another
+// setting is not usable cannot be left or saved; while one is pending, New
+// Device, Duplicate, OK and selecting another device are refused. A device
+// identity that cannot be stored is refused on OK, naming the device, and
+// nothing is saved.
 class DevicesDialog : public QDialog {
     Q_OBJECT
   public:
@@ -77,10 +79,17 @@ class DevicesDialog : public QDialog {
     // `profile` with the settings the pages show; what they do not show
     // (the reported connection request URL) stays as it is.
     DeviceProfile readPages(DeviceProfile profile) const;
+    // A setting the pages show that cannot be kept: what the operator is
+    // told, and the box that holds it.
+    struct PageProblem {
+        QString message;
+        QLineEdit* box;
+    };
+    std::optional<PageProblem> pageProblem() const;
     void commitPage();
     void startNewDevice();
     bool refuseBadIdentity();
-    void refusePendingDevice();
+    void refusePendingDevice(const PageProblem& problem);
     void sortDevices();
     void setDeviceControlsEnabled(bool enabled);
     QTreeWidgetItem* addDeviceItem(const QString& name);

@@ -1,6 +1,8 @@
 #include "gui/logs/ExportFileDialog.h"
 
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 
 #include "results/ResultsExport.h"
 
@@ -20,11 +22,30 @@ const QString kTsvFilterText = QStringLiteral("Text (Tab delimited) (*.txt)");
 
 void ExportFileDialog::setHook(Hook hook) { CurrentHook() = std::move(hook); }
 
+QString ExportFileDialog::formulaNote() {
+    return QObject::tr(
+        "Values starting with =, +, - or @ are written with a leading ' so that a spreadsheet "
+        "shows them as text and never runs them as formulas.");
+}
+
+// The note goes under the dialog's own controls, so Qt's file dialog is used
+// rather than the desktop's, which takes no extra text.
+void ExportFileDialog::addFormulaNote(QFileDialog& dialog) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    auto* note = new QLabel(formulaNote(), &dialog);
+    note->setObjectName(QStringLiteral("formulaNote"));
+    note->setWordWrap(true);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+        grid->addWidget(note, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+}
+
 std::optional<ExportFileDialog::Choice> ExportFileDialog::ask(QWidget* owner,
                                                               const QString& suggested) {
     if (CurrentHook()) return CurrentHook()(suggested);
 
     QFileDialog dialog(owner, QStringLiteral("Export Results"));
+    addFormulaNote(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);

@@ -4,13 +4,15 @@
 #include <functional>
 #include <optional>
 
+class QFileDialog;
 class QWidget;
 
 namespace halyard {
 
 // The save dialog of Export Results: "CSV (Comma delimited)" then "Text (Tab
 // delimited)", new names allowed, "csv" added to a name without an extension
-// ("txt" while the text filter is chosen). It does not ask about overwriting;
+// ("txt" while the text filter is chosen), and a note that values starting
+// like a formula are written with a leading "'". It does not ask about overwriting;
 // the export asks, so the question is the same with the test hook.
 class ExportFileDialog {
   public:
@@ -27,6 +29,11 @@ class ExportFileDialog {
     // operator "chose".
     using Hook = std::function<std::optional<Choice>(const QString& suggested)>;
     static void setHook(Hook hook);
+
+    // What the dialog tells of values that start like a formula.
+    static QString formulaNote();
+    // Puts that note into `dialog` (a label named "formulaNote").
+    static void addFormulaNote(QFileDialog& dialog);
 };
 
 }  // namespace halyard

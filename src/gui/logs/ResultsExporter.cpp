@@ -36,8 +36,10 @@ ResultsExporter::Outcome ResultsExporter::run(QWidget* owner, const ResultsModel
     if (Exists(file) && !ReplaceConfirmed(owner, choice->file)) return Outcome::Kept;
 
     const DisplayedResults shown = TakeDisplayedResults(results);
+    // Values a device chose must not run as formulas where the file is opened:
+    // the dialog tells the operator they get a leading "'".
     const std::string content =
-        FormatExport(shown.headers, shown.rows, ExportFormatFor(file, choice->filter));
+        FormatExport(shown.headers, shown.rows, ExportFormatFor(file, choice->filter), true);
     std::string error;
     if (!WriteExport(file, content, &error)) {
         MessageBoxes::show(owner, {QMessageBox::Warning, QStringLiteral("Halyard"),

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "HalyardProject.h"
+#include "gui/common/MessageBoxes.h"
 #include "gui/devices/DevicesCommand.h"
 #include "gui/main/DisplayCheck.h"
 #include "gui/main/HalyardApplication.h"
@@ -68,12 +69,15 @@ int main(int argc, char* argv[]) {
     const char* loopback = std::getenv("HALYARD_LOOPBACK_ONLY");
     halyard::OperationRunOptions runOptions;
     runOptions.loopbackOnly = loopback && std::string_view(loopback) == "1";
-    const auto environment = [&app, &store, &registry] {
+    const auto environment = [&app, &store, &registry, &window] {
         return halyard::MakeOperationEnvironment(
             app.logs(), app.results(), app.parameterTypes(), store, *registry,
             // The store belongs to the UI thread: the run's worker hands the
             // write over instead of making it itself.
-            [](std::function<void()> write) { QMetaObject::invokeMethod(qApp, std::move(write)); });
+            [](std::function<void()> write) { QMetaObject::invokeMethod(qApp, std::move(write)); },
+            [&window](const std::string& warning) {
+                halyard::MessageBoxes::information(&window, QString::fromStdString(warning));
+            });
     };
     window.setRunnerFactory([environment, runOptions] {
         return std::make_shared<halyard::OperationRun>(environment(), runOptions);
