@@ -43,8 +43,7 @@ void AddHistoryCommands(CLI::App& app, CliContext& context, Action& action) {
         ->check(CLI::IsMember({"table", "csv", "tsv", "json"}))
         ->capture_default_str();
     command->add_flag("--ignore-counters", compare->ignoreCounters,
-                      "Leave out counters and values that change by themselves (bytes, packets,\n"
-                      "uptime, current time)");
+                      "Leave out counters, uptimes and clocks (values that change by themselves)");
     command->add_flag("--unchanged", compare->unchanged, "List the unchanged parameters too");
     command->callback([&context, &action, compare] {
         action = [&context, compare] { return HistoryCommands(context).compare(*compare); };

@@ -98,33 +98,32 @@ std::string Describe(const KeptReadInfo& info) {
            info.path + (info.complete ? "" : ", incomplete") + ")";
 }
 
-std::string ShownValue(const std::optional<KeptRow>& row, bool terminal) {
+std::string ShownValue(const std::optional<KeptRow>& row) {
     if (!row) return {};
     std::string text = (row->known & KeptRow::kValueKnown) != 0 ? row->value : row->notification;
     if ((row->known & KeptRow::kValueKnown) != 0 && (row->known & KeptRow::kAttributesKnown) != 0 &&
         !row->notification.empty()) {
         text += " {" + row->notification + "}";
     }
-    return terminal ? Printable(text) : text;
+    return Printable(text);
 }
 
 // "old -> new", with the type and the writable mark where they changed.
-std::string ChangeText(const RowChange& change, bool terminal) {
+std::string ChangeText(const RowChange& change) {
     switch (change.kind) {
         case ChangeKind::Added:
-            return ShownValue(change.after, terminal);
+            return ShownValue(change.after);
         case ChangeKind::Removed:
         case ChangeKind::Unchanged:
-            return ShownValue(change.kind == ChangeKind::Removed ? change.before : change.after,
-                              terminal);
+            return ShownValue(change.kind == ChangeKind::Removed ? change.before : change.after);
         case ChangeKind::Changed:
             break;
     }
-    std::string before = ShownValue(change.before, terminal);
-    std::string after = ShownValue(change.after, terminal);
+    std::string before = ShownValue(change.before);
+    std::string after = ShownValue(change.after);
     if (change.typeChanged) {
-        before += " [" + change.before->type + "]";
-        after += " [" + change.after->type + "]";
+        before += " [" + Printable(change.before->type) + "]";
+        after += " [" + Printable(change.after->type) + "]";
     }
     if (change.writableChanged) {
         before += change.before->writable ? " (writable)" : " (read-only)";
@@ -133,8 +132,10 @@ std::string ChangeText(const RowChange& change, bool terminal) {
     return before + " -> " + after;
 }
 
+// The table is for reading: control characters are shown, never obeyed,
+// wherever it goes; csv, tsv and json carry the bytes exactly.
 void WriteChanges(std::ostream& out, const std::vector<RowChange>& changes,
-                  const std::string& format, bool terminal) {
+                  const std::string& format) {
     if (format == "csv" || format == "tsv") {
         const char separator = format == "csv" ? ',' : '\t';
         WriteDelimited(out, DifferenceHeaders(), separator);
@@ -165,9 +166,7 @@ void WriteChanges(std::ostream& out, const std::vector<RowChange>& changes,
     }
     std::vector<std::vector<std::string>> cells;
     for (const RowChange& change : changes) {
-        cells.push_back({ChangeKindName(change.kind),
-                         terminal ? Printable(change.name) : change.name,
-                         ChangeText(change, terminal)});
+        cells.push_back({ChangeKindName(change.kind), Printable(change.name), ChangeText(change)});
     }
     WriteAligned(out, cells);
 }
@@ -184,8 +183,7 @@ std::string Summary(const std::vector<RowChange>& changes) {
            std::to_string(removed) + " removed.";
 }
 
-bool ReadExport(const std::filesystem::path& file, std::vector<KeptRow>& rows,
-                std::string* error) {
+bool ReadExport(const std::filesystem::path& file, std::vector<KeptRow>& rows, std::string* error) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(file, ec);
     if (ec) {
@@ -248,7 +246,6 @@ int HistoryCommands::history(const HistoryOptions& options) {
             return kExitStore;
         }
     }
-    const bool terminal = context_.stdoutIsTerminal;
     if (options.format == "json") {
         std::string text = "[";
         for (std::size_t i = 0; i < reads.size(); ++i) {
@@ -282,9 +279,8 @@ int HistoryCommands::history(const HistoryOptions& options) {
         std::vector<std::vector<std::string>> cells = {
             {"ID", "Taken", "Operation", "Path", "Rows", "State"}};
         for (const KeptReadInfo& read : reads) {
-            cells.push_back({std::to_string(read.id), TimeText(read.takenMs, false),
-                             read.operation, terminal ? Printable(read.path) : read.path,
-                             std::to_string(read.rowCount), State(read)});
+            cells.push_back({std::to_string(read.id), TimeText(read.takenMs, false), read.operation,
+                             Printable(read.path), std::to_string(read.rowCount), State(read)});
         }
         if (reads.empty()) {
             context_.err << "No reads kept for " << Printable(options.device) << "." << std::endl;
@@ -394,10 +390,9 @@ int HistoryCommands::compare(const CompareOptionsCli& options) {
     }
     const std::vector<RowChange> changes = CompareReads(before, after, compare);
     if (options.format == "table") {
-        context_.out << (context_.stdoutIsTerminal ? Printable(heading) : heading) << ": "
-                     << Summary(changes) << '\n';
+        context_.out << Printable(heading) << ": " << Summary(changes) << '\n';
     }
-    WriteChanges(context_.out, changes, options.format, context_.stdoutIsTerminal);
+    WriteChanges(context_.out, changes, options.format);
     context_.out.flush();
     if (!context_.out) return kExitOutput;
     return AnyDifference(changes) ? kExitChanged : kExitSuccess;

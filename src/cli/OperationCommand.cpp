@@ -96,8 +96,8 @@ int ExitCode(const RunResult& result) {
 // Keeps a read in the history once its rows are out: a history that cannot
 // be written is a warning, and the read's exit code stands.
 void KeepRead(CliContext& context, DeviceStore& store, const std::string& device,
-              const OperationRequest& request, const RunResult& result,
-              const ResultsTable& results, const ParameterTypes& types) {
+              const OperationRequest& request, const RunResult& result, const ResultsTable& results,
+              const ParameterTypes& types) {
     context.out.flush();
     try {
         const std::string pinned = store.profiles().readDeviceProfile(device).DeviceIdentity;

@@ -8,9 +8,11 @@ namespace {
 
 // Endings of the last part of a name, as TR-098 and TR-181 spell them.
 constexpr std::array<std::string_view, 14> kCounterEndings = {
-    "Bytes",      "Packets",   "Sent",          "Received",        "UpTime",
-    "Uptime",     "Errors",    "LastChange",    "CurrentLocalTime", "Timestamp",
-    "TotalStart", "ShowtimeStart", "CurrentDayStart", "QuarterHourStart",
+    "Bytes",           "Packets",          "Sent",
+    "Received",        "UpTime",           "Uptime",
+    "Errors",          "LastChange",       "CurrentLocalTime",
+    "Timestamp",       "TotalStart",       "ShowtimeStart",
+    "CurrentDayStart", "QuarterHourStart",
 };
 
 // Objects that hold nothing but counters.

@@ -4,8 +4,7 @@
 
 namespace halyard {
 
-HistoryWriter::HistoryWriter(std::filesystem::path file, HistoryLimits limits, Warn warn,
-                             Kept kept)
+HistoryWriter::HistoryWriter(std::filesystem::path file, HistoryLimits limits, Warn warn, Kept kept)
     : file_(std::move(file)), warn_(std::move(warn)), kept_(std::move(kept)), limits_(limits) {
     thread_ = std::thread([this] { work(); });
 }

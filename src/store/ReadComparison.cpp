@@ -21,8 +21,8 @@ void Classify(RowChange& change) {
     const KeptRow& b = *change.after;
     change.valueChanged = Known(a, b, KeptRow::kValueKnown) && a.value != b.value;
     // A type not reported on one side is no change of type.
-    change.typeChanged = Known(a, b, KeptRow::kTypeKnown) && !a.type.empty() &&
-                         !b.type.empty() && a.type != b.type;
+    change.typeChanged =
+        Known(a, b, KeptRow::kTypeKnown) && !a.type.empty() && !b.type.empty() && a.type != b.type;
     change.writableChanged = Known(a, b, KeptRow::kWritableKnown) && a.writable != b.writable;
     change.attributesChanged = Known(a, b, KeptRow::kAttributesKnown) &&
                                (a.notification != b.notification || a.accessList != b.accessList);
@@ -148,21 +148,16 @@ bool AnyDifference(const std::vector<RowChange>& changes) {
 }
 
 std::vector<std::string> DifferenceHeaders() {
-    return {"Change",   "Name",         "Old Value",       "New Value",       "Old Type",
+    return {"Change",   "Name",         "Old Value",    "New Value",        "Old Type",
             "New Type", "Old Writable", "New Writable", "Old Notification", "New Notification"};
 }
 
 std::vector<std::string> DifferenceCells(const RowChange& change) {
-    return {ChangeKindName(change.kind),
-            change.name,
-            ValueText(change.before),
-            ValueText(change.after),
-            TypeText(change.before),
-            TypeText(change.after),
-            WritableText(change.before),
-            WritableText(change.after),
-            NotificationText(change.before),
-            NotificationText(change.after)};
+    return {ChangeKindName(change.kind),     change.name,
+            ValueText(change.before),        ValueText(change.after),
+            TypeText(change.before),         TypeText(change.after),
+            WritableText(change.before),     WritableText(change.after),
+            NotificationText(change.before), NotificationText(change.after)};
 }
 
 bool RowsFromExport(std::string_view text, char separator, std::vector<KeptRow>& rows,

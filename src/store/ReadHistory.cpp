@@ -81,17 +81,20 @@ class Statement {
     std::string_view view(int index) const {
         const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt_, index));
         const int size = sqlite3_column_bytes(stmt_, index);
-        return bytes ? std::string_view(bytes, static_cast<std::size_t>(size))
-                     : std::string_view();
+        return bytes ? std::string_view(bytes, static_cast<std::size_t>(size)) : std::string_view();
     }
     std::int64_t number(int index) const { return sqlite3_column_int64(stmt_, index); }
 
   private:
+    // A damaged file is said so whatever was being done with it: the
+    // context names the file and what failed ("The history file F could
+    // not be read"), the file part is kept.
     [[noreturn]] void raise() const {
         const int code = sqlite3_errcode(db_) & 0xFF;
         if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) {
-            throw HistoryError(context_ +
-                               ": it is damaged or not a Halyard history; it was left as it is.");
+            const auto cut = context_.find(" could not be ");
+            throw HistoryError(context_.substr(0, cut) +
+                               " is damaged or not a Halyard history; it was left as it is.");
         }
         throw HistoryError(context_ + ": " + sqlite3_errmsg(db_) + ".");
     }
@@ -345,8 +348,7 @@ std::int64_t ReadHistory::keep(KeptReadInfo info, const std::vector<KeptRow>& ro
         // The ids a read reuses mostly run on, so ranges make few updates.
         std::sort(ids.begin(), ids.end());
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-        Statement mark(db_, "UPDATE cells SET last_read = ?1 WHERE id BETWEEN ?2 AND ?3",
-                       context);
+        Statement mark(db_, "UPDATE cells SET last_read = ?1 WHERE id BETWEEN ?2 AND ?3", context);
         for (std::size_t i = 0; i < ids.size();) {
             std::size_t j = i;
             while (j + 1 < ids.size() && ids[j + 1] == ids[j] + 1) ++j;
@@ -366,8 +368,7 @@ std::int64_t ReadHistory::keep(KeptReadInfo info, const std::vector<KeptRow>& ro
     if (!still.step()) {
         if (warning) {
             *warning = "The read is larger than the history may hold (" +
-                       std::to_string(limits_.maxBytes / (1024 * 1024)) +
-                       " MiB); it was not kept.";
+                       std::to_string(limits_.maxBytes / (1024 * 1024)) + " MiB); it was not kept.";
         }
         return 0;
     }
@@ -437,8 +438,7 @@ std::vector<KeptReadInfo> ReadHistory::selectReads(
     const std::string& where, const std::vector<std::string>& parameters) const {
     const std::string sql =
         std::string("SELECT ") + kReadColumns + " FROM reads " + where + " ORDER BY id DESC";
-    Statement query(db_, sql.c_str(),
-                    "The history file " + file_.string() + " could not be read");
+    Statement query(db_, sql.c_str(), "The history file " + file_.string() + " could not be read");
     for (std::size_t i = 0; i < parameters.size(); ++i) {
         query.bind(static_cast<int>(i) + 1, parameters[i]);
     }

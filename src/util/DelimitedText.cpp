@@ -93,8 +93,8 @@ bool SplitDelimited(std::string_view text, char separator,
         }
     }
     if (quoted) {
-        if (error) *error = "a quoted field opened on line " + std::to_string(quoteLine) +
-                            " never ends";
+        if (error)
+            *error = "a quoted field opened on line " + std::to_string(quoteLine) + " never ends";
         return false;
     }
     if (fieldStarted || !field.empty()) endRecord();

@@ -27,7 +27,8 @@ class CliHistory : public CliSim {
 std::set<std::string> Entries(const nlohmann::json& changes) {
     std::set<std::string> entries;
     for (const auto& change : changes) {
-        entries.insert(change["change"].get<std::string>() + " " + change["name"].get<std::string>());
+        entries.insert(change["change"].get<std::string>() + " " +
+                       change["name"].get<std::string>());
     }
     return entries;
 }
@@ -154,8 +155,12 @@ TEST_F(CliHistory, CompareFilesReadsTwoExports) {
     EXPECT_EQ(Entries(changes),
               (std::set<std::string>{"changed D.Banner", "added D.New", "removed D.Gone"}));
     for (const auto& change : changes) {
-        if (change["name"] == "D.Banner") EXPECT_EQ(change["newValue"], "two, \"quoted\"\r\nlines");
-        if (change["name"] == "D.New") EXPECT_EQ(change["newValue"], "a\tb");
+        if (change["name"] == "D.Banner") {
+            EXPECT_EQ(change["newValue"], "two, \"quoted\"\r\nlines");
+        }
+        if (change["name"] == "D.New") {
+            EXPECT_EQ(change["newValue"], "a\tb");
+        }
     }
     EXPECT_EQ(run({"compare", "--files", a.string(), a.string()}).code, cli::kExitSuccess);
 
@@ -167,8 +172,7 @@ TEST_F(CliHistory, CompareFilesReadsTwoExports) {
         << broken.err;
     EXPECT_EQ(run({"compare", "--files", a.string(), (folder.path() / "none.csv").string()}).code,
               cli::kExitUsage);
-    EXPECT_EQ(run({"compare", "Gateway", "--files", a.string(), b.string()}).code,
-              cli::kExitUsage);
+    EXPECT_EQ(run({"compare", "Gateway", "--files", a.string(), b.string()}).code, cli::kExitUsage);
 }
 
 TEST_F(CliHistory, TheLimitsAreSetOnceForEveryDevice) {

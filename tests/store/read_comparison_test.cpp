@@ -8,8 +8,8 @@
 namespace halyard {
 namespace {
 
-KeptRow Row(const std::string& name, const std::string& value, const std::string& type = "xsd:string",
-            bool writable = false) {
+KeptRow Row(const std::string& name, const std::string& value,
+            const std::string& type = "xsd:string", bool writable = false) {
     KeptRow row;
     row.name = name;
     row.value = value;
@@ -29,8 +29,8 @@ std::vector<std::string> Lines(const std::vector<RowChange>& changes) {
 
 TEST(ReadComparison, AddedRemovedAndChangedInTheNewerReadsOrder) {
     const std::vector<KeptRow> before = {
-        Row("D.A", "1"),           Row("D.Gone1", "x"), Row("D.B", "2"),
-        Row("D.C", "3", "xsd:int"), Row("D.D", "4"),    Row("D.Gone2", "y"),
+        Row("D.A", "1"), Row("D.Gone1", "x"), Row("D.B", "2"), Row("D.C", "3", "xsd:int"),
+        Row("D.D", "4"), Row("D.Gone2", "y"),
     };
     const std::vector<KeptRow> after = {
         Row("D.A", "1"),
@@ -119,7 +119,8 @@ TEST(ReadComparison, IgnoreCountersLeavesOutTheNamesOfTheOneList) {
         {"Device.Ethernet.Interface.1.Stats.BytesReceived", true},
         {"Device.DeviceInfo.UpTime", true},
         {"Device.IP.Interface.1.LastChange", true},
-        {"InternetGatewayDevice.WANDevice.1.WANDSLInterfaceConfig.Stats.Showtime.ErroredSecs", true},
+        {"InternetGatewayDevice.WANDevice.1.WANDSLInterfaceConfig.Stats.Showtime.ErroredSecs",
+         true},
         {"Device.WiFi.SSID.1.Stats.PacketsSent", true},
         {"Device.DeviceInfo.SoftwareVersion", false},
         {"Device.WiFi.SSID.1.SSID", false},

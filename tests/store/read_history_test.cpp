@@ -40,8 +40,8 @@ std::vector<KeptRow> Rows(int count, int day, int changeEvery) {
     std::vector<KeptRow> rows;
     for (int i = 0; i < count; ++i) {
         KeptRow row;
-        row.name = "InternetGatewayDevice.LANDevice.1.Hosts.Host." + std::to_string(i + 1) +
-                   ".HostName";
+        row.name =
+            "InternetGatewayDevice.LANDevice.1.Hosts.Host." + std::to_string(i + 1) + ".HostName";
         const bool changes = changeEvery > 0 && i % changeEvery == 0;
         row.value = "host-" + std::to_string(i) + "-" + std::to_string(changes ? day : 0);
         row.type = "xsd:string";
@@ -92,8 +92,8 @@ TEST(ReadHistory, KeepsEveryFieldAndListsTheOwnersReadsNewestFirst) {
     EXPECT_TRUE(loaded->info.complete);
 
     // By identity, letter case aside, whatever the device is called now.
-    const auto reads = history.list({"00a0c5-hg2200-alpha001", "Renamed"},
-                                    std::string("InternetGatewayDevice."));
+    const auto reads =
+        history.list({"00a0c5-hg2200-alpha001", "Renamed"}, std::string("InternetGatewayDevice."));
     ASSERT_EQ(reads.size(), 2u);
     EXPECT_EQ(reads[0].id, b);
     EXPECT_FALSE(reads[0].complete);
@@ -143,8 +143,10 @@ TEST(ReadHistory, TheSizeLimitDropsTheOldestReadsFirst) {
     ASSERT_FALSE(reads.empty());
     ASSERT_LT(reads.size(), kept.size());
     // What is left is the newest ones, in an unbroken run.
-    for (std::size_t i = 0; i < reads.size(); ++i) EXPECT_EQ(reads[i].id, kept[kept.size() - 1 - i]);
-    EXPECT_EQ(history.load(reads.back().id)->rows, Rows(500, 40 - static_cast<int>(reads.size()) + 1, 1));
+    for (std::size_t i = 0; i < reads.size(); ++i)
+        EXPECT_EQ(reads[i].id, kept[kept.size() - 1 - i]);
+    EXPECT_EQ(history.load(reads.back().id)->rows,
+              Rows(500, 40 - static_cast<int>(reads.size()) + 1, 1));
 
     // A read larger than the whole limit is refused with a warning; the
     // others stay.
@@ -183,9 +185,7 @@ TEST(ReadHistory, ADamagedOrForeignFileIsRefusedAndLeftAlone) {
     };
     const Case cases[] = {
         {"not a database",
-         [](const std::filesystem::path& file) {
-             WriteFileBytes(file, std::string(4096, 'x'));
-         },
+         [](const std::filesystem::path& file) { WriteFileBytes(file, std::string(4096, 'x')); },
          "is damaged or not a Halyard history"},
         {"another program's database",
          [](const std::filesystem::path& file) {
