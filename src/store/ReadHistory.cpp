@@ -21,6 +21,11 @@ namespace {
 constexpr int kApplicationId = 0x486c7968;
 constexpr int kSchemaVersion = 1;
 
+// A cell's newest read is stored as its id plus this, so the number always
+// takes three bytes: a count that grew from one byte to two would make every
+// reused cell's row larger, and their pages split, at each new read.
+constexpr std::int64_t kLastReadBase = 1 << 16;
+
 constexpr const char* kSchema =
     "CREATE TABLE cells ("
     " id INTEGER PRIMARY KEY, hash INTEGER NOT NULL, name BLOB NOT NULL,"
@@ -282,16 +287,39 @@ std::int64_t ReadHistory::keep(KeptReadInfo info, const std::vector<KeptRow>& ro
     exec("BEGIN IMMEDIATE", "could not be written");
     std::int64_t id = 0;
     try {
+        // The read first, so that its new cells are stored with its id as
+        // their newest read: a row that grew afterwards would split pages.
+        Statement insert(db_,
+                         "INSERT INTO reads (identity, identity_fold, device_name, operation, "
+                         "path, data_model_root, taken_ms, complete, row_count, raw_bytes, "
+                         "stored_bytes, cells) "
+                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, 0, x'')",
+                         context);
+        insert.bind(1, info.identity)
+            .bind(2, FoldAsciiCase(info.identity))
+            .bind(3, info.deviceName)
+            .bind(4, info.operation)
+            .bind(5, info.path)
+            .bind(6, info.dataModelRoot)
+            .bind(7, info.takenMs)
+            .bind(8, std::int64_t{info.complete ? 1 : 0})
+            .bind(9, static_cast<std::int64_t>(rows.size()))
+            .bind(10, static_cast<std::int64_t>(RawSize(rows)));
+        insert.step();
+        id = sqlite3_last_insert_rowid(db_);
+
         Statement find(db_,
                        "SELECT id, name, value, type, flags, notification, access_list "
                        "FROM cells WHERE hash = ?1",
                        context);
         Statement add(db_,
                       "INSERT INTO cells (hash, name, value, type, flags, notification, "
-                      "access_list, last_read) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 0)",
+                      "access_list, last_read) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
                       context);
         std::vector<std::int64_t> ids;
         ids.reserve(rows.size());
+        std::vector<std::int64_t> reused;
+        reused.reserve(rows.size());
         std::uint64_t newBytes = 0;
         for (const KeptRow& row : rows) {
             const auto hash = static_cast<std::int64_t>(CellHash(row));
@@ -313,46 +341,35 @@ std::int64_t ReadHistory::keep(KeptReadInfo info, const std::vector<KeptRow>& ro
                     .bind(4, row.type)
                     .bind(5, CellFlags(row))
                     .bind(6, row.notification)
-                    .bind(7, row.accessList);
+                    .bind(7, row.accessList)
+                    .bind(8, id + kLastReadBase);
                 add.step();
                 add.reset();
                 cell = sqlite3_last_insert_rowid(db_);
                 newBytes += row.name.size() + row.value.size() + row.type.size() +
                             row.notification.size() + row.accessList.size() + 24;
+            } else {
+                reused.push_back(cell);
             }
             ids.push_back(cell);
         }
         const std::string cells = EncodeCells(ids);
-        Statement insert(db_,
-                         "INSERT INTO reads (identity, identity_fold, device_name, operation, "
-                         "path, data_model_root, taken_ms, complete, row_count, raw_bytes, "
-                         "stored_bytes, cells) "
-                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)",
-                         context);
-        insert.bind(1, info.identity)
-            .bind(2, FoldAsciiCase(info.identity))
-            .bind(3, info.deviceName)
-            .bind(4, info.operation)
-            .bind(5, info.path)
-            .bind(6, info.dataModelRoot)
-            .bind(7, info.takenMs)
-            .bind(8, std::int64_t{info.complete ? 1 : 0})
-            .bind(9, static_cast<std::int64_t>(rows.size()))
-            .bind(10, static_cast<std::int64_t>(RawSize(rows)))
-            .bind(11, static_cast<std::int64_t>(newBytes + cells.size() + 64))
-            .bind(12, cells);
-        insert.step();
-        id = sqlite3_last_insert_rowid(db_);
+        Statement fill(db_, "UPDATE reads SET stored_bytes = ?1, cells = ?2 WHERE id = ?3",
+                       context);
+        fill.bind(1, static_cast<std::int64_t>(newBytes + cells.size() + 64))
+            .bind(2, cells)
+            .bind(3, id);
+        fill.step();
         // Each cell remembers the newest read that holds it; the reads go
         // oldest first, so a cell whose newest read has gone is held by none.
-        // The ids a read reuses mostly run on, so ranges make few updates.
-        std::sort(ids.begin(), ids.end());
-        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        // The cells a read reuses mostly run on, so ranges make few updates.
+        std::sort(reused.begin(), reused.end());
+        reused.erase(std::unique(reused.begin(), reused.end()), reused.end());
         Statement mark(db_, "UPDATE cells SET last_read = ?1 WHERE id BETWEEN ?2 AND ?3", context);
-        for (std::size_t i = 0; i < ids.size();) {
+        for (std::size_t i = 0; i < reused.size();) {
             std::size_t j = i;
-            while (j + 1 < ids.size() && ids[j + 1] == ids[j] + 1) ++j;
-            mark.bind(1, id).bind(2, ids[i]).bind(3, ids[j]);
+            while (j + 1 < reused.size() && reused[j + 1] == reused[j] + 1) ++j;
+            mark.bind(1, id + kLastReadBase).bind(2, reused[i]).bind(3, reused[j]);
             mark.step();
             mark.reset();
             i = j + 1;
@@ -363,6 +380,9 @@ std::int64_t ReadHistory::keep(KeptReadInfo info, const std::vector<KeptRow>& ro
         throw;
     }
     enforceLimits();
+    // The write-ahead log back into the file, so what the file takes on disk
+    // is what the history holds; a reader in the way only delays it.
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     Statement still(db_, "SELECT 1 FROM reads WHERE id = ?1", context);
     still.bind(1, id);
     if (!still.step()) {
@@ -396,9 +416,9 @@ void ReadHistory::dropThrough(std::int64_t id) {
         drop.step();
         Statement unused(db_,
                          "DELETE FROM cells WHERE last_read < "
-                         "(SELECT coalesce(min(id), ?1 + 1) FROM reads)",
+                         "(SELECT coalesce(min(id), ?1 + 1) FROM reads) + ?2",
                          context);
-        unused.bind(1, id);
+        unused.bind(1, id).bind(2, kLastReadBase);
         unused.step();
         exec("COMMIT", "could not be written");
     } catch (...) {

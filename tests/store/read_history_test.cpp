@@ -120,7 +120,7 @@ TEST(ReadHistory, AReadMuchLikeTheLastGrowsTheFileByLessThanItsRawSize) {
         const auto second = Rows(5000, 2, 100);
         raw = RawSize(second);
         history.keep(Info("InternetGatewayDevice."), second);
-        EXPECT_LT(history.usedBytes() - before, raw / 4)
+        EXPECT_LT(history.usedBytes() - before, raw / 10)
             << "grew " << history.usedBytes() - before << " for " << raw << " raw bytes";
     }
     ReadHistory again(file);

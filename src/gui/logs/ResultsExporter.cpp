@@ -30,14 +30,20 @@ bool ReplaceConfirmed(QWidget* owner, const QString& file) {
 
 ResultsExporter::Outcome ResultsExporter::run(QWidget* owner, const ResultsModel& results,
                                               const QString& suggested, QString* written) {
+    const DisplayedResults shown = TakeDisplayedResults(results);
+    return run(owner, shown.headers, shown.rows, suggested, written);
+}
+
+ResultsExporter::Outcome ResultsExporter::run(QWidget* owner,
+                                              const std::vector<std::string>& headers,
+                                              const std::vector<std::vector<std::string>>& rows,
+                                              const QString& suggested, QString* written) {
     const auto choice = ExportFileDialog::ask(owner, suggested);
     if (!choice || choice->file.isEmpty()) return Outcome::Cancelled;
     const std::filesystem::path file(QFile::encodeName(choice->file).toStdString());
     if (Exists(file) && !ReplaceConfirmed(owner, choice->file)) return Outcome::Kept;
 
-    const DisplayedResults shown = TakeDisplayedResults(results);
-    const std::string content =
-        FormatExport(shown.headers, shown.rows, ExportFormatFor(file, choice->filter));
+    const std::string content = FormatExport(headers, rows, ExportFormatFor(file, choice->filter));
     std::string error;
     if (!WriteExport(file, content, &error)) {
         MessageBoxes::show(owner, {QMessageBox::Warning, QStringLiteral("Halyard"),
