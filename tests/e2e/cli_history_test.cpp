@@ -3,8 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include <set>
+#include <thread>
 
+#include "../support/ScriptedDevice.h"
 #include "../support/TempFolder.h"
+#include "../support/WaitFor.h"
 #include "CliSimFixture.h"
 #include "cli/ExitCodes.h"
 #include "store/ReadHistory.h"
@@ -128,6 +131,36 @@ TEST_F(CliHistory, AHistoryThatCannotBeUsedIsAWarningNotAFailedRead) {
     const auto compare = run({"compare", "Gateway"});
     EXPECT_EQ(compare.code, cli::kExitStore);
     EXPECT_NE(compare.err.find("damaged or not a Halyard history"), std::string::npos);
+}
+
+// A read stopped for want of an answer keeps what it read, marked so; a
+// device in the field that names no identity is kept under the device's name.
+TEST_F(CliHistory, AStoppedReadIsKeptAndMarkedIncomplete) {
+    addDevice(FreeLoopbackPort());
+    std::thread device([&] {
+        ScriptedDevice cpe("http://127.0.0.1:" + std::to_string(acsPort_) + "/acs");
+        if (!WaitFor([&] {
+                return !cpe.post(CpeEnvelope("1", "<cwmp:Inform></cwmp:Inform>")).failed;
+            })) {
+            return;
+        }
+        cpe.post("");
+        cpe.post(CpeEnvelope("acs:GetNames",
+                             "<cwmp:GetParameterNamesResponse><ParameterList><ParameterInfoStruct>"
+                             "<Name>InternetGatewayDevice.DeviceInfo.Uptime</Name><Writable>0"
+                             "</Writable></ParameterInfoStruct></ParameterList>"
+                             "</cwmp:GetParameterNamesResponse>"));
+    });
+    const auto result = cli({"get", "Gateway", "InternetGatewayDevice.DeviceInfo.", "--listen-only",
+                             "--timeout", "2", "--format", "csv"});
+    device.join();
+    EXPECT_EQ(result.code, cli::kExitStopped);
+    EXPECT_EQ(result.err.find("Warning"), std::string::npos) << result.err;
+    const auto listed = run({"history", "Gateway", "--format", "csv"});
+    ASSERT_EQ(listed.code, 0) << listed.err;
+    EXPECT_NE(listed.out.find(",read,InternetGatewayDevice.DeviceInfo.,1,incomplete\r\n"),
+              std::string::npos)
+        << listed.out;
 }
 
 // Two exports compared without a device, quoted values and line breaks

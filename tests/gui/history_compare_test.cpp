@@ -277,7 +277,8 @@ class HistoryCompareTest : public QObject {
             dialog.exportDifferences();
             return int(QDialog::Rejected);
         });
-        window_->compareWithEarlier();
+        // From the results list's right-click menu.
+        chooseOnRow(kConnection + QStringLiteral("Name"), QStringLiteral("Compare with..."));
         QVERIFY(shown);
         std::ifstream in(exported.toStdString(), std::ios::binary);
         const std::string text{std::istreambuf_iterator<char>(in),
