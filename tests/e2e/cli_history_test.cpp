@@ -58,6 +58,13 @@ TEST_F(CliHistory, ReadsAroundASetAndAnAddObjectCompareAsExactlyThoseChanges) {
         EXPECT_EQ(read["identity"], "00A0C5-HG2200-CV22000001") << read;
     }
     EXPECT_GT(reads[0]["id"].get<int>(), reads[1]["id"].get<int>());
+    EXPECT_EQ(nlohmann::json::parse(
+                  run({"history", "Gateway", "--path", kConnection, "--format", "json"}).out)
+                  .size(),
+              2u);
+    const auto otherPath = run({"history", "Gateway", "--path", "InternetGatewayDevice.Time."});
+    EXPECT_EQ(otherPath.out, "");
+    EXPECT_EQ(otherPath.err, "No reads kept for Gateway.\n");
 
     const auto json = run({"compare", "Gateway", "--format", "json"});
     EXPECT_EQ(json.code, cli::kExitChanged) << json.err;
