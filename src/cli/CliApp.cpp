@@ -21,7 +21,8 @@ constexpr const char* kFooter =
     "Exit codes:\n"
     "  0    success\n"
     "  1    the device answered with a fault (\"Fault: ...\" on standard error),\n"
-    "       reported a failed transfer, or kept presenting wrong ACS credentials\n"
+    "       reported a failed transfer, or kept presenting wrong ACS credentials;\n"
+    "       for compare: the two reads differ\n"
     "  2    usage error, unknown device, or an action not confirmed\n"
     "  3    the connection request failed (\"Error: \" and the status text), the ACS\n"
     "       port could not be bound, another operation is running, or the device sent\n"
@@ -35,6 +36,9 @@ constexpr const char* kFooter =
     "\n"
     "Standard output carries the rows, a success message, or for add-object the new\n"
     "instance number alone (its message then goes to standard error).\n"
+    "\n"
+    "Every read (get, stats, get-attributes) is kept in history.sqlite beside the settings;\n"
+    "history lists them and compare shows what changed.\n"
     "\n"
     "Settings: $XDG_CONFIG_HOME/Corvane/Halyard/settings.sqlite; logs of the last session:\n"
     "$XDG_STATE_HOME/Corvane/Halyard/ (the desktop program's own).\n"
@@ -54,6 +58,7 @@ int RunCli(const std::vector<std::string>& args, CliContext& context) {
     AddOperationCommands(app, context, action);
     AddLogsCommand(app, context, action);
     AddHeardCommands(app, context, action);
+    AddHistoryCommands(app, context, action);
 
     try {
         // CLI11 takes the arguments last first.

@@ -15,5 +15,6 @@ void AddDeviceCommands(CLI::App& app, CliContext& context, Action& action);
 void AddOperationCommands(CLI::App& app, CliContext& context, Action& action);
 void AddLogsCommand(CLI::App& app, CliContext& context, Action& action);
 void AddHeardCommands(CLI::App& app, CliContext& context, Action& action);
+void AddHistoryCommands(CLI::App& app, CliContext& context, Action& action);
 
 }  // namespace halyard::cli

@@ -13,9 +13,12 @@
 #include "cwmp/ParameterTypes.h"
 #include "cwmp/UnsendableText.h"
 #include "results/ResultsTable.h"
+#include "session/KeptReads.h"
 #include "session/OperationEnvironment.h"
 #include "session/OperationRun.h"
 #include "session/SessionLogs.h"
+#include "store/HistorySettings.h"
+#include "store/ReadHistory.h"
 
 namespace halyard::cli {
 
@@ -90,6 +93,27 @@ int ExitCode(const RunResult& result) {
     return kExitIncomplete;
 }
 
+// Keeps a read in the history once its rows are out: a history that cannot
+// be written is a warning, and the read's exit code stands.
+void KeepRead(CliContext& context, DeviceStore& store, const std::string& device,
+              const OperationRequest& request, const RunResult& result, const ResultsTable& results,
+              const ParameterTypes& types) {
+    context.out.flush();
+    try {
+        const std::string pinned = store.profiles().readDeviceProfile(device).DeviceIdentity;
+        const auto info = KeptReadFor(request, result, results.rowCount(), device, pinned);
+        if (!info) return;
+        ReadHistory history(ReadHistory::pathBeside(context.settingsPath),
+                            ReadHistoryLimits(store.registry()));
+        std::string warning;
+        history.keep(*info, RowsToKeep(request, results, types), &warning);
+        if (!warning.empty()) context.err << "Warning: " << warning << std::endl;
+    } catch (const std::exception& error) {
+        context.err << "Warning: The read was not kept in the history. " << error.what()
+                    << std::endl;
+    }
+}
+
 }  // namespace
 
 int OperationCommand::run(const std::string& device, const OperationRequest& request,
@@ -151,6 +175,7 @@ int OperationCommand::run(const std::string& device, const OperationRequest& req
                              ColumnsFor(request), options.spreadsheetSafe);
                 context_.err << "The results are incomplete: the session did not finish."
                              << std::endl;
+                KeepRead(context_, store, *stored, request, result, results, types);
             }
             if (result.kind == RunKind::Fault) {
                 context_.err << result.message << std::endl;
@@ -210,6 +235,7 @@ int OperationCommand::run(const std::string& device, const OperationRequest& req
     if (result.kind == RunKind::Incomplete) {
         context_.err << "Error: The session ended before the operation was done." << std::endl;
     }
+    KeepRead(context_, store, *stored, request, result, results, types);
     return ExitCode(result);
 }
 

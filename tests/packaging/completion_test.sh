@@ -35,7 +35,7 @@ bash_case() {
     [[ $got == "$expected" ]] || fail "bash: halyard-cli $*<TAB>: got '$got', expected '$expected'"
 }
 
-bash_case "devices|device|get|stats|set|ping|download|upload|reboot|factory-reset|add-object|delete-object|get-attributes|set-attributes|rpc-methods|schedule-inform|traceroute|logs|heard|listen" ""
+bash_case "devices|device|get|stats|set|ping|download|upload|reboot|factory-reset|add-object|delete-object|get-attributes|set-attributes|rpc-methods|schedule-inform|traceroute|logs|heard|listen|history|compare" ""
 bash_case "devices|device" dev
 bash_case "show|set|add-heard|remove" device ""
 bash_case "--help|--version" --
@@ -62,6 +62,12 @@ bash_case "" schedule-inform Demo ""
 bash_case "--max-hops" traceroute --m
 bash_case "Demo\\ gateway\\ \\(simulated\\)|$ran" traceroute --tries 2 ""
 bash_case "auto|tr098|tr181" traceroute --data-model ""
+# The history commands: devices first, then read IDs (nothing offered).
+bash_case "Demo\\ gateway\\ \\(simulated\\)|$ran" history ""
+bash_case "Demo\\ gateway\\ \\(simulated\\)|$ran" compare ""
+bash_case "" compare Demo ""
+bash_case "table|csv|tsv|json" compare --format ""
+bash_case "--ignore-counters" compare --i
 
 # bash registers the function for the program.
 registered=$(bash --norc --noprofile -c 'source "$1"; complete -p halyard-cli' bash \
@@ -88,7 +94,7 @@ if ! command -v zsh >/dev/null; then
     fail "zsh is not installed (scripts/install-deps --for-tests installs it)"
 else
     head -1 "$completions/_halyard-cli" | grep -qx '#compdef halyard-cli' || fail "zsh: no #compdef line"
-    zsh_case "devices|device|get|stats|set|ping|download|upload|reboot|factory-reset|add-object|delete-object|get-attributes|set-attributes|rpc-methods|schedule-inform|traceroute|logs|heard|listen" ""
+    zsh_case "devices|device|get|stats|set|ping|download|upload|reboot|factory-reset|add-object|delete-object|get-attributes|set-attributes|rpc-methods|schedule-inform|traceroute|logs|heard|listen|history|compare" ""
     zsh_case "show|set|add-heard|remove" device ""
     zsh_case "-h|--help|--connection|--operation" logs -
     zsh_case "table|csv|tsv|json" get --format ""
@@ -101,6 +107,8 @@ else
     zsh_case "" set-attributes Demo ""
     zsh_case "Demo gateway (simulated)|Lab \$(touch $scratch/ran)" rpc-methods ""
     zsh_case "" add-object Demo ""
+    zsh_case "Demo gateway (simulated)|Lab \$(touch $scratch/ran)" compare ""
+    zsh_case "table|csv|json" history --format ""
 fi
 
 [[ -e $scratch/ran ]] && fail "a device name was run as a command"

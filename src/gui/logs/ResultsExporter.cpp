@@ -30,16 +30,23 @@ bool ReplaceConfirmed(QWidget* owner, const QString& file) {
 
 ResultsExporter::Outcome ResultsExporter::run(QWidget* owner, const ResultsModel& results,
                                               const QString& suggested, QString* written) {
+    const DisplayedResults shown = TakeDisplayedResults(results);
+    return run(owner, shown.headers, shown.rows, suggested, written);
+}
+
+ResultsExporter::Outcome ResultsExporter::run(QWidget* owner,
+                                              const std::vector<std::string>& headers,
+                                              const std::vector<std::vector<std::string>>& rows,
+                                              const QString& suggested, QString* written) {
     const auto choice = ExportFileDialog::ask(owner, suggested);
     if (!choice || choice->file.isEmpty()) return Outcome::Cancelled;
     const std::filesystem::path file(QFile::encodeName(choice->file).toStdString());
     if (Exists(file) && !ReplaceConfirmed(owner, choice->file)) return Outcome::Kept;
 
-    const DisplayedResults shown = TakeDisplayedResults(results);
     // Values a device chose must not run as formulas where the file is opened:
     // the dialog tells the operator they get a leading "'".
     const std::string content =
-        FormatExport(shown.headers, shown.rows, ExportFormatFor(file, choice->filter), true);
+        FormatExport(headers, rows, ExportFormatFor(file, choice->filter), true);
     std::string error;
     if (!WriteExport(file, content, &error)) {
         MessageBoxes::show(owner, {QMessageBox::Warning, QStringLiteral("Halyard"),

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <string>
+#include <vector>
 
 class QWidget;
 
@@ -18,6 +20,10 @@ class ResultsExporter {
 
     // The save dialog opens on `suggested`; `written` gets the file written.
     static Outcome run(QWidget* owner, const ResultsModel& results, const QString& suggested,
+                       QString* written = nullptr);
+    // The same for texts of another list (a comparison, a stored read).
+    static Outcome run(QWidget* owner, const std::vector<std::string>& headers,
+                       const std::vector<std::vector<std::string>>& rows, const QString& suggested,
                        QString* written = nullptr);
 };
 

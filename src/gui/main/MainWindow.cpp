@@ -19,6 +19,8 @@
 
 #include "gui/common/MessageBoxes.h"
 #include "gui/common/Resources.h"
+#include "gui/history/CompareDialog.h"
+#include "gui/history/HistoryKeeper.h"
 #include "gui/logs/LogsDialog.h"
 #include "gui/logs/ReportPrinter.h"
 #include "gui/logs/ResultsExporter.h"
@@ -30,6 +32,7 @@
 #include "gui/main/ResultsView.h"
 #include "gui/operations/RunnerReaper.h"
 #include "gui/operations/WaitDialog.h"
+#include "session/KeptReads.h"
 #include "session/LocalAddress.h"
 #include "session/RunSummary.h"
 #include "store/UiPreferences.h"
@@ -537,6 +540,10 @@ void MainWindow::runOperation(const OperationRequest& request) {
     lastResult_ = wait.result();
     runDevice_ = selectedDeviceName();
     runIdentity_ = QString::fromStdString(lastResult_.deviceIdentity);
+    if (history_) {
+        history_->keep(request, lastResult_, app_.results(), app_.parameterTypes(), runDevice_,
+                       deviceIdentity());
+    }
     setOutcome(QString::fromStdString(
         RunSummaryText(request, wait.result(), rows, wait.elapsedSeconds())));
     showIdentity();
@@ -555,6 +562,23 @@ void MainWindow::runAndReadAgain(const OperationRequest& request) {
     resultsModel_->clearResults();
     runOperation(read);
     setOutcome(changed);
+}
+
+void MainWindow::setHistoryKeeper(HistoryKeeper* keeper) {
+    history_ = keeper;
+    connect(keeper, &HistoryKeeper::warning, this, [this](const QString& message) {
+        MessageBoxes::show(
+            this, {QMessageBox::Warning, QStringLiteral("Halyard"), message, QMessageBox::Ok});
+    });
+}
+
+void MainWindow::compareWithEarlier() {
+    if (!canCompare()) return;
+    history_->flush();
+    CompareDialog dialog(history_->file(),
+                         {deviceIdentity().toStdString(), selectedDeviceName().toStdString()},
+                         KeptPath(*lastRead_), this);
+    CompareDialog::Modal::exec(dialog);
 }
 
 void MainWindow::readWithAttributes(QTreeWidgetItem* category) {

@@ -28,6 +28,7 @@ namespace halyard {
 
 class ResultsView;
 class HalyardApplication;
+class HistoryKeeper;
 class UiPreferences;
 class MainBanner;
 class ResultsModel;
@@ -94,6 +95,13 @@ class MainWindow : public QDialog {
     // The name Export suggests: "<device>-<operation>.csv" in the last folder
     // exported to (the home folder at first).
     QString suggestedExportFile() const;
+
+    // Where each read is kept; without one (tests) nothing is.
+    void setHistoryKeeper(HistoryKeeper* keeper);
+    // Whether the list shows a read that can be compared with an earlier one.
+    bool canCompare() const { return history_ && lastRead_.has_value(); }
+    // "Compare with...": the last read beside an earlier one (CompareDialog).
+    void compareWithEarlier();
 
     // This computer's IPv4 address, found once at start-up; may be empty.
     const std::string& localAddress() const { return localAddress_; }
@@ -180,6 +188,7 @@ class MainWindow : public QDialog {
     Hook logsDialogHook_;
     RowHook parameterEditorHook_;
     IdentityLookup identityLookup_;
+    HistoryKeeper* history_ = nullptr;
     // The identity the last run acted on, and the device it was run for.
     QString runIdentity_;
     QString runDevice_;

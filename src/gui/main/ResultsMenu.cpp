@@ -57,12 +57,18 @@ void ResultsMenu::showAt(const QPoint& position) {
         menu.addSeparator();
         setSelected = menu.addAction(QStringLiteral("Set selected..."));
     }
+    QAction* compare = nullptr;
+    if (window_.canCompare()) {
+        menu.addSeparator();
+        compare = menu.addAction(QStringLiteral("Compare with..."));
+    }
     QAction* chosen = CurrentChooseHook() ? CurrentChooseHook()(menu)
                                           : menu.exec(view->viewport()->mapToGlobal(position));
     if (!chosen) return;
     if (chosen == add) return addInstance(name);
     if (chosen == remove) return deleteInstance(name);
     if (chosen == setSelected) return this->setSelected();
+    if (chosen == compare) return window_.compareWithEarlier();
     for (int level = 0; level < 3; ++level) {
         if (chosen == levels[level]) return setNotification(name, level);
     }

@@ -16,8 +16,8 @@ class MainWindow;
 // The right-click menu on the results list: "Add instance" on an object row,
 // "Delete instance" on an instance row (confirmed, naming it), the
 // notification of a parameter, and "Set selected..." for the writable rows
-// selected. Object changes read the branch again; the outcome line tells the
-// new instance number.
+// selected; "Compare with..." an earlier read. Object changes read the branch
+// again; the outcome line tells the new instance number.
 class ResultsMenu : public QObject {
     Q_OBJECT
   public:

@@ -10,6 +10,7 @@
 #include "HalyardProject.h"
 #include "gui/common/MessageBoxes.h"
 #include "gui/devices/DevicesCommand.h"
+#include "gui/history/HistoryKeeper.h"
 #include "gui/main/DisplayCheck.h"
 #include "gui/main/HalyardApplication.h"
 #include "gui/main/MainWindow.h"
@@ -24,6 +25,7 @@
 #include "session/OperationRun.h"
 #include "store/CategoryStore.h"
 #include "store/DeviceProfileStore.h"
+#include "store/HistorySettings.h"
 #include "store/SettingsRegistry.h"
 #include "store/UiPreferences.h"
 
@@ -63,8 +65,12 @@ int main(int argc, char* argv[]) {
     halyard::DeviceProfileStore store(*registry);
     halyard::UiPreferences preferences(*registry);
 
+    // Before the window, so the reads it hands over are written before it goes.
+    halyard::HistoryKeeper history(halyard::ReadHistory::pathBeside(app.settingsPath()),
+                                   halyard::ReadHistoryLimits(*registry));
     halyard::MainWindow window(app);
     window.setPreferences(&preferences);
+    window.setHistoryKeeper(&history);
     // As for halyard-cli: demos and tests keep the ACS listener off the network.
     const char* loopback = std::getenv("HALYARD_LOOPBACK_ONLY");
     halyard::OperationRunOptions runOptions;
