@@ -233,8 +233,8 @@ class MainWindowTest : public QObject {
         QCOMPARE(window.highlightedItem(), hosts);  // the highlight stays
     }
 
-    // Opening or closing a branch by its arrow keeps the results; a click on
-    // the branch itself empties them, as a click on any entry does.
+    // Opening or closing a branch by its arrow keeps the results, and so does
+    // a click on the branch itself: it starts no run.
     void onlyABranchsArrowKeepsTheResults() {
         MainWindow window(*app_);
         window.setDeviceNames({"gateway"});
@@ -247,7 +247,7 @@ class MainWindowTest : public QObject {
             int rowsLeft;
         } cases[] = {
             {"the arrow", QPoint(branch.left() - 8, branch.center().y()), 1},
-            {"the label", branch.center(), 0},
+            {"the label", branch.center(), 1},
         };
         for (const auto& c : cases) {
             app_->results().clear();

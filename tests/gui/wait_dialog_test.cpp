@@ -393,8 +393,8 @@ class WaitDialogTest : public QObject {
         QVERIFY(!prompted);
     }
 
-    // Under the list, one line tells how the last run ended; the next
-    // operation picked empties it.
+    // Under the list, one line tells how the last run ended, until another
+    // run starts.
     void outcomeLineTellsHowTheRunEnded_data() {
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("kind");
@@ -434,8 +434,10 @@ class WaitDialogTest : public QObject {
         QVERIFY(line->isVisible());
         QVERIFY(line->text().startsWith(expected.left(20)));
 
+        // A click that starts nothing leaves it, with the rows it tells of.
         window.handleTreeClick(window.parametersRoot());
-        QCOMPARE(window.outcomeText(), QString());
+        QVERIFY(window.outcomeText().startsWith(expected));
+        QCOMPARE(window.resultsModel()->rowCount(), rows);
     }
 
     // While a run goes on, the box says where it stands, for how long, and

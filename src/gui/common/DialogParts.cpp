@@ -42,4 +42,9 @@ void AddOkCancel(QDialog* dialog, QPushButton** ok, QPushButton** cancel) {
     static_cast<QBoxLayout*>(dialog->layout())->addLayout(row);
 }
 
+void NameDeviceInTitle(QDialog* dialog, const QString& device) {
+    if (device.isEmpty()) return;
+    dialog->setWindowTitle(QObject::tr("%1 \u2014 %2").arg(dialog->windowTitle(), device));
+}
+
 }  // namespace halyard::dialog_parts

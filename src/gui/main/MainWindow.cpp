@@ -196,8 +196,7 @@ void MainWindow::buildControls() {
         tree_->clearSelection();
         tree_->setCurrentItem(nullptr);
     });
-    connect(deviceSelector_, &QComboBox::currentTextChanged, this, &MainWindow::showDeviceInTitle);
-    connect(deviceSelector_, &QComboBox::currentTextChanged, this, &MainWindow::showIdentity);
+    connect(deviceSelector_, &QComboBox::currentTextChanged, this, &MainWindow::deviceChanged);
 
     resultsLabel_ = new QLabel(kResultsCaption, this);
 
@@ -285,15 +284,51 @@ void MainWindow::setCategories(const std::vector<Category>& categories) {
     parametersRoot_->setExpanded(true);
 }
 
-void MainWindow::setDeviceNames(const std::vector<std::string>& names) {
+void MainWindow::setDeviceNames(const std::vector<std::string>& names, const QString& select) {
     QStringList sorted;
     for (const auto& name : names) sorted << QString::fromStdString(name);
     std::stable_sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
         return a.compare(b, Qt::CaseInsensitive) < 0;
     });
-    deviceSelector_->clear();
-    deviceSelector_->addItems(sorted);
-    deviceSelector_->setCurrentIndex(sorted.isEmpty() ? -1 : 0);
+    const QString before = selectedDeviceName();
+    {
+        // The refill is no switch of its own: only where it ends counts.
+        refilling_ = true;
+        deviceSelector_->clear();
+        deviceSelector_->addItems(sorted);
+        int index = sorted.indexOf(select);
+        if (index < 0) index = sorted.indexOf(before);
+        if (index < 0) index = sorted.isEmpty() ? -1 : 0;
+        deviceSelector_->setCurrentIndex(index);
+        refilling_ = false;
+    }
+    deviceChanged(selectedDeviceName());
+}
+
+void MainWindow::deviceRenamed(const QString& from, const QString& to) {
+    if (shownDevice_ == from) shownDevice_ = to;
+    if (rowsDevice_ == from) rowsDevice_ = to;
+    if (runDevice_ == from) runDevice_ = to;
+}
+
+// Another device chosen: the rows, and the read to repeat after a change,
+// were the other device's and go, so nothing is sent to this one with them.
+void MainWindow::deviceChanged(const QString& device) {
+    if (refilling_) return;
+    showDeviceInTitle(device);
+    showIdentity();
+    if (device == shownDevice_) return;
+    shownDevice_ = device;
+    lastRead_.reset();
+    clearResults();
+}
+
+bool MainWindow::checkRowsDevice() {
+    if (rowsDevice_.isEmpty() || rowsDevice_ == selectedDeviceName()) return true;
+    MessageBoxes::information(this, tr("The rows shown were read from \"%1\", not from \"%2\". "
+                                       "Read \"%2\" first, then change it.")
+                                        .arg(rowsDevice_, selectedDeviceName()));
+    return false;
 }
 
 QString MainWindow::selectedDeviceName() const { return deviceSelector_->currentText(); }
@@ -307,6 +342,8 @@ bool MainWindow::selectDevice(const QString& name) {
 }
 
 void MainWindow::clearResults() {
+    rowsDevice_.clear();
+    resultsLabel_->setText(kResultsCaption);
     setOutcome({});
     resultsModel_->clearResults();
     resultsView_->resetColumnWidths();
@@ -433,12 +470,13 @@ void MainWindow::highlight(QTreeWidgetItem* item) {
     if (highlighted_) highlighted_->setBackground(0, kHighlight);
 }
 
+// The rows shown stay until a run really starts: a dialog cancelled, a No,
+// or a run refused at start leaves them as they were.
 void MainWindow::handleTreeClick(QTreeWidgetItem* item) {
     if (operationRunning_) return;
-    clearResults();
     if (!item || item->childCount() > 0 || !item->parent()) return;
 
-    highlight(item);
+    pendingHighlight_ = item;
     const QString text = item->text(0);
     QTreeWidgetItem* parent = item->parent();
     if (parent == parametersRoot_) {
@@ -448,6 +486,7 @@ void MainWindow::handleTreeClick(QTreeWidgetItem* item) {
     } else if (parent == actionsRoot_) {
         dispatchActions(text);
     }
+    pendingHighlight_ = nullptr;
 }
 
 std::optional<Category> MainWindow::categoryNamed(const QString& text) const {
@@ -499,8 +538,27 @@ void MainWindow::openOperationDialog(OperationDialog dialog) {
     if (operationDialogHook_) operationDialogHook_(dialog);
 }
 
+// A run from the tree starts a new list: the rows go, the entry is
+// highlighted and the rows to come are this device's. A change made from the
+// rows (a value, an instance) keeps them.
+void MainWindow::startShowingRun(const OperationRequest& request) {
+    if (pendingHighlight_) {
+        clearResults();
+        highlight(pendingHighlight_);
+        pendingHighlight_ = nullptr;
+        rowsDevice_ = selectedDeviceName();
+    }
+    resultsLabel_->setText(kResultsCaption);
+    // A read decides whether the Notification column shows; other runs leave it.
+    if (!request.parameterPath.empty() || !request.attributesPath.empty()) {
+        resultsModel_->setShowsAttributes(!request.attributesPath.empty());
+        lastRead_ = request;
+    }
+}
+
 void MainWindow::runOperation(const OperationRequest& request) {
     if (runOperationHook_) {
+        startShowingRun(request);
         runOperationHook_(request);
         return;
     }
@@ -521,12 +579,7 @@ void MainWindow::runOperation(const OperationRequest& request) {
         resultsModel_->refresh();
         resultsView_->fitColumns();
     });
-    resultsLabel_->setText(kResultsCaption);
-    // A read decides whether the Notification column shows; other runs leave it.
-    if (!request.parameterPath.empty() || !request.attributesPath.empty()) {
-        resultsModel_->setShowsAttributes(!request.attributesPath.empty());
-        lastRead_ = request;
-    }
+    connect(&wait, &WaitDialog::runStarted, this, [this, &request] { startShowingRun(request); });
     resultsModel_->startPolling();
     wait.run();
     resultsModel_->stopPolling();
@@ -561,9 +614,9 @@ void MainWindow::readWithAttributes(QTreeWidgetItem* category) {
     if (operationRunning_ || !category || category->parent() != parametersRoot_) return;
     const auto found = categoryNamed(category->text(0));
     if (!found) return;
-    clearResults();
-    highlight(category);
+    pendingHighlight_ = category;
     runOperation(MakeReadWithAttributesRequest(*found));
+    pendingHighlight_ = nullptr;
 }
 
 std::vector<std::pair<QString, QString>> MainWindow::selectedWritableRows() const {
@@ -669,7 +722,8 @@ void MainWindow::sortByColumn(int column) {
 
 void MainWindow::openParameterEditor() {
     const int row = resultsView_->selectedRow();
-    if (row >= 0 && parameterEditorHook_) parameterEditorHook_(row);
+    if (row < 0 || !parameterEditorHook_ || !checkRowsDevice()) return;
+    parameterEditorHook_(row);
 }
 
 void MainWindow::openDevicesDialog() {

@@ -51,9 +51,17 @@ class MainWindow : public QDialog {
     explicit MainWindow(HalyardApplication& app, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The stored device names; shown sorted with the first selected. With
+    // The stored device names, shown sorted. `select` is selected when it is
+    // among them, else the device selected before, else the first. With
     // none, the Devices dialog opens once, right after the window shows.
-    void setDeviceNames(const std::vector<std::string>& names);
+    void setDeviceNames(const std::vector<std::string>& names, const QString& select = {});
+    // A device was renamed: its rows stay its own under the new name.
+    void deviceRenamed(const QString& from, const QString& to);
+    // The device whose run produced the rows shown; empty when none did.
+    QString rowsDevice() const { return rowsDevice_; }
+    // True when an action on the rows shown would reach the device they came
+    // from; otherwise says so in a message box and returns false.
+    bool checkRowsDevice();
     QString selectedDeviceName() const;
     // Selects the device of this name; false when there is none.
     bool selectDevice(const QString& name);
@@ -168,6 +176,8 @@ class MainWindow : public QDialog {
     void openOperationDialog(OperationDialog dialog);
     void enforceLeafSelection();
     void openParameterEditor();
+    void deviceChanged(const QString& device);
+    void startShowingRun(const OperationRequest& request);
 
     HalyardApplication& app_;
     UiPreferences* preferences_ = nullptr;
@@ -213,6 +223,13 @@ class MainWindow : public QDialog {
     QString outcomeText_;
     QPushButton* exportButton_ = nullptr;
     QPushButton* printButton_ = nullptr;
+    // Rows belong to the device and operation that produced them: switching
+    // devices drops them, and the row actions check this name.
+    QString rowsDevice_;
+    QString shownDevice_;  // the selector's device, to tell a real switch
+    bool refilling_ = false;
+    // The tree entry clicked; highlighted once its run really starts.
+    QTreeWidgetItem* pendingHighlight_ = nullptr;
 };
 
 }  // namespace halyard

@@ -60,6 +60,8 @@ void ResultsMenu::showAt(const QPoint& position) {
     QAction* chosen = CurrentChooseHook() ? CurrentChooseHook()(menu)
                                           : menu.exec(view->viewport()->mapToGlobal(position));
     if (!chosen) return;
+    // Every action names rows of the device that produced them, and goes there only.
+    if (!window_.checkRowsDevice()) return;
     if (chosen == add) return addInstance(name);
     if (chosen == remove) return deleteInstance(name);
     if (chosen == setSelected) return this->setSelected();
@@ -90,9 +92,10 @@ void ResultsMenu::setNotification(const QString& name, int level) {
 }
 
 void ResultsMenu::setSelected() {
-    SetValuesDialog::open(
-        &window_, window_.selectedWritableRows(), types_,
-        [this](const OperationRequest& request) { window_.runOperation(request); });
+    SetValuesDialog::open(&window_, window_.selectedDeviceName(), window_.selectedWritableRows(),
+                          types_, [this](const OperationRequest& request) {
+                              if (window_.checkRowsDevice()) window_.runOperation(request);
+                          });
 }
 
 }  // namespace halyard

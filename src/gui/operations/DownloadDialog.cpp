@@ -109,10 +109,11 @@ void DownloadDialog::accept() {
     QDialog::accept();
 }
 
-void DownloadDialog::open(QWidget* owner, const Run& run) {
+void DownloadDialog::open(QWidget* owner, const QString& device, const Run& run) {
     OperationRequest request;
     {
         DownloadDialog dialog(owner);
+        dialog_parts::NameDeviceInTitle(&dialog, device);
         if (Modal::exec(dialog) != QDialog::Accepted) return;
         request = dialog.request();
     }

@@ -25,7 +25,8 @@ class DownloadDialog : public QDialog {
     explicit DownloadDialog(QWidget* parent = nullptr);
 
     // Runs the dialog; on OK, once it has closed, hands the request to `run`.
-    static void open(QWidget* owner, const Run& run);
+    // The title names `device`, where the request goes.
+    static void open(QWidget* owner, const QString& device, const Run& run);
 
     // The controls' texts as they stand, with this CommandKey.
     DownloadSettings settings(const std::string& commandKey) const;

@@ -65,10 +65,11 @@ void PingDialog::accept() {
     QDialog::accept();
 }
 
-void PingDialog::open(QWidget* owner, const Run& run) {
+void PingDialog::open(QWidget* owner, const QString& device, const Run& run) {
     OperationRequest request;
     {
         PingDialog dialog(owner);
+        dialog_parts::NameDeviceInTitle(&dialog, device);
         if (Modal::exec(dialog) != QDialog::Accepted) return;
         request = dialog.request();
     }

@@ -1,5 +1,7 @@
 #include "gui/operations/SetValuesDialog.h"
 
+#include "gui/common/DialogParts.h"
+
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -63,11 +65,12 @@ void SetValuesDialog::accept() {
     QDialog::accept();
 }
 
-void SetValuesDialog::open(QWidget* owner, const Rows& rows, const ParameterTypes& types,
-                           const Run& run) {
+void SetValuesDialog::open(QWidget* owner, const QString& device, const Rows& rows,
+                           const ParameterTypes& types, const Run& run) {
     OperationRequest request;
     {
         SetValuesDialog dialog(rows, types, owner);
+        dialog_parts::NameDeviceInTitle(&dialog, device);
         if (Modal::exec(dialog) != QDialog::Accepted) return;
         request = dialog.request();
     }

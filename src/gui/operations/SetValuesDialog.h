@@ -26,7 +26,9 @@ class SetValuesDialog : public QDialog {
 
     SetValuesDialog(const Rows& rows, const ParameterTypes& types, QWidget* parent = nullptr);
 
-    static void open(QWidget* owner, const Rows& rows, const ParameterTypes& types, const Run& run);
+    // The title names `device`, where the values go.
+    static void open(QWidget* owner, const QString& device, const Rows& rows,
+                     const ParameterTypes& types, const Run& run);
 
     std::vector<ParameterSetting> settings() const;
     const OperationRequest& request() const { return request_; }

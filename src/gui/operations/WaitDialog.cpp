@@ -43,6 +43,9 @@ WaitDialog::WaitDialog(std::shared_ptr<OperationRunner> runner, OperationRequest
         self->stage_ = text;
         self->showProgress();
     };
+    target.runStarted = [self] {
+        if (self) emit self->runStarted();
+    };
     target.closeWaitDialog = [self] {
         if (self) self->closeFromWorker();
     };

@@ -60,6 +60,9 @@ class WaitDialog : public QDialog {
     void reject() override;
 
   signals:
+    // The run really started (not refused at start): emitted on the UI
+    // thread before any of its rows can arrive.
+    void runStarted();
     // The run is over: the worker ended it (stopped false) or the operator did.
     void runEnded(bool stopped);
 
