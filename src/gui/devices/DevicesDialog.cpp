@@ -176,6 +176,11 @@ void DevicesDialog::loadDevices() {
     select(root_);
 }
 
+void DevicesDialog::preselect(const QString& name) {
+    QTreeWidgetItem* item = deviceItem(name);
+    select(item ? item : root_);
+}
+
 void DevicesDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     tree_->setFocus();
@@ -220,9 +225,10 @@ void DevicesDialog::setDeviceControlsEnabled(bool enabled) {
 
 void DevicesDialog::showDevice(QTreeWidgetItem* item) {
     tabs_->setCurrentIndex(0);
-    // The ACS path alone keeps the text last shown.
-    for (QLineEdit* box :
-         {acs_->portBox(), acs_->usernameBox(), acs_->passwordBox(), acs_->timeLimitBox()}) {
+    // Every box, the ACS path too: a new device starts from the defaults,
+    // never from the device shown before it.
+    for (QLineEdit* box : {acs_->portBox(), acs_->pathBox(), acs_->usernameBox(),
+                           acs_->passwordBox(), acs_->timeLimitBox()}) {
         box->clear();
     }
     cpe_->clearFields();
@@ -554,6 +560,8 @@ void DevicesDialog::accept() {
     }
     savedNames_.clear();
     for (const auto& device : devices) savedNames_.push_back(device.first);
+    QTreeWidgetItem* current = tree_->currentItem();
+    chosenDevice_ = current && current != root_ ? current->text(0).toStdString() : std::string();
     QDialog::accept();
 }
 
