@@ -579,7 +579,11 @@ void MainWindow::runOperation(const OperationRequest& request) {
         resultsModel_->refresh();
         resultsView_->fitColumns();
     });
-    connect(&wait, &WaitDialog::runStarted, this, [this, &request] { startShowingRun(request); });
+    bool started = false;
+    connect(&wait, &WaitDialog::runStarted, this, [this, &request, &started] {
+        started = true;
+        startShowingRun(request);
+    });
     resultsModel_->startPolling();
     wait.run();
     resultsModel_->stopPolling();
@@ -590,10 +594,21 @@ void MainWindow::runOperation(const OperationRequest& request) {
     lastResult_ = wait.result();
     runDevice_ = selectedDeviceName();
     runIdentity_ = QString::fromStdString(lastResult_.deviceIdentity);
+    // A ping or trace route the device ran and failed ends as a failure,
+    // told as one, never as "finished".
+    const std::string state = lastResult_.kind == RunKind::Success && started
+                                  ? DiagnosticsStateOf(app_.results())
+                                  : std::string();
     setOutcome(QString::fromStdString(
-        RunSummaryText(request, wait.result(), rows, wait.elapsedSeconds())));
+        RunSummaryText(request, wait.result(), rows, wait.elapsedSeconds(), state)));
     showIdentity();
     operationRunning_ = false;
+    if (const std::string failed = DiagnosticsFailureText(request, state); !failed.empty()) {
+        MessageBoxes::show(
+            this, {QMessageBox::Warning, tr("Halyard"),
+                   tr("%1\n\nDevice: %2").arg(QString::fromStdString(failed), selectedDeviceName()),
+                   QMessageBox::Ok});
+    }
 }
 
 void MainWindow::runAndReadAgain(const OperationRequest& request) {
