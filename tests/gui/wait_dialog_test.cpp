@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../support/WaitFor.h"
+#include "gui/logs/ReportPrinter.h"
 #include "gui/main/HalyardApplication.h"
 #include "gui/main/MainWindow.h"
 #include "gui/main/ResultsModel.h"
@@ -25,6 +26,7 @@
 #include "helpers/FakeRunner.h"
 #include "helpers/MessageBoxRecorder.h"
 #include "helpers/TestEnvironment.h"
+#include "helpers/TreeLeaf.h"
 
 using namespace halyard;
 using test::FakeRunner;
@@ -261,17 +263,36 @@ class WaitDialogTest : public QObject {
                                   Qt::LeftButton);
             }
         });
-        window.runOperation(ReadRequest());
+        window.handleTreeClick(test::Leaf(window.parametersRoot(), QStringLiteral("Device Info")));
         QCOMPARE(window.resultsModel()->rowCount(), 4);
         QCOMPARE(caption(), QStringLiteral("Device results (incomplete: the session was stopped "
                                            "before it finished):"));
         QCOMPARE(window.outcomeText(), QStringLiteral("Stopped \u2014 the values are incomplete"));
         RunnerReaper::instance().joinAll();
+        // The export's name and the printed report say so too, and the
+        // report names the operation.
+        QVERIFY2(window.suggestedExportFile().endsWith(
+                     QStringLiteral("/lab-gateway-Device Info-incomplete.csv")),
+                 qPrintable(window.suggestedExportFile()));
+        QString printed;
+        ReportPrinter::setHooks({[] { return true; },
+                                 [&](const QString& html) {
+                                     printed = html;
+                                     return true;
+                                 },
+                                 {}});
+        window.printResults();
+        ReportPrinter::setHooks({});
+        QVERIFY2(printed.contains(QStringLiteral("<div><b>Operation: Device Info</b></div>")),
+                 qPrintable(printed));
+        QVERIFY(printed.contains(
+            QStringLiteral("<b>Incomplete: the session was stopped before it finished</b>")));
 
         stopNext = false;
-        window.runOperation(ReadRequest());
+        window.handleTreeClick(test::Leaf(window.parametersRoot(), QStringLiteral("Device Info")));
         QCOMPARE(caption(), QStringLiteral("Device results (select operation and double click "
                                            "results for details):"));
+        QVERIFY(!window.suggestedExportFile().contains(QStringLiteral("incomplete")));
     }
 
     // A run stopped by the operator may still be ending (logging, a last

@@ -343,6 +343,7 @@ bool MainWindow::selectDevice(const QString& name) {
 
 void MainWindow::clearResults() {
     rowsDevice_.clear();
+    rowsIncomplete_ = false;
     resultsLabel_->setText(kResultsCaption);
     setOutcome({});
     resultsModel_->clearResults();
@@ -589,7 +590,10 @@ void MainWindow::runOperation(const OperationRequest& request) {
     resultsModel_->stopPolling();
     resultsModel_->refresh();
     // Rows a stopped run left are kept, but must not pass for a whole read.
-    if (wait.stopped() && resultsModel_->rowCount() > 0) resultsLabel_->setText(kIncompleteCaption);
+    if (wait.stopped() && resultsModel_->rowCount() > 0) {
+        resultsLabel_->setText(kIncompleteCaption);
+        rowsIncomplete_ = true;
+    }
     const std::size_t rows = static_cast<std::size_t>(resultsModel_->rowCount());
     lastResult_ = wait.result();
     runDevice_ = selectedDeviceName();
@@ -621,6 +625,7 @@ void MainWindow::runAndReadAgain(const OperationRequest& request) {
     const QString changed = outcomeText_;
     const OperationRequest read = *lastRead_;
     resultsModel_->clearResults();
+    rowsIncomplete_ = false;
     runOperation(read);
     setOutcome(changed);
 }
@@ -783,6 +788,8 @@ QString MainWindow::suggestedExportFile() const {
          {selectedDeviceName(), highlighted_ ? highlighted_->text(0) : QString()}) {
         if (const QString part = FileNamePart(text); !part.isEmpty()) parts << part;
     }
+    // The rows of a stopped run say so in the file's name too.
+    if (rowsIncomplete_) parts << QStringLiteral("incomplete");
     const QString name =
         (parts.isEmpty() ? QStringLiteral("results") : parts.join(QLatin1Char('-'))) +
         QStringLiteral(".csv");
@@ -802,7 +809,12 @@ void MainWindow::exportResults() {
     }
 }
 
-void MainWindow::printResults() { ReportPrinter::run(this, *resultsModel_, selectedDeviceName()); }
+void MainWindow::printResults() {
+    const QString device = rowsDevice_.isEmpty() ? selectedDeviceName() : rowsDevice_;
+    ReportPrinter::run(
+        this, *resultsModel_, device, highlighted_ ? highlighted_->text(0) : QString(),
+        rowsIncomplete_ ? tr("Incomplete: the session was stopped before it finished") : QString());
+}
 
 void MainWindow::bringToFront() {
     showNormal();

@@ -59,6 +59,8 @@ class MainWindow : public QDialog {
     void deviceRenamed(const QString& from, const QString& to);
     // The device whose run produced the rows shown; empty when none did.
     QString rowsDevice() const { return rowsDevice_; }
+    // True when the rows shown are what a stopped run left.
+    bool rowsIncomplete() const { return rowsIncomplete_; }
     // True when an action on the rows shown would reach the device they came
     // from; otherwise says so in a message box and returns false.
     bool checkRowsDevice();
@@ -226,7 +228,8 @@ class MainWindow : public QDialog {
     // Rows belong to the device and operation that produced them: switching
     // devices drops them, and the row actions check this name.
     QString rowsDevice_;
-    QString shownDevice_;  // the selector's device, to tell a real switch
+    QString shownDevice_;          // the selector's device, to tell a real switch
+    bool rowsIncomplete_ = false;  // a stopped run left them
     bool refilling_ = false;
     // The tree entry clicked; highlighted once its run really starts.
     QTreeWidgetItem* pendingHighlight_ = nullptr;
