@@ -324,6 +324,16 @@ class MainWindowTest : public QObject {
         QTest::keyClick(&window, Qt::Key_Escape);
         QVERIFY(!window.isVisible());
         app_->results().clear();
+
+        // With no results it still asks: Escape never quits unasked.
+        window.resultsModel()->refresh();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        boxes.clear();
+        boxes.setNextAnswer(QMessageBox::No);
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QVERIFY(window.isVisible());
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Close Halyard?")});
     }
 
     void doubleClickOnARowOpensTheEditor() {
@@ -435,6 +445,8 @@ class MainWindowTest : public QObject {
         QTest::keyClick(&window, Qt::Key_Return);
         QVERIFY(window.isVisible());
         QCOMPARE(test::Child<QLineEdit>(window, "searchEdit")->text(), QString());
+        test::MessageBoxRecorder boxes;
+        boxes.setNextAnswer(QMessageBox::Yes);
         QTest::keyClick(&window, Qt::Key_Escape);
         QVERIFY(!window.isVisible());
     }

@@ -375,7 +375,9 @@ class WaitDialogTest : public QObject {
         QSignalSpy ended(wait.get(), &WaitDialog::runEnded);
         wait->begin();
         QTRY_COMPARE(ended.size(), 1);
-        QCOMPARE(asked, QStringLiteral("Connect to CPE"));
+        // The prompt names the device and says its stored credentials were refused.
+        QCOMPARE(asked, QStringLiteral("\"gateway\" refused the user name and password stored "
+                                       "for its connection request.\n\nConnect to CPE"));
         QVERIFY(answer);
         QCOMPARE(answer->username, std::string("admin"));
         QCOMPARE(answer->password, std::string("s3cret"));

@@ -426,11 +426,13 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
         searchBox_->selectAll();
         return;
     }
-    // Escape would close the window and lose the results shown: asked first.
-    if (event->key() == Qt::Key_Escape && resultsModel_->rowCount() > 0 &&
-        MessageBoxes::show(this, {QMessageBox::Question, QStringLiteral("Halyard"), kQuitQuestion,
-                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No}) !=
-            QMessageBox::Yes) {
+    // Escape would close the window, and with it the program: always asked
+    // first, saying when results would be lost.
+    if (event->key() == Qt::Key_Escape &&
+        MessageBoxes::show(
+            this, {QMessageBox::Question, tr("Halyard"),
+                   resultsModel_->rowCount() > 0 ? kQuitQuestion : tr("Close Halyard?"),
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No}) != QMessageBox::Yes) {
         return;
     }
     QDialog::keyPressEvent(event);
@@ -560,6 +562,8 @@ void MainWindow::startShowingRun(const OperationRequest& request) {
 void MainWindow::runOperation(const OperationRequest& request) {
     if (runOperationHook_) {
         startShowingRun(request);
+        lastResult_ = RunResult{};
+        lastResult_.kind = RunKind::Success;
         runOperationHook_(request);
         return;
     }

@@ -59,6 +59,8 @@ class MainWindow : public QDialog {
     void deviceRenamed(const QString& from, const QString& to);
     // The device whose run produced the rows shown; empty when none did.
     QString rowsDevice() const { return rowsDevice_; }
+    // True when the last run ended as asked (also when a test hook ran it).
+    bool lastRunSucceeded() const { return lastResult_.kind == RunKind::Success; }
     // True when the rows shown are what a stopped run left.
     bool rowsIncomplete() const { return rowsIncomplete_; }
     // True when an action on the rows shown would reach the device they came

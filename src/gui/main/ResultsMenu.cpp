@@ -94,7 +94,9 @@ void ResultsMenu::setNotification(const QString& name, int level) {
 void ResultsMenu::setSelected() {
     SetValuesDialog::open(&window_, window_.selectedDeviceName(), window_.selectedWritableRows(),
                           types_, [this](const OperationRequest& request) {
-                              if (window_.checkRowsDevice()) window_.runOperation(request);
+                              if (!window_.checkRowsDevice()) return true;  // nothing to retry
+                              window_.runOperation(request);
+                              return window_.lastRunSucceeded();
                           });
 }
 

@@ -67,14 +67,14 @@ void SetValuesDialog::accept() {
 
 void SetValuesDialog::open(QWidget* owner, const QString& device, const Rows& rows,
                            const ParameterTypes& types, const Run& run) {
-    OperationRequest request;
-    {
-        SetValuesDialog dialog(rows, types, owner);
-        dialog_parts::NameDeviceInTitle(&dialog, device);
-        if (Modal::exec(dialog) != QDialog::Accepted) return;
-        request = dialog.request();
+    SetValuesDialog dialog(rows, types, owner);
+    dialog_parts::NameDeviceInTitle(&dialog, device);
+    // Hidden while the values go; shown again, as typed, after a fault, as
+    // the single editor stays open.
+    while (Modal::exec(dialog) == QDialog::Accepted) {
+        dialog.hide();
+        if (run(dialog.request())) return;
     }
-    run(request);
 }
 
 }  // namespace halyard

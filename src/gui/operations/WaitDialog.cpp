@@ -58,7 +58,15 @@ WaitDialog::WaitDialog(std::shared_ptr<OperationRunner> runner, OperationRequest
     };
     target.askCredentials = [self](const QString& message) -> std::optional<Credentials> {
         QWidget* parent = self && self->isVisible() ? static_cast<QWidget*>(self.data()) : nullptr;
-        return CredentialsDialog::ask(parent, message);
+        // Asked only once the stored ones were refused: said, naming the device.
+        const QString device = self ? QString::fromStdString(self->deviceName_) : QString();
+        const QString text =
+            device.isEmpty()
+                ? message
+                : tr("\"%1\" refused the user name and password stored for its connection "
+                     "request.\n\n%2")
+                      .arg(device, message);
+        return CredentialsDialog::ask(parent, text);
     };
     target.runFinished = [self] {
         if (self) self->finishRun();
