@@ -3,6 +3,7 @@
 
 #include "gui/main/HalyardApplication.h"
 #include "gui/main/MainWindow.h"
+#include "gui/operations/WaitDialog.h"
 #include "helpers/FakeRunner.h"
 #include "helpers/MessageBoxRecorder.h"
 #include "helpers/TestEnvironment.h"
@@ -77,6 +78,29 @@ class OutcomeMessagesTest : public QObject {
             QVERIFY(shown[0].text.contains(QStringLiteral("Lab gateway")));
         }
         table.clear();
+    }
+
+    // The run's own messages: a success stays plain, a failure is a warning
+    // naming the device, a refused ACS login says what to correct.
+    void messagesOfARun() {
+        const struct {
+            const char* text;
+            QMessageBox::Icon icon;
+            const char* shown;
+        } cases[] = {
+            {"Success: Reboot performed.", QMessageBox::Information, "Success: Reboot performed."},
+            {"Error: No Reply From CPE", QMessageBox::Warning,
+             "\"Lab gateway\": Error: No Reply From CPE"},
+            {"Fault: Authorization failed.", QMessageBox::Warning,
+             "\"Lab gateway\" could not log in to Halyard: it presented an ACS user name or "
+             "password other than the ones on the device's ACS page"},
+        };
+        for (const auto& c : cases) {
+            const MessageBoxes::Box box =
+                WaitDialog::OutcomeBox(QString::fromLatin1(c.text), QStringLiteral("Lab gateway"));
+            QCOMPARE(box.icon, c.icon);
+            QVERIFY2(box.text.startsWith(QString::fromLatin1(c.shown)), qPrintable(box.text));
+        }
     }
 };
 

@@ -212,7 +212,9 @@ class WaitDialogTest : public QObject {
         QVERIFY(runner);
         QVERIFY(runner->finished());
         QCOMPARE(runner->deviceName(), std::string("attic"));
-        QCOMPARE(boxes_->texts(), QStringList{"Fault: 9005 Invalid parameter name"});
+        // A failure names the device, with the warning icon.
+        QCOMPARE(boxes_->texts(), QStringList{"\"attic\": Fault: 9005 Invalid parameter name"});
+        QCOMPARE(boxes_->boxes().first().icon, QMessageBox::Warning);
         QCOMPARE(window.resultsModel()->rowCount(), 3);
         QVERIFY(window.findChildren<WaitDialog*>().isEmpty());
     }

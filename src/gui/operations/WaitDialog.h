@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cwmp/OperationRequest.h"
+#include "gui/common/MessageBoxes.h"
 #include "session/OperationRunner.h"
 #include "session/RunResult.h"
 
@@ -39,6 +40,10 @@ class WaitDialog : public QDialog {
     void setOpenLogs(std::function<void()> open);
     // How many rows the run has received so far; asked on the UI thread.
     void setRowCounter(std::function<std::size_t()> count) { rowCounter_ = std::move(count); }
+
+    // How a message of the run is shown: a failure with the warning icon,
+    // naming the device, a refused ACS login explained.
+    static MessageBoxes::Box OutcomeBox(const QString& text, const QString& device);
 
     // Starts the run and shows the box; returns at once.
     void begin();
