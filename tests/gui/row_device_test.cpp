@@ -1,7 +1,10 @@
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -243,6 +246,74 @@ class RowDeviceTest : public QObject {
         // A dialog that sends something names the device in its title.
         if (opened > 0) QVERIFY2(title.endsWith(kLab), qPrintable(title));
         if (switchDevice) QCOMPARE(opened, 0);
+    }
+
+    // Copy name / value / row put the cells of the row clicked on the clipboard.
+    void copyEntries() {
+        QVERIFY(window_->selectDevice(kLab));
+        readManagementServer();
+        const struct {
+            const char* entry;
+            QString expected;
+        } cases[] = {
+            {"Copy name", QString::fromLatin1(kInterval)},
+            {"Copy value", QStringLiteral("300")},
+            {"Copy row", QString::fromLatin1(kInterval) + QStringLiteral("\t300")},
+        };
+        const std::size_t runsBefore = runners_.size();
+        for (const auto& c : cases) {
+            QGuiApplication::clipboard()->clear();
+            chooseFromMenu(kInterval, QString::fromLatin1(c.entry));
+            QCOMPARE(QGuiApplication::clipboard()->text(), c.expected);
+        }
+        QCOMPARE(runners_.size(), runsBefore);  // nothing sent
+    }
+
+    // The menu bar holds the window's commands with their usual keys, the
+    // tree's entries among them; the status bar names the device and tells
+    // the last outcome.
+    void menuBarAndStatusBar() {
+        QVERIFY(window_->selectDevice(kLab));
+        auto* bar = test::Child<QMenuBar>(*window_, "menuBar");
+        QStringList menus;
+        for (QAction* action : bar->actions()) menus << action->text();
+        QCOMPARE(menus, (QStringList{"&File", "&Device", "&Operations", "&View", "&Help"}));
+        QMap<QString, QKeySequence> keys;
+        for (QAction* menu : bar->actions()) {
+            for (QAction* action : menu->menu()->actions())
+                keys[action->text()] = action->shortcut();
+        }
+        QCOMPARE(keys.value("&Export Results..."), QKeySequence(Qt::CTRL | Qt::Key_E));
+        QCOMPARE(keys.value("&Print Results..."), QKeySequence(QKeySequence::Print));
+        QCOMPARE(keys.value("&Quit"), QKeySequence(QKeySequence::Quit));
+        QCOMPARE(keys.value("&Run Again"), QKeySequence(QKeySequence::Refresh));
+        QCOMPARE(keys.value("&Find"), QKeySequence(QKeySequence::Find));
+        QCOMPARE(keys.value("Halyard &Help"), QKeySequence(QKeySequence::HelpContents));
+        QVERIFY(keys.contains("&Devices...") && keys.contains("&Logs...") &&
+                keys.contains("&About Halyard"));
+
+        // Operations > Get/Set Parameters > Management Server runs that read.
+        QMenu* operations = bar->actions().at(2)->menu();
+        emit operations->aboutToShow();
+        QAction* read = nullptr;
+        for (QAction* branch : operations->actions()) {
+            if (branch->text() != QLatin1String("Get/Set Parameters")) continue;
+            for (QAction* leaf : branch->menu()->actions()) {
+                if (leaf->text() == QLatin1String("Management Server")) read = leaf;
+            }
+        }
+        QVERIFY(read);
+        const std::size_t runsBefore = runners_.size();
+        read->trigger();
+        QCOMPARE(runners_.size(), runsBefore + 1);
+        QCOMPARE(runners_.back()->request().parameterPath,
+                 std::string("InternetGatewayDevice.ManagementServer."));
+        QCOMPARE(test::Child<QLabel>(*window_, "statusDevice")->text(),
+                 QStringLiteral("Device: Lab gateway"));
+        QVERIFY2(test::Child<QLabel>(*window_, "statusOutcome")
+                     ->text()
+                     .startsWith(QStringLiteral("Last outcome: Read 3 parameters")),
+                 qPrintable(test::Child<QLabel>(*window_, "statusOutcome")->text()));
     }
 
     // The list is emptied only when a run really starts: a dialog cancelled,

@@ -8,13 +8,17 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "gui/common/MessageBoxes.h"
@@ -66,7 +70,6 @@ const QString kNoDevice =
 const QColor kHighlight(204, 224, 255);
 constexpr int kPanelLeft = 18;
 constexpr int kPanelMargin = 18;
-constexpr int kButtonBand = 50;
 
 QTreeWidgetItem* AddChild(QTreeWidgetItem* parent, const QString& text) {
     auto* item = new QTreeWidgetItem(parent, QStringList{text});
@@ -131,7 +134,10 @@ void MainWindow::restoreWindowState() {
                         QPoint(parts[0].toInt(), parts[1].toInt()));
         }
     }
-    placeControls();  // the splitter gets its width before its parts
+    // The splitter gets its width before its parts, also before the first show.
+    layout()->activate();
+    layout()->setGeometry(rect());
+    panel_->layout()->setGeometry(panel_->rect());
     if (const auto kept = preferences_->value("Splitter")) {
         QList<int> sizes;
         for (const QString& part : QString::fromStdString(*kept).split(QLatin1Char(','))) {
@@ -179,14 +185,14 @@ void MainWindow::buildControls() {
 
     scanPicture_ = new QLabel(this);
     scanPicture_->setPixmap(QIcon(QStringLiteral(":/icons/scan.svg")).pixmap(32, 32));
-    scanTitle_ = new QLabel(QStringLiteral("Scan"), this);
-    QFont title(QStringLiteral("Arial"));
-    title.setPixelSize(24);
+    scanTitle_ = new QLabel(tr("Scan"), this);
+    // Sizes follow the platform's font, so HiDPI and large-text desktops fit.
+    QFont title = font();
+    title.setPointSizeF(title.pointSizeF() * 1.8);
     scanTitle_->setFont(title);
 
-    deviceLabel_ = new QLabel(QStringLiteral("Selected Device:"), this);
-    QFont device(QStringLiteral("Arial"));
-    device.setPixelSize(15);
+    deviceLabel_ = new QLabel(tr("Selected Device:"), this);
+    QFont device = font();
     device.setBold(true);
     deviceLabel_->setFont(device);
     deviceSelector_ = new QComboBox(this);
@@ -200,12 +206,11 @@ void MainWindow::buildControls() {
 
     resultsLabel_ = new QLabel(kResultsCaption, this);
 
-    searchLink_ = new QLabel(QStringLiteral("Search:"), this);
-    QFont link(QStringLiteral("Arial"));
-    link.setPixelSize(14);
+    searchLink_ = new QLabel(tr("Search:"), this);
+    QFont link = font();
     link.setUnderline(true);
     searchLink_->setFont(link);
-    searchLink_->setStyleSheet(QStringLiteral("color: rgb(0,0,128);"));
+    searchLink_->setForegroundRole(QPalette::Link);
     searchLink_->setCursor(Qt::PointingHandCursor);
     searchLink_->installEventFilter(this);
     searchBox_ = new QLineEdit(this);
@@ -217,7 +222,7 @@ void MainWindow::buildControls() {
     splitter_->setChildrenCollapsible(false);
     tree_ = new QTreeWidget(splitter_);
     tree_->setObjectName(QStringLiteral("operationsTree"));
-    tree_->setHeaderLabel(QStringLiteral("Operations"));
+    tree_->setHeaderLabel(tr("Operations"));
     tree_->setIconSize(QSize(16, 16));
     tree_->viewport()->installEventFilter(this);
     connect(tree_, &QTreeWidget::itemSelectionChanged, this, &MainWindow::enforceLeafSelection);
@@ -239,9 +244,11 @@ void MainWindow::buildControls() {
     outcomeLine_ = new QLabel(this);
     outcomeLine_->setObjectName(QStringLiteral("outcomeLine"));
     outcomeLine_->setTextFormat(Qt::PlainText);
+    // Cut to the room it gets, never widening the window.
+    outcomeLine_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
-    exportButton_ = new QPushButton(QStringLiteral("Export Results"), this);
-    printButton_ = new QPushButton(QStringLiteral("Print Results"), this);
+    exportButton_ = new QPushButton(tr("Export Results"), this);
+    printButton_ = new QPushButton(tr("Print Results"), this);
     exportButton_->setObjectName(QStringLiteral("exportButton"));
     printButton_->setObjectName(QStringLiteral("printButton"));
     for (QPushButton* button : {exportButton_, printButton_}) {
@@ -251,6 +258,128 @@ void MainWindow::buildControls() {
     }
     connect(exportButton_, &QPushButton::clicked, this, &MainWindow::exportResults);
     connect(printButton_, &QPushButton::clicked, this, &MainWindow::printResults);
+
+    statusBar_ = new QStatusBar(this);
+    statusBar_->setObjectName(QStringLiteral("statusBar"));
+    statusBar_->setSizeGripEnabled(false);
+    statusDevice_ = new QLabel(statusBar_);
+    statusDevice_->setObjectName(QStringLiteral("statusDevice"));
+    statusBar_->addWidget(statusDevice_);
+    statusOutcome_ = new QLabel(statusBar_);
+    statusOutcome_->setObjectName(QStringLiteral("statusOutcome"));
+    statusBar_->addWidget(statusOutcome_, 1);
+    layOut();
+}
+
+// The banner on top; under it the panel (title, device, the list's caption
+// and search, the tree and the list, the outcome and the buttons), then the
+// status bar. Laid out, not placed: fonts, HiDPI and small screens fit.
+void MainWindow::layOut() {
+    auto* titleRow = new QHBoxLayout;
+    titleRow->addWidget(scanPicture_);
+    titleRow->addWidget(scanTitle_);
+    titleRow->addStretch(1);
+    auto* deviceRow = new QHBoxLayout;
+    deviceRow->addSpacing(40);
+    deviceRow->addWidget(deviceLabel_);
+    deviceRow->addWidget(deviceSelector_);
+    deviceSelector_->setMinimumWidth(200);
+    deviceRow->addStretch(1);
+    auto* captionRow = new QHBoxLayout;
+    captionRow->addWidget(resultsLabel_, 1);
+    captionRow->addWidget(searchLink_);
+    captionRow->addWidget(searchBox_);
+
+    panel_ = new QWidget(this);
+    panel_->setObjectName(QStringLiteral("panel"));
+    auto* panelLayout = new QVBoxLayout(panel_);
+    panelLayout->setContentsMargins(14, 8, 10, 0);
+    panelLayout->addLayout(titleRow);
+    panelLayout->addLayout(deviceRow);
+    panelLayout->addSpacing(8);
+    panelLayout->addLayout(captionRow);
+    panelLayout->addWidget(splitter_, 1);
+
+    buttonBand_ = new QWidget(this);
+    buttonBand_->setObjectName(QStringLiteral("buttonBand"));
+    auto* bandLayout = new QHBoxLayout(buttonBand_);
+    bandLayout->setContentsMargins(14, 8, 10, 8);
+    bandLayout->addWidget(outcomeLine_, 1);
+    bandLayout->addWidget(exportButton_);
+    bandLayout->addWidget(printButton_);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->setMenuBar(buildMenuBar());
+    outer->addWidget(banner_);
+    auto* framed = new QVBoxLayout;
+    framed->setContentsMargins(kPanelLeft, 0, 0, kPanelMargin);
+    framed->setSpacing(0);
+    framed->addWidget(panel_, 1);
+    framed->addWidget(buttonBand_);
+    outer->addLayout(framed, 1);
+    outer->addWidget(statusBar_);
+}
+
+QMenuBar* MainWindow::buildMenuBar() {
+    auto* bar = new QMenuBar(this);
+    bar->setObjectName(QStringLiteral("menuBar"));
+    const auto add = [this](QMenu* menu, const QString& text, const QKeySequence& keys, auto slot) {
+        QAction* action = menu->addAction(text);
+        action->setShortcut(keys);
+        // Shortcuts work wherever the focus is in this window.
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    QMenu* file = bar->addMenu(tr("&File"));
+    add(file, tr("&Export Results..."), QKeySequence(Qt::CTRL | Qt::Key_E),
+        &MainWindow::exportResults);
+    add(file, tr("&Print Results..."), QKeySequence::Print, &MainWindow::printResults);
+    file->addSeparator();
+    add(file, tr("&Quit"), QKeySequence::Quit, &QWidget::close);
+
+    QMenu* device = bar->addMenu(tr("&Device"));
+    add(device, tr("&Devices..."), QKeySequence(), &MainWindow::openDevicesDialog);
+    add(device, tr("&Logs..."), QKeySequence(Qt::CTRL | Qt::Key_L), &MainWindow::openLogsDialog);
+
+    // The tree's entries, so every operation is reachable from the keyboard.
+    operationsMenu_ = bar->addMenu(tr("&Operations"));
+    connect(operationsMenu_, &QMenu::aboutToShow, this, &MainWindow::fillOperationsMenu);
+    fillOperationsMenu();
+
+    QMenu* view = bar->addMenu(tr("&View"));
+    add(view, tr("&Run Again"), QKeySequence::Refresh, &MainWindow::runCurrentEntry);
+    add(view, tr("&Find"), QKeySequence::Find, &MainWindow::focusSearch);
+
+    QMenu* help = bar->addMenu(tr("&Help"));
+    add(help, tr("Halyard &Help"), QKeySequence::HelpContents, &MainWindow::openHelp);
+    help->addSeparator();
+    add(help, tr("&About Halyard"), QKeySequence(), &MainWindow::showAbout);
+    return bar;
+}
+
+void MainWindow::fillOperationsMenu() {
+    operationsMenu_->clear();
+    for (QTreeWidgetItem* root : {parametersRoot_, statisticsRoot_, actionsRoot_}) {
+        if (!root) continue;
+        QMenu* branch = operationsMenu_->addMenu(root->icon(0), root->text(0));
+        for (int i = 0; i < root->childCount(); ++i) {
+            QTreeWidgetItem* leaf = root->child(i);
+            QAction* action = branch->addAction(leaf->text(0));
+            connect(action, &QAction::triggered, this, [this, leaf] {
+                tree_->setCurrentItem(leaf);
+                handleTreeClick(leaf);
+            });
+        }
+    }
+}
+
+void MainWindow::focusSearch() {
+    searchBox_->setFocus();
+    searchBox_->selectAll();
 }
 
 void MainWindow::buildTree() {
@@ -353,7 +482,7 @@ void MainWindow::clearResults() {
 
 void MainWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    placeControls();
+    setOutcome(outcomeText_);
     if (startupChecked_) return;
     startupChecked_ = true;
     // Asked once, as soon as the window is up, to create the first device.
@@ -364,50 +493,29 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    placeControls();
-}
-
-void MainWindow::placeControls() {
-    const int cx = width();
-    const int cy = height();
-    banner_->setGeometry(0, 0, cx, MainBanner::kHeight);
-    scanPicture_->setGeometry(32, 88, 32, 32);
-    scanTitle_->setGeometry(72, 86, 420, 32);
-    deviceLabel_->setGeometry(76, 124, deviceLabel_->sizeHint().width(), 22);
-    deviceSelector_->setGeometry(deviceLabel_->geometry().right() + 10, 122, 200, 26);
-    resultsLabel_->setGeometry(32, 166, 480, 18);
-    const int boxTop = 162;
-    searchBox_->setGeometry(cx - searchBox_->width() - 12, boxTop, searchBox_->width(), 22);
-    const int linkWidth = searchLink_->sizeHint().width();
-    searchLink_->setGeometry(searchBox_->x() - 6 - linkWidth, boxTop + 2, linkWidth, 18);
-    splitter_->setGeometry(32, 187, cx - 42, cy - 270);
-    outcomeLine_->setGeometry(32, cy - 55, std::max(0, cx - 32 - 275), 25);
-    setOutcome(outcomeText_);
-    exportButton_->setGeometry(cx - 265, cy - 55, 125, 25);
-    printButton_->setGeometry(cx - 135, cy - 55, 125, 25);
-    update();
+    setOutcome(outcomeText_);  // cut again to the new width
 }
 
 void MainWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const int cx = width();
-    const int cy = height();
-    QLinearGradient sky(0, MainBanner::kHeight, 0, cy);
+    const int top = banner_->geometry().bottom() + 1;
+    const int cy = height() - statusBar_->height();
+    QLinearGradient sky(0, top, 0, cy);
     sky.setColorAt(0.0, QColor(47, 111, 208));
     sky.setColorAt(1.0, QColor(11, 47, 115));
-    painter.fillRect(QRect(0, MainBanner::kHeight, cx, cy - MainBanner::kHeight), sky);
+    painter.fillRect(QRect(0, top, width(), cy - top), sky);
 
-    // The white panel runs on past the right edge, so only its left corners show.
-    const QRectF panel(kPanelLeft, MainBanner::kHeight, cx - kPanelLeft + 20,
-                       cy - MainBanner::kHeight - kPanelMargin);
+    // The panel runs on past the right edge, so only its left corners show.
+    // Its colours are the palette's, so a dark theme keeps every text readable.
+    const QRect area = panel_->geometry().united(buttonBand_->geometry());
+    const QRectF panel(area.left(), area.top(), area.width() + 20, area.height());
     QPainterPath shape;
     shape.addRoundedRect(panel, 11, 11);
-    painter.fillPath(shape, Qt::white);
+    painter.fillPath(shape, palette().color(QPalette::Base));
     painter.save();
-    painter.setClipRect(
-        QRectF(panel.left(), panel.bottom() - kButtonBand, panel.width(), kButtonBand));
-    painter.fillPath(shape, QColor(239, 239, 239));
+    painter.setClipRect(buttonBand_->geometry().adjusted(0, 0, 20, 0));
+    painter.fillPath(shape, palette().color(QPalette::Window));
     painter.restore();
 }
 
@@ -422,8 +530,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (event->matches(QKeySequence::Find)) {
-        searchBox_->setFocus();
-        searchBox_->selectAll();
+        focusSearch();
         return;
     }
     // Escape would close the window, and with it the program: always asked
@@ -668,6 +775,10 @@ void MainWindow::setOutcome(const QString& text) {
         tip << tr("Device identity: %1").arg(runIdentity_);
     }
     outcomeLine_->setToolTip(tip.join(QLatin1Char('\n')));
+    if (statusOutcome_) {
+        statusOutcome_->setText(text.isEmpty() ? QString() : tr("Last outcome: %1").arg(shown));
+        statusOutcome_->setToolTip(outcomeLine_->toolTip());
+    }
 }
 
 QString MainWindow::outcomeText() const { return outcomeText_; }
@@ -692,6 +803,12 @@ void MainWindow::showIdentity() {
     }
     deviceLabel_->setToolTip(tip);
     deviceSelector_->setToolTip(tip);
+    if (statusDevice_) {
+        const QString device = selectedDeviceName();
+        statusDevice_->setText(device.isEmpty()     ? tr("No device")
+                               : identity.isEmpty() ? tr("Device: %1").arg(device)
+                                                    : tr("Device: %1 (%2)").arg(device, identity));
+    }
 }
 
 void MainWindow::showDeviceInTitle(const QString& device) {

@@ -19,6 +19,9 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QStatusBar;
 class QPushButton;
 class QSplitter;
 class QTreeWidget;
@@ -164,7 +167,10 @@ class MainWindow : public QDialog {
   private:
     void buildControls();
     void buildTree();
-    void placeControls();
+    void layOut();
+    QMenuBar* buildMenuBar();
+    void fillOperationsMenu();
+    void focusSearch();
     void restoreWindowState();
     void keepWindowState();
     void fitOnScreen(QSize wanted, std::optional<QPoint> place);
@@ -233,6 +239,12 @@ class MainWindow : public QDialog {
     QString shownDevice_;          // the selector's device, to tell a real switch
     bool rowsIncomplete_ = false;  // a stopped run left them
     bool refilling_ = false;
+    QWidget* panel_ = nullptr;
+    QWidget* buttonBand_ = nullptr;
+    QStatusBar* statusBar_ = nullptr;
+    QLabel* statusDevice_ = nullptr;
+    QLabel* statusOutcome_ = nullptr;
+    QMenu* operationsMenu_ = nullptr;
     // The tree entry clicked; highlighted once its run really starts.
     QTreeWidgetItem* pendingHighlight_ = nullptr;
 };
