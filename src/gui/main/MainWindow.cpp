@@ -267,6 +267,7 @@ void MainWindow::buildControls() {
     statusBar_->addWidget(statusDevice_);
     statusOutcome_ = new QLabel(statusBar_);
     statusOutcome_->setObjectName(QStringLiteral("statusOutcome"));
+    statusOutcome_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusBar_->addWidget(statusOutcome_, 1);
     layOut();
 }
