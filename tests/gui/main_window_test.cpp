@@ -99,6 +99,19 @@ class MainWindowTest : public QObject {
                  QStringLiteral("Print Results"));
     }
 
+    // With no browser to show it, Help says so and where the page is.
+    void helpWithoutABrowserSaysSo() {
+        HelpFile::setOpenHook([](const QUrl&) { return false; });
+        test::MessageBoxRecorder boxes;
+        MainWindow window(*app_);
+        window.openHelp();
+        QCOMPARE(boxes.boxes().size(), 1);
+        QCOMPARE(boxes.boxes()[0].icon, QMessageBox::Warning);
+        QVERIFY2(boxes.texts()[0].startsWith(QStringLiteral("No browser could be started")),
+                 qPrintable(boxes.texts()[0]));
+        QVERIFY(boxes.texts()[0].contains(HelpFile::defaultFolder()));
+    }
+
     void toolbarAndHelpMenu() {
         MainWindow window(*app_);
         MainBanner* banner = test::Child<MainBanner>(window, "banner");
@@ -444,7 +457,9 @@ class MainWindowTest : public QObject {
         test::Child<QLineEdit>(window, "searchEdit")->setText(QStringLiteral("x"));
         QTest::keyClick(&window, Qt::Key_Return);
         QVERIFY(window.isVisible());
-        QCOMPARE(test::Child<QLineEdit>(window, "searchEdit")->text(), QString());
+        // The text stays in the box, and the miss is said.
+        QCOMPARE(test::Child<QLineEdit>(window, "searchEdit")->text(), QStringLiteral("x"));
+        QCOMPARE(test::Child<QLabel>(window, "searchNote")->text(), QStringLiteral("Not found"));
         test::MessageBoxRecorder boxes;
         boxes.setNextAnswer(QMessageBox::Yes);
         QTest::keyClick(&window, Qt::Key_Escape);

@@ -1,6 +1,7 @@
 #include "gui/main/MainWindow.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -216,6 +217,13 @@ void MainWindow::buildControls() {
     searchBox_ = new QLineEdit(this);
     searchBox_->setObjectName(QStringLiteral("searchEdit"));
     searchBox_->setFixedWidth(150);
+    searchBox_->setClearButtonEnabled(true);
+    searchNote_ = new QLabel(this);
+    searchNote_->setObjectName(QStringLiteral("searchNote"));
+    filterCheck_ = new QCheckBox(tr("Only matching"), this);
+    filterCheck_->setObjectName(QStringLiteral("filterCheck"));
+    filterCheck_->setToolTip(tr("Show only the rows whose name or value holds the search text"));
+    connect(filterCheck_, &QCheckBox::toggled, this, &MainWindow::applyFilter);
 
     splitter_ = new QSplitter(Qt::Horizontal, this);
     splitter_->setObjectName(QStringLiteral("splitter"));
@@ -288,8 +296,10 @@ void MainWindow::layOut() {
     deviceRow->addStretch(1);
     auto* captionRow = new QHBoxLayout;
     captionRow->addWidget(resultsLabel_, 1);
+    captionRow->addWidget(searchNote_);
     captionRow->addWidget(searchLink_);
     captionRow->addWidget(searchBox_);
+    captionRow->addWidget(filterCheck_);
 
     panel_ = new QWidget(this);
     panel_->setObjectName(QStringLiteral("panel"));
@@ -472,6 +482,7 @@ bool MainWindow::selectDevice(const QString& name) {
 }
 
 void MainWindow::clearResults() {
+    if (searchNote_) searchNote_->clear();
     rowsDevice_.clear();
     rowsIncomplete_ = false;
     resultsLabel_->setText(kResultsCaption);
@@ -701,6 +712,7 @@ void MainWindow::runOperation(const OperationRequest& request) {
     wait.run();
     resultsModel_->stopPolling();
     resultsModel_->refresh();
+    applyFilter();
     // Rows a stopped run left are kept, but must not pass for a whole read.
     if (wait.stopped() && resultsModel_->rowCount() > 0) {
         resultsLabel_->setText(kIncompleteCaption);
@@ -817,15 +829,19 @@ void MainWindow::showDeviceInTitle(const QString& device) {
                                     : device + QStringLiteral(" \u2014 ") + kProgramTitle);
 }
 
+// Enter or a click on "Search:": the first row from the top whose name or
+// value holds the text; Enter again with the same text finds the next one.
+// The text stays in the box; "Not found" says when nothing holds it, and
+// "Only matching" hides the other rows.
 void MainWindow::search() {
-    const QString typed = searchBox_->text().toLower();
-    // An empty box repeats a search that found something, from the row after.
-    const bool again = typed.isEmpty() && !lastSearch_.isEmpty();
-    const QString needle = again ? lastSearch_ : typed;
+    const QString needle = searchBox_->text().trimmed().toLower();
     QItemSelectionModel* selection = resultsView_->selectionModel();
+    searchNote_->clear();
+    applyFilter();
     if (!needle.isEmpty() && resultsModel_->rowCount() > 0) {
         const QModelIndex current = selection->currentIndex();
-        const int row = findRow(needle, again && current.isValid() ? current.row() + 1 : 0);
+        const bool again = needle == lastSearch_ && current.isValid();
+        const int row = findRow(needle, again ? current.row() + 1 : 0);
         selection->clearSelection();
         lastSearch_ = row >= 0 ? needle : QString();
         if (row >= 0) {
@@ -833,10 +849,32 @@ void MainWindow::search() {
             selection->setCurrentIndex(
                 index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             resultsView_->scrollTo(index);
+        } else {
+            searchNote_->setText(tr("Not found"));
         }
+    } else if (!needle.isEmpty()) {
+        searchNote_->setText(tr("Not found"));
     }
-    searchBox_->clear();
     resultsView_->setFocus();
+}
+
+bool MainWindow::rowMatches(int row, const QString& needle) const {
+    for (int column = 0; column < resultsModel_->columnCount(); ++column) {
+        const QString text = resultsModel_->index(row, column).data().toString();
+        if (text.contains(needle, Qt::CaseInsensitive)) return true;
+    }
+    return false;
+}
+
+void MainWindow::applyFilter() {
+    const QString needle = searchBox_->text().trimmed();
+    const bool filter = filterCheck_->isChecked() && !needle.isEmpty();
+    const int rows = resultsModel_->rowCount();
+    resultsView_->setUpdatesEnabled(false);
+    for (int row = 0; row < rows; ++row) {
+        resultsView_->setRowHidden(row, filter && !rowMatches(row, needle));
+    }
+    resultsView_->setUpdatesEnabled(true);
 }
 
 // The first row from `from` on, round to the top, whose name or value holds
@@ -845,10 +883,8 @@ int MainWindow::findRow(const QString& needle, int from) const {
     const int rows = resultsModel_->rowCount();
     for (int step = 0; step < rows; ++step) {
         const int row = (from + step) % rows;
-        for (int column = 0; column < resultsModel_->columnCount(); ++column) {
-            const QString text = resultsModel_->index(row, column).data().toString();
-            if (text.toLower().contains(needle)) return row;
-        }
+        if (resultsView_->isRowHidden(row)) continue;
+        if (rowMatches(row, needle)) return row;
     }
     return -1;
 }
@@ -859,6 +895,7 @@ void MainWindow::sortByColumn(int column) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     resultsModel_->sortResults(sortColumn_, sortAscending_);
     QApplication::restoreOverrideCursor();
+    applyFilter();
     resultsView_->setSortArrow(sortColumn_, sortAscending_);
 }
 
@@ -880,7 +917,20 @@ void MainWindow::openLogsDialog() {
     LogsDialog::run(app_.logs().connectionLogPath(), app_.logs().operationLogPath(), this);
 }
 
-void MainWindow::openHelp() { HelpFile::open(); }
+// Without a browser the page is still on disk: said, with where it is, as
+// Print says when there is no printer.
+void MainWindow::openHelp() {
+    if (HelpFile::open()) return;
+    const QUrl page = HelpFile::materialize(HelpFile::defaultFolder());
+    MessageBoxes::show(
+        this, {QMessageBox::Warning, tr("Halyard"),
+               page.isEmpty()
+                   ? tr("The help page could not be written to %1.").arg(HelpFile::defaultFolder())
+                   : tr("No browser could be started to show the help. The page is %1; open it "
+                        "with any browser.")
+                         .arg(page.toLocalFile()),
+               QMessageBox::Ok});
+}
 
 void MainWindow::showAbout() {
     AboutDialog about(HalyardApplication::versionText(), this);

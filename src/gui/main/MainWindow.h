@@ -16,6 +16,7 @@
 #include "session/OperationRunner.h"
 #include "store/Category.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -126,8 +127,8 @@ class MainWindow : public QDialog {
     std::vector<std::pair<QString, QString>> selectedWritableRows() const;
     // A click in the tree on this item (nullptr: empty space).
     void handleTreeClick(QTreeWidgetItem* item);
-    // Enter or a click on "Search:". With the box empty, Enter finds the
-    // next row that matches the last search, from the current one on.
+    // Enter or a click on "Search:": the first matching row; Enter again
+    // with the same text finds the next. The text stays in the box.
     void search();
     // F5, or Enter in the tree: runs the tree's current entry as a click does.
     void runCurrentEntry();
@@ -171,6 +172,8 @@ class MainWindow : public QDialog {
     QMenuBar* buildMenuBar();
     void fillOperationsMenu();
     void focusSearch();
+    void applyFilter();
+    bool rowMatches(int row, const QString& needle) const;
     void restoreWindowState();
     void keepWindowState();
     void fitOnScreen(QSize wanted, std::optional<QPoint> place);
@@ -245,6 +248,8 @@ class MainWindow : public QDialog {
     QLabel* statusDevice_ = nullptr;
     QLabel* statusOutcome_ = nullptr;
     QMenu* operationsMenu_ = nullptr;
+    QLabel* searchNote_ = nullptr;
+    QCheckBox* filterCheck_ = nullptr;
     // The tree entry clicked; highlighted once its run really starts.
     QTreeWidgetItem* pendingHighlight_ = nullptr;
 };
