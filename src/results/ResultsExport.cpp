@@ -15,12 +15,17 @@ namespace {
 
 char SeparatorOf(ExportFormat format) { return format == ExportFormat::Csv ? ',' : '\t'; }
 
-void AppendLine(std::string& out, const std::vector<std::string>& fields, char separator) {
+// CSV ends its records with CRLF, as its own rules say; a tab-separated text
+// file has this system's line ends.
+const char* LineEndOf(ExportFormat format) { return format == ExportFormat::Csv ? "\r\n" : "\n"; }
+
+void AppendLine(std::string& out, const std::vector<std::string>& fields, char separator,
+                const char* lineEnd) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0) out += separator;
         AppendDelimitedField(out, fields[i], separator);
     }
-    out += "\r\n";
+    out += lineEnd;
 }
 
 }  // namespace
@@ -35,9 +40,10 @@ ExportFormat ExportFormatFor(const std::filesystem::path& file, int chosenFilter
 std::string FormatExport(const std::vector<std::string>& headers,
                          const std::vector<std::vector<std::string>>& rows, ExportFormat format) {
     const char separator = SeparatorOf(format);
+    const char* lineEnd = LineEndOf(format);
     std::string out;
-    AppendLine(out, headers, separator);
-    for (const auto& row : rows) AppendLine(out, row, separator);
+    AppendLine(out, headers, separator, lineEnd);
+    for (const auto& row : rows) AppendLine(out, row, separator, lineEnd);
     return out;
 }
 
