@@ -2,6 +2,7 @@
 
 #include <QAbstractItemDelegate>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -116,8 +117,10 @@ void DevicesDialog::buildControls() {
     heardButton_->setAutoDefault(false);
     heardButton_->hide();
     connect(heardButton_, &QPushButton::clicked, this, &DevicesDialog::openHeardDevices);
-    okButton_ = new QPushButton(QStringLiteral("OK"), this);
-    cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* dialogButtons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    okButton_ = dialogButtons->button(QDialogButtonBox::Ok);
+    cancelButton_ = dialogButtons->button(QDialogButtonBox::Cancel);
     newButton_->setObjectName(QStringLiteral("newButton"));
     renameButton_->setObjectName(QStringLiteral("renameButton"));
     deleteButton_->setObjectName(QStringLiteral("deleteButton"));
@@ -132,8 +135,8 @@ void DevicesDialog::buildControls() {
     connect(renameButton_, &QPushButton::clicked, this, &DevicesDialog::renameDevice);
     connect(deleteButton_, &QPushButton::clicked, this, &DevicesDialog::deleteDevice);
     connect(duplicateButton_, &QPushButton::clicked, this, &DevicesDialog::duplicateDevice);
-    connect(okButton_, &QPushButton::clicked, this, &DevicesDialog::accept);
-    connect(cancelButton_, &QPushButton::clicked, this, &DevicesDialog::reject);
+    connect(dialogButtons, &QDialogButtonBox::accepted, this, &DevicesDialog::accept);
+    connect(dialogButtons, &QDialogButtonBox::rejected, this, &DevicesDialog::reject);
 
     auto* left = new QVBoxLayout;
     left->addWidget(selectLabel);
@@ -151,14 +154,10 @@ void DevicesDialog::buildControls() {
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(okButton_);
-    bottom->addWidget(cancelButton_);
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(top, 1);
     outer->addWidget(line);
-    outer->addLayout(bottom);
+    outer->addWidget(dialogButtons);
     resize(700, 480);
 }
 
