@@ -15,8 +15,12 @@ namespace {
 
 char SeparatorOf(ExportFormat format) { return format == ExportFormat::Csv ? ',' : '\t'; }
 
+// CSV ends its records with CRLF, as its own rules say; a tab-separated text
+// file has this system's line ends.
+const char* LineEndOf(ExportFormat format) { return format == ExportFormat::Csv ? "\r\n" : "\n"; }
+
 void AppendLine(std::string& out, const std::vector<std::string>& fields, char separator,
-                bool spreadsheetSafe) {
+                bool spreadsheetSafe, const char* lineEnd) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0) out += separator;
         if (spreadsheetSafe) {
@@ -25,7 +29,7 @@ void AppendLine(std::string& out, const std::vector<std::string>& fields, char s
             AppendDelimitedField(out, fields[i], separator);
         }
     }
-    out += "\r\n";
+    out += lineEnd;
 }
 
 }  // namespace
@@ -41,9 +45,10 @@ std::string FormatExport(const std::vector<std::string>& headers,
                          const std::vector<std::vector<std::string>>& rows, ExportFormat format,
                          bool spreadsheetSafe) {
     const char separator = SeparatorOf(format);
+    const char* lineEnd = LineEndOf(format);
     std::string out;
-    AppendLine(out, headers, separator, spreadsheetSafe);
-    for (const auto& row : rows) AppendLine(out, row, separator, spreadsheetSafe);
+    AppendLine(out, headers, separator, spreadsheetSafe, lineEnd);
+    for (const auto& row : rows) AppendLine(out, row, separator, spreadsheetSafe, lineEnd);
     return out;
 }
 

@@ -100,13 +100,20 @@ std::optional<std::filesystem::path> ReportPath(std::string* error) {
 
 std::string BuildReportHtml(const std::vector<std::string>& headers,
                             const std::vector<std::vector<std::string>>& rows,
-                            const std::string& dateText, const std::string& deviceName) {
+                            const std::string& dateText, const std::string& deviceName,
+                            const std::string& operation, const std::string& incompleteNote) {
     std::string out;
     out += kCharsetLine;
     out += kStyleLine;
     out += kTitleLine;
     if (!deviceName.empty()) {
         out += "<div><b>Device: " + XmlEscapeAttribute(deviceName) + "</b></div>\r\n";
+    }
+    if (!operation.empty()) {
+        out += "<div><b>Operation: " + XmlEscapeAttribute(operation) + "</b></div>\r\n";
+    }
+    if (!incompleteNote.empty()) {
+        out += "<div><b>" + XmlEscapeAttribute(incompleteNote) + "</b></div>\r\n";
     }
     out += "<div><b>Report date: ";
     out += XmlEscapeAttribute(dateText);

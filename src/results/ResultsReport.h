@@ -22,9 +22,13 @@ std::optional<std::filesystem::path> ReportPath(std::string* error);
 // bordered table of the headers and the rows in the order given (the display
 // order), "&nbsp;" in empty cells so their borders are drawn. Header and cell
 // texts are HTML-escaped, and the page declares its UTF-8 charset.
+// `operation` names what produced the rows; a non-empty `incompleteNote`
+// is said above the table, so a stopped read never passes for a whole one.
 std::string BuildReportHtml(const std::vector<std::string>& headers,
                             const std::vector<std::vector<std::string>>& rows,
-                            const std::string& dateText, const std::string& deviceName = {});
+                            const std::string& dateText, const std::string& deviceName = {},
+                            const std::string& operation = {},
+                            const std::string& incompleteNote = {});
 
 // The locale's date and time of `when` in local time (strftime "%x %X").
 std::string ReportDateText(std::time_t when);

@@ -188,6 +188,7 @@ void OperationRun::start(const OperationRequest& request, const std::string& dev
     } else if (env_.acsPortBound) {
         env_.acsPortBound(boundPort_);
     }
+    if (!startError_ && observer) observer->runStarted();
     worker_ =
         std::thread(&OperationRun::work, this, request, std::move(profile), std::move(observer));
     if (timeLimit && *timeLimit > 0 && !startError_) watchTimeLimit(*timeLimit);

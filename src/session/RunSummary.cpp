@@ -24,7 +24,10 @@ std::string TransferFailure(const OperationRequest& request, const FaultStruct& 
 }
 
 std::string SuccessText(const OperationRequest& request, const RunResult& result, std::size_t rows,
-                        double seconds) {
+                        double seconds, const std::string& diagnosticsState) {
+    if (std::string failed = DiagnosticsFailureText(request, diagnosticsState); !failed.empty()) {
+        return failed;
+    }
     if (!request.setName.empty()) return "Set " + request.setName + " = " + request.setValue;
     if (!request.setValues.empty()) {
         return "Set " + GroupedCount(request.setValues.size()) + " values together";
@@ -59,13 +62,13 @@ std::string GroupedCount(std::size_t count) {
 namespace {
 
 std::string OutcomeText(const OperationRequest& request, const RunResult& result, std::size_t rows,
-                        double seconds) {
+                        double seconds, const std::string& diagnosticsState) {
     if (IsTransfer(request) && result.transferFault) {
         return TransferFailure(request, *result.transferFault);
     }
     switch (result.kind) {
         case RunKind::Success:
-            return SuccessText(request, result, rows, seconds);
+            return SuccessText(request, result, rows, seconds, diagnosticsState);
         case RunKind::Stopped:
             return rows > 0 ? "Stopped \u2014 the values are incomplete" : "Stopped";
         case RunKind::TimedOut:
@@ -85,13 +88,48 @@ std::string OutcomeText(const OperationRequest& request, const RunResult& result
 }  // namespace
 
 std::string RunSummaryText(const OperationRequest& request, const RunResult& result,
-                           std::size_t rows, double seconds) {
-    std::string text = OutcomeText(request, result, rows, seconds);
+                           std::size_t rows, double seconds, const std::string& diagnosticsState) {
+    std::string text = OutcomeText(request, result, rows, seconds, diagnosticsState);
     // Which device answered, so rows are never taken for another's.
     if (!result.deviceIdentity.empty()) text += " \u00b7 device " + result.deviceIdentity;
     // The data model the device showed, so a TR-181 device's reads make sense.
     if (!result.dataModelRoot.empty()) text += " \u00b7 data model " + result.dataModelRoot;
     return text;
+}
+
+std::string DiagnosticsStateOf(const ResultsTable& table) {
+    constexpr std::string_view kState = ".DiagnosticsState";
+    std::string state;
+    bool found = false;
+    table.forEachRow([&](std::string_view name, std::string_view value, bool) {
+        if (found || name.size() < kState.size() ||
+            name.substr(name.size() - kState.size()) != kState) {
+            return;
+        }
+        state = std::string(value);
+        found = true;
+    });
+    return state;
+}
+
+std::string DiagnosticsFailureText(const OperationRequest& request, const std::string& state) {
+    const bool ping = !request.pingRequest.empty();
+    if ((!ping && request.traceRouteRequest.empty()) || state.rfind("Error_", 0) != 0) return {};
+    static const struct {
+        const char* state;
+        const char* meaning;
+    } kMeanings[] = {
+        {"Error_CannotResolveHostName", "the device could not resolve the host name"},
+        {"Error_NoRouteToHost", "the device has no route to the host"},
+        {"Error_MaxHopCountExceeded", "the host was not reached within the maximum hop count"},
+        {"Error_Internal", "the device reported an internal error"},
+        {"Error_Other", "the device reported an error"},
+    };
+    std::string meaning = "the device reported " + state;
+    for (const auto& known : kMeanings) {
+        if (state == known.state) meaning = known.meaning;
+    }
+    return std::string(ping ? "Ping" : "Trace route") + " failed: " + meaning;
 }
 
 std::string LeftAloneText(const std::vector<LeftAloneDevice>& devices) {

@@ -27,6 +27,11 @@ class SessionObserver {
     // "Connection request accepted · waiting for the device at ..."), so a
     // run that hangs shows where it hangs.
     virtual void setStage(const std::string& /*text*/) {}
+    // The run really starts: it holds the run lock and its port. Made on the
+    // thread that called start, before any worker exists, so a front end may
+    // drop the rows of an earlier run here and none of this run's is lost; a
+    // run refused at start never makes it.
+    virtual void runStarted() {}
     virtual void closeWaitDialog() = 0;
     // A message box titled "Halyard" with the information icon.
     virtual void showMessage(const std::string& text) = 0;

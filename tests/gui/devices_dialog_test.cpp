@@ -221,7 +221,8 @@ class DevicesDialogTest : public QObject {
         const DeviceProfile& saved = dialog->profiles().at("New device");
         QCOMPARE(saved.CPEPort, std::string("30005"));
         QCOMPARE(saved.ACSPort, std::string("8080"));
-        QCOMPARE(saved.ACSPath, std::string("/Router"));
+        // Nothing of the device shown before it, its ACS path neither.
+        QCOMPARE(saved.ACSPath, std::string());
         QCOMPARE(saved.CPEAddress, std::string());
         QVERIFY(boxes_->texts().isEmpty());
     }
@@ -461,11 +462,86 @@ class DevicesDialogTest : public QObject {
         QStringList shown;
         for (int i = 0; i < selector->count(); ++i) shown << selector->itemText(i);
         QCOMPARE(shown, (QStringList{"Alpha", "beta", "zeta"}));
-        QCOMPARE(selector->currentIndex(), 0);
+        // The new device was the one chosen in the list at OK.
+        QCOMPARE(selector->currentText(), QStringLiteral("beta"));
         QCOMPARE(store_->listDeviceNames(), (std::vector<std::string>{"Alpha", "beta", "zeta"}));
         QCOMPARE(store_->readDeviceProfile("beta").CPEPort, std::string("7547"));
         QCOMPARE(store_->readDeviceProfile("beta").ACSPort, std::string("8080"));
         QVERIFY(store_->readDeviceProfile("zeta") == Profile("zeta"));
+    }
+
+    // A new device starts from the defaults, whatever device was shown before:
+    // its ACS path typed as "/acs" is "/acs".
+    void newDeviceStartsFromTheDefaults() {
+        storeDevices({"Router"});
+        auto dialog = openDialog();
+        select(*dialog, QStringLiteral("Router"));
+        QCOMPARE(test::Child<QLineEdit>(*dialog, "acsPathEdit")->text(), QStringLiteral("/Router"));
+        test::Child<QPushButton>(*dialog, "newButton")->click();
+        QVERIFY(finishEdit(*dialog, QStringLiteral("Fresh")));
+        const char* const emptied[] = {"acsPathEdit",          "acsUsernameEdit", "acsPasswordEdit",
+                                       "sessionTimeLimitEdit", "cpePortEdit",     "cpePathEdit",
+                                       "cpeUsernameEdit",      "cpePasswordEdit", "cpeAddressEdit",
+                                       "deviceIdentityEdit"};
+        for (const char* box : emptied) {
+            QVERIFY2(test::Child<QLineEdit>(*dialog, box)->text().isEmpty(), box);
+        }
+        QCOMPARE(test::Child<QLineEdit>(*dialog, "acsPortEdit")->text(), QStringLiteral("8080"));
+        QTest::keyClicks(test::Child<QLineEdit>(*dialog, "acsPathEdit"), QStringLiteral("/acs"));
+        test::Child<QLineEdit>(*dialog, "cpePortEdit")->setText(QStringLiteral("7547"));
+        test::Child<QPushButton>(*dialog, "okButton")->click();
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(store_->readDeviceProfile("Fresh").ACSPath, std::string("/acs"));
+        QCOMPARE(store_->readDeviceProfile("Router").ACSPath, std::string("/Router"));
+    }
+
+    // The dialog opens on the device in use; the device chosen in its list
+    // at OK is the one in use afterwards, and deleting the one in use says
+    // which device comes next.
+    void theDeviceChosenInTheDialogIsUsed() {
+        storeDevices({"Alpha", "Beta", "Gamma"});
+        HalyardApplication app;
+        MainWindow window(app);
+        window.setDeviceNames(store_->listDeviceNames());
+        InstallDevicesDialog(window, *store_);
+        QVERIFY(window.selectDevice(QStringLiteral("Beta")));
+
+        QString preselected;
+        DevicesDialog::Modal::set([&](DevicesDialog& dialog) {
+            dialog.show();
+            QTreeWidgetItem* current =
+                test::Child<QTreeWidget>(dialog, "devicesTree")->currentItem();
+            preselected = current ? current->text(0) : QString();
+            select(dialog, QStringLiteral("Gamma"));
+            test::Child<QPushButton>(dialog, "okButton")->click();
+            return dialog.result();
+        });
+        window.openDevicesDialog();
+        QCOMPARE(preselected, QStringLiteral("Beta"));
+        QCOMPARE(window.selectedDeviceName(), QStringLiteral("Gamma"));
+
+        // Cancel keeps the device in use, whatever was chosen in the list.
+        DevicesDialog::Modal::set([&](DevicesDialog& dialog) {
+            dialog.show();
+            select(dialog, QStringLiteral("Alpha"));
+            test::Child<QPushButton>(dialog, "cancelButton")->click();
+            return dialog.result();
+        });
+        window.openDevicesDialog();
+        QCOMPARE(window.selectedDeviceName(), QStringLiteral("Gamma"));
+
+        DevicesDialog::Modal::set([&](DevicesDialog& dialog) {
+            dialog.show();
+            boxes_->setNextAnswer(QMessageBox::Yes);
+            test::Child<QPushButton>(dialog, "deleteButton")->click();
+            test::Child<QPushButton>(dialog, "okButton")->click();
+            return dialog.result();
+        });
+        boxes_->clear();
+        window.openDevicesDialog();
+        QCOMPARE(window.selectedDeviceName(), QStringLiteral("Alpha"));
+        QCOMPARE(boxes_->texts().last(),
+                 QStringLiteral("\"Gamma\" was deleted; \"Alpha\" is the selected device now."));
     }
 
     // OK keeps the device the results belong to as the target, by its new

@@ -73,7 +73,8 @@ class DispatchTest : public QObject {
         return nullptr;
     }
 
-    // Rows and a sort arrow from an earlier operation, which every click clears.
+    // Rows and a sort arrow from an earlier operation, which only a run that
+    // really starts clears.
     void leaveEarlierResults() {
         app_->results().appendRow("InternetGatewayDevice.DeviceInfo.Manufacturer", "Corvane");
         window_->resultsModel()->refresh();
@@ -222,15 +223,16 @@ class DispatchTest : public QObject {
         }
         QTreeWidgetItem* highlightBefore = window_->highlightedItem();
         leaveEarlierResults();
+        const int rowsBefore = window_->resultsModel()->rowCount();
 
         window_->handleTreeClick(target);
 
-        QCOMPARE(window_->resultsModel()->rowCount(), 0);
-        QCOMPARE(app_->results().rowCount(), 0u);
-        QCOMPARE(window_->resultsView()->sortArrowColumn(), -1);
-
-        const bool leaf = target && target->parent();
-        QCOMPARE(window_->highlightedItem(), leaf ? target : highlightBefore);
+        // A dialog not answered, a No or a branch leaves the list as it was.
+        const bool ran = request.has_value();
+        QCOMPARE(window_->resultsModel()->rowCount(), ran ? 0 : rowsBefore);
+        QCOMPARE(app_->results().rowCount(), ran ? 0u : std::size_t(rowsBefore));
+        QCOMPARE(window_->resultsView()->sortArrowColumn(), ran ? -1 : 0);
+        QCOMPARE(window_->highlightedItem(), ran ? target : highlightBefore);
 
         const auto shown = boxes_->boxes();
         if (confirmation) {
@@ -280,10 +282,13 @@ class DispatchTest : public QObject {
         // A stored path that already ends with a dot gets a second one.
         window_->categoryPaths()["Time"] = "InternetGatewayDevice.Time.";
         window_->handleTreeClick(time);
-        // A display name missing from the map starts nothing; the list is still emptied.
+        // A display name missing from the map starts nothing and keeps the list.
         window_->categoryPaths().erase("Time");
         leaveEarlierResults();
         window_->handleTreeClick(time);
+        QCOMPARE(window_->resultsModel()->rowCount(), 1);
+        app_->results().clear();
+        window_->resultsModel()->refresh();
 
         window_->categoryPaths() = saved;
         QCOMPARE(requests_.size(), 1);

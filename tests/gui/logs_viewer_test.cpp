@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -245,11 +247,78 @@ class LogsViewerTest : public QObject {
                                                    "    </cwmp:Inform>\n"
                                                    "  </soap:Body>\n"
                                                    "</soap:Envelope>"));
+        // The heading line shows its message too.
+        const QString indented = pane->shownText();
+        tree->setCurrentItem(tree->topLevelItem(0));
+        QCOMPARE(pane->shownText(), indented);
+        tree->setCurrentItem(tree->topLevelItem(0)->child(0));
         test::Child<QCheckBox>(logs, "exactBox")->setChecked(true);
         QCOMPARE(pane->shownText(), line);
         QGuiApplication::clipboard()->clear();
         test::Child<QPushButton>(logs, "copyButton")->click();
         QCOMPARE(QGuiApplication::clipboard()->text(), line);
+    }
+
+    // A values reply of 20 MB: selecting its line, finding in it and showing
+    // all of it never hold the event loop long. The longest wait between two
+    // turns of the loop (a QElapsedTimer probe on a 5 ms timer) is printed as
+    // a figure, not asserted: speed belongs to the bench programs.
+    void aTwentyMegabyteMessageLeavesTheWindowAnswering() {
+        std::string body =
+            "<soap:Envelope xmlns:soap=\"urn:s\"><soap:Body>"
+            "<cwmp:GetParameterValuesResponse><ParameterList>";
+        for (int i = 0; body.size() < 20u * 1024 * 1024; ++i) {
+            body += "<ParameterValueStruct><Name>Device.Hosts.Host." + std::to_string(i) +
+                    ".HostName</Name><Value>host-" + std::to_string(i) +
+                    "</Value></ParameterValueStruct>";
+        }
+        body +=
+            "<ParameterValueStruct><Name>Device.Last</Name><Value>needle-at-the-end</Value>"
+            "</ParameterValueStruct></ParameterList></cwmp:GetParameterValuesResponse>"
+            "</soap:Body></soap:Envelope>";
+        QTemporaryDir folder;
+        const auto log = WriteLog(
+            folder, "op.log",
+            "12/11/2024 7:35:02 PM - Receiving CPE response\r\n\t7:35:02 PM " + body + "\r\n");
+        QElapsedTimer opening;
+        opening.start();
+        LogsDialog logs(kMissing, log);
+        const qint64 openedMs = opening.elapsed();
+        logs.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&logs));
+        test::Child<QTabWidget>(logs, "tabs")->setCurrentIndex(1);
+        QTreeWidget* tree = test::Child<QTreeWidget>(logs, "operationTree");
+        auto* pane = test::Child<MessagePane>(logs, "messagePane");
+
+        QElapsedTimer sinceTick;
+        qint64 longest = 0;
+        QTimer probe;
+        probe.setInterval(5);
+        QObject::connect(&probe, &QTimer::timeout,
+                         [&] { longest = std::max(longest, sinceTick.restart()); });
+        sinceTick.start();
+        probe.start();
+
+        tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+        QTRY_VERIFY_WITH_TIMEOUT(!pane->busy(), 120000);
+        QVERIFY(pane->shownText().size() <= MessagePane::kShownChars);
+        QVERIFY(pane->fullText().contains(QStringLiteral("needle-at-the-end")));
+        const qint64 shownLongest = longest;
+
+        QLineEdit* find = test::Child<QLineEdit>(logs, "findEdit");
+        find->setText(QStringLiteral("needle-at-the-end"));
+        QTest::keyClick(find, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!pane->busy(), 120000);
+        QCOMPARE(test::Child<QLabel>(logs, "findNote")->text(), QString());
+        const qint64 findLongest = longest;
+
+        test::Child<QPushButton>(logs, "showAllButton")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(pane->shownText().size() == pane->fullText().size(), 120000);
+        probe.stop();
+        qInfo(
+            "20 MB message: dialog opened in %lld ms; longest event-loop block %lld ms while "
+            "indenting and showing, %lld ms with find, %lld ms with Show all",
+            openedMs, shownLongest, findLongest, longest);
     }
 
     // Enter in the find box selects the next line holding the text, round to

@@ -99,6 +99,19 @@ class MainWindowTest : public QObject {
                  QStringLiteral("Print Results"));
     }
 
+    // With no browser to show it, Help says so and where the page is.
+    void helpWithoutABrowserSaysSo() {
+        HelpFile::setOpenHook([](const QUrl&) { return false; });
+        test::MessageBoxRecorder boxes;
+        MainWindow window(*app_);
+        window.openHelp();
+        QCOMPARE(boxes.boxes().size(), 1);
+        QCOMPARE(boxes.boxes()[0].icon, QMessageBox::Warning);
+        QVERIFY2(boxes.texts()[0].startsWith(QStringLiteral("No browser could be started")),
+                 qPrintable(boxes.texts()[0]));
+        QVERIFY(boxes.texts()[0].contains(HelpFile::defaultFolder()));
+    }
+
     void toolbarAndHelpMenu() {
         MainWindow window(*app_);
         MainBanner* banner = test::Child<MainBanner>(window, "banner");
@@ -233,8 +246,8 @@ class MainWindowTest : public QObject {
         QCOMPARE(window.highlightedItem(), hosts);  // the highlight stays
     }
 
-    // Opening or closing a branch by its arrow keeps the results; a click on
-    // the branch itself empties them, as a click on any entry does.
+    // Opening or closing a branch by its arrow keeps the results, and so does
+    // a click on the branch itself: it starts no run.
     void onlyABranchsArrowKeepsTheResults() {
         MainWindow window(*app_);
         window.setDeviceNames({"gateway"});
@@ -247,7 +260,7 @@ class MainWindowTest : public QObject {
             int rowsLeft;
         } cases[] = {
             {"the arrow", QPoint(branch.left() - 8, branch.center().y()), 1},
-            {"the label", branch.center(), 0},
+            {"the label", branch.center(), 1},
         };
         for (const auto& c : cases) {
             app_->results().clear();
@@ -324,6 +337,16 @@ class MainWindowTest : public QObject {
         QTest::keyClick(&window, Qt::Key_Escape);
         QVERIFY(!window.isVisible());
         app_->results().clear();
+
+        // With no results it still asks: Escape never quits unasked.
+        window.resultsModel()->refresh();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        boxes.clear();
+        boxes.setNextAnswer(QMessageBox::No);
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QVERIFY(window.isVisible());
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Close Halyard?")});
     }
 
     void doubleClickOnARowOpensTheEditor() {
@@ -434,7 +457,11 @@ class MainWindowTest : public QObject {
         test::Child<QLineEdit>(window, "searchEdit")->setText(QStringLiteral("x"));
         QTest::keyClick(&window, Qt::Key_Return);
         QVERIFY(window.isVisible());
-        QCOMPARE(test::Child<QLineEdit>(window, "searchEdit")->text(), QString());
+        // The text stays in the box, and the miss is said.
+        QCOMPARE(test::Child<QLineEdit>(window, "searchEdit")->text(), QStringLiteral("x"));
+        QCOMPARE(test::Child<QLabel>(window, "searchNote")->text(), QStringLiteral("Not found"));
+        test::MessageBoxRecorder boxes;
+        boxes.setNextAnswer(QMessageBox::Yes);
         QTest::keyClick(&window, Qt::Key_Escape);
         QVERIFY(!window.isVisible());
     }

@@ -21,6 +21,7 @@
 #include "gui/operations/UploadDialog.h"
 #include "gui/operations/VendorFileTypeDialog.h"
 #include "helpers/Child.h"
+#include "helpers/MessageBoxRecorder.h"
 #include "helpers/TestEnvironment.h"
 #include "helpers/TreeLeaf.h"
 
@@ -104,9 +105,14 @@ class OperationDialogsTest : public QObject {
 
     // Opens the download dialog from the tree, lets `work` set its controls,
     // presses OK and returns the element recorded.
+    // The URL names a host (one without is refused), and a firmware image's
+    // question is answered Yes.
     QString download(const std::function<void(DownloadDialog&)>& work) {
         requests_.clear();
+        test::MessageBoxRecorder boxes;
+        boxes.setNextAnswer(QMessageBox::Yes);
         DownloadDialog::Modal::set([&](DownloadDialog& dialog) {
+            Retype(test::Child<QLineEdit>(dialog, "urlEdit"), QStringLiteral("http://fw.example/"));
             work(dialog);
             test::Child<QPushButton>(dialog, "okButton")->click();
             return dialog.result();
@@ -164,6 +170,13 @@ class OperationDialogsTest : public QObject {
                 QCOMPARE(test::Child<QLineEdit>(dialog, "timeoutEdit")->text(),
                          QStringLiteral("4000"));
                 QCOMPARE(test::Child<QLineEdit>(dialog, "sizeEdit")->text(), QStringLiteral("32"));
+                // OK waits for a host.
+                QPushButton* ok = test::Child<QPushButton>(dialog, "okButton");
+                QVERIFY(!ok->isEnabled());
+                QTest::keyClicks(test::Child<QLineEdit>(dialog, "hostEdit"), QStringLiteral(" "));
+                QVERIFY(!ok->isEnabled());
+                QTest::keyClicks(test::Child<QLineEdit>(dialog, "hostEdit"), QStringLiteral("h"));
+                QVERIFY(ok->isEnabled());
             }();
             return int(QDialog::Rejected);
         });
@@ -186,19 +199,24 @@ class OperationDialogsTest : public QObject {
                                              << ""
                                              << "4000"
                                              << "32" << PingElement("10.0.0.254", "", "4000", "32");
-        QTest::newRow("all emptied") << ""
-                                     << ""
-                                     << ""
-                                     << "" << PingElement("", "", "", "");
+        QTest::newRow("settings emptied") << "10.0.0.1"
+                                          << ""
+                                          << ""
+                                          << "" << PingElement("10.0.0.1", "", "", "");
         // Only digits reach the boxes; a field over 255 is not taken.
         QTest::newRow("letters dropped") << "8.8.8.8"
                                          << "1x0"
                                          << "2 5"
                                          << "-64" << PingElement("8.8.8.8", "10", "25", "64");
-        QTest::newRow("address fields") << "300.1.1.1"
-                                        << "4"
-                                        << "4000"
-                                        << "32" << PingElement("30.1.1.1", "4", "4000", "32");
+        // Names and IPv6 literals go as typed, as for the trace route.
+        QTest::newRow("host name") << "gw.example.net"
+                                   << "4"
+                                   << "4000"
+                                   << "32" << PingElement("gw.example.net", "4", "4000", "32");
+        QTest::newRow("IPv6") << "2001:db8::1"
+                              << "4"
+                              << "4000"
+                              << "32" << PingElement("2001:db8::1", "4", "4000", "32");
     }
 
     void pingSendsWhatTheBoxesHold() {
@@ -264,7 +282,7 @@ class OperationDialogsTest : public QObject {
         const QString head = QStringLiteral("<cwmp:Download><CommandKey>K</CommandKey>");
         const std::vector<Case> cases = {
             {"initial", [](DownloadDialog&) {},
-             head + "<FileType>1 Firmware Upgrade Image</FileType><URL>http://</URL>"
+             head + "<FileType>1 Firmware Upgrade Image</FileType><URL>http://fw.example/</URL>"
                     "<Username></Username><Password></Password><FileSize>0</FileSize>"
                     "<TargetFileName></TargetFileName><DelaySeconds>0</DelaySeconds>"
                     "<SuccessURL></SuccessURL><FailureURL></FailureURL></cwmp:Download>"},
@@ -272,7 +290,7 @@ class OperationDialogsTest : public QObject {
              [](DownloadDialog& d) {
                  Retype(test::Child<QComboBox>(d, "targetNameCombo"), QString());
              },
-             head + "<FileType>1 Firmware Upgrade Image</FileType><URL>http://</URL>"
+             head + "<FileType>1 Firmware Upgrade Image</FileType><URL>http://fw.example/</URL>"
                     "<Username></Username><Password></Password><FileSize>0</FileSize>"
                     "<TargetFileName></TargetFileName><DelaySeconds>0</DelaySeconds>"
                     "<SuccessURL></SuccessURL><FailureURL></FailureURL></cwmp:Download>"},
@@ -283,7 +301,7 @@ class OperationDialogsTest : public QObject {
                  Retype(test::Child<QComboBox>(d, "sizeCombo"), QStringLiteral("auto"));
              },
              head +
-                 "<FileType>1 Firmware Upgrade Image</FileType><URL>http://</URL>"
+                 "<FileType>1 Firmware Upgrade Image</FileType><URL>http://fw.example/</URL>"
                  "<Username></Username><Password></Password><FileSize>auto</FileSize>"
                  "<TargetFileName>extract from url</TargetFileName><DelaySeconds>0</DelaySeconds>"
                  "<SuccessURL></SuccessURL><FailureURL></FailureURL></cwmp:Download>"},
@@ -305,7 +323,7 @@ class OperationDialogsTest : public QObject {
                     "<SuccessURL></SuccessURL><FailureURL></FailureURL></cwmp:Download>"},
             {"emptied size",
              [](DownloadDialog& d) { Retype(test::Child<QComboBox>(d, "sizeCombo"), QString()); },
-             head + "<FileType>1 Firmware Upgrade Image</FileType><URL>http://</URL>"
+             head + "<FileType>1 Firmware Upgrade Image</FileType><URL>http://fw.example/</URL>"
                     "<Username></Username><Password></Password><FileSize></FileSize>"
                     "<TargetFileName></TargetFileName><DelaySeconds>0</DelaySeconds>"
                     "<SuccessURL></SuccessURL><FailureURL></FailureURL></cwmp:Download>"},
@@ -376,13 +394,61 @@ class OperationDialogsTest : public QObject {
         QVERIFY2(element.contains(QStringLiteral("<FileType>X Acme HG9</FileType>")),
                  qPrintable(element));
 
-        // A fresh dialog starts with the plain item; Cancel leaves it selected.
+        // A fresh dialog starts with the plain item; Cancel goes back to the
+        // type chosen before, never sending a bare "X Vendor Specific".
         vendorOpened = 0;
-        element = download(
-            [&](DownloadDialog& d) { Choose(test::Child<QComboBox>(d, "fileTypeCombo"), 5); });
+        element = download([&](DownloadDialog& d) {
+            Choose(test::Child<QComboBox>(d, "fileTypeCombo"), 2);
+            Choose(test::Child<QComboBox>(d, "fileTypeCombo"), 5);
+        });
         QCOMPARE(vendorOpened, 1);
-        QVERIFY2(element.contains(QStringLiteral("<FileType>X Vendor Specific</FileType>")),
-                 qPrintable(element));
+        QVERIFY2(
+            element.contains(QStringLiteral("<FileType>3 Vendor Configuration File</FileType>")),
+            qPrintable(element));
+    }
+
+    // Refused before anything is sent: a URL without a host, and a firmware
+    // image the operator does not confirm for the device the title names.
+    void downloadRefusals() {
+        window_->setDeviceNames({"Lab gateway"});
+        const struct {
+            const char* what;
+            const char* url;
+            int fileType;
+            QMessageBox::StandardButton answer;
+            const char* asked;  // the start of the one box shown
+            bool sent;
+        } cases[] = {
+            {"no host", "http://", 2, QMessageBox::NoButton, "The file URL needs a host", false},
+            {"not a URL", "firmware.bin", 2, QMessageBox::NoButton, "The file URL needs a host",
+             false},
+            {"firmware, No", "http://fw.example/a.bin", 0, QMessageBox::No,
+             "Send the firmware image\nhttp://fw.example/a.bin\nto \"Lab gateway\"?", false},
+            {"firmware, Yes", "http://fw.example/a.bin", 0, QMessageBox::Yes,
+             "Send the firmware image", true},
+            {"configuration file", "http://[2001:db8::5]/c.cfg", 2, QMessageBox::NoButton, "",
+             true},
+        };
+        for (const auto& c : cases) {
+            requests_.clear();
+            test::MessageBoxRecorder boxes;
+            if (c.answer != QMessageBox::NoButton) boxes.setNextAnswer(c.answer);
+            QString title;
+            DownloadDialog::Modal::set([&](DownloadDialog& dialog) {
+                title = dialog.windowTitle();
+                Choose(test::Child<QComboBox>(dialog, "fileTypeCombo"), c.fileType);
+                Retype(test::Child<QLineEdit>(dialog, "urlEdit"), QString::fromLatin1(c.url));
+                test::Child<QPushButton>(dialog, "okButton")->click();
+                return dialog.result();
+            });
+            clickDownload();
+            QCOMPARE(title, QStringLiteral("Halyard Download \u2014 Lab gateway"));
+            QVERIFY2(requests_.size() == (c.sent ? 1u : 0u), c.what);
+            const QStringList texts = boxes.texts();
+            QVERIFY2(texts.size() == (*c.asked ? 1 : 0), c.what);
+            if (*c.asked) QVERIFY2(texts[0].startsWith(QString::fromLatin1(c.asked)), c.what);
+        }
+        window_->setDeviceNames({});
     }
 
     void downloadCancelSendsNothing() {

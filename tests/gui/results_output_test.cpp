@@ -220,8 +220,8 @@ class ResultsOutputTest : public QObject {
         QTest::addColumn<int>("filter");
         QTest::addColumn<QByteArray>("header");
         QTest::newRow("csv") << "a.csv" << kTsvFilter << QByteArray("Name,Value\r\n");
-        QTest::newRow("TXT") << "b.TXT" << kCsvFilter << QByteArray("Name\tValue\r\n");
-        QTest::newRow("none, text filter") << "c" << kTsvFilter << QByteArray("Name\tValue\r\n");
+        QTest::newRow("TXT") << "b.TXT" << kCsvFilter << QByteArray("Name\tValue\n");
+        QTest::newRow("none, text filter") << "c" << kTsvFilter << QByteArray("Name\tValue\n");
     }
 
     void exportSeparatorFollowsExtensionThenFilter() {

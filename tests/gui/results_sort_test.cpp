@@ -125,8 +125,8 @@ class ResultsSortTest : public QObject {
         QVERIFY(!window_->sortAscending());
     }
 
-    // A click in the tree empties the list and takes the arrow away; the
-    // direction stays, so the next header click reverses it.
+    // A run started from the tree empties the list and takes the arrow away;
+    // the direction stays, so the next header click reverses it.
     void treeClickClearsTheArrowButKeepsTheDirection() {
         fill({{"b", ""}, {"a", ""}});
         clickHeader(0);
@@ -134,7 +134,7 @@ class ResultsSortTest : public QObject {
 
         QTreeWidget* tree = window_->tree();
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
-                          tree->visualItemRect(window_->statisticsRoot()).center());
+                          tree->visualItemRect(window_->parametersRoot()->child(0)).center());
         QCOMPARE(arrowColumn(), -1);
         QCOMPARE(window_->resultsModel()->rowCount(), 0);
         QVERIFY(window_->sortAscending());

@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -85,7 +86,10 @@ class SearchTest : public QObject {
         typeAndPressEnter(text);
 
         QCOMPARE(selectedRow(), expected);
-        QCOMPARE(test::Child<QLineEdit>(*window_, "searchEdit")->text(), QString());
+        // The text stays for the next Enter; a miss is said.
+        QCOMPARE(test::Child<QLineEdit>(*window_, "searchEdit")->text(), text);
+        QCOMPARE(test::Child<QLabel>(*window_, "searchNote")->text(),
+                 expected < 0 && !text.isEmpty() ? QStringLiteral("Not found") : QString());
         QTRY_VERIFY(window_->resultsView()->hasFocus());
     }
 
@@ -98,15 +102,38 @@ class SearchTest : public QObject {
         test::Child<QLineEdit>(*window_, "searchEdit")->setText(QStringLiteral("serial"));
         QTest::mouseClick(link, Qt::LeftButton);
         QCOMPARE(selectedRow(), 2);
-        QCOMPARE(test::Child<QLineEdit>(*window_, "searchEdit")->text(), QString());
+        QCOMPARE(test::Child<QLineEdit>(*window_, "searchEdit")->text(), QStringLiteral("serial"));
     }
 
-    void emptyListOnlyEmptiesTheBox() {
+    void emptyListFindsNothing() {
         app_->results().clear();
         window_->resultsModel()->refresh();
         typeAndPressEnter(QStringLiteral("corvane"));
         QCOMPARE(selectedRow(), -1);
-        QCOMPARE(test::Child<QLineEdit>(*window_, "searchEdit")->text(), QString());
+        QCOMPARE(test::Child<QLineEdit>(*window_, "searchEdit")->text(), QStringLiteral("corvane"));
+    }
+
+    // "Only matching" hides the rows whose name and value lack the text;
+    // unticked, every row shows again.
+    void onlyMatchingFiltersTheList() {
+        QCheckBox* filter = test::Child<QCheckBox>(*window_, "filterCheck");
+        typeAndPressEnter(QStringLiteral("corvane"));
+        filter->setChecked(true);
+        QStringList shown;
+        for (int row = 0; row < window_->resultsModel()->rowCount(); ++row) {
+            if (!window_->resultsView()->isRowHidden(row)) {
+                shown << window_->resultsModel()->index(row, 0).data().toString();
+            }
+        }
+        QCOMPARE(shown, (QStringList{"InternetGatewayDevice.DeviceInfo.Manufacturer",
+                                     "InternetGatewayDevice.DeviceInfo.Description"}));
+        // Enter again goes to the next shown match.
+        typeAndPressEnter(QStringLiteral("corvane"));
+        QCOMPARE(selectedRow(), 3);
+        filter->setChecked(false);
+        for (int row = 0; row < window_->resultsModel()->rowCount(); ++row) {
+            QVERIFY(!window_->resultsView()->isRowHidden(row));
+        }
     }
 
     void matchIsScrolledIntoView() {

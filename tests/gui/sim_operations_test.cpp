@@ -205,6 +205,8 @@ class SimOperationsTest : public QObject {
             test::Child<QPushButton>(dialog, "okButton")->click();
             return dialog.result();
         });
+        // A firmware image is sent once the operator confirms it for the device.
+        boxes_->setNextAnswer(QMessageBox::Yes);
         click(window_->actionsRoot(), QStringLiteral("Download To Device"));
         QCOMPARE(sim_->lastDownload().size(), firmware.size());
         QVERIFY(sim_->lastDownload() == firmware);
@@ -315,6 +317,7 @@ class SimOperationsTest : public QObject {
         const QString interval =
             QStringLiteral("InternetGatewayDevice.ManagementServer.PeriodicInformInterval");
         const QString user = QStringLiteral("InternetGatewayDevice.ManagementServer.Username");
+        QStringList reopenedWith;
         const auto setBoth = [&](const QString& first, const QString& second) {
             click(window_->parametersRoot(), QStringLiteral("Management Server"));
             ResultsView* view = window_->resultsView();
@@ -324,8 +327,17 @@ class SimOperationsTest : public QObject {
                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
             }
             QStringList seen;
+            reopenedWith.clear();
             SetValuesDialog::Modal::set([&](SetValuesDialog& dialog) {
                 QTableWidget* table = test::Child<QTableWidget>(dialog, "valuesTable");
+                if (!seen.isEmpty()) {
+                    // Opened again after a fault: the values as typed, to correct.
+                    for (int i = 0; i < table->rowCount(); ++i) {
+                        reopenedWith << table->item(i, 1)->text();
+                    }
+                    dialog.reject();
+                    return dialog.result();
+                }
                 for (int i = 0; i < table->rowCount(); ++i) {
                     seen << table->item(i, 0)->text();
                     table->item(i, 1)->setText(table->item(i, 0)->text() == interval ? first
@@ -341,6 +353,7 @@ class SimOperationsTest : public QObject {
         QCOMPARE(sim_->parameterValue(interval.toStdString()), std::optional<std::string>("600"));
         QCOMPARE(sim_->parameterValue(user.toStdString()), std::optional<std::string>("ops"));
         QCOMPARE(boxes_->texts(), QStringList());
+        QVERIFY(reopenedWith.isEmpty());  // taken: not opened again
 
         // One value the device refuses: neither is applied, and the fault names it.
         setBoth(QStringLiteral("soon"), QStringLiteral("other"));
@@ -348,6 +361,8 @@ class SimOperationsTest : public QObject {
         QCOMPARE(boxes_->boxes().size(), 1);
         QVERIFY2(boxes_->texts().first().contains(interval), qPrintable(boxes_->texts().first()));
         QVERIFY(window_->outcomeText().startsWith(QStringLiteral("Fault")));
+        reopenedWith.sort();
+        QCOMPARE(reopenedWith, (QStringList{"other", "soon"}));
     }
 
     void supportedMethodsAndTraceRoute() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../support/WaitFor.h"
+#include "gui/logs/ReportPrinter.h"
 #include "gui/main/HalyardApplication.h"
 #include "gui/main/MainWindow.h"
 #include "gui/main/ResultsModel.h"
@@ -25,6 +26,7 @@
 #include "helpers/FakeRunner.h"
 #include "helpers/MessageBoxRecorder.h"
 #include "helpers/TestEnvironment.h"
+#include "helpers/TreeLeaf.h"
 
 using namespace halyard;
 using test::FakeRunner;
@@ -210,7 +212,9 @@ class WaitDialogTest : public QObject {
         QVERIFY(runner);
         QVERIFY(runner->finished());
         QCOMPARE(runner->deviceName(), std::string("attic"));
-        QCOMPARE(boxes_->texts(), QStringList{"Fault: 9005 Invalid parameter name"});
+        // A failure names the device, with the warning icon.
+        QCOMPARE(boxes_->texts(), QStringList{"\"attic\": Fault: 9005 Invalid parameter name"});
+        QCOMPARE(boxes_->boxes().first().icon, QMessageBox::Warning);
         QCOMPARE(window.resultsModel()->rowCount(), 3);
         QVERIFY(window.findChildren<WaitDialog*>().isEmpty());
     }
@@ -261,17 +265,36 @@ class WaitDialogTest : public QObject {
                                   Qt::LeftButton);
             }
         });
-        window.runOperation(ReadRequest());
+        window.handleTreeClick(test::Leaf(window.parametersRoot(), QStringLiteral("Device Info")));
         QCOMPARE(window.resultsModel()->rowCount(), 4);
         QCOMPARE(caption(), QStringLiteral("Device results (incomplete: the session was stopped "
                                            "before it finished):"));
         QCOMPARE(window.outcomeText(), QStringLiteral("Stopped \u2014 the values are incomplete"));
         RunnerReaper::instance().joinAll();
+        // The export's name and the printed report say so too, and the
+        // report names the operation.
+        QVERIFY2(window.suggestedExportFile().endsWith(
+                     QStringLiteral("/lab-gateway-Device Info-incomplete.csv")),
+                 qPrintable(window.suggestedExportFile()));
+        QString printed;
+        ReportPrinter::setHooks({[] { return true; },
+                                 [&](const QString& html) {
+                                     printed = html;
+                                     return true;
+                                 },
+                                 {}});
+        window.printResults();
+        ReportPrinter::setHooks({});
+        QVERIFY2(printed.contains(QStringLiteral("<div><b>Operation: Device Info</b></div>")),
+                 qPrintable(printed));
+        QVERIFY(printed.contains(
+            QStringLiteral("<b>Incomplete: the session was stopped before it finished</b>")));
 
         stopNext = false;
-        window.runOperation(ReadRequest());
+        window.handleTreeClick(test::Leaf(window.parametersRoot(), QStringLiteral("Device Info")));
         QCOMPARE(caption(), QStringLiteral("Device results (select operation and double click "
                                            "results for details):"));
+        QVERIFY(!window.suggestedExportFile().contains(QStringLiteral("incomplete")));
     }
 
     // A run stopped by the operator may still be ending (logging, a last
@@ -354,7 +377,9 @@ class WaitDialogTest : public QObject {
         QSignalSpy ended(wait.get(), &WaitDialog::runEnded);
         wait->begin();
         QTRY_COMPARE(ended.size(), 1);
-        QCOMPARE(asked, QStringLiteral("Connect to CPE"));
+        // The prompt names the device and says its stored credentials were refused.
+        QCOMPARE(asked, QStringLiteral("\"gateway\" refused the user name and password stored "
+                                       "for its connection request.\n\nConnect to CPE"));
         QVERIFY(answer);
         QCOMPARE(answer->username, std::string("admin"));
         QCOMPARE(answer->password, std::string("s3cret"));
@@ -393,8 +418,8 @@ class WaitDialogTest : public QObject {
         QVERIFY(!prompted);
     }
 
-    // Under the list, one line tells how the last run ended; the next
-    // operation picked empties it.
+    // Under the list, one line tells how the last run ended, until another
+    // run starts.
     void outcomeLineTellsHowTheRunEnded_data() {
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("kind");
@@ -434,8 +459,10 @@ class WaitDialogTest : public QObject {
         QVERIFY(line->isVisible());
         QVERIFY(line->text().startsWith(expected.left(20)));
 
+        // A click that starts nothing leaves it, with the rows it tells of.
         window.handleTreeClick(window.parametersRoot());
-        QCOMPARE(window.outcomeText(), QString());
+        QVERIFY(window.outcomeText().startsWith(expected));
+        QCOMPARE(window.resultsModel()->rowCount(), rows);
     }
 
     // While a run goes on, the box says where it stands, for how long, and

@@ -84,6 +84,19 @@ TEST(ReportHtml, NamesTheDeviceEscapedUnderTheTitle) {
         << html;
 }
 
+TEST(ReportHtml, NamesTheOperationAndSaysAStoppedReadIsIncomplete) {
+    const std::string html =
+        BuildReportHtml({"Name", "Value"}, {{"A.B", "1"}}, "d", "Lab", "Device Info",
+                        "Incomplete: the session was stopped before it finished");
+    EXPECT_NE(html.find("<div><b>Device: Lab</b></div>\r\n<div><b>Operation: Device "
+                        "Info</b></div>\r\n<div><b>Incomplete: the session was stopped before it "
+                        "finished</b></div>\r\n<div><b>Report date: d"),
+              std::string::npos)
+        << html;
+    const std::string whole = BuildReportHtml({"Name", "Value"}, {}, "d", "Lab", "Device Info");
+    EXPECT_EQ(whole.find("Incomplete"), std::string::npos);
+}
+
 TEST(ReportHtml, EmptyListHasOnlyTheHeaderRow) {
     const std::string html = BuildReportHtml({"Name", "<Value>"}, {}, "d");
     EXPECT_NE(html.find("Displayed items: 0</b></div>\r\n"), std::string::npos);

@@ -102,6 +102,48 @@ TEST(RunSummary, OneLinePerWayARunEnds) {
     }
 }
 
+OperationRequest Ping() {
+    OperationRequest r;
+    r.pingRequest = "<cwmp:SetParameterValues>...</cwmp:SetParameterValues>";
+    return r;
+}
+
+// A diagnostic the device ran and failed is a failure, never "finished".
+TEST(RunSummary, DiagnosticsStateTellsAFailedPingOrTraceRoute) {
+    const struct {
+        const char* what;
+        OperationRequest request;
+        const char* state;
+        const char* expected;
+    } cases[] = {
+        {"ping done", Ping(), "Complete", "Ping finished in 2.0 s"},
+        {"no state read", Ping(), "", "Ping finished in 2.0 s"},
+        {"name not resolved", Ping(), "Error_CannotResolveHostName",
+         "Ping failed: the device could not resolve the host name"},
+        {"internal", Ping(), "Error_Internal",
+         "Ping failed: the device reported an internal error"},
+        {"unknown error", Ping(), "Error_Vendor42",
+         "Ping failed: the device reported Error_Vendor42"},
+        {"trace route hops", TraceRoute(), "Error_MaxHopCountExceeded",
+         "Trace route failed: the host was not reached within the maximum hop count"},
+        {"trace route done", TraceRoute(), "Complete", "Trace route finished in 2.0 s: 3 rows"},
+        {"a read keeps its own line", Read(), "Error_Other", "Read 3 parameters in 2.0 s"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RunSummaryText(c.request, Ended(RunKind::Success), 3, 2.0, c.state), c.expected)
+            << c.what;
+    }
+}
+
+TEST(RunSummary, DiagnosticsStateIsReadFromTheRows) {
+    ResultsTable table;
+    EXPECT_EQ(DiagnosticsStateOf(table), "");
+    table.appendRow("Device.IP.Diagnostics.IPPing.Host", "nowhere.example");
+    table.appendRow("Device.IP.Diagnostics.IPPing.DiagnosticsState", "Error_CannotResolveHostName");
+    table.appendRow("Device.IP.Diagnostics.TraceRoute.DiagnosticsState", "Complete");
+    EXPECT_EQ(DiagnosticsStateOf(table), "Error_CannotResolveHostName");
+}
+
 TEST(RunSummary, EndsWithTheDataModelTheDeviceShowed) {
     RunResult result = Ended(RunKind::Success);
     result.dataModelRoot = "Device.";

@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -28,18 +29,21 @@ QSpinBox* DelaySpin(QWidget* parent) {
 QString DelayText(const QSpinBox* spin) { return spin->text(); }
 
 void AddOkCancel(QDialog* dialog, QPushButton** ok, QPushButton** cancel) {
-    *ok = new QPushButton(QStringLiteral("OK"), dialog);
-    *cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    // The platform's order and texts for the two buttons.
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    *ok = buttons->button(QDialogButtonBox::Ok);
+    *cancel = buttons->button(QDialogButtonBox::Cancel);
     (*ok)->setObjectName(QStringLiteral("okButton"));
     (*cancel)->setObjectName(QStringLiteral("cancelButton"));
     (*ok)->setDefault(true);
-    QObject::connect(*ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    QObject::connect(*cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(*ok);
-    row->addWidget(*cancel);
-    static_cast<QBoxLayout*>(dialog->layout())->addLayout(row);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    static_cast<QBoxLayout*>(dialog->layout())->addWidget(buttons);
+}
+
+void NameDeviceInTitle(QDialog* dialog, const QString& device) {
+    if (device.isEmpty()) return;
+    dialog->setWindowTitle(QObject::tr("%1 \u2014 %2").arg(dialog->windowTitle(), device));
 }
 
 }  // namespace halyard::dialog_parts

@@ -19,9 +19,11 @@ QLineEdit* DigitsEdit(const QString& text, QWidget* parent);
 QSpinBox* DelaySpin(QWidget* parent);
 // The delay box's text as the operator sees it.
 QString DelayText(const QSpinBox* spin);
-// OK (default) and Cancel wired to the dialog's accept and reject; named
+// OK (default) and Cancel in a QDialogButtonBox, wired to the dialog's accept and reject; named
 // "okButton" and "cancelButton".
 void AddOkCancel(QDialog* dialog, QPushButton** ok, QPushButton** cancel);
+// A dialog that sends something names the device it goes to in its title.
+void NameDeviceInTitle(QDialog* dialog, const QString& device);
 
 }  // namespace dialog_parts
 }  // namespace halyard

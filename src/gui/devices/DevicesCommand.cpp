@@ -1,5 +1,6 @@
 #include "gui/devices/DevicesCommand.h"
 
+#include "gui/common/MessageBoxes.h"
 #include "gui/devices/DevicesDialog.h"
 #include "gui/main/MainWindow.h"
 #include "store/DeviceProfileStore.h"
@@ -27,16 +28,26 @@ void InstallDevicesDialog(MainWindow& window, DeviceProfileStore& store,
             }
             return chosen;
         });
+        const QString before = window.selectedDeviceName();
+        dialog.preselect(before);
         if (DevicesDialog::Modal::exec(dialog) != QDialog::Accepted) return;
-        // The device operated on stays the target, under its new name after
-        // a rename; results of a device that is gone are not left on show.
-        const std::string selected = window.selectedDeviceName().toStdString();
-        window.setDeviceNames(dialog.savedNames());
+        // The device chosen in the list is the one in use after OK; with none
+        // chosen, the one in use stays, under its new name after a rename.
+        // Switching devices drops the rows of the other one.
+        const QString now =
+            before.isEmpty() ? QString()
+                             : QString::fromStdString(dialog.nameAfterEdits(before.toStdString()));
+        if (!before.isEmpty() && !now.isEmpty() && now != before) window.deviceRenamed(before, now);
+        const QString chosen = QString::fromStdString(dialog.chosenDevice());
+        window.setDeviceNames(dialog.savedNames(), chosen.isEmpty() ? now : chosen);
         window.refreshDeviceIdentity();
-        if (selected.empty()) return;
-        const std::string now = dialog.nameAfterEdits(selected);
-        if (now.empty() || !window.selectDevice(QString::fromStdString(now))) {
-            window.clearResults();
+        if (!before.isEmpty() && now.isEmpty()) {
+            const QString next = window.selectedDeviceName();
+            MessageBoxes::information(
+                &window, next.isEmpty()
+                             ? QObject::tr("\"%1\" was deleted; no device is left.").arg(before)
+                             : QObject::tr("\"%1\" was deleted; \"%2\" is the selected device now.")
+                                   .arg(before, next));
         }
     });
 }

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemDelegate>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -120,8 +121,10 @@ void DevicesDialog::buildControls() {
     heardButton_->setAutoDefault(false);
     heardButton_->hide();
     connect(heardButton_, &QPushButton::clicked, this, &DevicesDialog::openHeardDevices);
-    okButton_ = new QPushButton(QStringLiteral("OK"), this);
-    cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* dialogButtons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    okButton_ = dialogButtons->button(QDialogButtonBox::Ok);
+    cancelButton_ = dialogButtons->button(QDialogButtonBox::Cancel);
     newButton_->setObjectName(QStringLiteral("newButton"));
     renameButton_->setObjectName(QStringLiteral("renameButton"));
     deleteButton_->setObjectName(QStringLiteral("deleteButton"));
@@ -136,8 +139,8 @@ void DevicesDialog::buildControls() {
     connect(renameButton_, &QPushButton::clicked, this, &DevicesDialog::renameDevice);
     connect(deleteButton_, &QPushButton::clicked, this, &DevicesDialog::deleteDevice);
     connect(duplicateButton_, &QPushButton::clicked, this, &DevicesDialog::duplicateDevice);
-    connect(okButton_, &QPushButton::clicked, this, &DevicesDialog::accept);
-    connect(cancelButton_, &QPushButton::clicked, this, &DevicesDialog::reject);
+    connect(dialogButtons, &QDialogButtonBox::accepted, this, &DevicesDialog::accept);
+    connect(dialogButtons, &QDialogButtonBox::rejected, this, &DevicesDialog::reject);
 
     auto* left = new QVBoxLayout;
     left->addWidget(selectLabel);
@@ -155,14 +158,10 @@ void DevicesDialog::buildControls() {
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(okButton_);
-    bottom->addWidget(cancelButton_);
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(top, 1);
     outer->addWidget(line);
-    outer->addLayout(bottom);
+    outer->addWidget(dialogButtons);
     resize(700, 480);
 }
 
@@ -178,6 +177,11 @@ void DevicesDialog::loadDevices() {
     }
     root_->setExpanded(true);
     select(root_);
+}
+
+void DevicesDialog::preselect(const QString& name) {
+    QTreeWidgetItem* item = deviceItem(name);
+    select(item ? item : root_);
 }
 
 void DevicesDialog::showEvent(QShowEvent* event) {
@@ -224,9 +228,10 @@ void DevicesDialog::setDeviceControlsEnabled(bool enabled) {
 
 void DevicesDialog::showDevice(QTreeWidgetItem* item) {
     tabs_->setCurrentIndex(0);
-    // The ACS path alone keeps the text last shown.
-    for (QLineEdit* box :
-         {acs_->portBox(), acs_->usernameBox(), acs_->passwordBox(), acs_->timeLimitBox()}) {
+    // Every box, the ACS path too: a new device starts from the defaults,
+    // never from the device shown before it.
+    for (QLineEdit* box : {acs_->portBox(), acs_->pathBox(), acs_->usernameBox(),
+                           acs_->passwordBox(), acs_->timeLimitBox()}) {
         box->clear();
     }
     cpe_->clearFields();
@@ -597,6 +602,8 @@ void DevicesDialog::accept() {
     }
     savedNames_.clear();
     for (const auto& device : devices) savedNames_.push_back(device.first);
+    QTreeWidgetItem* current = tree_->currentItem();
+    chosenDevice_ = current && current != root_ ? current->text(0).toStdString() : std::string();
     QDialog::accept();
 }
 

@@ -46,6 +46,11 @@ class DevicesDialog : public QDialog {
     // The name a device the dialog opened with has now: itself, its new name
     // after renames, or "" when it was deleted.
     std::string nameAfterEdits(const std::string& before) const;
+    // Selects the device of this name, as the window's current one; the
+    // root when there is none.
+    void preselect(const QString& name);
+    // After OK: the device selected in the list then, "" when none was.
+    const std::string& chosenDevice() const { return chosenDevice_; }
 
     QTreeWidgetItem* rootItem() const { return root_; }
     QTreeWidgetItem* pendingItem() const { return pendingItem_; }
@@ -130,6 +135,7 @@ class DevicesDialog : public QDialog {
     QPushButton* heardButton_ = nullptr;
     QPushButton* okButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
+    std::string chosenDevice_;
 };
 
 }  // namespace halyard

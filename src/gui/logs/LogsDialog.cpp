@@ -32,6 +32,14 @@ namespace halyard {
 
 namespace {
 
+constexpr int kWholeLineRole = Qt::UserRole + 1;
+
+// The line as logged; the list item shows only its start when it is long.
+QString WholeLine(const QTreeWidgetItem* item) {
+    const QVariant whole = item->data(0, kWholeLineRole);
+    return whole.isValid() ? whole.toString() : item->text(0);
+}
+
 constexpr int kTimeColumnWidth = 125;
 constexpr int kConnectionTab = 0;
 constexpr int kOperationTab = 1;
@@ -224,17 +232,29 @@ void LogsDialog::addOperationLines(const std::vector<std::string>& lines) {
     StayAtEnd stay(operationTree_);
     QFont bold = operationTree_->font();
     bold.setBold(true);
+    // The list shows the start of a long line; the whole line stays with the
+    // item for the pane and find. A list item of megabytes would hold the
+    // window for seconds each time it is measured or painted.
+    const auto shown = [](QTreeWidgetItem* item, const QString& text) {
+        constexpr qsizetype kListChars = 1000;
+        if (text.size() <= kListChars) {
+            item->setText(0, text);
+            return;
+        }
+        item->setText(0, text.left(kListChars) + QStringLiteral("\u2026"));
+        item->setData(0, kWholeLineRole, text);
+    };
     for (const auto& line : lines) {
         const bool detail = !line.empty() && line.front() == '\t';
         QTreeWidgetItem* item = nullptr;
         if (!detail) {
-            item = new QTreeWidgetItem(operationTree_, QStringList{Text(line)});
+            item = new QTreeWidgetItem(operationTree_);
+            shown(item, Text(line));
             item->setFont(0, bold);
             lastMain_ = item;
-        } else if (lastMain_) {
-            item = new QTreeWidgetItem(lastMain_, QStringList{Text(line.substr(1))});
         } else {
-            item = new QTreeWidgetItem(operationTree_, QStringList{Text(line.substr(1))});
+            item = lastMain_ ? new QTreeWidgetItem(lastMain_) : new QTreeWidgetItem(operationTree_);
+            shown(item, Text(line.substr(1)));
         }
         operationLines_.push_back(item);
     }
@@ -243,6 +263,17 @@ void LogsDialog::addOperationLines(const std::vector<std::string>& lines) {
 void LogsDialog::showSelectedLine() {
     const int tab = tabs_->currentIndex();
     const int index = currentLine(tab);
+    if (index >= 0 && tab != kConnectionTab) {
+        // A heading line stands for its message: the first detail holding XML.
+        const QTreeWidgetItem* item = operationLines_[static_cast<std::size_t>(index)];
+        for (int i = 0; i < item->childCount(); ++i) {
+            const QString detail = WholeLine(item->child(i));
+            if (detail.contains(QLatin1Char('<'))) {
+                pane_->showLine(detail);
+                return;
+            }
+        }
+    }
     pane_->showLine(index < 0 ? QString() : lineText(tab, index));
 }
 
@@ -256,7 +287,7 @@ QString LogsDialog::lineText(int tab, int index) const {
         return connectionList_->item(index, 0)->text() + QStringLiteral(" - ") +
                connectionList_->item(index, 1)->text();
     }
-    return operationLines_[static_cast<std::size_t>(index)]->text(0);
+    return WholeLine(operationLines_[static_cast<std::size_t>(index)]);
 }
 
 int LogsDialog::currentLine(int tab) const {

@@ -67,10 +67,12 @@ ReportPrinter::Outcome OfferBrowser(QWidget* owner, const QString& file) {
 void ReportPrinter::setHooks(Hooks hooks) { CurrentHooks() = std::move(hooks); }
 
 ReportPrinter::Outcome ReportPrinter::run(QWidget* owner, const ResultsModel& results,
-                                          const QString& deviceName) {
+                                          const QString& deviceName, const QString& operation,
+                                          const QString& incompleteNote) {
     const DisplayedResults shown = TakeDisplayedResults(results);
     const std::string html = BuildReportHtml(
-        shown.headers, shown.rows, ReportDateText(std::time(nullptr)), deviceName.toStdString());
+        shown.headers, shown.rows, ReportDateText(std::time(nullptr)), deviceName.toStdString(),
+        operation.toStdString(), incompleteNote.toStdString());
     std::string error;
     const auto path = ReportPath(&error);
     if (!path || !WriteReport(*path, html, &error)) {

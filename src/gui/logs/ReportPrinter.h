@@ -18,8 +18,11 @@ class ReportPrinter {
   public:
     enum class Outcome { Printed, NotPrinted, OpenedInBrowser, Failed };
 
-    // The page names `deviceName`, the device the rows came from.
-    static Outcome run(QWidget* owner, const ResultsModel& results, const QString& deviceName);
+    // The page names `deviceName`, the device the rows came from, and
+    // `operation`, what produced them; `incompleteNote` says the rows are
+    // not all there (a stopped run).
+    static Outcome run(QWidget* owner, const ResultsModel& results, const QString& deviceName,
+                       const QString& operation = {}, const QString& incompleteNote = {});
 
     // Test hooks standing in for the printer and the browser.
     struct Hooks {

@@ -1,6 +1,7 @@
 #include "gui/main/MainWindow.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -8,13 +9,17 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "gui/common/MessageBoxes.h"
@@ -69,7 +74,6 @@ const QString kNoDevice =
 const QColor kHighlight(204, 224, 255);
 constexpr int kPanelLeft = 18;
 constexpr int kPanelMargin = 18;
-constexpr int kButtonBand = 50;
 
 QTreeWidgetItem* AddChild(QTreeWidgetItem* parent, const QString& text) {
     auto* item = new QTreeWidgetItem(parent, QStringList{text});
@@ -134,7 +138,10 @@ void MainWindow::restoreWindowState() {
                         QPoint(parts[0].toInt(), parts[1].toInt()));
         }
     }
-    placeControls();  // the splitter gets its width before its parts
+    // The splitter gets its width before its parts, also before the first show.
+    layout()->activate();
+    layout()->setGeometry(rect());
+    panel_->layout()->setGeometry(panel_->rect());
     if (const auto kept = preferences_->value("Splitter")) {
         QList<int> sizes;
         for (const QString& part : QString::fromStdString(*kept).split(QLatin1Char(','))) {
@@ -182,14 +189,14 @@ void MainWindow::buildControls() {
 
     scanPicture_ = new QLabel(this);
     scanPicture_->setPixmap(QIcon(QStringLiteral(":/icons/scan.svg")).pixmap(32, 32));
-    scanTitle_ = new QLabel(QStringLiteral("Scan"), this);
-    QFont title(QStringLiteral("Arial"));
-    title.setPixelSize(24);
+    scanTitle_ = new QLabel(tr("Scan"), this);
+    // Sizes follow the platform's font, so HiDPI and large-text desktops fit.
+    QFont title = font();
+    title.setPointSizeF(title.pointSizeF() * 1.8);
     scanTitle_->setFont(title);
 
-    deviceLabel_ = new QLabel(QStringLiteral("Selected Device:"), this);
-    QFont device(QStringLiteral("Arial"));
-    device.setPixelSize(15);
+    deviceLabel_ = new QLabel(tr("Selected Device:"), this);
+    QFont device = font();
     device.setBold(true);
     deviceLabel_->setFont(device);
     deviceSelector_ = new QComboBox(this);
@@ -199,29 +206,34 @@ void MainWindow::buildControls() {
         tree_->clearSelection();
         tree_->setCurrentItem(nullptr);
     });
-    connect(deviceSelector_, &QComboBox::currentTextChanged, this, &MainWindow::showDeviceInTitle);
-    connect(deviceSelector_, &QComboBox::currentTextChanged, this, &MainWindow::showIdentity);
+    connect(deviceSelector_, &QComboBox::currentTextChanged, this, &MainWindow::deviceChanged);
 
     resultsLabel_ = new QLabel(kResultsCaption, this);
 
-    searchLink_ = new QLabel(QStringLiteral("Search:"), this);
-    QFont link(QStringLiteral("Arial"));
-    link.setPixelSize(14);
+    searchLink_ = new QLabel(tr("Search:"), this);
+    QFont link = font();
     link.setUnderline(true);
     searchLink_->setFont(link);
-    searchLink_->setStyleSheet(QStringLiteral("color: rgb(0,0,128);"));
+    searchLink_->setForegroundRole(QPalette::Link);
     searchLink_->setCursor(Qt::PointingHandCursor);
     searchLink_->installEventFilter(this);
     searchBox_ = new QLineEdit(this);
     searchBox_->setObjectName(QStringLiteral("searchEdit"));
     searchBox_->setFixedWidth(150);
+    searchBox_->setClearButtonEnabled(true);
+    searchNote_ = new QLabel(this);
+    searchNote_->setObjectName(QStringLiteral("searchNote"));
+    filterCheck_ = new QCheckBox(tr("Only matching"), this);
+    filterCheck_->setObjectName(QStringLiteral("filterCheck"));
+    filterCheck_->setToolTip(tr("Show only the rows whose name or value holds the search text"));
+    connect(filterCheck_, &QCheckBox::toggled, this, &MainWindow::applyFilter);
 
     splitter_ = new QSplitter(Qt::Horizontal, this);
     splitter_->setObjectName(QStringLiteral("splitter"));
     splitter_->setChildrenCollapsible(false);
     tree_ = new QTreeWidget(splitter_);
     tree_->setObjectName(QStringLiteral("operationsTree"));
-    tree_->setHeaderLabel(QStringLiteral("Operations"));
+    tree_->setHeaderLabel(tr("Operations"));
     tree_->setIconSize(QSize(16, 16));
     tree_->viewport()->installEventFilter(this);
     connect(tree_, &QTreeWidget::itemSelectionChanged, this, &MainWindow::enforceLeafSelection);
@@ -243,9 +255,11 @@ void MainWindow::buildControls() {
     outcomeLine_ = new QLabel(this);
     outcomeLine_->setObjectName(QStringLiteral("outcomeLine"));
     outcomeLine_->setTextFormat(Qt::PlainText);
+    // Cut to the room it gets, never widening the window.
+    outcomeLine_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
-    exportButton_ = new QPushButton(QStringLiteral("Export Results"), this);
-    printButton_ = new QPushButton(QStringLiteral("Print Results"), this);
+    exportButton_ = new QPushButton(tr("Export Results"), this);
+    printButton_ = new QPushButton(tr("Print Results"), this);
     exportButton_->setObjectName(QStringLiteral("exportButton"));
     printButton_->setObjectName(QStringLiteral("printButton"));
     for (QPushButton* button : {exportButton_, printButton_}) {
@@ -255,6 +269,131 @@ void MainWindow::buildControls() {
     }
     connect(exportButton_, &QPushButton::clicked, this, &MainWindow::exportResults);
     connect(printButton_, &QPushButton::clicked, this, &MainWindow::printResults);
+
+    statusBar_ = new QStatusBar(this);
+    statusBar_->setObjectName(QStringLiteral("statusBar"));
+    statusBar_->setSizeGripEnabled(false);
+    statusDevice_ = new QLabel(statusBar_);
+    statusDevice_->setObjectName(QStringLiteral("statusDevice"));
+    statusBar_->addWidget(statusDevice_);
+    statusOutcome_ = new QLabel(statusBar_);
+    statusOutcome_->setObjectName(QStringLiteral("statusOutcome"));
+    statusOutcome_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusBar_->addWidget(statusOutcome_, 1);
+    layOut();
+}
+
+// The banner on top; under it the panel (title, device, the list's caption
+// and search, the tree and the list, the outcome and the buttons), then the
+// status bar. Laid out, not placed: fonts, HiDPI and small screens fit.
+void MainWindow::layOut() {
+    auto* titleRow = new QHBoxLayout;
+    titleRow->addWidget(scanPicture_);
+    titleRow->addWidget(scanTitle_);
+    titleRow->addStretch(1);
+    auto* deviceRow = new QHBoxLayout;
+    deviceRow->addSpacing(40);
+    deviceRow->addWidget(deviceLabel_);
+    deviceRow->addWidget(deviceSelector_);
+    deviceSelector_->setMinimumWidth(200);
+    deviceRow->addStretch(1);
+    auto* captionRow = new QHBoxLayout;
+    captionRow->addWidget(resultsLabel_, 1);
+    captionRow->addWidget(searchNote_);
+    captionRow->addWidget(searchLink_);
+    captionRow->addWidget(searchBox_);
+    captionRow->addWidget(filterCheck_);
+
+    panel_ = new QWidget(this);
+    panel_->setObjectName(QStringLiteral("panel"));
+    auto* panelLayout = new QVBoxLayout(panel_);
+    panelLayout->setContentsMargins(14, 8, 10, 0);
+    panelLayout->addLayout(titleRow);
+    panelLayout->addLayout(deviceRow);
+    panelLayout->addSpacing(8);
+    panelLayout->addLayout(captionRow);
+    panelLayout->addWidget(splitter_, 1);
+
+    buttonBand_ = new QWidget(this);
+    buttonBand_->setObjectName(QStringLiteral("buttonBand"));
+    auto* bandLayout = new QHBoxLayout(buttonBand_);
+    bandLayout->setContentsMargins(14, 8, 10, 8);
+    bandLayout->addWidget(outcomeLine_, 1);
+    bandLayout->addWidget(exportButton_);
+    bandLayout->addWidget(printButton_);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->setMenuBar(buildMenuBar());
+    outer->addWidget(banner_);
+    auto* framed = new QVBoxLayout;
+    framed->setContentsMargins(kPanelLeft, 0, 0, kPanelMargin);
+    framed->setSpacing(0);
+    framed->addWidget(panel_, 1);
+    framed->addWidget(buttonBand_);
+    outer->addLayout(framed, 1);
+    outer->addWidget(statusBar_);
+}
+
+QMenuBar* MainWindow::buildMenuBar() {
+    auto* bar = new QMenuBar(this);
+    bar->setObjectName(QStringLiteral("menuBar"));
+    const auto add = [this](QMenu* menu, const QString& text, const QKeySequence& keys, auto slot) {
+        QAction* action = menu->addAction(text);
+        action->setShortcut(keys);
+        // Shortcuts work wherever the focus is in this window.
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    QMenu* file = bar->addMenu(tr("&File"));
+    add(file, tr("&Export Results..."), QKeySequence(Qt::CTRL | Qt::Key_E),
+        &MainWindow::exportResults);
+    add(file, tr("&Print Results..."), QKeySequence::Print, &MainWindow::printResults);
+    file->addSeparator();
+    add(file, tr("&Quit"), QKeySequence::Quit, &QWidget::close);
+
+    QMenu* device = bar->addMenu(tr("&Device"));
+    add(device, tr("&Devices..."), QKeySequence(), &MainWindow::openDevicesDialog);
+    add(device, tr("&Logs..."), QKeySequence(Qt::CTRL | Qt::Key_L), &MainWindow::openLogsDialog);
+
+    // The tree's entries, so every operation is reachable from the keyboard.
+    operationsMenu_ = bar->addMenu(tr("&Operations"));
+    connect(operationsMenu_, &QMenu::aboutToShow, this, &MainWindow::fillOperationsMenu);
+    fillOperationsMenu();
+
+    QMenu* view = bar->addMenu(tr("&View"));
+    add(view, tr("&Run Again"), QKeySequence::Refresh, &MainWindow::runCurrentEntry);
+    add(view, tr("&Find"), QKeySequence::Find, &MainWindow::focusSearch);
+
+    QMenu* help = bar->addMenu(tr("&Help"));
+    add(help, tr("Halyard &Help"), QKeySequence::HelpContents, &MainWindow::openHelp);
+    help->addSeparator();
+    add(help, tr("&About Halyard"), QKeySequence(), &MainWindow::showAbout);
+    return bar;
+}
+
+void MainWindow::fillOperationsMenu() {
+    operationsMenu_->clear();
+    for (QTreeWidgetItem* root : {parametersRoot_, statisticsRoot_, actionsRoot_}) {
+        if (!root) continue;
+        QMenu* branch = operationsMenu_->addMenu(root->icon(0), root->text(0));
+        for (int i = 0; i < root->childCount(); ++i) {
+            QTreeWidgetItem* leaf = root->child(i);
+            QAction* action = branch->addAction(leaf->text(0));
+            connect(action, &QAction::triggered, this, [this, leaf] {
+                tree_->setCurrentItem(leaf);
+                handleTreeClick(leaf);
+            });
+        }
+    }
+}
+
+void MainWindow::focusSearch() {
+    searchBox_->setFocus();
+    searchBox_->selectAll();
 }
 
 void MainWindow::buildTree() {
@@ -288,15 +427,51 @@ void MainWindow::setCategories(const std::vector<Category>& categories) {
     parametersRoot_->setExpanded(true);
 }
 
-void MainWindow::setDeviceNames(const std::vector<std::string>& names) {
+void MainWindow::setDeviceNames(const std::vector<std::string>& names, const QString& select) {
     QStringList sorted;
     for (const auto& name : names) sorted << QString::fromStdString(name);
     std::stable_sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
         return a.compare(b, Qt::CaseInsensitive) < 0;
     });
-    deviceSelector_->clear();
-    deviceSelector_->addItems(sorted);
-    deviceSelector_->setCurrentIndex(sorted.isEmpty() ? -1 : 0);
+    const QString before = selectedDeviceName();
+    {
+        // The refill is no switch of its own: only where it ends counts.
+        refilling_ = true;
+        deviceSelector_->clear();
+        deviceSelector_->addItems(sorted);
+        int index = sorted.indexOf(select);
+        if (index < 0) index = sorted.indexOf(before);
+        if (index < 0) index = sorted.isEmpty() ? -1 : 0;
+        deviceSelector_->setCurrentIndex(index);
+        refilling_ = false;
+    }
+    deviceChanged(selectedDeviceName());
+}
+
+void MainWindow::deviceRenamed(const QString& from, const QString& to) {
+    if (shownDevice_ == from) shownDevice_ = to;
+    if (rowsDevice_ == from) rowsDevice_ = to;
+    if (runDevice_ == from) runDevice_ = to;
+}
+
+// Another device chosen: the rows, and the read to repeat after a change,
+// were the other device's and go, so nothing is sent to this one with them.
+void MainWindow::deviceChanged(const QString& device) {
+    if (refilling_) return;
+    showDeviceInTitle(device);
+    showIdentity();
+    if (device == shownDevice_) return;
+    shownDevice_ = device;
+    lastRead_.reset();
+    clearResults();
+}
+
+bool MainWindow::checkRowsDevice() {
+    if (rowsDevice_.isEmpty() || rowsDevice_ == selectedDeviceName()) return true;
+    MessageBoxes::information(this, tr("The rows shown were read from \"%1\", not from \"%2\". "
+                                       "Read \"%2\" first, then change it.")
+                                        .arg(rowsDevice_, selectedDeviceName()));
+    return false;
 }
 
 QString MainWindow::selectedDeviceName() const { return deviceSelector_->currentText(); }
@@ -310,6 +485,10 @@ bool MainWindow::selectDevice(const QString& name) {
 }
 
 void MainWindow::clearResults() {
+    if (searchNote_) searchNote_->clear();
+    rowsDevice_.clear();
+    rowsIncomplete_ = false;
+    resultsLabel_->setText(kResultsCaption);
     setOutcome({});
     resultsModel_->clearResults();
     resultsView_->resetColumnWidths();
@@ -318,7 +497,7 @@ void MainWindow::clearResults() {
 
 void MainWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    placeControls();
+    setOutcome(outcomeText_);
     if (startupChecked_) return;
     startupChecked_ = true;
     // Asked once, as soon as the window is up, to create the first device.
@@ -329,50 +508,29 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    placeControls();
-}
-
-void MainWindow::placeControls() {
-    const int cx = width();
-    const int cy = height();
-    banner_->setGeometry(0, 0, cx, MainBanner::kHeight);
-    scanPicture_->setGeometry(32, 88, 32, 32);
-    scanTitle_->setGeometry(72, 86, 420, 32);
-    deviceLabel_->setGeometry(76, 124, deviceLabel_->sizeHint().width(), 22);
-    deviceSelector_->setGeometry(deviceLabel_->geometry().right() + 10, 122, 200, 26);
-    resultsLabel_->setGeometry(32, 166, 480, 18);
-    const int boxTop = 162;
-    searchBox_->setGeometry(cx - searchBox_->width() - 12, boxTop, searchBox_->width(), 22);
-    const int linkWidth = searchLink_->sizeHint().width();
-    searchLink_->setGeometry(searchBox_->x() - 6 - linkWidth, boxTop + 2, linkWidth, 18);
-    splitter_->setGeometry(32, 187, cx - 42, cy - 270);
-    outcomeLine_->setGeometry(32, cy - 55, std::max(0, cx - 32 - 275), 25);
-    setOutcome(outcomeText_);
-    exportButton_->setGeometry(cx - 265, cy - 55, 125, 25);
-    printButton_->setGeometry(cx - 135, cy - 55, 125, 25);
-    update();
+    setOutcome(outcomeText_);  // cut again to the new width
 }
 
 void MainWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const int cx = width();
-    const int cy = height();
-    QLinearGradient sky(0, MainBanner::kHeight, 0, cy);
+    const int top = banner_->geometry().bottom() + 1;
+    const int cy = height() - statusBar_->height();
+    QLinearGradient sky(0, top, 0, cy);
     sky.setColorAt(0.0, QColor(47, 111, 208));
     sky.setColorAt(1.0, QColor(11, 47, 115));
-    painter.fillRect(QRect(0, MainBanner::kHeight, cx, cy - MainBanner::kHeight), sky);
+    painter.fillRect(QRect(0, top, width(), cy - top), sky);
 
-    // The white panel runs on past the right edge, so only its left corners show.
-    const QRectF panel(kPanelLeft, MainBanner::kHeight, cx - kPanelLeft + 20,
-                       cy - MainBanner::kHeight - kPanelMargin);
+    // The panel runs on past the right edge, so only its left corners show.
+    // Its colours are the palette's, so a dark theme keeps every text readable.
+    const QRect area = panel_->geometry().united(buttonBand_->geometry());
+    const QRectF panel(area.left(), area.top(), area.width() + 20, area.height());
     QPainterPath shape;
     shape.addRoundedRect(panel, 11, 11);
-    painter.fillPath(shape, Qt::white);
+    painter.fillPath(shape, palette().color(QPalette::Base));
     painter.save();
-    painter.setClipRect(
-        QRectF(panel.left(), panel.bottom() - kButtonBand, panel.width(), kButtonBand));
-    painter.fillPath(shape, QColor(239, 239, 239));
+    painter.setClipRect(buttonBand_->geometry().adjusted(0, 0, 20, 0));
+    painter.fillPath(shape, palette().color(QPalette::Window));
     painter.restore();
 }
 
@@ -387,15 +545,16 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (event->matches(QKeySequence::Find)) {
-        searchBox_->setFocus();
-        searchBox_->selectAll();
+        focusSearch();
         return;
     }
-    // Escape would close the window and lose the results shown: asked first.
-    if (event->key() == Qt::Key_Escape && resultsModel_->rowCount() > 0 &&
-        MessageBoxes::show(this, {QMessageBox::Question, QStringLiteral("Halyard"), kQuitQuestion,
-                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No}) !=
-            QMessageBox::Yes) {
+    // Escape would close the window, and with it the program: always asked
+    // first, saying when results would be lost.
+    if (event->key() == Qt::Key_Escape &&
+        MessageBoxes::show(
+            this, {QMessageBox::Question, tr("Halyard"),
+                   resultsModel_->rowCount() > 0 ? kQuitQuestion : tr("Close Halyard?"),
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No}) != QMessageBox::Yes) {
         return;
     }
     QDialog::keyPressEvent(event);
@@ -436,12 +595,13 @@ void MainWindow::highlight(QTreeWidgetItem* item) {
     if (highlighted_) highlighted_->setBackground(0, kHighlight);
 }
 
+// The rows shown stay until a run really starts: a dialog cancelled, a No,
+// or a run refused at start leaves them as they were.
 void MainWindow::handleTreeClick(QTreeWidgetItem* item) {
     if (operationRunning_) return;
-    clearResults();
     if (!item || item->childCount() > 0 || !item->parent()) return;
 
-    highlight(item);
+    pendingHighlight_ = item;
     const QString text = item->text(0);
     QTreeWidgetItem* parent = item->parent();
     if (parent == parametersRoot_) {
@@ -451,6 +611,7 @@ void MainWindow::handleTreeClick(QTreeWidgetItem* item) {
     } else if (parent == actionsRoot_) {
         dispatchActions(text);
     }
+    pendingHighlight_ = nullptr;
 }
 
 std::optional<Category> MainWindow::categoryNamed(const QString& text) const {
@@ -502,8 +663,29 @@ void MainWindow::openOperationDialog(OperationDialog dialog) {
     if (operationDialogHook_) operationDialogHook_(dialog);
 }
 
+// A run from the tree starts a new list: the rows go, the entry is
+// highlighted and the rows to come are this device's. A change made from the
+// rows (a value, an instance) keeps them.
+void MainWindow::startShowingRun(const OperationRequest& request) {
+    if (pendingHighlight_) {
+        clearResults();
+        highlight(pendingHighlight_);
+        pendingHighlight_ = nullptr;
+        rowsDevice_ = selectedDeviceName();
+    }
+    resultsLabel_->setText(kResultsCaption);
+    // A read decides whether the Notification column shows; other runs leave it.
+    if (!request.parameterPath.empty() || !request.attributesPath.empty()) {
+        resultsModel_->setShowsAttributes(!request.attributesPath.empty());
+        lastRead_ = request;
+    }
+}
+
 void MainWindow::runOperation(const OperationRequest& request) {
     if (runOperationHook_) {
+        startShowingRun(request);
+        lastResult_ = RunResult{};
+        lastResult_.kind = RunKind::Success;
         runOperationHook_(request);
         return;
     }
@@ -524,18 +706,21 @@ void MainWindow::runOperation(const OperationRequest& request) {
         resultsModel_->refresh();
         resultsView_->fitColumns();
     });
-    resultsLabel_->setText(kResultsCaption);
-    // A read decides whether the Notification column shows; other runs leave it.
-    if (!request.parameterPath.empty() || !request.attributesPath.empty()) {
-        resultsModel_->setShowsAttributes(!request.attributesPath.empty());
-        lastRead_ = request;
-    }
+    bool started = false;
+    connect(&wait, &WaitDialog::runStarted, this, [this, &request, &started] {
+        started = true;
+        startShowingRun(request);
+    });
     resultsModel_->startPolling();
     wait.run();
     resultsModel_->stopPolling();
     resultsModel_->refresh();
+    applyFilter();
     // Rows a stopped run left are kept, but must not pass for a whole read.
-    if (wait.stopped() && resultsModel_->rowCount() > 0) resultsLabel_->setText(kIncompleteCaption);
+    if (wait.stopped() && resultsModel_->rowCount() > 0) {
+        resultsLabel_->setText(kIncompleteCaption);
+        rowsIncomplete_ = true;
+    }
     const std::size_t rows = static_cast<std::size_t>(resultsModel_->rowCount());
     lastResult_ = wait.result();
     runDevice_ = selectedDeviceName();
@@ -544,10 +729,21 @@ void MainWindow::runOperation(const OperationRequest& request) {
         history_->keep(request, lastResult_, app_.results(), app_.parameterTypes(), runDevice_,
                        deviceIdentity());
     }
+    // A ping or trace route the device ran and failed ends as a failure,
+    // told as one, never as "finished".
+    const std::string state = lastResult_.kind == RunKind::Success && started
+                                  ? DiagnosticsStateOf(app_.results())
+                                  : std::string();
     setOutcome(QString::fromStdString(
-        RunSummaryText(request, wait.result(), rows, wait.elapsedSeconds())));
+        RunSummaryText(request, wait.result(), rows, wait.elapsedSeconds(), state)));
     showIdentity();
     operationRunning_ = false;
+    if (const std::string failed = DiagnosticsFailureText(request, state); !failed.empty()) {
+        MessageBoxes::show(
+            this, {QMessageBox::Warning, tr("Halyard"),
+                   tr("%1\n\nDevice: %2").arg(QString::fromStdString(failed), selectedDeviceName()),
+                   QMessageBox::Ok});
+    }
 }
 
 void MainWindow::runAndReadAgain(const OperationRequest& request) {
@@ -560,6 +756,7 @@ void MainWindow::runAndReadAgain(const OperationRequest& request) {
     const QString changed = outcomeText_;
     const OperationRequest read = *lastRead_;
     resultsModel_->clearResults();
+    rowsIncomplete_ = false;
     runOperation(read);
     setOutcome(changed);
 }
@@ -585,9 +782,9 @@ void MainWindow::readWithAttributes(QTreeWidgetItem* category) {
     if (operationRunning_ || !category || category->parent() != parametersRoot_) return;
     const auto found = categoryNamed(category->text(0));
     if (!found) return;
-    clearResults();
-    highlight(category);
+    pendingHighlight_ = category;
     runOperation(MakeReadWithAttributesRequest(*found));
+    pendingHighlight_ = nullptr;
 }
 
 std::vector<std::pair<QString, QString>> MainWindow::selectedWritableRows() const {
@@ -615,6 +812,10 @@ void MainWindow::setOutcome(const QString& text) {
         tip << tr("Device identity: %1").arg(runIdentity_);
     }
     outcomeLine_->setToolTip(tip.join(QLatin1Char('\n')));
+    if (statusOutcome_) {
+        statusOutcome_->setText(text.isEmpty() ? QString() : tr("Last outcome: %1").arg(shown));
+        statusOutcome_->setToolTip(outcomeLine_->toolTip());
+    }
 }
 
 QString MainWindow::outcomeText() const { return outcomeText_; }
@@ -639,6 +840,12 @@ void MainWindow::showIdentity() {
     }
     deviceLabel_->setToolTip(tip);
     deviceSelector_->setToolTip(tip);
+    if (statusDevice_) {
+        const QString device = selectedDeviceName();
+        statusDevice_->setText(device.isEmpty()     ? tr("No device")
+                               : identity.isEmpty() ? tr("Device: %1").arg(device)
+                                                    : tr("Device: %1 (%2)").arg(device, identity));
+    }
 }
 
 void MainWindow::showDeviceInTitle(const QString& device) {
@@ -646,15 +853,19 @@ void MainWindow::showDeviceInTitle(const QString& device) {
                                     : device + QStringLiteral(" \u2014 ") + kProgramTitle);
 }
 
+// Enter or a click on "Search:": the first row from the top whose name or
+// value holds the text; Enter again with the same text finds the next one.
+// The text stays in the box; "Not found" says when nothing holds it, and
+// "Only matching" hides the other rows.
 void MainWindow::search() {
-    const QString typed = searchBox_->text().toLower();
-    // An empty box repeats a search that found something, from the row after.
-    const bool again = typed.isEmpty() && !lastSearch_.isEmpty();
-    const QString needle = again ? lastSearch_ : typed;
+    const QString needle = searchBox_->text().trimmed().toLower();
     QItemSelectionModel* selection = resultsView_->selectionModel();
+    searchNote_->clear();
+    applyFilter();
     if (!needle.isEmpty() && resultsModel_->rowCount() > 0) {
         const QModelIndex current = selection->currentIndex();
-        const int row = findRow(needle, again && current.isValid() ? current.row() + 1 : 0);
+        const bool again = needle == lastSearch_ && current.isValid();
+        const int row = findRow(needle, again ? current.row() + 1 : 0);
         selection->clearSelection();
         lastSearch_ = row >= 0 ? needle : QString();
         if (row >= 0) {
@@ -662,10 +873,32 @@ void MainWindow::search() {
             selection->setCurrentIndex(
                 index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             resultsView_->scrollTo(index);
+        } else {
+            searchNote_->setText(tr("Not found"));
         }
+    } else if (!needle.isEmpty()) {
+        searchNote_->setText(tr("Not found"));
     }
-    searchBox_->clear();
     resultsView_->setFocus();
+}
+
+bool MainWindow::rowMatches(int row, const QString& needle) const {
+    for (int column = 0; column < resultsModel_->columnCount(); ++column) {
+        const QString text = resultsModel_->index(row, column).data().toString();
+        if (text.contains(needle, Qt::CaseInsensitive)) return true;
+    }
+    return false;
+}
+
+void MainWindow::applyFilter() {
+    const QString needle = searchBox_->text().trimmed();
+    const bool filter = filterCheck_->isChecked() && !needle.isEmpty();
+    const int rows = resultsModel_->rowCount();
+    resultsView_->setUpdatesEnabled(false);
+    for (int row = 0; row < rows; ++row) {
+        resultsView_->setRowHidden(row, filter && !rowMatches(row, needle));
+    }
+    resultsView_->setUpdatesEnabled(true);
 }
 
 // The first row from `from` on, round to the top, whose name or value holds
@@ -674,10 +907,8 @@ int MainWindow::findRow(const QString& needle, int from) const {
     const int rows = resultsModel_->rowCount();
     for (int step = 0; step < rows; ++step) {
         const int row = (from + step) % rows;
-        for (int column = 0; column < resultsModel_->columnCount(); ++column) {
-            const QString text = resultsModel_->index(row, column).data().toString();
-            if (text.toLower().contains(needle)) return row;
-        }
+        if (resultsView_->isRowHidden(row)) continue;
+        if (rowMatches(row, needle)) return row;
     }
     return -1;
 }
@@ -688,12 +919,14 @@ void MainWindow::sortByColumn(int column) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     resultsModel_->sortResults(sortColumn_, sortAscending_);
     QApplication::restoreOverrideCursor();
+    applyFilter();
     resultsView_->setSortArrow(sortColumn_, sortAscending_);
 }
 
 void MainWindow::openParameterEditor() {
     const int row = resultsView_->selectedRow();
-    if (row >= 0 && parameterEditorHook_) parameterEditorHook_(row);
+    if (row < 0 || !parameterEditorHook_ || !checkRowsDevice()) return;
+    parameterEditorHook_(row);
 }
 
 void MainWindow::openDevicesDialog() {
@@ -708,7 +941,20 @@ void MainWindow::openLogsDialog() {
     LogsDialog::run(app_.logs().connectionLogPath(), app_.logs().operationLogPath(), this);
 }
 
-void MainWindow::openHelp() { HelpFile::open(); }
+// Without a browser the page is still on disk: said, with where it is, as
+// Print says when there is no printer.
+void MainWindow::openHelp() {
+    if (HelpFile::open()) return;
+    const QUrl page = HelpFile::materialize(HelpFile::defaultFolder());
+    MessageBoxes::show(
+        this, {QMessageBox::Warning, tr("Halyard"),
+               page.isEmpty()
+                   ? tr("The help page could not be written to %1.").arg(HelpFile::defaultFolder())
+                   : tr("No browser could be started to show the help. The page is %1; open it "
+                        "with any browser.")
+                         .arg(page.toLocalFile()),
+               QMessageBox::Ok});
+}
 
 void MainWindow::showAbout() {
     AboutDialog about(HalyardApplication::versionText(), this);
@@ -738,6 +984,8 @@ QString MainWindow::suggestedExportFile() const {
          {selectedDeviceName(), highlighted_ ? highlighted_->text(0) : QString()}) {
         if (const QString part = FileNamePart(text); !part.isEmpty()) parts << part;
     }
+    // The rows of a stopped run say so in the file's name too.
+    if (rowsIncomplete_) parts << QStringLiteral("incomplete");
     const QString name =
         (parts.isEmpty() ? QStringLiteral("results") : parts.join(QLatin1Char('-'))) +
         QStringLiteral(".csv");
@@ -757,7 +1005,12 @@ void MainWindow::exportResults() {
     }
 }
 
-void MainWindow::printResults() { ReportPrinter::run(this, *resultsModel_, selectedDeviceName()); }
+void MainWindow::printResults() {
+    const QString device = rowsDevice_.isEmpty() ? selectedDeviceName() : rowsDevice_;
+    ReportPrinter::run(
+        this, *resultsModel_, device, highlighted_ ? highlighted_->text(0) : QString(),
+        rowsIncomplete_ ? tr("Incomplete: the session was stopped before it finished") : QString());
+}
 
 void MainWindow::bringToFront() {
     showNormal();

@@ -16,9 +16,13 @@
 #include "session/OperationRunner.h"
 #include "store/Category.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QStatusBar;
 class QPushButton;
 class QSplitter;
 class QTreeWidget;
@@ -52,9 +56,21 @@ class MainWindow : public QDialog {
     explicit MainWindow(HalyardApplication& app, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The stored device names; shown sorted with the first selected. With
+    // The stored device names, shown sorted. `select` is selected when it is
+    // among them, else the device selected before, else the first. With
     // none, the Devices dialog opens once, right after the window shows.
-    void setDeviceNames(const std::vector<std::string>& names);
+    void setDeviceNames(const std::vector<std::string>& names, const QString& select = {});
+    // A device was renamed: its rows stay its own under the new name.
+    void deviceRenamed(const QString& from, const QString& to);
+    // The device whose run produced the rows shown; empty when none did.
+    QString rowsDevice() const { return rowsDevice_; }
+    // True when the last run ended as asked (also when a test hook ran it).
+    bool lastRunSucceeded() const { return lastResult_.kind == RunKind::Success; }
+    // True when the rows shown are what a stopped run left.
+    bool rowsIncomplete() const { return rowsIncomplete_; }
+    // True when an action on the rows shown would reach the device they came
+    // from; otherwise says so in a message box and returns false.
+    bool checkRowsDevice();
     QString selectedDeviceName() const;
     // Selects the device of this name; false when there is none.
     bool selectDevice(const QString& name);
@@ -119,8 +135,8 @@ class MainWindow : public QDialog {
     std::vector<std::pair<QString, QString>> selectedWritableRows() const;
     // A click in the tree on this item (nullptr: empty space).
     void handleTreeClick(QTreeWidgetItem* item);
-    // Enter or a click on "Search:". With the box empty, Enter finds the
-    // next row that matches the last search, from the current one on.
+    // Enter or a click on "Search:": the first matching row; Enter again
+    // with the same text finds the next. The text stays in the box.
     void search();
     // F5, or Enter in the tree: runs the tree's current entry as a click does.
     void runCurrentEntry();
@@ -160,7 +176,12 @@ class MainWindow : public QDialog {
   private:
     void buildControls();
     void buildTree();
-    void placeControls();
+    void layOut();
+    QMenuBar* buildMenuBar();
+    void fillOperationsMenu();
+    void focusSearch();
+    void applyFilter();
+    bool rowMatches(int row, const QString& needle) const;
     void restoreWindowState();
     void keepWindowState();
     void fitOnScreen(QSize wanted, std::optional<QPoint> place);
@@ -176,6 +197,8 @@ class MainWindow : public QDialog {
     void openOperationDialog(OperationDialog dialog);
     void enforceLeafSelection();
     void openParameterEditor();
+    void deviceChanged(const QString& device);
+    void startShowingRun(const OperationRequest& request);
 
     HalyardApplication& app_;
     UiPreferences* preferences_ = nullptr;
@@ -222,6 +245,22 @@ class MainWindow : public QDialog {
     QString outcomeText_;
     QPushButton* exportButton_ = nullptr;
     QPushButton* printButton_ = nullptr;
+    // Rows belong to the device and operation that produced them: switching
+    // devices drops them, and the row actions check this name.
+    QString rowsDevice_;
+    QString shownDevice_;          // the selector's device, to tell a real switch
+    bool rowsIncomplete_ = false;  // a stopped run left them
+    bool refilling_ = false;
+    QWidget* panel_ = nullptr;
+    QWidget* buttonBand_ = nullptr;
+    QStatusBar* statusBar_ = nullptr;
+    QLabel* statusDevice_ = nullptr;
+    QLabel* statusOutcome_ = nullptr;
+    QMenu* operationsMenu_ = nullptr;
+    QLabel* searchNote_ = nullptr;
+    QCheckBox* filterCheck_ = nullptr;
+    // The tree entry clicked; highlighted once its run really starts.
+    QTreeWidgetItem* pendingHighlight_ = nullptr;
 };
 
 }  // namespace halyard

@@ -1,5 +1,7 @@
 #include "gui/main/ResultsMenu.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMenu>
 
 #include "gui/common/MessageBoxes.h"
@@ -39,6 +41,15 @@ void ResultsMenu::showAt(const QPoint& position) {
     const std::string bytes = name.toStdString();
 
     QMenu menu(view);
+    // Copying reads the list only: it needs no check of the device.
+    QStringList cells;
+    for (int column = 0; column < view->model()->columnCount(); ++column) {
+        cells << view->model()->index(at.row(), column).data().toString();
+    }
+    QAction* copyName = menu.addAction(tr("Copy name"));
+    QAction* copyValue = menu.addAction(tr("Copy value"));
+    QAction* copyRow = menu.addAction(tr("Copy row"));
+    menu.addSeparator();
     QAction* add = nullptr;
     QAction* remove = nullptr;
     QAction* levels[3] = {};
@@ -65,6 +76,15 @@ void ResultsMenu::showAt(const QPoint& position) {
     QAction* chosen = CurrentChooseHook() ? CurrentChooseHook()(menu)
                                           : menu.exec(view->viewport()->mapToGlobal(position));
     if (!chosen) return;
+    if (chosen == copyName || chosen == copyValue || chosen == copyRow) {
+        QGuiApplication::clipboard()->setText(chosen == copyName ? cells.value(0)
+                                              : chosen == copyValue
+                                                  ? cells.value(1)
+                                                  : cells.join(QLatin1Char('\t')));
+        return;
+    }
+    // Every action names rows of the device that produced them, and goes there only.
+    if (!window_.checkRowsDevice()) return;
     if (chosen == add) return addInstance(name);
     if (chosen == remove) return deleteInstance(name);
     if (chosen == setSelected) return this->setSelected();
@@ -96,9 +116,12 @@ void ResultsMenu::setNotification(const QString& name, int level) {
 }
 
 void ResultsMenu::setSelected() {
-    SetValuesDialog::open(
-        &window_, window_.selectedWritableRows(), types_,
-        [this](const OperationRequest& request) { window_.runOperation(request); });
+    SetValuesDialog::open(&window_, window_.selectedDeviceName(), window_.selectedWritableRows(),
+                          types_, [this](const OperationRequest& request) {
+                              if (!window_.checkRowsDevice()) return true;  // nothing to retry
+                              window_.runOperation(request);
+                              return window_.lastRunSucceeded();
+                          });
 }
 
 }  // namespace halyard

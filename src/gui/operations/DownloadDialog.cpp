@@ -10,7 +10,10 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <QUrl>
+
 #include "gui/common/DialogParts.h"
+#include "gui/common/MessageBoxes.h"
 #include "gui/operations/VendorFileTypeDialog.h"
 
 namespace halyard {
@@ -82,13 +85,32 @@ DownloadDialog::DownloadDialog(QWidget* parent) : QDialog(parent) {
     setMinimumWidth(440);
 }
 
+void DownloadDialog::setDeviceName(const QString& device) {
+    device_ = device;
+    dialog_parts::NameDeviceInTitle(this, device);
+}
+
 void DownloadDialog::fileTypeChosen(int index) {
-    if (index != kVendorSpecific) return;
+    if (index != kVendorSpecific) {
+        fileTypeIndex_ = index;
+        return;
+    }
     VendorFileTypeDialog vendor(this);
-    if (VendorFileTypeDialog::Modal::exec(vendor) != QDialog::Accepted) return;
+    if (VendorFileTypeDialog::Modal::exec(vendor) != QDialog::Accepted) {
+        // Cancelled: a vendor's type given before stays; the bare "X Vendor
+        // Specific" is never sent, the type chosen before comes back instead.
+        if (vendorTypeGiven_) {
+            fileTypeIndex_ = kVendorSpecific;
+        } else {
+            fileType_->setCurrentIndex(fileTypeIndex_);
+        }
+        return;
+    }
+    vendorTypeGiven_ = true;
     fileType_->removeItem(kVendorSpecific);
     fileType_->insertItem(kVendorSpecific, vendor.fileType());
     fileType_->setCurrentIndex(kVendorSpecific);
+    fileTypeIndex_ = kVendorSpecific;
 }
 
 DownloadSettings DownloadDialog::settings(const std::string& commandKey) const {
@@ -105,14 +127,30 @@ DownloadSettings DownloadDialog::settings(const std::string& commandKey) const {
 }
 
 void DownloadDialog::accept() {
+    // The device could not fetch from a URL without a host: said now, not
+    // after a session with it.
+    const QUrl url(url_->text().trimmed());
+    if (!url.isValid() || url.host().isEmpty()) {
+        MessageBoxes::information(
+            this, tr("The file URL needs a host, as in http://192.0.2.10/firmware.bin."));
+        url_->setFocus();
+        return;
+    }
+    if (fileType_->currentIndex() == 0) {
+        const QString question =
+            tr("Send the firmware image\n%1\nto \"%2\"? The device installs it and restarts.")
+                .arg(url_->text().trimmed(), device_.isEmpty() ? tr("the device") : device_);
+        if (MessageBoxes::question(this, tr("Halyard"), question) != QMessageBox::Yes) return;
+    }
     request_ = MakeDownloadRequest(settings(NextCommandKey()));
     QDialog::accept();
 }
 
-void DownloadDialog::open(QWidget* owner, const Run& run) {
+void DownloadDialog::open(QWidget* owner, const QString& device, const Run& run) {
     OperationRequest request;
     {
         DownloadDialog dialog(owner);
+        dialog.setDeviceName(device);
         if (Modal::exec(dialog) != QDialog::Accepted) return;
         request = dialog.request();
     }

@@ -15,7 +15,9 @@ namespace halyard {
 
 // "Halyard Download": what file the device fetches, from where, and how.
 // Choosing "X Vendor Specific" asks for the vendor's type (VendorFileTypeDialog).
-// OK builds the Download with a fresh CommandKey.
+// OK refuses a URL without a host, asks before a firmware image (it
+// replaces the device's software), and builds the Download with a fresh
+// CommandKey.
 class DownloadDialog : public QDialog {
     Q_OBJECT
   public:
@@ -25,10 +27,15 @@ class DownloadDialog : public QDialog {
     explicit DownloadDialog(QWidget* parent = nullptr);
 
     // Runs the dialog; on OK, once it has closed, hands the request to `run`.
-    static void open(QWidget* owner, const Run& run);
+    // The title names `device`, where the request goes.
+    static void open(QWidget* owner, const QString& device, const Run& run);
 
     // The controls' texts as they stand, with this CommandKey.
     DownloadSettings settings(const std::string& commandKey) const;
+    // The device the download goes to: named by the title and by the
+    // question a firmware image asks.
+    void setDeviceName(const QString& device);
+
     // Built by OK; empty until then.
     const OperationRequest& request() const { return request_; }
 
@@ -48,6 +55,9 @@ class DownloadDialog : public QDialog {
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
     OperationRequest request_;
+    QString device_;
+    int fileTypeIndex_ = 0;  // the file type chosen last, to go back to
+    bool vendorTypeGiven_ = false;
 };
 
 }  // namespace halyard

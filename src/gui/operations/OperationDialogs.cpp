@@ -16,21 +16,29 @@ void InstallOperationDialogs(MainWindow& window, const ParameterTypes& types) {
     window.setOperationDialogHook([owner, run](MainWindow::OperationDialog which) {
         switch (which) {
             case MainWindow::OperationDialog::Ping:
-                PingDialog::open(owner, run);
+                PingDialog::open(owner, owner->selectedDeviceName(), run);
                 break;
             case MainWindow::OperationDialog::TraceRoute:
-                TraceRouteDialog::open(owner, run);
+                TraceRouteDialog::open(owner, owner->selectedDeviceName(), run);
                 break;
             case MainWindow::OperationDialog::Download:
-                DownloadDialog::open(owner, run);
+                DownloadDialog::open(owner, owner->selectedDeviceName(), run);
                 break;
             case MainWindow::OperationDialog::Upload:
-                UploadDialog::open(owner, run);
+                UploadDialog::open(owner, owner->selectedDeviceName(), run);
                 break;
         }
     });
     window.setParameterEditorHook([owner, &types, run](int row) {
-        ParameterPropertiesSheet::open(owner, owner->resultsView(), types, run, row);
+        // A value changed here goes to the device the rows came from, or nowhere.
+        const QString device =
+            owner->rowsDevice().isEmpty() ? owner->selectedDeviceName() : owner->rowsDevice();
+        ParameterPropertiesSheet::open(
+            owner, device, owner->resultsView(), types,
+            [owner, run](const OperationRequest& request) {
+                if (owner->checkRowsDevice()) run(request);
+            },
+            row);
     });
 }
 

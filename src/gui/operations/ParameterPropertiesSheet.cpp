@@ -5,6 +5,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "gui/common/DialogParts.h"
+
 namespace halyard {
 
 ParameterPropertiesSheet::ParameterPropertiesSheet(QTableView* resultsList,
@@ -26,10 +28,11 @@ ParameterPropertiesSheet::ParameterPropertiesSheet(QTableView* resultsList,
     resize(480, 360);
 }
 
-void ParameterPropertiesSheet::open(QWidget* owner, QTableView* resultsList,
+void ParameterPropertiesSheet::open(QWidget* owner, const QString& device, QTableView* resultsList,
                                     const ParameterTypes& types, const ParameterEditor::Run& run,
                                     int rowIndex) {
     ParameterPropertiesSheet sheet(resultsList, types, run, rowIndex, owner);
+    dialog_parts::NameDeviceInTitle(&sheet, device);
     Modal::exec(sheet);
 }
 

@@ -22,8 +22,9 @@ class ParameterPropertiesSheet : public QDialog {
                              ParameterEditor::Run run, int rowIndex, QWidget* parent = nullptr);
 
     // Opens the sheet on this row and returns once it has closed.
-    static void open(QWidget* owner, QTableView* resultsList, const ParameterTypes& types,
-                     const ParameterEditor::Run& run, int rowIndex);
+    // The title names `device`, where a changed value goes.
+    static void open(QWidget* owner, const QString& device, QTableView* resultsList,
+                     const ParameterTypes& types, const ParameterEditor::Run& run, int rowIndex);
 };
 
 }  // namespace halyard

@@ -4,27 +4,11 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include "gui/common/DialogParts.h"
 
 namespace halyard {
-
-namespace {
-
-// Four decimal fields of 0 to 255; partial addresses stay editable.
-QLineEdit* AddressEdit(QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
-    const QString field = QStringLiteral("(25[0-5]|2[0-4]\\d|1\\d\\d|[1-9]?\\d)");
-    const QRegularExpression address(QStringLiteral("(%1\\.){3}%1").arg(field));
-    edit->setValidator(new QRegularExpressionValidator(address, edit));
-    edit->setPlaceholderText(QStringLiteral("0.0.0.0"));
-    edit->setMaximumWidth(170);
-    return edit;
-}
-
-}  // namespace
 
 PingDialog::PingDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Halyard Ping"));
@@ -32,7 +16,10 @@ PingDialog::PingDialog(QWidget* parent) : QDialog(parent) {
     const PingSettings initial;
     auto* group = new QGroupBox(QStringLiteral("Ping Properties"), this);
     auto* form = new QFormLayout(group);
-    host_ = AddressEdit(group);
+    // A name or an address of either family, as the trace route takes.
+    host_ = new QLineEdit(group);
+    host_->setMaxLength(256);  // the device keeps at most 256 characters
+    host_->setPlaceholderText(tr("name or address"));
     repetitions_ = dialog_parts::DigitsEdit(QString::fromStdString(initial.repetitions), group);
     timeout_ = dialog_parts::DigitsEdit(QString::fromStdString(initial.timeout), group);
     size_ = dialog_parts::DigitsEdit(QString::fromStdString(initial.size), group);
@@ -48,12 +35,16 @@ PingDialog::PingDialog(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     dialog_parts::AddOkCancel(this, &ok_, &cancel_);
+    // Nothing to ping without a host.
+    ok_->setEnabled(false);
+    connect(host_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { ok_->setEnabled(!text.trimmed().isEmpty()); });
     host_->setFocus();
 }
 
 PingSettings PingDialog::settings() const {
     PingSettings s;
-    s.host = host_->text().toStdString();
+    s.host = host_->text().trimmed().toStdString();
     s.repetitions = repetitions_->text().toStdString();
     s.timeout = timeout_->text().toStdString();
     s.size = size_->text().toStdString();
@@ -65,10 +56,11 @@ void PingDialog::accept() {
     QDialog::accept();
 }
 
-void PingDialog::open(QWidget* owner, const Run& run) {
+void PingDialog::open(QWidget* owner, const QString& device, const Run& run) {
     OperationRequest request;
     {
         PingDialog dialog(owner);
+        dialog_parts::NameDeviceInTitle(&dialog, device);
         if (Modal::exec(dialog) != QDialog::Accepted) return;
         request = dialog.request();
     }

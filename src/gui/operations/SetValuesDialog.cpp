@@ -1,5 +1,7 @@
 #include "gui/operations/SetValuesDialog.h"
 
+#include "gui/common/DialogParts.h"
+
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -63,15 +65,16 @@ void SetValuesDialog::accept() {
     QDialog::accept();
 }
 
-void SetValuesDialog::open(QWidget* owner, const Rows& rows, const ParameterTypes& types,
-                           const Run& run) {
-    OperationRequest request;
-    {
-        SetValuesDialog dialog(rows, types, owner);
-        if (Modal::exec(dialog) != QDialog::Accepted) return;
-        request = dialog.request();
+void SetValuesDialog::open(QWidget* owner, const QString& device, const Rows& rows,
+                           const ParameterTypes& types, const Run& run) {
+    SetValuesDialog dialog(rows, types, owner);
+    dialog_parts::NameDeviceInTitle(&dialog, device);
+    // Hidden while the values go; shown again, as typed, after a fault, as
+    // the single editor stays open.
+    while (Modal::exec(dialog) == QDialog::Accepted) {
+        dialog.hide();
+        if (run(dialog.request())) return;
     }
-    run(request);
 }
 
 }  // namespace halyard

@@ -20,13 +20,17 @@ namespace halyard {
 class SetValuesDialog : public QDialog {
     Q_OBJECT
   public:
-    using Run = std::function<void(const OperationRequest&)>;
+    // Sends the request; true when the device took the values.
+    using Run = std::function<bool(const OperationRequest&)>;
     using Modal = ModalHook<SetValuesDialog>;
     using Rows = std::vector<std::pair<QString, QString>>;  // name, value
 
     SetValuesDialog(const Rows& rows, const ParameterTypes& types, QWidget* parent = nullptr);
 
-    static void open(QWidget* owner, const Rows& rows, const ParameterTypes& types, const Run& run);
+    // The title names `device`, where the values go. When the device refuses
+    // them (a fault), the dialog opens again with the values as typed.
+    static void open(QWidget* owner, const QString& device, const Rows& rows,
+                     const ParameterTypes& types, const Run& run);
 
     std::vector<ParameterSetting> settings() const;
     const OperationRequest& request() const { return request_; }

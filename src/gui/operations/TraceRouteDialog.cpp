@@ -62,10 +62,11 @@ void TraceRouteDialog::accept() {
     QDialog::accept();
 }
 
-void TraceRouteDialog::open(QWidget* owner, const Run& run) {
+void TraceRouteDialog::open(QWidget* owner, const QString& device, const Run& run) {
     OperationRequest request;
     {
         TraceRouteDialog dialog(owner);
+        dialog_parts::NameDeviceInTitle(&dialog, device);
         if (Modal::exec(dialog) != QDialog::Accepted) return;
         request = dialog.request();
     }

@@ -23,7 +23,8 @@ class TraceRouteDialog : public QDialog {
     explicit TraceRouteDialog(QWidget* parent = nullptr);
 
     // Runs the dialog; on OK, once it has closed, hands the request to `run`.
-    static void open(QWidget* owner, const Run& run);
+    // The title names `device`, where the request goes.
+    static void open(QWidget* owner, const QString& device, const Run& run);
 
     TraceRouteSettings settings() const;
     const OperationRequest& request() const { return request_; }

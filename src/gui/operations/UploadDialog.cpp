@@ -89,10 +89,11 @@ void UploadDialog::accept() {
     QDialog::accept();
 }
 
-void UploadDialog::open(QWidget* owner, const Run& run) {
+void UploadDialog::open(QWidget* owner, const QString& device, const Run& run) {
     OperationRequest request;
     {
         UploadDialog dialog(owner);
+        dialog_parts::NameDeviceInTitle(&dialog, device);
         if (Modal::exec(dialog) != QDialog::Accepted) return;
         request = dialog.request();
     }

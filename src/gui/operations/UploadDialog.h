@@ -25,7 +25,8 @@ class UploadDialog : public QDialog {
     explicit UploadDialog(QWidget* parent = nullptr);
 
     // Runs the dialog; on OK, once it has closed, hands the request to `run`.
-    static void open(QWidget* owner, const Run& run);
+    // The title names `device`, where the request goes.
+    static void open(QWidget* owner, const QString& device, const Run& run);
 
     // The controls' texts as they stand, with this CommandKey.
     UploadSettings settings(const std::string& commandKey) const;

@@ -20,6 +20,26 @@
 
 namespace halyard {
 
+// A run's message as the operator reads it: a failure with the warning icon,
+// naming the device; a refused ACS login explained, as the log tells it.
+MessageBoxes::Box WaitDialog::OutcomeBox(const QString& text, const QString& device) {
+    MessageBoxes::Box box{QMessageBox::Information, tr("Halyard"), text, QMessageBox::Ok};
+    const bool failed =
+        text.startsWith(QLatin1String("Error:")) || text.startsWith(QLatin1String("Fault:"));
+    if (!failed) return box;
+    box.icon = QMessageBox::Warning;
+    if (text == QLatin1String("Fault: Authorization failed.")) {
+        box.text = tr("\"%1\" could not log in to Halyard: it presented an ACS user name or "
+                      "password other than the ones on the device's ACS page (the log says "
+                      "\"Authentication failed\"). Make the two agree, on the ACS page or on "
+                      "the device.")
+                       .arg(device);
+        return box;
+    }
+    if (!device.isEmpty()) box.text = tr("\"%1\": %2").arg(device, text);
+    return box;
+}
+
 WaitDialog::WaitDialog(std::shared_ptr<OperationRunner> runner, OperationRequest request,
                        std::string deviceName, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint),
@@ -43,6 +63,9 @@ WaitDialog::WaitDialog(std::shared_ptr<OperationRunner> runner, OperationRequest
         self->stage_ = text;
         self->showProgress();
     };
+    target.runStarted = [self] {
+        if (self) emit self->runStarted();
+    };
     target.closeWaitDialog = [self] {
         if (self) self->closeFromWorker();
     };
@@ -51,11 +74,26 @@ WaitDialog::WaitDialog(std::shared_ptr<OperationRunner> runner, OperationRequest
     };
     target.showMessage = [self](const QString& text) {
         // Owned by the main window: the box may outlive the wait dialog.
-        MessageBoxes::information(self ? self->owner_.data() : nullptr, text);
+        QWidget* boxOwner = self ? self->owner_.data() : nullptr;
+        const QString device = self ? QString::fromStdString(self->deviceName_) : QString();
+        const MessageBoxes::Box box = OutcomeBox(text, device);
+        if (box.icon == QMessageBox::Information) {
+            MessageBoxes::information(boxOwner, box.text);
+        } else {
+            MessageBoxes::show(boxOwner, box);
+        }
     };
     target.askCredentials = [self](const QString& message) -> std::optional<Credentials> {
         QWidget* parent = self && self->isVisible() ? static_cast<QWidget*>(self.data()) : nullptr;
-        return CredentialsDialog::ask(parent, message);
+        // Asked only once the stored ones were refused: said, naming the device.
+        const QString device = self ? QString::fromStdString(self->deviceName_) : QString();
+        const QString text =
+            device.isEmpty()
+                ? message
+                : tr("\"%1\" refused the user name and password stored for its connection "
+                     "request.\n\n%2")
+                      .arg(device, message);
+        return CredentialsDialog::ask(parent, text);
     };
     target.runFinished = [self] {
         if (self) self->finishRun();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cwmp/OperationRequest.h"
+#include "gui/common/MessageBoxes.h"
 #include "session/OperationRunner.h"
 #include "session/RunResult.h"
 
@@ -40,6 +41,10 @@ class WaitDialog : public QDialog {
     // How many rows the run has received so far; asked on the UI thread.
     void setRowCounter(std::function<std::size_t()> count) { rowCounter_ = std::move(count); }
 
+    // How a message of the run is shown: a failure with the warning icon,
+    // naming the device, a refused ACS login explained.
+    static MessageBoxes::Box OutcomeBox(const QString& text, const QString& device);
+
     // Starts the run and shows the box; returns at once.
     void begin();
     // begin(), then waits (processing events) until the run has ended.
@@ -60,6 +65,9 @@ class WaitDialog : public QDialog {
     void reject() override;
 
   signals:
+    // The run really started (not refused at start): emitted on the UI
+    // thread before any of its rows can arrive.
+    void runStarted();
     // The run is over: the worker ended it (stopped false) or the operator did.
     void runEnded(bool stopped);
 

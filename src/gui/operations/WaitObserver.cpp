@@ -76,6 +76,19 @@ std::optional<Result> WaitObserver::callAndWait(std::function<Result(Target&)> c
     return slot->value;
 }
 
+// Made by start() on the UI thread, before any worker: handled at once, so
+// the rows are dropped before this run can add one.
+void WaitObserver::runStarted() {
+    if (detached()) return;
+    if (OnUiThread()) {
+        if (target_.runStarted) target_.runStarted();
+        return;
+    }
+    post([](Target& t) {
+        if (t.runStarted) t.runStarted();
+    });
+}
+
 void WaitObserver::setStatusLine(const std::string& text) {
     post([text = QString::fromStdString(text)](Target& t) {
         if (t.setStatusLine) t.setStatusLine(text);

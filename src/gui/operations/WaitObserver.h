@@ -24,6 +24,7 @@ class WaitObserver : public SessionObserver, public std::enable_shared_from_this
     struct Target {
         std::function<void(const QString&)> setStatusLine;
         std::function<void(const QString&)> setStage;
+        std::function<void()> runStarted;
         std::function<void()> closeWaitDialog;
         std::function<void()> fitResultColumns;
         std::function<void(const QString&)> showMessage;
@@ -41,6 +42,7 @@ class WaitObserver : public SessionObserver, public std::enable_shared_from_this
 
     void setStatusLine(const std::string& text) override;
     void setStage(const std::string& text) override;
+    void runStarted() override;
     void closeWaitDialog() override;
     void showMessage(const std::string& text) override;
     std::optional<Credentials> askCredentials(const std::string& message) override;

@@ -40,6 +40,10 @@ void FakeRunner::start(const OperationRequest& request, const std::string& devic
         observer_ = std::move(observer);
     }
     started_ = true;
+    // Like the engine: a run that is not refused at start says so first.
+    if (!refuseStart_) {
+        if (auto link = this->observer()) link->runStarted();
+    }
     thread_ = std::thread([this] { run(); });
 }
 

@@ -33,6 +33,10 @@ class FakeRunner : public OperationRunner {
     // What result() gives once the script has run (by default a success).
     void setResult(RunResult result);
     void wait() override;
+    // Plays a run refused at start (the run lock held elsewhere): no
+    // runStarted, only the steps (a message, the end).
+    void refuseStart() { refuseStart_ = true; }
+    bool startRefused() const { return refuseStart_; }
 
     // Calls the observer if the link still holds it; false when cleared.
     bool call(const std::function<void(SessionObserver&)>& what);
@@ -71,6 +75,7 @@ class FakeRunner : public OperationRunner {
     RunResult result_;
     std::thread thread_;
     std::atomic<bool> started_{false};
+    bool refuseStart_ = false;
     std::atomic<bool> stopped_{false};
     std::atomic<bool> finished_{false};
 };
