@@ -16,6 +16,8 @@
 #include <memory>
 #include <new>
 
+#include "session/TlsConnectionWatch.h"
+
 namespace halyard {
 
 namespace {
@@ -183,6 +185,7 @@ struct HttpRequestQueue::OpenConnection {
     bool stranger = true;       // counted as a stranger's by the gate
     bool released = false;      // its place in the gate already given back
     bool refused = false;       // its last request was refused, none since
+    int fd = -1;                // its socket, while its first TLS bytes are watched
 };
 
 struct HttpRequestQueue::Pending {
@@ -235,7 +238,8 @@ struct QueueCallbacks {
     static MHD_Result start(HttpRequestQueue* queue, MHD_Connection* connection, const char* url,
                             const char* method, void** context) {
         std::uint64_t connectionId = 0;
-        std::string address = queue->requestArriving(connection, &connectionId);
+        std::string tls;
+        std::string address = queue->requestArriving(connection, &connectionId, &tls);
         if (!queue->pathAccepted(url)) {
             queue->refusalSent(connection);
             return QueueStatus(connection, 404);
@@ -260,6 +264,7 @@ struct QueueCallbacks {
             Header(connection, MHD_HTTP_HEADER_AUTHORIZATION, &request.hasAuthorization);
         request.remoteAddress = std::move(address);
         request.connectionId = connectionId;
+        request.tls = std::move(tls);
         request.cookie = Header(connection, MHD_HTTP_HEADER_COOKIE);
         // Told once the 413 has gone out (onCompleted): the session may end
         // the run on hearing of it, and the sender should have its answer.
@@ -488,6 +493,8 @@ HttpRequestQueue::~HttpRequestQueue() { shutdown(); }
 
 void HttpRequestQueue::setLoopbackOnly(bool loopbackOnly) { loopbackOnly_ = loopbackOnly; }
 
+void HttpRequestQueue::setTls(TlsCredentials credentials) { tls_ = std::move(credentials); }
+
 void HttpRequestQueue::setBodyBudget(std::size_t bytes) { bodyBudget_.setLimit(bytes); }
 
 std::size_t HttpRequestQueue::bodyBytesHeld() const { return bodyBudget_.held(); }
@@ -526,17 +533,29 @@ bool HttpRequestQueue::bind(std::uint16_t port, const std::string& acsPath, std:
     // poll(), not epoll: with epoll, libmicrohttpd 0.9.75 stops serving
     // connections it has accepted once it turns others away at the per-host
     // limit, until their idle timeout; the device's could be among them.
+    // The key and certificate are read while the daemon starts.
+    std::vector<MHD_OptionItem> tlsOptions;
+    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL | MHD_ALLOW_SUSPEND_RESUME;
+    if (tls_) {
+        flags |= MHD_USE_TLS;
+        tlsOptions.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, tls_->keyPem.data()});
+        tlsOptions.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, tls_->certificatePem.data()});
+    }
+    tlsOptions.push_back({MHD_OPTION_END, 0, nullptr});
     daemon_ = MHD_start_daemon(
-        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL | MHD_ALLOW_SUSPEND_RESUME, port_,
-        &QueueCallbacks::onAccept, this, &QueueCallbacks::onRequest, this, MHD_OPTION_LISTEN_SOCKET,
-        fd, MHD_OPTION_CONNECTION_LIMIT, kDaemonConnectionLimit, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
-        kConnectionMemoryLimit, MHD_OPTION_CONNECTION_TIMEOUT, kIdleTimeoutSeconds,
-        MHD_OPTION_NOTIFY_COMPLETED, &QueueCallbacks::onCompleted, this,
-        MHD_OPTION_NOTIFY_CONNECTION, &QueueCallbacks::onConnection, this, MHD_OPTION_END);
+        flags, port_, &QueueCallbacks::onAccept, this, &QueueCallbacks::onRequest, this,
+        MHD_OPTION_LISTEN_SOCKET, fd, MHD_OPTION_CONNECTION_LIMIT, kDaemonConnectionLimit,
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemoryLimit, MHD_OPTION_CONNECTION_TIMEOUT,
+        kIdleTimeoutSeconds, MHD_OPTION_NOTIFY_COMPLETED, &QueueCallbacks::onCompleted, this,
+        MHD_OPTION_NOTIFY_CONNECTION, &QueueCallbacks::onConnection, this, MHD_OPTION_ARRAY,
+        tlsOptions.data(), MHD_OPTION_END);
     if (!daemon_) {
         ::close(fd);
         port_ = 0;
-        if (error) *error = "cannot start the HTTP listener on port " + std::to_string(port);
+        if (error) {
+            *error = std::string("cannot start the ") + (tls_ ? "HTTPS" : "HTTP") +
+                     " listener on port " + std::to_string(port);
+        }
         return false;
     }
     return true;
@@ -569,6 +588,7 @@ void HttpRequestQueue::connectionOpened(MHD_Connection* connection, void** socke
     state->id = nextConnectionId_++;
     open_.emplace(connection, state.get());
     state->stranger = gate_.opened(state->address);
+    if (tls_) watchFirstBytes(connection, *state);
     MHD_set_connection_option(connection, MHD_CONNECTION_OPTION_TIMEOUT, kArrivingIdleSeconds);
     *socketContext = state.release();
 }
@@ -580,6 +600,19 @@ void HttpRequestQueue::connectionClosed(void** socketContext) {
     if (!state->released) gate_.closed(state->address, state->stranger);
     open_.erase(state->connection);
     if (state->unauthorized) notice(state->address, ConnectionNotice::ClosedAfterRefusal);
+    if (state->fd >= 0 && TlsConnectionWatch::forget(state->fd)) {
+        notice(state->address, ConnectionNotice::PlainHttpOnTls);
+    }
+}
+
+void HttpRequestQueue::watchFirstBytes(MHD_Connection* connection, OpenConnection& state) {
+    const MHD_ConnectionInfo* fd =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    const MHD_ConnectionInfo* session =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_GNUTLS_SESSION);
+    if (fd && session && TlsConnectionWatch::watch(session->tls_session, fd->connect_fd)) {
+        state.fd = fd->connect_fd;
+    }
 }
 
 void HttpRequestQueue::refusedOn(MHD_Connection* connection) {
@@ -632,12 +665,17 @@ void HttpRequestQueue::refusalSent(MHD_Connection* connection) {
 
 // Headers whole: the body, if any, must keep coming.
 std::string HttpRequestQueue::requestArriving(MHD_Connection* connection,
-                                              std::uint64_t* connectionId) {
+                                              std::uint64_t* connectionId, std::string* tls) {
     MHD_set_connection_option(connection, MHD_CONNECTION_OPTION_TIMEOUT, kArrivingIdleSeconds);
     const MHD_ConnectionInfo* info =
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
     if (info && info->socket_context) {
         auto* state = static_cast<OpenConnection*>(info->socket_context);
+        if (tls_ && !state->requestSeen) {
+            const MHD_ConnectionInfo* session =
+                MHD_get_connection_info(connection, MHD_CONNECTION_INFO_GNUTLS_SESSION);
+            if (session) *tls = DescribeTls(session->tls_session);
+        }
         state->requestSeen = true;
         *connectionId = state->id;
         state->refused = false;

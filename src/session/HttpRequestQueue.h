@@ -15,6 +15,7 @@
 #include "session/BodyBudget.h"
 #include "session/ConnectionGate.h"
 #include "session/RequestChannel.h"
+#include "session/TlsCertificate.h"
 
 struct MHD_Daemon;
 struct MHD_Connection;
@@ -71,6 +72,11 @@ class HttpRequestQueue final : public RequestChannel {
 
     // Before bind(): listen on 127.0.0.1 only (tests) instead of every address.
     void setLoopbackOnly(bool loopbackOnly);
+    // Before bind(): serve HTTPS with this certificate and key instead of
+    // HTTP. Every bound below holds over TLS too; a handshake that stalls
+    // counts against the header deadline like headers that do.
+    void setTls(TlsCredentials credentials);
+    bool servesTls() const { return tls_.has_value(); }
     // Before bind(): another overall body budget (tests use a small one).
     void setBodyBudget(std::size_t bytes);
     // Listens on all IPv4 and IPv6 addresses of `port` (0 = any free port).
@@ -130,12 +136,16 @@ class HttpRequestQueue final : public RequestChannel {
     void refusalSent(MHD_Connection* connection);
     // A request's headers have come whole: the sender's address and the
     // connection's number, as the connection's record holds them (0 without one).
-    std::string requestArriving(MHD_Connection* connection, std::uint64_t* connectionId);
+    // On a TLS connection's first request, *tls gets what its handshake agreed.
+    std::string requestArriving(MHD_Connection* connection, std::uint64_t* connectionId,
+                                std::string* tls);
+    void watchFirstBytes(MHD_Connection* connection, OpenConnection& state);
 
     MHD_Daemon* daemon_ = nullptr;
     std::uint16_t port_ = 0;
     std::string acsPath_;
     bool loopbackOnly_ = false;
+    std::optional<TlsCredentials> tls_;
     BodyBudget bodyBudget_{kBodyBudgetBytes, kRoomPerBudget};
     BodyBudget deviceBodyBudget_{kDeviceBodyBudgetBytes, 1};
     ConnectionGate gate_{kConnectionLimit, kPerAddressConnectionLimit, kPerNetworkConnectionLimit,
