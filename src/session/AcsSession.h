@@ -65,7 +65,7 @@ class AcsSession {
     bool handleRequest(HttpRequest& request);
     bool checkAuthorization(const HttpRequest& request);
     bool handleConnectionNotice(const HttpRequest& request);
-    void tellPlainHttpOnTls(const std::string& address);
+    void tellWrongScheme(const std::string& address, ConnectionNotice what);
     // The earliest time the run must wake without a request: a held refusal, or the
     // device's time to come back after refused credentials.
     std::optional<LoginThrottle::Clock::time_point> nextWake() const;
@@ -117,7 +117,7 @@ class AcsSession {
     std::unordered_set<std::string> trustedPeers_;
     // Addresses whose POSTs were served: the device, as far as the run knows.
     std::unordered_set<std::string> devicePeers_;
-    std::unordered_set<std::string> plainHttpTold_;  // addresses told of plain HTTP on TLS
+    std::unordered_set<std::string> wrongSchemeTold_;  // addresses told of the other scheme
     std::string cutBodyNote_;
     std::string wrongSchemeNote_;
     RunLimits limits_;

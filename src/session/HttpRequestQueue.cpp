@@ -16,7 +16,8 @@
 #include <memory>
 #include <new>
 
-#include "session/TlsConnectionWatch.h"
+#include "session/ConnectionSorter.h"
+#include "session/TlsDescription.h"
 
 namespace halyard {
 
@@ -185,7 +186,6 @@ struct HttpRequestQueue::OpenConnection {
     bool stranger = true;       // counted as a stranger's by the gate
     bool released = false;      // its place in the gate already given back
     bool refused = false;       // its last request was refused, none since
-    int fd = -1;                // its socket, while its first TLS bytes are watched
 };
 
 struct HttpRequestQueue::Pending {
@@ -535,7 +535,9 @@ bool HttpRequestQueue::bind(std::uint16_t port, const std::string& acsPath, std:
     // limit, until their idle timeout; the device's could be among them.
     // The key and certificate are read while the daemon starts.
     std::vector<MHD_OptionItem> tlsOptions;
-    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL | MHD_ALLOW_SUSPEND_RESUME;
+    // The sorter accepts the connections and hands them over.
+    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL | MHD_ALLOW_SUSPEND_RESUME |
+                     MHD_USE_NO_LISTEN_SOCKET | MHD_USE_ITC;
     if (tls_) {
         flags |= MHD_USE_TLS;
         tlsOptions.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, tls_->keyPem.data()});
@@ -543,10 +545,10 @@ bool HttpRequestQueue::bind(std::uint16_t port, const std::string& acsPath, std:
     }
     tlsOptions.push_back({MHD_OPTION_END, 0, nullptr});
     daemon_ = MHD_start_daemon(
-        flags, port_, &QueueCallbacks::onAccept, this, &QueueCallbacks::onRequest, this,
-        MHD_OPTION_LISTEN_SOCKET, fd, MHD_OPTION_CONNECTION_LIMIT, kDaemonConnectionLimit,
-        MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemoryLimit, MHD_OPTION_CONNECTION_TIMEOUT,
-        kIdleTimeoutSeconds, MHD_OPTION_NOTIFY_COMPLETED, &QueueCallbacks::onCompleted, this,
+        flags, 0, &QueueCallbacks::onAccept, this, &QueueCallbacks::onRequest, this,
+        MHD_OPTION_CONNECTION_LIMIT, kDaemonConnectionLimit, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+        kConnectionMemoryLimit, MHD_OPTION_CONNECTION_TIMEOUT, kIdleTimeoutSeconds,
+        MHD_OPTION_NOTIFY_COMPLETED, &QueueCallbacks::onCompleted, this,
         MHD_OPTION_NOTIFY_CONNECTION, &QueueCallbacks::onConnection, this, MHD_OPTION_ARRAY,
         tlsOptions.data(), MHD_OPTION_END);
     if (!daemon_) {
@@ -558,6 +560,17 @@ bool HttpRequestQueue::bind(std::uint16_t port, const std::string& acsPath, std:
         }
         return false;
     }
+    sorter_ = std::make_unique<ConnectionSorter>(
+        fd, tls_.has_value(),
+        [this](int socket, const sockaddr* address, socklen_t length) {
+            // On failure libmicrohttpd closes the socket itself.
+            MHD_add_connection(daemon_, socket, address, length);
+        },
+        [this](const sockaddr* address, FirstBytes seen) {
+            notice(AddressText(address), seen == FirstBytes::Tls
+                                             ? ConnectionNotice::TlsOnPlainHttp
+                                             : ConnectionNotice::PlainHttpOnTls);
+        });
     return true;
 }
 
@@ -588,7 +601,6 @@ void HttpRequestQueue::connectionOpened(MHD_Connection* connection, void** socke
     state->id = nextConnectionId_++;
     open_.emplace(connection, state.get());
     state->stranger = gate_.opened(state->address);
-    if (tls_) watchFirstBytes(connection, *state);
     MHD_set_connection_option(connection, MHD_CONNECTION_OPTION_TIMEOUT, kArrivingIdleSeconds);
     *socketContext = state.release();
 }
@@ -600,19 +612,6 @@ void HttpRequestQueue::connectionClosed(void** socketContext) {
     if (!state->released) gate_.closed(state->address, state->stranger);
     open_.erase(state->connection);
     if (state->unauthorized) notice(state->address, ConnectionNotice::ClosedAfterRefusal);
-    if (state->fd >= 0 && TlsConnectionWatch::forget(state->fd)) {
-        notice(state->address, ConnectionNotice::PlainHttpOnTls);
-    }
-}
-
-void HttpRequestQueue::watchFirstBytes(MHD_Connection* connection, OpenConnection& state) {
-    const MHD_ConnectionInfo* fd =
-        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-    const MHD_ConnectionInfo* session =
-        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_GNUTLS_SESSION);
-    if (fd && session && TlsConnectionWatch::watch(session->tls_session, fd->connect_fd)) {
-        state.fd = fd->connect_fd;
-    }
 }
 
 void HttpRequestQueue::refusedOn(MHD_Connection* connection) {
@@ -774,6 +773,8 @@ void HttpRequestQueue::shutdown() {
 
 void HttpRequestQueue::stopDaemon() {
     std::lock_guard lock(stopMutex_);
+    // Nothing more is handed to the daemon once it stops.
+    if (sorter_) sorter_->stop();
     if (!daemon_) return;
     MHD_stop_daemon(daemon_);
     daemon_ = nullptr;

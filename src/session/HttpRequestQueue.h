@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -19,6 +20,10 @@
 
 struct MHD_Daemon;
 struct MHD_Connection;
+
+namespace halyard {
+class ConnectionSorter;
+}
 
 namespace halyard {
 
@@ -139,9 +144,9 @@ class HttpRequestQueue final : public RequestChannel {
     // On a TLS connection's first request, *tls gets what its handshake agreed.
     std::string requestArriving(MHD_Connection* connection, std::uint64_t* connectionId,
                                 std::string* tls);
-    void watchFirstBytes(MHD_Connection* connection, OpenConnection& state);
 
     MHD_Daemon* daemon_ = nullptr;
+    std::unique_ptr<ConnectionSorter> sorter_;
     std::uint16_t port_ = 0;
     std::string acsPath_;
     bool loopbackOnly_ = false;
