@@ -436,16 +436,6 @@ struct QueueCallbacks {
         return refused;
     }
 
-    static MHD_Result onAccept(void* cls, const sockaddr* address, socklen_t /*length*/) {
-        try {
-            return static_cast<HttpRequestQueue*>(cls)->admitConnection(AddressText(address))
-                       ? MHD_YES
-                       : MHD_NO;
-        } catch (const std::exception&) {
-            return MHD_NO;
-        }
-    }
-
     static void onConnection(void* cls, MHD_Connection* connection, void** socketContext,
                              MHD_ConnectionNotificationCode code) {
         auto* queue = static_cast<HttpRequestQueue*>(cls);
@@ -545,12 +535,11 @@ bool HttpRequestQueue::bind(std::uint16_t port, const std::string& acsPath, std:
     }
     tlsOptions.push_back({MHD_OPTION_END, 0, nullptr});
     daemon_ = MHD_start_daemon(
-        flags, 0, &QueueCallbacks::onAccept, this, &QueueCallbacks::onRequest, this,
-        MHD_OPTION_CONNECTION_LIMIT, kDaemonConnectionLimit, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
-        kConnectionMemoryLimit, MHD_OPTION_CONNECTION_TIMEOUT, kIdleTimeoutSeconds,
-        MHD_OPTION_NOTIFY_COMPLETED, &QueueCallbacks::onCompleted, this,
-        MHD_OPTION_NOTIFY_CONNECTION, &QueueCallbacks::onConnection, this, MHD_OPTION_ARRAY,
-        tlsOptions.data(), MHD_OPTION_END);
+        flags, 0, nullptr, nullptr, &QueueCallbacks::onRequest, this, MHD_OPTION_CONNECTION_LIMIT,
+        kDaemonConnectionLimit, MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemoryLimit,
+        MHD_OPTION_CONNECTION_TIMEOUT, kIdleTimeoutSeconds, MHD_OPTION_NOTIFY_COMPLETED,
+        &QueueCallbacks::onCompleted, this, MHD_OPTION_NOTIFY_CONNECTION,
+        &QueueCallbacks::onConnection, this, MHD_OPTION_ARRAY, tlsOptions.data(), MHD_OPTION_END);
     if (!daemon_) {
         ::close(fd);
         port_ = 0;
@@ -563,8 +552,7 @@ bool HttpRequestQueue::bind(std::uint16_t port, const std::string& acsPath, std:
     sorter_ = std::make_unique<ConnectionSorter>(
         fd, tls_.has_value(),
         [this](int socket, const sockaddr* address, socklen_t length) {
-            // On failure libmicrohttpd closes the socket itself.
-            MHD_add_connection(daemon_, socket, address, length);
+            handOver(socket, address, length);
         },
         [this](const sockaddr* address, FirstBytes seen) {
             notice(AddressText(address), seen == FirstBytes::Tls
@@ -586,6 +574,7 @@ void HttpRequestQueue::setHeaderDeadline(std::chrono::seconds deadline) {
 // been sending headers past the deadline are cut when the next one comes, as
 // it may need their room; however slowly they trickle bytes to stay open.
 void HttpRequestQueue::connectionOpened(MHD_Connection* connection, void** socketContext) {
+    std::lock_guard lock(connectionsMutex_);
     const auto now = std::chrono::steady_clock::now();
     for (const auto& [open, state] : open_) {
         if (state->requestSeen || state->cutShort || now - state->opened < headerDeadline_)
@@ -600,7 +589,16 @@ void HttpRequestQueue::connectionOpened(MHD_Connection* connection, void** socke
     state->opened = now;
     state->id = nextConnectionId_++;
     open_.emplace(connection, state.get());
-    state->stranger = gate_.opened(state->address);
+    // Counted in when it was admitted; one added otherwise is counted now.
+    const MHD_ConnectionInfo* fd =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    if (const auto admitted = fd ? admitted_.find(fd->connect_fd) : admitted_.end();
+        admitted != admitted_.end()) {
+        state->stranger = admitted->second;
+        admitted_.erase(admitted);
+    } else {
+        state->stranger = gate_.opened(state->address);
+    }
     MHD_set_connection_option(connection, MHD_CONNECTION_OPTION_TIMEOUT, kArrivingIdleSeconds);
     *socketContext = state.release();
 }
@@ -609,12 +607,16 @@ void HttpRequestQueue::connectionClosed(void** socketContext) {
     std::unique_ptr<OpenConnection> state(static_cast<OpenConnection*>(*socketContext));
     *socketContext = nullptr;
     if (!state) return;
-    if (!state->released) gate_.closed(state->address, state->stranger);
-    open_.erase(state->connection);
+    {
+        std::lock_guard lock(connectionsMutex_);
+        if (!state->released) gate_.closed(state->address, state->stranger);
+        open_.erase(state->connection);
+    }
     if (state->unauthorized) notice(state->address, ConnectionNotice::ClosedAfterRefusal);
 }
 
 void HttpRequestQueue::refusedOn(MHD_Connection* connection) {
+    std::lock_guard lock(connectionsMutex_);
     const MHD_ConnectionInfo* info =
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
     if (info && info->socket_context)
@@ -623,6 +625,29 @@ void HttpRequestQueue::refusedOn(MHD_Connection* connection) {
 
 // The gate is checked first; only when it is full is anything cut, and then
 // only what has overstayed, never a connection of the device's own.
+// The sorter's thread. The place in the gate is taken at once, so that the
+// connections admitted before the daemon opens them are all counted.
+void HttpRequestQueue::handOver(int socket, const sockaddr* address, socklen_t length) {
+    const std::string text = AddressText(address);
+    {
+        std::lock_guard lock(connectionsMutex_);
+        if (!admitConnection(text)) {
+            ::close(socket);
+            return;
+        }
+        admitted_[socket] = gate_.opened(text);
+    }
+    // On failure libmicrohttpd closes the socket itself; its place is given
+    // back unless the daemon opened it first.
+    if (MHD_add_connection(daemon_, socket, address, length) != MHD_YES) {
+        std::lock_guard lock(connectionsMutex_);
+        if (const auto admitted = admitted_.find(socket); admitted != admitted_.end()) {
+            gate_.closed(text, admitted->second);
+            admitted_.erase(admitted);
+        }
+    }
+}
+
 bool HttpRequestQueue::admitConnection(const std::string& address) {
     if (gate_.allows(address)) return true;
     if (evictOverstayed(std::chrono::steady_clock::now()) > 0 && gate_.allows(address)) {
@@ -656,6 +681,7 @@ void HttpRequestQueue::evict(OpenConnection& state) {
 }
 
 void HttpRequestQueue::refusalSent(MHD_Connection* connection) {
+    std::lock_guard lock(connectionsMutex_);
     const MHD_ConnectionInfo* info =
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
     if (info && info->socket_context)
@@ -669,6 +695,7 @@ std::string HttpRequestQueue::requestArriving(MHD_Connection* connection,
     const MHD_ConnectionInfo* info =
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
     if (info && info->socket_context) {
+        std::lock_guard lock(connectionsMutex_);
         auto* state = static_cast<OpenConnection*>(info->socket_context);
         if (tls_ && !state->requestSeen) {
             const MHD_ConnectionInfo* session =

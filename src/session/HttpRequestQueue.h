@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -20,6 +22,7 @@
 
 struct MHD_Daemon;
 struct MHD_Connection;
+struct sockaddr;
 
 namespace halyard {
 class ConnectionSorter;
@@ -134,7 +137,10 @@ class HttpRequestQueue final : public RequestChannel {
     // When the gate is full: lets `address` in if cutting the connections
     // that overstayed (no whole request within the header deadline, or idle
     // after a refusal) makes room for it.
+    // Under connectionsMutex_.
     bool admitConnection(const std::string& address);
+    // An accepted socket: admitted by the gate and given to the daemon, or closed.
+    void handOver(int socket, const sockaddr* address, socklen_t length);
     std::size_t evictOverstayed(std::chrono::steady_clock::time_point now);
     void evict(OpenConnection& state);
     // A refusal went out on `connection`: idle after it, it has overstayed.
@@ -156,8 +162,14 @@ class HttpRequestQueue final : public RequestChannel {
     ConnectionGate gate_{kConnectionLimit, kPerAddressConnectionLimit, kPerNetworkConnectionLimit,
                          kKeptForDevice};
     std::chrono::seconds headerDeadline_{20};
-    std::unordered_map<MHD_Connection*, OpenConnection*> open_;  // the daemon's thread only
-    std::uint64_t nextConnectionId_ = 1;                         // the daemon's thread only
+    // The sorter's thread asks the gate while the daemon's opens and closes
+    // connections: the gate, open_, admitted_ and each record's flags are
+    // kept under this.
+    std::mutex connectionsMutex_;
+    std::unordered_map<MHD_Connection*, OpenConnection*> open_;
+    // Sockets admitted but not yet opened by the daemon: whether a stranger's.
+    std::unordered_map<int, bool> admitted_;
+    std::uint64_t nextConnectionId_ = 1;  // the daemon's thread only
 
     std::mutex stopMutex_;  // MHD_stop_daemon once, whichever thread asks
     std::mutex mutex_;
