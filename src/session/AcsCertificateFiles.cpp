@@ -108,6 +108,15 @@ std::optional<TlsCredentials> AcsCertificateFiles::loadOrCreate(std::string* err
     return credentials;
 }
 
+std::string AcsCertificateFiles::fingerprint() const {
+    std::string error;
+    const std::optional<TlsCredentials> credentials = load(&error);
+    if (!credentials) return {};
+    const std::optional<CertificateSummary> summary =
+        SummarizeCertificate(credentials->certificatePem);
+    return summary ? summary->fingerprint : std::string();
+}
+
 std::optional<TlsCredentials> AcsCertificateFiles::renew(std::string* error) const {
     std::optional<TlsCredentials> credentials =
         MakeSelfSignedCertificate(LocalHostNames(), LocalAddresses(), kYearsValid, error);

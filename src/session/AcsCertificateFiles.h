@@ -28,6 +28,9 @@ class AcsCertificateFiles {
     std::optional<TlsCredentials> loadOrCreate(std::string* error) const;
     // The stored pair as it is, without making one: nullopt when none.
     std::optional<TlsCredentials> load(std::string* error) const;
+    // The stored certificate's SHA-256 fingerprint; empty when there is none
+    // (it is made on first use) or it cannot be read.
+    std::string fingerprint() const;
     // A new self-signed pair in place of the old.
     std::optional<TlsCredentials> renew(std::string* error) const;
     // The operator's own PEM files, checked, then copied in.
