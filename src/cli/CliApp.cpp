@@ -57,6 +57,7 @@ int RunCli(const std::vector<std::string>& args, CliContext& context) {
     AddDeviceCommands(app, context, action);
     AddOperationCommands(app, context, action);
     AddLogsCommand(app, context, action);
+    AddAcsCertificateCommand(app, context, action);
     AddHeardCommands(app, context, action);
     AddHistoryCommands(app, context, action);
 

@@ -14,6 +14,7 @@ using Action = std::function<int()>;
 void AddDeviceCommands(CLI::App& app, CliContext& context, Action& action);
 void AddOperationCommands(CLI::App& app, CliContext& context, Action& action);
 void AddLogsCommand(CLI::App& app, CliContext& context, Action& action);
+void AddAcsCertificateCommand(CLI::App& app, CliContext& context, Action& action);
 void AddHeardCommands(CLI::App& app, CliContext& context, Action& action);
 void AddHistoryCommands(CLI::App& app, CliContext& context, Action& action);
 

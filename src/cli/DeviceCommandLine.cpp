@@ -44,6 +44,11 @@ void AddSetCommand(CLI::App& device, CliContext& context, Action& action) {
                "How the device is asked for those: digest (new devices) or basic (devices\n"
                "stored before this setting existed)")
         ->check(CLI::IsMember({"digest", "basic"}));
+    set->add_option_function<std::string>(
+           "--acs-https", [&c](const std::string& value) { c.acsHttps = value == "yes"; },
+           "yes: the device reaches this computer over HTTPS (its ACS URL starts with\n"
+           "https://; see acs-certificate); no: plain HTTP")
+        ->check(CLI::IsMember({"yes", "no"}));
     AddSetting(set, "--cpe-port", c.cpePort, "Port of the device's connection request URL");
     AddSetting(set, "--cpe-path", c.cpePath, "Path of the device's connection request URL");
     AddSetting(set, "--cpe-address", c.cpeAddress,

@@ -155,6 +155,7 @@ int DeviceCommands::show(const std::string& name) {
         context_.out, "ACSAuthentication",
         AcsAuthenticationText(
             ParseAcsAuthentication(profile.ACSAuthentication).value_or(AcsAuthScheme::Digest)));
+    if (profile.ACSScheme == kAcsSchemeHttps) ShowLine(context_.out, "ACSScheme", "https");
     ShowLine(context_.out, "ValuesByName", profile.ValuesByName == kValuesByName ? "yes" : "no");
     ShowLine(context_.out, "DataModel",
              DataModelSettingText(
@@ -270,6 +271,7 @@ int DeviceCommands::set(const std::string& name, DeviceChanges changes) {
             }
             // Auto is stored as nothing, as the desktop program stores it.
             Apply(changes.acsAuthentication, profile.ACSAuthentication);
+            if (changes.acsHttps) profile.ACSScheme = *changes.acsHttps ? kAcsSchemeHttps : "";
             if (changes.dataModel) {
                 profile.DataModel = *changes.dataModel == "auto" ? "" : *changes.dataModel;
             }

@@ -18,6 +18,7 @@ struct DeviceChanges {
     std::optional<std::string> dataModel;
     // "digest" or "basic": how the ACS asks the device for its credentials.
     std::optional<std::string> acsAuthentication;
+    std::optional<bool> acsHttps;
     // CPE address, port and path from the URL the device last reported.
     bool cpeAddressFromLastInform = false;
     // Read the password from one line of standard input (ACS first when both).

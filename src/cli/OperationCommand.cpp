@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 
+#include "cli/AcsCertificateCommand.h"
 #include "cli/CliContext.h"
 #include "cli/CliObserver.h"
 #include "cli/DeviceStore.h"
@@ -136,15 +137,15 @@ int OperationCommand::run(const std::string& device, const OperationRequest& req
                                                   context_.prompter, context_.interrupt, results);
     // The reported address is written by the run's worker while this thread
     // only waits, so the store is never used by both at once.
-    OperationRun run(
-        MakeOperationEnvironment(
-            logs, results, types, store.profiles(), store.registry(), {},
-            [observer](const std::string& warning) { observer->showMessage(warning); }),
-        {.listenOnly = options.listenOnly,
-         .loopbackOnly = options.loopbackOnly,
-         .valuesByName = options.valuesByName,
-         .dataModel = options.dataModel,
-         .anyDevice = options.anyDevice});
+    OperationEnvironment environment = MakeOperationEnvironment(
+        logs, results, types, store.profiles(), store.registry(), {},
+        [observer](const std::string& warning) { observer->showMessage(warning); });
+    environment.acsCertificate = AcsCertificateSource(context_);
+    OperationRun run(std::move(environment), {.listenOnly = options.listenOnly,
+                                              .loopbackOnly = options.loopbackOnly,
+                                              .valuesByName = options.valuesByName,
+                                              .dataModel = options.dataModel,
+                                              .anyDevice = options.anyDevice});
 
     // From here Ctrl-C is Stop, not the end of the program.
     const auto claim = context_.interrupt.claim();

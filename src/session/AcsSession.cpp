@@ -276,6 +276,7 @@ void AcsSession::log(std::string_view message) {
 void AcsSession::run() {
     log("Waiting for CPE session request");
     log("\tAdding URL " + state_.listenUrl);
+    if (state_.listenUrl.starts_with("https:")) log("\tListening on " + state_.listenUrl);
     state_.clearReplyFlags();
     state_.readingByName = state_.valuesByName;
     log("\tListening to requests");
@@ -302,6 +303,9 @@ bool AcsSession::handleRequest(HttpRequest& request) {
     if (request.refusedBody) return handleRefusedBody(request);
     if (request.connectionNotice) return handleConnectionNotice(request);
     refusals_.requestFrom(request.remoteAddress);
+    if (!request.tls.empty()) {
+        log("\tTLS connection from " + request.remoteAddress.substr(0, 64) + ": " + request.tls);
+    }
     if (!authenticated_ && !trustedPeers_.contains(request.remoteAddress)) {
         if (!checkAuthorization(request)) return refuseLogin(request);
         trustedPeers_.insert(request.remoteAddress);
@@ -361,11 +365,39 @@ bool AcsSession::checkAuthorization(const HttpRequest& request) {
 
 // A device that closed the connection on which it was refused may have given up.
 bool AcsSession::handleConnectionNotice(const HttpRequest& request) {
+    if (*request.connectionNotice == ConnectionNotice::PlainHttpOnTls ||
+        *request.connectionNotice == ConnectionNotice::TlsOnPlainHttp) {
+        tellWrongScheme(request.remoteAddress, *request.connectionNotice);
+        return true;
+    }
     if (*request.connectionNotice == ConnectionNotice::ClosedAfterRefusal &&
         trustedPeers_.empty()) {
         refusals_.closedAfterRefusal(request.remoteAddress, LoginThrottle::Clock::now());
     }
     return true;
+}
+
+// Said once per address (a few addresses at most): a stranger repeating it
+// must not fill the log, and the operator needs to hear it only once.
+void AcsSession::tellWrongScheme(const std::string& address, ConnectionNotice what) {
+    constexpr std::size_t kMostAddressesTold = 8;
+    if (wrongSchemeTold_.size() >= kMostAddressesTold || !wrongSchemeTold_.insert(address).second) {
+        return;
+    }
+    const std::string from = address.substr(0, 64);
+    const std::string note =
+        what == ConnectionNotice::PlainHttpOnTls
+            ? "A plain HTTP request came from " + from +
+                  " to the HTTPS port: if that is the device, its ACS URL must start with "
+                  "https://, or turn off \"Use HTTPS\" for it."
+            : "A TLS (HTTPS) connection came from " + from +
+                  " to the HTTP port: if that is the device, its ACS URL starts with https://; "
+                  "turn on \"Use HTTPS\" for it, or give it an http:// ACS URL.";
+    log(note);
+    if (wrongSchemeTold_.size() == 1) {
+        wrongSchemeNote_ = note;
+        if (auto observer = waitDialog_.get()) observer->showMessage(note);
+    }
 }
 
 std::optional<LoginThrottle::Clock::time_point> AcsSession::nextWake() const {
@@ -648,6 +680,10 @@ bool AcsSession::handleRefusedBody(const HttpRequest& request) {
 }
 
 const std::string& AcsSession::cutBodyNote() const { return cutBodyNote_; }
+
+const std::string& AcsSession::wrongSchemeNote() const { return wrongSchemeNote_; }
+
+bool AcsSession::servedAnyone() const { return !devicePeers_.empty(); }
 
 // The bounds checked before a POST is served; the message that ends the run
 // when one is passed, or "".

@@ -53,6 +53,10 @@ class AcsSession {
     // Set when the device broke off a message and the run went on waiting:
     // what to tell if no answer came after it.
     const std::string& cutBodyNote() const;
+    // What a plain HTTP request to the HTTPS port made the operator be told.
+    const std::string& wrongSchemeNote() const;
+    // Whether any device's messages were served.
+    bool servedAnyone() const;
     const DeviceAdmission& admission() const { return admission_; }
 
   private:
@@ -61,6 +65,7 @@ class AcsSession {
     bool handleRequest(HttpRequest& request);
     bool checkAuthorization(const HttpRequest& request);
     bool handleConnectionNotice(const HttpRequest& request);
+    void tellWrongScheme(const std::string& address, ConnectionNotice what);
     // The earliest time the run must wake without a request: a held refusal, or the
     // device's time to come back after refused credentials.
     std::optional<LoginThrottle::Clock::time_point> nextWake() const;
@@ -112,7 +117,9 @@ class AcsSession {
     std::unordered_set<std::string> trustedPeers_;
     // Addresses whose POSTs were served: the device, as far as the run knows.
     std::unordered_set<std::string> devicePeers_;
+    std::unordered_set<std::string> wrongSchemeTold_;  // addresses told of the other scheme
     std::string cutBodyNote_;
+    std::string wrongSchemeNote_;
     RunLimits limits_;
     LoginThrottle loginThrottle_;
     AcsAuthentication authentication_;

@@ -16,6 +16,9 @@
 #include <memory>
 #include <new>
 
+#include "session/ConnectionSorter.h"
+#include "session/TlsDescription.h"
+
 namespace halyard {
 
 namespace {
@@ -235,7 +238,8 @@ struct QueueCallbacks {
     static MHD_Result start(HttpRequestQueue* queue, MHD_Connection* connection, const char* url,
                             const char* method, void** context) {
         std::uint64_t connectionId = 0;
-        std::string address = queue->requestArriving(connection, &connectionId);
+        std::string tls;
+        std::string address = queue->requestArriving(connection, &connectionId, &tls);
         if (!queue->pathAccepted(url)) {
             queue->refusalSent(connection);
             return QueueStatus(connection, 404);
@@ -260,6 +264,7 @@ struct QueueCallbacks {
             Header(connection, MHD_HTTP_HEADER_AUTHORIZATION, &request.hasAuthorization);
         request.remoteAddress = std::move(address);
         request.connectionId = connectionId;
+        request.tls = std::move(tls);
         request.cookie = Header(connection, MHD_HTTP_HEADER_COOKIE);
         // Told once the 413 has gone out (onCompleted): the session may end
         // the run on hearing of it, and the sender should have its answer.
@@ -431,16 +436,6 @@ struct QueueCallbacks {
         return refused;
     }
 
-    static MHD_Result onAccept(void* cls, const sockaddr* address, socklen_t /*length*/) {
-        try {
-            return static_cast<HttpRequestQueue*>(cls)->admitConnection(AddressText(address))
-                       ? MHD_YES
-                       : MHD_NO;
-        } catch (const std::exception&) {
-            return MHD_NO;
-        }
-    }
-
     static void onConnection(void* cls, MHD_Connection* connection, void** socketContext,
                              MHD_ConnectionNotificationCode code) {
         auto* queue = static_cast<HttpRequestQueue*>(cls);
@@ -488,6 +483,8 @@ HttpRequestQueue::~HttpRequestQueue() { shutdown(); }
 
 void HttpRequestQueue::setLoopbackOnly(bool loopbackOnly) { loopbackOnly_ = loopbackOnly; }
 
+void HttpRequestQueue::setTls(TlsCredentials credentials) { tls_ = std::move(credentials); }
+
 void HttpRequestQueue::setBodyBudget(std::size_t bytes) { bodyBudget_.setLimit(bytes); }
 
 std::size_t HttpRequestQueue::bodyBytesHeld() const { return bodyBudget_.held(); }
@@ -526,19 +523,42 @@ bool HttpRequestQueue::bind(std::uint16_t port, const std::string& acsPath, std:
     // poll(), not epoll: with epoll, libmicrohttpd 0.9.75 stops serving
     // connections it has accepted once it turns others away at the per-host
     // limit, until their idle timeout; the device's could be among them.
+    // The key and certificate are read while the daemon starts.
+    std::vector<MHD_OptionItem> tlsOptions;
+    // The sorter accepts the connections and hands them over.
+    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL | MHD_ALLOW_SUSPEND_RESUME |
+                     MHD_USE_NO_LISTEN_SOCKET | MHD_USE_ITC;
+    if (tls_) {
+        flags |= MHD_USE_TLS;
+        tlsOptions.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, tls_->keyPem.data()});
+        tlsOptions.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, tls_->certificatePem.data()});
+    }
+    tlsOptions.push_back({MHD_OPTION_END, 0, nullptr});
     daemon_ = MHD_start_daemon(
-        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL | MHD_ALLOW_SUSPEND_RESUME, port_,
-        &QueueCallbacks::onAccept, this, &QueueCallbacks::onRequest, this, MHD_OPTION_LISTEN_SOCKET,
-        fd, MHD_OPTION_CONNECTION_LIMIT, kDaemonConnectionLimit, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
-        kConnectionMemoryLimit, MHD_OPTION_CONNECTION_TIMEOUT, kIdleTimeoutSeconds,
-        MHD_OPTION_NOTIFY_COMPLETED, &QueueCallbacks::onCompleted, this,
-        MHD_OPTION_NOTIFY_CONNECTION, &QueueCallbacks::onConnection, this, MHD_OPTION_END);
+        flags, 0, nullptr, nullptr, &QueueCallbacks::onRequest, this, MHD_OPTION_CONNECTION_LIMIT,
+        kDaemonConnectionLimit, MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemoryLimit,
+        MHD_OPTION_CONNECTION_TIMEOUT, kIdleTimeoutSeconds, MHD_OPTION_NOTIFY_COMPLETED,
+        &QueueCallbacks::onCompleted, this, MHD_OPTION_NOTIFY_CONNECTION,
+        &QueueCallbacks::onConnection, this, MHD_OPTION_ARRAY, tlsOptions.data(), MHD_OPTION_END);
     if (!daemon_) {
         ::close(fd);
         port_ = 0;
-        if (error) *error = "cannot start the HTTP listener on port " + std::to_string(port);
+        if (error) {
+            *error = std::string("cannot start the ") + (tls_ ? "HTTPS" : "HTTP") +
+                     " listener on port " + std::to_string(port);
+        }
         return false;
     }
+    sorter_ = std::make_unique<ConnectionSorter>(
+        fd, tls_.has_value(),
+        [this](int socket, const sockaddr* address, socklen_t length) {
+            handOver(socket, address, length);
+        },
+        [this](const sockaddr* address, FirstBytes seen) {
+            notice(AddressText(address), seen == FirstBytes::Tls
+                                             ? ConnectionNotice::TlsOnPlainHttp
+                                             : ConnectionNotice::PlainHttpOnTls);
+        });
     return true;
 }
 
@@ -554,6 +574,7 @@ void HttpRequestQueue::setHeaderDeadline(std::chrono::seconds deadline) {
 // been sending headers past the deadline are cut when the next one comes, as
 // it may need their room; however slowly they trickle bytes to stay open.
 void HttpRequestQueue::connectionOpened(MHD_Connection* connection, void** socketContext) {
+    std::lock_guard lock(connectionsMutex_);
     const auto now = std::chrono::steady_clock::now();
     for (const auto& [open, state] : open_) {
         if (state->requestSeen || state->cutShort || now - state->opened < headerDeadline_)
@@ -568,7 +589,16 @@ void HttpRequestQueue::connectionOpened(MHD_Connection* connection, void** socke
     state->opened = now;
     state->id = nextConnectionId_++;
     open_.emplace(connection, state.get());
-    state->stranger = gate_.opened(state->address);
+    // Counted in when it was admitted; one added otherwise is counted now.
+    const MHD_ConnectionInfo* fd =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    if (const auto admitted = fd ? admitted_.find(fd->connect_fd) : admitted_.end();
+        admitted != admitted_.end()) {
+        state->stranger = admitted->second;
+        admitted_.erase(admitted);
+    } else {
+        state->stranger = gate_.opened(state->address);
+    }
     MHD_set_connection_option(connection, MHD_CONNECTION_OPTION_TIMEOUT, kArrivingIdleSeconds);
     *socketContext = state.release();
 }
@@ -577,12 +607,16 @@ void HttpRequestQueue::connectionClosed(void** socketContext) {
     std::unique_ptr<OpenConnection> state(static_cast<OpenConnection*>(*socketContext));
     *socketContext = nullptr;
     if (!state) return;
-    if (!state->released) gate_.closed(state->address, state->stranger);
-    open_.erase(state->connection);
+    {
+        std::lock_guard lock(connectionsMutex_);
+        if (!state->released) gate_.closed(state->address, state->stranger);
+        open_.erase(state->connection);
+    }
     if (state->unauthorized) notice(state->address, ConnectionNotice::ClosedAfterRefusal);
 }
 
 void HttpRequestQueue::refusedOn(MHD_Connection* connection) {
+    std::lock_guard lock(connectionsMutex_);
     const MHD_ConnectionInfo* info =
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
     if (info && info->socket_context)
@@ -591,6 +625,29 @@ void HttpRequestQueue::refusedOn(MHD_Connection* connection) {
 
 // The gate is checked first; only when it is full is anything cut, and then
 // only what has overstayed, never a connection of the device's own.
+// The sorter's thread. The place in the gate is taken at once, so that the
+// connections admitted before the daemon opens them are all counted.
+void HttpRequestQueue::handOver(int socket, const sockaddr* address, socklen_t length) {
+    const std::string text = AddressText(address);
+    {
+        std::lock_guard lock(connectionsMutex_);
+        if (!admitConnection(text)) {
+            ::close(socket);
+            return;
+        }
+        admitted_[socket] = gate_.opened(text);
+    }
+    // On failure libmicrohttpd closes the socket itself; its place is given
+    // back unless the daemon opened it first.
+    if (MHD_add_connection(daemon_, socket, address, length) != MHD_YES) {
+        std::lock_guard lock(connectionsMutex_);
+        if (const auto admitted = admitted_.find(socket); admitted != admitted_.end()) {
+            gate_.closed(text, admitted->second);
+            admitted_.erase(admitted);
+        }
+    }
+}
+
 bool HttpRequestQueue::admitConnection(const std::string& address) {
     if (gate_.allows(address)) return true;
     if (evictOverstayed(std::chrono::steady_clock::now()) > 0 && gate_.allows(address)) {
@@ -624,6 +681,7 @@ void HttpRequestQueue::evict(OpenConnection& state) {
 }
 
 void HttpRequestQueue::refusalSent(MHD_Connection* connection) {
+    std::lock_guard lock(connectionsMutex_);
     const MHD_ConnectionInfo* info =
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
     if (info && info->socket_context)
@@ -632,12 +690,18 @@ void HttpRequestQueue::refusalSent(MHD_Connection* connection) {
 
 // Headers whole: the body, if any, must keep coming.
 std::string HttpRequestQueue::requestArriving(MHD_Connection* connection,
-                                              std::uint64_t* connectionId) {
+                                              std::uint64_t* connectionId, std::string* tls) {
     MHD_set_connection_option(connection, MHD_CONNECTION_OPTION_TIMEOUT, kArrivingIdleSeconds);
     const MHD_ConnectionInfo* info =
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
     if (info && info->socket_context) {
+        std::lock_guard lock(connectionsMutex_);
         auto* state = static_cast<OpenConnection*>(info->socket_context);
+        if (tls_ && !state->requestSeen) {
+            const MHD_ConnectionInfo* session =
+                MHD_get_connection_info(connection, MHD_CONNECTION_INFO_GNUTLS_SESSION);
+            if (session) *tls = DescribeTls(session->tls_session);
+        }
         state->requestSeen = true;
         *connectionId = state->id;
         state->refused = false;
@@ -736,6 +800,8 @@ void HttpRequestQueue::shutdown() {
 
 void HttpRequestQueue::stopDaemon() {
     std::lock_guard lock(stopMutex_);
+    // Nothing more is handed to the daemon once it stops.
+    if (sorter_) sorter_->stop();
     if (!daemon_) return;
     MHD_stop_daemon(daemon_);
     daemon_ = nullptr;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -15,9 +18,15 @@
 #include "session/BodyBudget.h"
 #include "session/ConnectionGate.h"
 #include "session/RequestChannel.h"
+#include "session/TlsCertificate.h"
 
 struct MHD_Daemon;
 struct MHD_Connection;
+struct sockaddr;
+
+namespace halyard {
+class ConnectionSorter;
+}
 
 namespace halyard {
 
@@ -71,6 +80,11 @@ class HttpRequestQueue final : public RequestChannel {
 
     // Before bind(): listen on 127.0.0.1 only (tests) instead of every address.
     void setLoopbackOnly(bool loopbackOnly);
+    // Before bind(): serve HTTPS with this certificate and key instead of
+    // HTTP. Every bound below holds over TLS too; a handshake that stalls
+    // counts against the header deadline like headers that do.
+    void setTls(TlsCredentials credentials);
+    bool servesTls() const { return tls_.has_value(); }
     // Before bind(): another overall body budget (tests use a small one).
     void setBodyBudget(std::size_t bytes);
     // Listens on all IPv4 and IPv6 addresses of `port` (0 = any free port).
@@ -123,26 +137,39 @@ class HttpRequestQueue final : public RequestChannel {
     // When the gate is full: lets `address` in if cutting the connections
     // that overstayed (no whole request within the header deadline, or idle
     // after a refusal) makes room for it.
+    // Under connectionsMutex_.
     bool admitConnection(const std::string& address);
+    // An accepted socket: admitted by the gate and given to the daemon, or closed.
+    void handOver(int socket, const sockaddr* address, socklen_t length);
     std::size_t evictOverstayed(std::chrono::steady_clock::time_point now);
     void evict(OpenConnection& state);
     // A refusal went out on `connection`: idle after it, it has overstayed.
     void refusalSent(MHD_Connection* connection);
     // A request's headers have come whole: the sender's address and the
     // connection's number, as the connection's record holds them (0 without one).
-    std::string requestArriving(MHD_Connection* connection, std::uint64_t* connectionId);
+    // On a TLS connection's first request, *tls gets what its handshake agreed.
+    std::string requestArriving(MHD_Connection* connection, std::uint64_t* connectionId,
+                                std::string* tls);
 
     MHD_Daemon* daemon_ = nullptr;
+    std::unique_ptr<ConnectionSorter> sorter_;
     std::uint16_t port_ = 0;
     std::string acsPath_;
     bool loopbackOnly_ = false;
+    std::optional<TlsCredentials> tls_;
     BodyBudget bodyBudget_{kBodyBudgetBytes, kRoomPerBudget};
     BodyBudget deviceBodyBudget_{kDeviceBodyBudgetBytes, 1};
     ConnectionGate gate_{kConnectionLimit, kPerAddressConnectionLimit, kPerNetworkConnectionLimit,
                          kKeptForDevice};
     std::chrono::seconds headerDeadline_{20};
-    std::unordered_map<MHD_Connection*, OpenConnection*> open_;  // the daemon's thread only
-    std::uint64_t nextConnectionId_ = 1;                         // the daemon's thread only
+    // The sorter's thread asks the gate while the daemon's opens and closes
+    // connections: the gate, open_, admitted_ and each record's flags are
+    // kept under this.
+    std::mutex connectionsMutex_;
+    std::unordered_map<MHD_Connection*, OpenConnection*> open_;
+    // Sockets admitted but not yet opened by the daemon: whether a stranger's.
+    std::unordered_map<int, bool> admitted_;
+    std::uint64_t nextConnectionId_ = 1;  // the daemon's thread only
 
     std::mutex stopMutex_;  // MHD_stop_daemon once, whichever thread asks
     std::mutex mutex_;

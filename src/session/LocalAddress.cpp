@@ -23,4 +23,29 @@ std::string FindLocalAddress() {
     return found;
 }
 
+std::vector<std::string> LocalAddresses() {
+    std::vector<std::string> addresses;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return addresses;
+    for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+        if (!entry->ifa_addr) continue;
+        char text[INET6_ADDRSTRLEN] = {};
+        if (entry->ifa_addr->sa_family == AF_INET) {
+            const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
+            if (!inet_ntop(AF_INET, &address->sin_addr, text, sizeof text)) continue;
+        } else if (entry->ifa_addr->sa_family == AF_INET6) {
+            const auto* address = reinterpret_cast<const sockaddr_in6*>(entry->ifa_addr);
+            if (IN6_IS_ADDR_LINKLOCAL(&address->sin6_addr)) continue;
+            if (!inet_ntop(AF_INET6, &address->sin6_addr, text, sizeof text)) continue;
+        } else {
+            continue;
+        }
+        bool known = false;
+        for (const std::string& seen : addresses) known = known || seen == text;
+        if (!known) addresses.emplace_back(text);
+    }
+    freeifaddrs(list);
+    return addresses;
+}
+
 }  // namespace halyard

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "session/TlsCertificate.h"
 #include "store/DeviceProfile.h"
 #include "store/HeardDeviceStore.h"
 
@@ -43,6 +45,11 @@ struct OperationEnvironment {
     // Given every device that informed, served or not, on the run's worker
     // thread; may be left empty.
     std::function<void(const HeardDevice& device)> keepHeardDevice = {};
+    // The certificate and key an HTTPS device is served with, on the thread
+    // that starts the run; nullopt with *error (a sentence) when there are
+    // none that can serve. Left empty, HTTPS runs use the stored pair,
+    // made on first use.
+    std::function<std::optional<TlsCredentials>(std::string* error)> acsCertificate = {};
 };
 
 // Carries out a write to the settings store: at once, or on the thread that

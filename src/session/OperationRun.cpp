@@ -12,6 +12,7 @@
 #include "cwmp/UnsendableText.h"
 #include "results/ResultsTable.h"
 #include "session/AcsAuthentication.h"
+#include "session/AcsCertificateFiles.h"
 #include "session/AcsSession.h"
 #include "session/ConnectionRequester.h"
 #include "session/ConnectionTarget.h"
@@ -309,6 +310,11 @@ void OperationRun::settle(RunResult result) {
                 "Error: No answer from " + expectedDevice_ + " within " + std::to_string(seconds) +
                 (seconds == 1 ? " second" : " seconds") +
                 "; another device informed and was left alone: " + LeftAloneText(leftAlone_) + ".";
+        } else if (stoppedForTimeout_ && !wrongSchemeNote_.empty() && !servedDevice_) {
+            // Nor one whose device spoke plain HTTP to the HTTPS port.
+            const unsigned seconds = timeLimitSeconds_;
+            stopped.message = "Error: No answer within " + std::to_string(seconds) +
+                              (seconds == 1 ? " second" : " seconds") + ". " + wrongSchemeNote_;
         }
         stopped.dataModelRoot = std::move(result.dataModelRoot);
         stopped.deviceIdentity = std::move(result.deviceIdentity);
@@ -337,10 +343,19 @@ bool OperationRun::bindListener(const DeviceProfile& profile, std::string* error
     if (!profile.CPEAddress.empty()) {
         queue->keepRoomFor(SplitCpeAddress(profile.CPEAddress, "").host);
     }
+    const bool https = profile.ACSScheme == kAcsSchemeHttps;
+    if (https) {
+        std::optional<TlsCredentials> credentials = env_.acsCertificate
+                                                        ? env_.acsCertificate(error)
+                                                        : AcsCertificateFiles().loadOrCreate(error);
+        if (!credentials) return false;
+        queue->setTls(std::move(*credentials));
+    }
     if (!queue->bind(port, profile.ACSPath, error)) return false;
     boundPort_ = queue->port();
     // The stored text as it is, unless the system chose the port.
-    listenUrl_ = "http://*:" + (port == 0 ? std::to_string(boundPort_) : profile.ACSPort) +
+    listenUrl_ = std::string(https ? "https" : "http") +
+                 "://*:" + (port == 0 ? std::to_string(boundPort_) : profile.ACSPort) +
                  profile.ACSPath + "/";
     std::lock_guard lock(mutex_);
     queue_ = std::move(queue);
@@ -441,6 +456,8 @@ RunResult OperationRun::listen(const OperationRequest& request, const DeviceProf
     }
     credentialsRefused_ = listener.credentialsRefused();
     cutBodyNote_ = listener.cutBodyNote();
+    wrongSchemeNote_ = listener.wrongSchemeNote();
+    servedDevice_ = listener.servedAnyone();
     {
         std::lock_guard lock(mutex_);
         reportedUrl_ = ended.reportedConnectionRequestUrl;
@@ -472,7 +489,9 @@ void OperationRun::showStage(const std::string& text) {
 std::string OperationRun::acsAddress(const DeviceProfile& profile) const {
     std::string host = options_.loopbackOnly ? "127.0.0.1" : FindLocalAddress();
     if (host.empty()) host = "this computer";
-    return "http://" + host + ":" + std::to_string(boundPort_) + profile.ACSPath;
+    const bool https = profile.ACSScheme == kAcsSchemeHttps;
+    return std::string(https ? "https://" : "http://") + host + ":" + std::to_string(boundPort_) +
+           profile.ACSPath;
 }
 
 void OperationRun::finish(const std::shared_ptr<SessionObserver>& observer) {

@@ -108,6 +108,8 @@ class OperationRun : public OperationRunner {
     std::string logsNote_;                   // set by start(), before the worker
     bool holdsLogs_ = false;                 // set by start(), before the worker
     std::string cutBodyNote_;                // set by the worker
+    std::string wrongSchemeNote_;            // set by the worker
+    bool servedDevice_ = false;              // set by the worker
     std::string listenUrl_;
     std::string publicAddressUrl_;
     std::string deviceName_;

@@ -24,8 +24,9 @@ struct RefusedBody {
 
 // What the listener saw of a connection that the session should hear of: the
 // peer closed a connection on which its credentials were refused (it may have
-// given up).
-enum class ConnectionNotice { ClosedAfterRefusal };
+// given up); a plain HTTP request came to the HTTPS port, or a TLS handshake
+// to the HTTP port.
+enum class ConnectionNotice { ClosedAfterRefusal, PlainHttpOnTls, TlsOnPlainHttp };
 
 struct HttpRequest {
     std::uint64_t id = 0;
@@ -38,7 +39,9 @@ struct HttpRequest {
     // one CWMP session are told from another device's on the same address.
     std::uint64_t connectionId = 0;
     std::string cookie;  // raw Cookie header value, as a device echoes ours
-    std::string body;    // whole body (bodies are read into memory)
+    // On the first request of a TLS connection: its version and cipher.
+    std::string tls;
+    std::string body;  // whole body (bodies are read into memory)
     // Where the body's first zero byte is (npos: none), when whoever filled
     // the body looked as it came; unset, it has to be searched for.
     std::optional<std::size_t> firstZero;

@@ -41,6 +41,12 @@ AcsConnection::AcsConnection(const SimOptions& options, const std::string& acsUr
                          static_cast<long>(options_.acsAuth == AcsAuth::Digest ? CURLAUTH_DIGEST
                                                                                : CURLAUTH_BASIC));
     }
+    if (!options_.acsCaFile.empty())
+        curl_easy_setopt(curl_, CURLOPT_CAINFO, options_.acsCaFile.c_str());
+    if (options_.acsInsecure) {
+        curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYPEER, 0L);
+        curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYHOST, 0L);
+    }
     curl_easy_setopt(curl_, CURLOPT_COOKIEFILE, "");
     curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &WriteReply);
     if (options_.noKeepAlive) {

@@ -44,6 +44,12 @@ std::optional<SimOptions> ParseSimCommandLine(int argc, const char* const* argv,
     app.add_option("--acs-url", options.acsUrl, "URL of the ACS")->required();
     app.add_option("--acs-username", options.acsUsername, "user name for the ACS");
     app.add_option("--acs-password", options.acsPassword, "password for the ACS");
+    auto* acsCa = app.add_option("--acs-ca", options.acsCaFile,
+                                 "for an https:// ACS URL: trust the certificate in this PEM file "
+                                 "(halyard-cli acs-certificate --export)");
+    app.add_flag("--acs-insecure", options.acsInsecure,
+                 "for an https:// ACS URL: do not check the ACS certificate at all (lab use)")
+        ->excludes(acsCa);
     std::string acsAuth = "any";
     app.add_option("--acs-auth", acsAuth,
                    "ACS challenges answered: digest, basic or any (whichever the ACS offers)")
@@ -176,6 +182,10 @@ std::optional<SimOptions> ParseSimCommandLine(int argc, const char* const* argv,
     options.acsAuth = acsAuth == "digest"  ? AcsAuth::Digest
                       : acsAuth == "basic" ? AcsAuth::Basic
                                            : AcsAuth::Any;
+    if (options.acsInsecure) {
+        err << "WARNING: --acs-insecure: the ACS certificate is not checked; anyone on the path "
+               "can read and change this device's sessions.\n";
+    }
     *exitCode = 0;
     return options;
 }

@@ -18,6 +18,10 @@ struct SimOptions {
     std::string acsUsername;
     std::string acsPassword;
     AcsAuth acsAuth = AcsAuth::Any;
+    // An https:// ACS: the certificate is checked against this file (the
+    // operator's exported certificate), or not at all (lab use only).
+    std::string acsCaFile;
+    bool acsInsecure = false;
 
     std::string listenAddress = "127.0.0.1";
     std::uint16_t listenPort = 7547;  // 0: any free port

@@ -13,17 +13,30 @@ ListenerHarness::ListenerHarness()
     EXPECT_TRUE(queue_.bind(0, "/acs", &error)) << error;
 }
 
+ListenerHarness::ListenerHarness(TlsCredentials tls)
+    : logs_(folder_.path()),
+      observer_(std::make_shared<RecordingObserver>()),
+      link_(observer_),
+      tls_(true) {
+    queue_.setLoopbackOnly(true);
+    queue_.setTls(std::move(tls));
+    std::string error;
+    EXPECT_TRUE(queue_.bind(0, "/acs", &error)) << error;
+}
+
 ListenerHarness::~ListenerHarness() { stop(); }
 
 std::string ListenerHarness::url() const {
-    return "http://127.0.0.1:" + std::to_string(queue_.port()) + "/acs";
+    return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(queue_.port()) +
+           "/acs";
 }
 
 void ListenerHarness::start(const OperationRequest& request, std::string acsUsername,
                             std::string acsPassword) {
     SessionState state;
     state.takeRequest(request);
-    state.listenUrl = "http://*:" + std::to_string(queue_.port()) + "/acs/";
+    state.listenUrl =
+        std::string(tls_ ? "https" : "http") + "://*:" + std::to_string(queue_.port()) + "/acs/";
     state.acsUsername = std::move(acsUsername);
     state.acsPassword = std::move(acsPassword);
     state.acsDigest = acsDigest_;

@@ -17,6 +17,7 @@
 #include "session/HttpRequestQueue.h"
 #include "session/SessionLogs.h"
 #include "session/SessionObserver.h"
+#include "session/TlsCertificate.h"
 
 namespace halyard::test {
 
@@ -45,9 +46,11 @@ class RecordingParser : public ResponseHandler {
 class ListenerHarness {
   public:
     ListenerHarness();
+    // Serving HTTPS with `tls`.
+    explicit ListenerHarness(TlsCredentials tls);
     ~ListenerHarness();
 
-    // The device posts here ("http://127.0.0.1:<port>/acs").
+    // The device posts here ("http://127.0.0.1:<port>/acs", https:// with TLS).
     std::string url() const;
     void start(const OperationRequest& request, std::string acsUsername = {},
                std::string acsPassword = {});
@@ -84,6 +87,7 @@ class ListenerHarness {
     std::thread thread_;
     std::atomic<bool> finished_{false};
     bool acsDigest_ = false;
+    bool tls_ = false;
     std::string deviceAddress_;
 };
 

@@ -3,14 +3,17 @@
 xml.etree.ElementTree (expat with namespaces), which refuses an unbound prefix as
 a strict device does. Answers a read, a set and an attributes read.
 
-Usage: strict_device.py ACS_URL   Exit status 0 once the ACS closed the session
+Usage: strict_device.py ACS_URL [CA_FILE]   (CA_FILE: the certificate an https://
+ACS is checked against, with Python's ssl module and its default checks.) Exit status 0 once the ACS closed the session
 with 204; 2 when a reply did not parse; 3 for anything else unexpected."""
+import ssl
 import sys
 import urllib.request
 import xml.etree.ElementTree as ET
 
 SOAP = "http://schemas.xmlsoap.org/soap/envelope/"
 CWMP = "urn:dslforum-org:cwmp-1-0"
+CONTEXT = ssl.create_default_context(cafile=sys.argv[2]) if len(sys.argv) > 2 else None
 
 
 def envelope(cwmp_id, body):
@@ -24,7 +27,7 @@ def envelope(cwmp_id, body):
 def post(url, body):
     request = urllib.request.Request(url, data=body.encode(), method="POST",
                                      headers={"Content-Type": "text/xml; charset=utf-8"})
-    with urllib.request.urlopen(request, timeout=30) as response:
+    with urllib.request.urlopen(request, timeout=30, context=CONTEXT) as response:
         return response.status, response.read().decode()
 
 

@@ -1,5 +1,6 @@
 #include "gui/devices/AcsSettingsPage.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,8 +10,11 @@
 
 namespace halyard {
 
-AcsSettingsPage::AcsSettingsPage(std::string localAddress, QWidget* parent)
-    : QWidget(parent), localAddress_(std::move(localAddress)) {
+AcsSettingsPage::AcsSettingsPage(std::string localAddress, std::string certificateFingerprint,
+                                 QWidget* parent)
+    : QWidget(parent),
+      localAddress_(std::move(localAddress)),
+      certificateFingerprint_(std::move(certificateFingerprint)) {
     setObjectName(QStringLiteral("AcsSettingsPage"));
     QGridLayout* grid = BuildDevicePageFrame(
         this, QStringLiteral("ACS Connection"),
@@ -40,19 +44,28 @@ AcsSettingsPage::AcsSettingsPage(std::string localAddress, QWidget* parent)
     username_->setObjectName(QStringLiteral("acsUsernameEdit"));
     password_->setObjectName(QStringLiteral("acsPasswordEdit"));
 
+    https_ = new QCheckBox(tr("Use HTTPS (the device's ACS URL starts with https://)"), this);
+    https_->setObjectName(QStringLiteral("acsHttpsCheck"));
+    https_->setToolTip(
+        tr("Halyard serves TLS on the ACS port with a certificate of its own, "
+           "made on first use (halyard-cli acs-certificate shows, renews or "
+           "exports it). The connection request stays HTTP."));
+    grid->addWidget(https_, 5, 0, 1, 2);
+
     auto* urlLabel =
         new QLabel(QStringLiteral("ACS URL (copy and paste the link to your CPE settings):"), this);
     labels_ << urlLabel;
-    grid->addWidget(urlLabel, 5, 0, 1, 2);
+    grid->addWidget(urlLabel, 6, 0, 1, 2);
     url_ = new QPlainTextEdit(this);
     url_->setObjectName(QStringLiteral("acsUrlEdit"));
     url_->setReadOnly(true);
     url_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     url_->setFixedHeight(url_->fontMetrics().lineSpacing() * 3 + 12);
-    grid->addWidget(url_, 6, 0, 1, 2);
+    grid->addWidget(url_, 7, 0, 1, 2);
 
     connect(port_, &QLineEdit::textChanged, this, &AcsSettingsPage::refreshAcsUrl);
     connect(path_, &QLineEdit::textChanged, this, &AcsSettingsPage::refreshAcsUrl);
+    connect(https_, &QCheckBox::toggled, this, &AcsSettingsPage::refreshAcsUrl);
     port_->setText(QStringLiteral("8080"));
     setFieldsEnabled(false);
     url_->setEnabled(true);
@@ -62,7 +75,7 @@ void AcsSettingsPage::setFieldsEnabled(bool enabled) {
     for (QLabel* label : labels_) label->setEnabled(enabled);
     for (QWidget* box : {static_cast<QWidget*>(port_), static_cast<QWidget*>(path_),
                          static_cast<QWidget*>(username_), static_cast<QWidget*>(password_),
-                         static_cast<QWidget*>(timeLimit_)}) {
+                         static_cast<QWidget*>(timeLimit_), static_cast<QWidget*>(https_)}) {
         box->setEnabled(enabled);
     }
     url_->setEnabled(enabled);
@@ -74,8 +87,19 @@ void AcsSettingsPage::refreshAcsUrl() {
         url_->clear();
         return;
     }
-    url_->setPlainText(QStringLiteral("http://") + QString::fromStdString(localAddress_) +
-                       QLatin1Char(':') + port + path_->text());
+    const bool https = https_->isChecked();
+    QString text = (https ? QStringLiteral("https://") : QStringLiteral("http://")) +
+                   QString::fromStdString(localAddress_) + QLatin1Char(':') + port + path_->text();
+    // The device is to trust this certificate: its fingerprint is how the
+    // operator checks it is the one.
+    if (https) {
+        text += QLatin1Char('\n') +
+                (certificateFingerprint_.empty()
+                     ? tr("The certificate is made when the first HTTPS run starts.")
+                     : tr("Certificate SHA-256: %1")
+                           .arg(QString::fromStdString(certificateFingerprint_)));
+    }
+    url_->setPlainText(text);
 }
 
 }  // namespace halyard

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <string>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -14,7 +15,10 @@ namespace halyard {
 class AcsSettingsPage : public QWidget {
     Q_OBJECT
   public:
-    explicit AcsSettingsPage(std::string localAddress, QWidget* parent = nullptr);
+    // `certificateFingerprint`: the SHA-256 fingerprint of the certificate
+    // HTTPS devices are served with, empty before one is made.
+    explicit AcsSettingsPage(std::string localAddress, std::string certificateFingerprint = {},
+                             QWidget* parent = nullptr);
 
     QLineEdit* portBox() const { return port_; }
     QLineEdit* pathBox() const { return path_; }
@@ -22,6 +26,8 @@ class AcsSettingsPage : public QWidget {
     QLineEdit* passwordBox() const { return password_; }
     // Stored as SessionTimeLimit: seconds, empty for none.
     QLineEdit* timeLimitBox() const { return timeLimit_; }
+    // Stored as ACSScheme: the device reaches this computer over HTTPS.
+    QCheckBox* httpsCheck() const { return https_; }
 
     // The labels and boxes the devices dialog enables for a device.
     void setFieldsEnabled(bool enabled);
@@ -30,12 +36,14 @@ class AcsSettingsPage : public QWidget {
     void refreshAcsUrl();
 
     std::string localAddress_;
+    std::string certificateFingerprint_;
     QList<QLabel*> labels_;
     QLineEdit* port_ = nullptr;
     QLineEdit* path_ = nullptr;
     QLineEdit* username_ = nullptr;
     QLineEdit* password_ = nullptr;
     QLineEdit* timeLimit_ = nullptr;
+    QCheckBox* https_ = nullptr;
     QPlainTextEdit* url_ = nullptr;
 };
 

@@ -23,6 +23,7 @@
 #include "gui/devices/CpeSettingsPage.h"
 #include "gui/devices/HeardDevicesDialog.h"
 #include "session/AcsAuthentication.h"
+#include "session/AcsCertificateFiles.h"
 #include "session/PublicAddressLookup.h"
 #include "store/DeviceIdentity.h"
 #include "store/DeviceNames.h"
@@ -105,7 +106,7 @@ void DevicesDialog::buildControls() {
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("tabs"));
     cpe_ = new CpeSettingsPage(tabs_);
-    acs_ = new AcsSettingsPage(localAddress_, tabs_);
+    acs_ = new AcsSettingsPage(localAddress_, AcsCertificateFiles().fingerprint(), tabs_);
     tabs_->addTab(cpe_, QStringLiteral("CPE"));
     tabs_->addTab(acs_, QStringLiteral("ACS"));
 
@@ -234,6 +235,7 @@ void DevicesDialog::showDevice(QTreeWidgetItem* item) {
                            acs_->passwordBox(), acs_->timeLimitBox()}) {
         box->clear();
     }
+    acs_->httpsCheck()->setChecked(false);
     cpe_->clearFields();
     const bool device = item && item != root_;
     setDeviceControlsEnabled(device);
@@ -249,6 +251,7 @@ void DevicesDialog::showProfile(const DeviceProfile& profile) {
     acs_->usernameBox()->setText(Qt8(profile.ACSUsername));
     acs_->passwordBox()->setText(Qt8(profile.ACSPassword));
     acs_->timeLimitBox()->setText(Qt8(profile.SessionTimeLimit));
+    acs_->httpsCheck()->setChecked(profile.ACSScheme == kAcsSchemeHttps);
     cpe_->portBox()->setText(Qt8(profile.CPEPort));
     cpe_->pathBox()->setText(Qt8(profile.CPEPath));
     cpe_->usernameBox()->setText(Qt8(profile.CPEUsername));
@@ -267,6 +270,12 @@ DeviceProfile DevicesDialog::readPages(DeviceProfile profile) const {
     profile.ACSUsername = Text(acs_->usernameBox());
     profile.ACSPassword = Text(acs_->passwordBox());
     profile.SessionTimeLimit = Text(acs_->timeLimitBox());
+    // Unchecked, a device stored before the setting keeps its empty text.
+    if (acs_->httpsCheck()->isChecked()) {
+        profile.ACSScheme = kAcsSchemeHttps;
+    } else if (profile.ACSScheme == kAcsSchemeHttps) {
+        profile.ACSScheme.clear();
+    }
     profile.CPEPort = Text(cpe_->portBox());
     profile.CPEPath = Text(cpe_->pathBox());
     profile.CPEProxy = Text(cpe_->proxyBox());

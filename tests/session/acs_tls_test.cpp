@@ -1,0 +1,235 @@
+// The ACS port over TLS: the certificate Halyard makes and the operator's own,
+// a device speaking the other scheme told apart, and stalled handshakes that
+// keep nobody out.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "../support/ListenerHarness.h"
+#include "../support/RawClient.h"
+#include "../support/ScriptedDevice.h"
+#include "../support/TempFolder.h"
+#include "../support/WaitFor.h"
+#include "session/AcsCertificateFiles.h"
+#include "session/ConnectionSorter.h"
+#include "session/OperationRequests.h"
+#include "session/TlsCertificate.h"
+
+namespace halyard::test {
+namespace {
+
+using Clock = std::chrono::system_clock;
+
+TlsCredentials Made(const std::string& name) {
+    std::string error;
+    auto made = MakeSelfSignedCertificate({name, "localhost"}, {"127.0.0.1", "::1"}, 5, &error);
+    EXPECT_TRUE(made) << error;
+    return made.value_or(TlsCredentials{});
+}
+
+TEST(TlsCertificate, MadeCertificatesServeAndBadPairsAreRefused) {
+    const TlsCredentials good = Made("acs.example");
+    const TlsCredentials other = Made("other.example");
+    const auto now = Clock::now();
+    const struct {
+        const char* what;
+        TlsCredentials pair;
+        Clock::time_point at;
+        std::string problem;  // a prefix of what is said; empty: it serves
+    } cases[] = {
+        {"made now", good, now, ""},
+        {"another's key",
+         {good.certificatePem, other.keyPem},
+         now,
+         "The key does not match the certificate."},
+        {"no certificate",
+         {"not a certificate", good.keyPem},
+         now,
+         "The certificate is not a PEM certificate."},
+        {"no key",
+         {good.certificatePem, "-----BEGIN PRIVATE KEY-----\nAAAA\n"},
+         now,
+         "The key is not a PEM private key"},
+        {"expired", good, now + std::chrono::hours(24 * 365 * 6), "The certificate expired on "},
+        {"not yet valid", good, now - std::chrono::hours(2),
+         "The certificate is not valid before "},
+    };
+    for (const auto& c : cases) {
+        const std::string problem = CheckTlsCredentials(c.pair, c.at);
+        if (c.problem.empty()) {
+            EXPECT_EQ(problem, "") << c.what;
+        } else {
+            EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << c.what << ": " << problem;
+        }
+    }
+    const auto summary = SummarizeCertificate(good.certificatePem);
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->alternativeNames,
+              (std::vector<std::string>{"acs.example", "localhost", "127.0.0.1", "::1"}));
+    EXPECT_EQ(summary->fingerprint.size(), 32u * 3 - 1);
+}
+
+TEST(AcsCertificateFiles, MadeOnceKeptPrivateAndRefusedWhenTheyCannotServe) {
+    TempFolder folder;
+    const AcsCertificateFiles files(folder.path() / "state");
+    EXPECT_EQ(files.fingerprint(), "") << "none before first use";
+    std::string error;
+    const auto first = files.loadOrCreate(&error);
+    ASSERT_TRUE(first) << error;
+    for (const auto& file : {files.certificatePath(), files.keyPath()}) {
+        EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
+    const auto again = files.loadOrCreate(&error);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->certificatePem, first->certificatePem) << "made once, then kept";
+    // A key replaced behind Halyard's back is a clear error before any run.
+    std::ofstream(files.keyPath(), std::ios::trunc) << Made("x").keyPem;
+    EXPECT_FALSE(files.loadOrCreate(&error));
+    EXPECT_NE(error.find("The key does not match the certificate."), std::string::npos) << error;
+}
+
+TEST(ConnectionSorter, FirstBytesAreToldApart) {
+    const struct {
+        std::string bytes;
+        std::optional<FirstBytes> seen;
+    } cases[] = {
+        {"POST /acs HTTP/1.1\r\n", FirstBytes::PlainHttp},
+        {"GET / HTTP/1.0\r\n", FirstBytes::PlainHttp},
+        {"OPTIONS * HTTP/1.1", FirstBytes::PlainHttp},
+        {std::string("\x16\x03\x01\x02\x00", 5), FirstBytes::Tls},
+        {"\x16", std::nullopt},
+        {"POS", std::nullopt},
+        {"post /acs", FirstBytes::Unknown},
+        {"ABCDEFGHIJ", FirstBytes::Unknown},
+        {std::string("\x16\x01", 2), FirstBytes::Unknown},
+        {std::string("\0\0", 2), FirstBytes::Unknown},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ClassifyFirstBytes(reinterpret_cast<const unsigned char*>(c.bytes.data()),
+                                     c.bytes.size()),
+                  c.seen)
+            << c.bytes;
+    }
+}
+
+struct DeviceRun {
+    int status = -1;
+    std::string output;
+};
+
+// The strict device (Python's ssl and XML stacks) against `url`, checking
+// the certificate in `caFile`.
+DeviceRun RunStrictDevice(const std::string& url, const std::string& caFile) {
+    const auto script =
+        std::filesystem::path(HALYARD_FIXTURES).parent_path() / "support" / "strict_device.py";
+    const std::string command =
+        "python3 '" + script.string() + "' '" + url + "' '" + caFile + "' 2>&1";
+    DeviceRun run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    for (std::size_t n; (n = ::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        run.output.append(buffer, n);
+    }
+    const int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string WriteCertificate(const TempFolder& folder, const TlsCredentials& tls) {
+    const auto file = folder.path() / "acs.pem";
+    std::ofstream(file) << tls.certificatePem;
+    return file.string();
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& part) {
+    for (const std::string& line : lines) {
+        if (line.find(part) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// A device with Python's TLS and XML stacks, checking Halyard's certificate
+// by its default rules, completes a read; the log names what TLS agreed.
+TEST(AcsTlsRun, AStrictTlsDeviceCompletesARead) {
+    TempFolder folder;
+    const TlsCredentials tls = Made("acs.example");
+    ListenerHarness harness(tls);
+    harness.start(MakeCategoryRequest("InternetGatewayDevice.DeviceInfo"));
+    const DeviceRun device = RunStrictDevice(harness.url(), WriteCertificate(folder, tls));
+    EXPECT_EQ(device.status, 0) << device.output;
+    EXPECT_EQ(device.output, "InformResponse\nGetParameterNames\nGetParameterValues\nclosed\n");
+    ASSERT_TRUE(harness.waitFinished());
+    EXPECT_TRUE(Contains(harness.operationLogMessages(), "TLS connection from 127.0.0.1: TLS1."));
+}
+
+// The other scheme on the port is told to the operator and in the log, once,
+// and the run goes on to serve the device that speaks the right one.
+TEST(AcsTlsRun, TheOtherSchemeIsToldAndTheRunGoesOn) {
+    TempFolder folder;
+    const TlsCredentials tls = Made("acs.example");
+    const std::string clientHello("\x16\x03\x01\x00\x2a\x01\x00\x00\x26\x03\x03", 11);
+    for (const bool https : {true, false}) {
+        SCOPED_TRACE(https ? "HTTPS port" : "HTTP port");
+        std::unique_ptr<ListenerHarness> harness =
+            https ? std::make_unique<ListenerHarness>(tls) : std::make_unique<ListenerHarness>();
+        harness->start(MakeCategoryRequest("InternetGatewayDevice.DeviceInfo"));
+        {
+            RawClient wrong("127.0.0.1", harness->queue().port(), 2000);
+            ASSERT_TRUE(wrong.send(https ? std::string("POST /acs HTTP/1.1\r\nHost: a\r\n\r\n")
+                                         : clientHello));
+            EXPECT_EQ(wrong.readStatus(), 0) << "closed without an answer";
+        }
+        const std::string told =
+            https ? "A plain HTTP request came from 127.0.0.1 to the HTTPS port"
+                  : "A TLS (HTTPS) connection came from 127.0.0.1 to the HTTP port";
+        ASSERT_TRUE(WaitFor([&] { return Contains(harness->observer().messages(), told); }));
+        const std::string url = harness->url();
+        const DeviceRun device =
+            https ? RunStrictDevice(url, WriteCertificate(folder, tls)) : RunStrictDevice(url, "");
+        EXPECT_EQ(device.status, 0) << device.output;
+        ASSERT_TRUE(harness->waitFinished());
+        const auto log = harness->operationLogMessages();
+        EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                [&](const std::string& line) {
+                                    return line.find(told) != std::string::npos;
+                                }),
+                  1);
+    }
+}
+
+// A hundred hosts that start a handshake and stall keep the device out of
+// nothing: they hold connections the gate counts and the header deadline cuts.
+TEST(AcsTlsRun, StalledHandshakesFromAHundredHostsLeaveRoomForTheDevice) {
+    TempFolder folder;
+    const TlsCredentials tls = Made("acs.example");
+    ListenerHarness harness(tls);
+    harness.start(MakeCategoryRequest("InternetGatewayDevice.DeviceInfo"));
+    std::vector<std::unique_ptr<RawClient>> stalled;
+    for (int host = 0; host < 100; ++host) {
+        for (int i = 0; i < 4; ++i) {
+            auto client = std::make_unique<RawClient>("127.0." + std::to_string(10 + host) + ".1",
+                                                      harness.queue().port(), 2000);
+            client->send(std::string("\x16\x03\x01\x02\x00\x01", 6));
+            stalled.push_back(std::move(client));
+        }
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const DeviceRun device = RunStrictDevice(harness.url(), WriteCertificate(folder, tls));
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("  device served after %.3f s beside 400 stalled handshakes\n", seconds);
+    EXPECT_EQ(device.status, 0) << device.output;
+    ASSERT_TRUE(harness.waitFinished());
+}
+
+}  // namespace
+}  // namespace halyard::test
