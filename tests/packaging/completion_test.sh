@@ -35,7 +35,7 @@ bash_case() {
     [[ $got == "$expected" ]] || fail "bash: halyard-cli $*<TAB>: got '$got', expected '$expected'"
 }
 
-bash_case "devices|device|get|stats|set|ping|download|upload|reboot|factory-reset|add-object|delete-object|get-attributes|set-attributes|rpc-methods|schedule-inform|traceroute|logs|heard|listen|history|compare" ""
+bash_case "devices|device|get|stats|set|ping|download|upload|reboot|factory-reset|add-object|delete-object|get-attributes|set-attributes|rpc-methods|schedule-inform|traceroute|logs|acs-certificate|heard|listen|history|compare" ""
 bash_case "devices|device" dev
 bash_case "show|set|add-heard|remove" device ""
 bash_case "--help|--version" --
@@ -94,7 +94,7 @@ if ! command -v zsh >/dev/null; then
     fail "zsh is not installed (scripts/install-deps --for-tests installs it)"
 else
     head -1 "$completions/_halyard-cli" | grep -qx '#compdef halyard-cli' || fail "zsh: no #compdef line"
-    zsh_case "devices|device|get|stats|set|ping|download|upload|reboot|factory-reset|add-object|delete-object|get-attributes|set-attributes|rpc-methods|schedule-inform|traceroute|logs|heard|listen|history|compare" ""
+    zsh_case "devices|device|get|stats|set|ping|download|upload|reboot|factory-reset|add-object|delete-object|get-attributes|set-attributes|rpc-methods|schedule-inform|traceroute|logs|acs-certificate|heard|listen|history|compare" ""
     zsh_case "show|set|add-heard|remove" device ""
     zsh_case "-h|--help|--connection|--operation" logs -
     zsh_case "table|csv|tsv|json" get --format ""
