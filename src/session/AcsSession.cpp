@@ -365,9 +365,8 @@ bool AcsSession::checkAuthorization(const HttpRequest& request) {
 
 // A device that closed the connection on which it was refused may have given up.
 bool AcsSession::handleConnectionNotice(const HttpRequest& request) {
-    if (*request.connectionNotice == ConnectionNotice::PlainHttpOnTls ||
-        *request.connectionNotice == ConnectionNotice::TlsOnPlainHttp) {
-        tellWrongScheme(request.remoteAddress, *request.connectionNotice);
+    if (*request.connectionNotice == ConnectionNotice::PlainHttpOnTls) {
+        tellPlainHttpOnTls(request.remoteAddress);
         return true;
     }
     if (*request.connectionNotice == ConnectionNotice::ClosedAfterRefusal &&
@@ -379,20 +378,14 @@ bool AcsSession::handleConnectionNotice(const HttpRequest& request) {
 
 // Said once per address (a few addresses at most): a stranger repeating it
 // must not fill the log, and the operator needs to hear it only once.
-void AcsSession::tellWrongScheme(const std::string& address, ConnectionNotice what) {
+void AcsSession::tellPlainHttpOnTls(const std::string& address) {
     constexpr std::size_t kMostAddressesTold = 8;
     if (wrongSchemeTold_.size() >= kMostAddressesTold || !wrongSchemeTold_.insert(address).second) {
         return;
     }
-    const std::string from = address.substr(0, 64);
-    const std::string note =
-        what == ConnectionNotice::PlainHttpOnTls
-            ? "A plain HTTP request came from " + from +
-                  " to the HTTPS port: if that is the device, its ACS URL must start with "
-                  "https://, or turn off \"Use HTTPS\" for it."
-            : "A TLS (HTTPS) connection came from " + from +
-                  " to the HTTP port: if that is the device, its ACS URL starts with https://; "
-                  "turn on \"Use HTTPS\" for it, or give it an http:// ACS URL.";
+    const std::string note = "A plain HTTP request came from " + address.substr(0, 64) +
+                             " to the HTTPS port: if that is the device, its ACS URL must start "
+                             "with https://, or turn off \"Use HTTPS\" for it.";
     log(note);
     if (wrongSchemeTold_.size() == 1) {
         wrongSchemeNote_ = note;

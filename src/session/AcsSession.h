@@ -65,7 +65,7 @@ class AcsSession {
     bool handleRequest(HttpRequest& request);
     bool checkAuthorization(const HttpRequest& request);
     bool handleConnectionNotice(const HttpRequest& request);
-    void tellWrongScheme(const std::string& address, ConnectionNotice what);
+    void tellPlainHttpOnTls(const std::string& address);
     // The earliest time the run must wake without a request: a held refusal, or the
     // device's time to come back after refused credentials.
     std::optional<LoginThrottle::Clock::time_point> nextWake() const;

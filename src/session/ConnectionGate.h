@@ -17,7 +17,7 @@ namespace halyard {
 // stored CPE address, every address that has been served) count against
 // `total` alone, and per address. A connection past its share is refused
 // before anything is read from it, and counted.
-// Used under the listener's lock on its connections; keepRoomFor() and refused() from any thread.
+// Used from the listener's one thread; keepRoomFor() and refused() from any.
 class ConnectionGate {
   public:
     ConnectionGate(std::size_t total, std::size_t perAddress, std::size_t perPrefix,

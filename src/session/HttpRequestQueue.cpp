@@ -16,8 +16,7 @@
 #include <memory>
 #include <new>
 
-#include "session/ConnectionSorter.h"
-#include "session/TlsDescription.h"
+#include "session/TlsConnectionWatch.h"
 
 namespace halyard {
 
@@ -186,6 +185,7 @@ struct HttpRequestQueue::OpenConnection {
     bool stranger = true;       // counted as a stranger's by the gate
     bool released = false;      // its place in the gate already given back
     bool refused = false;       // its last request was refused, none since
+    int fd = -1;                // its socket, while its first TLS bytes are watched
 };
 
 struct HttpRequestQueue::Pending {
@@ -436,6 +436,16 @@ struct QueueCallbacks {
         return refused;
     }
 
+    static MHD_Result onAccept(void* cls, const sockaddr* address, socklen_t /*length*/) {
+        try {
+            return static_cast<HttpRequestQueue*>(cls)->admitConnection(AddressText(address))
+                       ? MHD_YES
+                       : MHD_NO;
+        } catch (const std::exception&) {
+            return MHD_NO;
+        }
+    }
+
     static void onConnection(void* cls, MHD_Connection* connection, void** socketContext,
                              MHD_ConnectionNotificationCode code) {
         auto* queue = static_cast<HttpRequestQueue*>(cls);
@@ -525,9 +535,7 @@ bool HttpRequestQueue::bind(std::uint16_t port, const std::string& acsPath, std:
     // limit, until their idle timeout; the device's could be among them.
     // The key and certificate are read while the daemon starts.
     std::vector<MHD_OptionItem> tlsOptions;
-    // The sorter accepts the connections and hands them over.
-    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL | MHD_ALLOW_SUSPEND_RESUME |
-                     MHD_USE_NO_LISTEN_SOCKET | MHD_USE_ITC;
+    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL | MHD_ALLOW_SUSPEND_RESUME;
     if (tls_) {
         flags |= MHD_USE_TLS;
         tlsOptions.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, tls_->keyPem.data()});
@@ -535,11 +543,12 @@ bool HttpRequestQueue::bind(std::uint16_t port, const std::string& acsPath, std:
     }
     tlsOptions.push_back({MHD_OPTION_END, 0, nullptr});
     daemon_ = MHD_start_daemon(
-        flags, 0, nullptr, nullptr, &QueueCallbacks::onRequest, this, MHD_OPTION_CONNECTION_LIMIT,
-        kDaemonConnectionLimit, MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemoryLimit,
-        MHD_OPTION_CONNECTION_TIMEOUT, kIdleTimeoutSeconds, MHD_OPTION_NOTIFY_COMPLETED,
-        &QueueCallbacks::onCompleted, this, MHD_OPTION_NOTIFY_CONNECTION,
-        &QueueCallbacks::onConnection, this, MHD_OPTION_ARRAY, tlsOptions.data(), MHD_OPTION_END);
+        flags, port_, &QueueCallbacks::onAccept, this, &QueueCallbacks::onRequest, this,
+        MHD_OPTION_LISTEN_SOCKET, fd, MHD_OPTION_CONNECTION_LIMIT, kDaemonConnectionLimit,
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemoryLimit, MHD_OPTION_CONNECTION_TIMEOUT,
+        kIdleTimeoutSeconds, MHD_OPTION_NOTIFY_COMPLETED, &QueueCallbacks::onCompleted, this,
+        MHD_OPTION_NOTIFY_CONNECTION, &QueueCallbacks::onConnection, this, MHD_OPTION_ARRAY,
+        tlsOptions.data(), MHD_OPTION_END);
     if (!daemon_) {
         ::close(fd);
         port_ = 0;
@@ -549,16 +558,6 @@ bool HttpRequestQueue::bind(std::uint16_t port, const std::string& acsPath, std:
         }
         return false;
     }
-    sorter_ = std::make_unique<ConnectionSorter>(
-        fd, tls_.has_value(),
-        [this](int socket, const sockaddr* address, socklen_t length) {
-            handOver(socket, address, length);
-        },
-        [this](const sockaddr* address, FirstBytes seen) {
-            notice(AddressText(address), seen == FirstBytes::Tls
-                                             ? ConnectionNotice::TlsOnPlainHttp
-                                             : ConnectionNotice::PlainHttpOnTls);
-        });
     return true;
 }
 
@@ -574,7 +573,6 @@ void HttpRequestQueue::setHeaderDeadline(std::chrono::seconds deadline) {
 // been sending headers past the deadline are cut when the next one comes, as
 // it may need their room; however slowly they trickle bytes to stay open.
 void HttpRequestQueue::connectionOpened(MHD_Connection* connection, void** socketContext) {
-    std::lock_guard lock(connectionsMutex_);
     const auto now = std::chrono::steady_clock::now();
     for (const auto& [open, state] : open_) {
         if (state->requestSeen || state->cutShort || now - state->opened < headerDeadline_)
@@ -589,16 +587,8 @@ void HttpRequestQueue::connectionOpened(MHD_Connection* connection, void** socke
     state->opened = now;
     state->id = nextConnectionId_++;
     open_.emplace(connection, state.get());
-    // Counted in when it was admitted; one added otherwise is counted now.
-    const MHD_ConnectionInfo* fd =
-        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-    if (const auto admitted = fd ? admitted_.find(fd->connect_fd) : admitted_.end();
-        admitted != admitted_.end()) {
-        state->stranger = admitted->second;
-        admitted_.erase(admitted);
-    } else {
-        state->stranger = gate_.opened(state->address);
-    }
+    state->stranger = gate_.opened(state->address);
+    if (tls_) watchFirstBytes(connection, *state);
     MHD_set_connection_option(connection, MHD_CONNECTION_OPTION_TIMEOUT, kArrivingIdleSeconds);
     *socketContext = state.release();
 }
@@ -607,16 +597,25 @@ void HttpRequestQueue::connectionClosed(void** socketContext) {
     std::unique_ptr<OpenConnection> state(static_cast<OpenConnection*>(*socketContext));
     *socketContext = nullptr;
     if (!state) return;
-    {
-        std::lock_guard lock(connectionsMutex_);
-        if (!state->released) gate_.closed(state->address, state->stranger);
-        open_.erase(state->connection);
-    }
+    if (!state->released) gate_.closed(state->address, state->stranger);
+    open_.erase(state->connection);
     if (state->unauthorized) notice(state->address, ConnectionNotice::ClosedAfterRefusal);
+    if (state->fd >= 0 && TlsConnectionWatch::forget(state->fd)) {
+        notice(state->address, ConnectionNotice::PlainHttpOnTls);
+    }
+}
+
+void HttpRequestQueue::watchFirstBytes(MHD_Connection* connection, OpenConnection& state) {
+    const MHD_ConnectionInfo* fd =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    const MHD_ConnectionInfo* session =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_GNUTLS_SESSION);
+    if (fd && session && TlsConnectionWatch::watch(session->tls_session, fd->connect_fd)) {
+        state.fd = fd->connect_fd;
+    }
 }
 
 void HttpRequestQueue::refusedOn(MHD_Connection* connection) {
-    std::lock_guard lock(connectionsMutex_);
     const MHD_ConnectionInfo* info =
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
     if (info && info->socket_context)
@@ -625,29 +624,6 @@ void HttpRequestQueue::refusedOn(MHD_Connection* connection) {
 
 // The gate is checked first; only when it is full is anything cut, and then
 // only what has overstayed, never a connection of the device's own.
-// The sorter's thread. The place in the gate is taken at once, so that the
-// connections admitted before the daemon opens them are all counted.
-void HttpRequestQueue::handOver(int socket, const sockaddr* address, socklen_t length) {
-    const std::string text = AddressText(address);
-    {
-        std::lock_guard lock(connectionsMutex_);
-        if (!admitConnection(text)) {
-            ::close(socket);
-            return;
-        }
-        admitted_[socket] = gate_.opened(text);
-    }
-    // On failure libmicrohttpd closes the socket itself; its place is given
-    // back unless the daemon opened it first.
-    if (MHD_add_connection(daemon_, socket, address, length) != MHD_YES) {
-        std::lock_guard lock(connectionsMutex_);
-        if (const auto admitted = admitted_.find(socket); admitted != admitted_.end()) {
-            gate_.closed(text, admitted->second);
-            admitted_.erase(admitted);
-        }
-    }
-}
-
 bool HttpRequestQueue::admitConnection(const std::string& address) {
     if (gate_.allows(address)) return true;
     if (evictOverstayed(std::chrono::steady_clock::now()) > 0 && gate_.allows(address)) {
@@ -681,7 +657,6 @@ void HttpRequestQueue::evict(OpenConnection& state) {
 }
 
 void HttpRequestQueue::refusalSent(MHD_Connection* connection) {
-    std::lock_guard lock(connectionsMutex_);
     const MHD_ConnectionInfo* info =
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
     if (info && info->socket_context)
@@ -695,7 +670,6 @@ std::string HttpRequestQueue::requestArriving(MHD_Connection* connection,
     const MHD_ConnectionInfo* info =
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
     if (info && info->socket_context) {
-        std::lock_guard lock(connectionsMutex_);
         auto* state = static_cast<OpenConnection*>(info->socket_context);
         if (tls_ && !state->requestSeen) {
             const MHD_ConnectionInfo* session =
@@ -800,8 +774,6 @@ void HttpRequestQueue::shutdown() {
 
 void HttpRequestQueue::stopDaemon() {
     std::lock_guard lock(stopMutex_);
-    // Nothing more is handed to the daemon once it stops.
-    if (sorter_) sorter_->stop();
     if (!daemon_) return;
     MHD_stop_daemon(daemon_);
     daemon_ = nullptr;

@@ -1,12 +1,9 @@
 #pragma once
 
-#include <sys/socket.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -22,11 +19,6 @@
 
 struct MHD_Daemon;
 struct MHD_Connection;
-struct sockaddr;
-
-namespace halyard {
-class ConnectionSorter;
-}
 
 namespace halyard {
 
@@ -137,10 +129,7 @@ class HttpRequestQueue final : public RequestChannel {
     // When the gate is full: lets `address` in if cutting the connections
     // that overstayed (no whole request within the header deadline, or idle
     // after a refusal) makes room for it.
-    // Under connectionsMutex_.
     bool admitConnection(const std::string& address);
-    // An accepted socket: admitted by the gate and given to the daemon, or closed.
-    void handOver(int socket, const sockaddr* address, socklen_t length);
     std::size_t evictOverstayed(std::chrono::steady_clock::time_point now);
     void evict(OpenConnection& state);
     // A refusal went out on `connection`: idle after it, it has overstayed.
@@ -150,9 +139,9 @@ class HttpRequestQueue final : public RequestChannel {
     // On a TLS connection's first request, *tls gets what its handshake agreed.
     std::string requestArriving(MHD_Connection* connection, std::uint64_t* connectionId,
                                 std::string* tls);
+    void watchFirstBytes(MHD_Connection* connection, OpenConnection& state);
 
     MHD_Daemon* daemon_ = nullptr;
-    std::unique_ptr<ConnectionSorter> sorter_;
     std::uint16_t port_ = 0;
     std::string acsPath_;
     bool loopbackOnly_ = false;
@@ -162,14 +151,8 @@ class HttpRequestQueue final : public RequestChannel {
     ConnectionGate gate_{kConnectionLimit, kPerAddressConnectionLimit, kPerNetworkConnectionLimit,
                          kKeptForDevice};
     std::chrono::seconds headerDeadline_{20};
-    // The sorter's thread asks the gate while the daemon's opens and closes
-    // connections: the gate, open_, admitted_ and each record's flags are
-    // kept under this.
-    std::mutex connectionsMutex_;
-    std::unordered_map<MHD_Connection*, OpenConnection*> open_;
-    // Sockets admitted but not yet opened by the daemon: whether a stranger's.
-    std::unordered_map<int, bool> admitted_;
-    std::uint64_t nextConnectionId_ = 1;  // the daemon's thread only
+    std::unordered_map<MHD_Connection*, OpenConnection*> open_;  // the daemon's thread only
+    std::uint64_t nextConnectionId_ = 1;                         // the daemon's thread only
 
     std::mutex stopMutex_;  // MHD_stop_daemon once, whichever thread asks
     std::mutex mutex_;

@@ -24,9 +24,8 @@ struct RefusedBody {
 
 // What the listener saw of a connection that the session should hear of: the
 // peer closed a connection on which its credentials were refused (it may have
-// given up); a plain HTTP request came to the HTTPS port, or a TLS handshake
-// to the HTTP port.
-enum class ConnectionNotice { ClosedAfterRefusal, PlainHttpOnTls, TlsOnPlainHttp };
+// given up); a plain HTTP request came to the HTTPS port.
+enum class ConnectionNotice { ClosedAfterRefusal, PlainHttpOnTls };
 
 struct HttpRequest {
     std::uint64_t id = 0;

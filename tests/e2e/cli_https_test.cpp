@@ -27,6 +27,8 @@ class CliHttps : public CliSim {
         options.acsCaFile = certificate;
         startSimAndDevice(std::move(options));
         ASSERT_EQ(run({"device", "set", "Gateway", "--acs-https", "yes"}).code, 0);
+        EXPECT_NE(run({"device", "show", "Gateway"}).out.find("\nACSScheme    https\n"),
+                  std::string::npos);
     }
 };
 

@@ -18,9 +18,9 @@
 #include "../support/TempFolder.h"
 #include "../support/WaitFor.h"
 #include "session/AcsCertificateFiles.h"
-#include "session/ConnectionSorter.h"
 #include "session/OperationRequests.h"
 #include "session/TlsCertificate.h"
+#include "session/TlsConnectionWatch.h"
 
 namespace halyard::test {
 namespace {
@@ -96,27 +96,22 @@ TEST(AcsCertificateFiles, MadeOnceKeptPrivateAndRefusedWhenTheyCannotServe) {
     EXPECT_NE(error.find("The key does not match the certificate."), std::string::npos) << error;
 }
 
-TEST(ConnectionSorter, FirstBytesAreToldApart) {
+TEST(TlsConnectionWatch, RequestLinesAreToldFromHandshakes) {
     const struct {
         std::string bytes;
-        std::optional<FirstBytes> seen;
+        bool plain;
     } cases[] = {
-        {"POST /acs HTTP/1.1\r\n", FirstBytes::PlainHttp},
-        {"GET / HTTP/1.0\r\n", FirstBytes::PlainHttp},
-        {"OPTIONS * HTTP/1.1", FirstBytes::PlainHttp},
-        {std::string("\x16\x03\x01\x02\x00", 5), FirstBytes::Tls},
-        {"\x16", std::nullopt},
-        {"POS", std::nullopt},
-        {"post /acs", FirstBytes::Unknown},
-        {"ABCDEFGHIJ", FirstBytes::Unknown},
-        {std::string("\x16\x01", 2), FirstBytes::Unknown},
-        {std::string("\0\0", 2), FirstBytes::Unknown},
+        {"POST /acs HTTP/1.1\r\n", true},
+        {"GET / HTTP/1.0\r\n", true},
+        {"OPTIONS * HTTP/1.1", true},
+        {std::string("\x16\x03\x01\x02\x00", 5), false},
+        {"POST", false},
+        {"post /acs", false},
+        {"AB /", false},
+        {std::string("\0\0", 2), false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ClassifyFirstBytes(reinterpret_cast<const unsigned char*>(c.bytes.data()),
-                                     c.bytes.size()),
-                  c.seen)
-            << c.bytes;
+        EXPECT_EQ(LooksLikePlainHttp(c.bytes.data(), c.bytes.size()), c.plain) << c.bytes;
     }
 }
 
@@ -171,39 +166,29 @@ TEST(AcsTlsRun, AStrictTlsDeviceCompletesARead) {
     EXPECT_TRUE(Contains(harness.operationLogMessages(), "TLS connection from 127.0.0.1: TLS1."));
 }
 
-// The other scheme on the port is told to the operator and in the log, once,
-// and the run goes on to serve the device that speaks the right one.
-TEST(AcsTlsRun, TheOtherSchemeIsToldAndTheRunGoesOn) {
+// A device given http:// knocks with plain HTTP on the HTTPS port: the
+// operator is told, once, and the run goes on to serve the device that
+// speaks TLS.
+TEST(AcsTlsRun, PlainHttpOnTheHttpsPortIsToldAndTheRunGoesOn) {
     TempFolder folder;
     const TlsCredentials tls = Made("acs.example");
-    const std::string clientHello("\x16\x03\x01\x00\x2a\x01\x00\x00\x26\x03\x03", 11);
-    for (const bool https : {true, false}) {
-        SCOPED_TRACE(https ? "HTTPS port" : "HTTP port");
-        std::unique_ptr<ListenerHarness> harness =
-            https ? std::make_unique<ListenerHarness>(tls) : std::make_unique<ListenerHarness>();
-        harness->start(MakeCategoryRequest("InternetGatewayDevice.DeviceInfo"));
-        {
-            RawClient wrong("127.0.0.1", harness->queue().port(), 2000);
-            ASSERT_TRUE(wrong.send(https ? std::string("POST /acs HTTP/1.1\r\nHost: a\r\n\r\n")
-                                         : clientHello));
-            EXPECT_EQ(wrong.readStatus(), 0) << "closed without an answer";
-        }
-        const std::string told =
-            https ? "A plain HTTP request came from 127.0.0.1 to the HTTPS port"
-                  : "A TLS (HTTPS) connection came from 127.0.0.1 to the HTTP port";
-        ASSERT_TRUE(WaitFor([&] { return Contains(harness->observer().messages(), told); }));
-        const std::string url = harness->url();
-        const DeviceRun device =
-            https ? RunStrictDevice(url, WriteCertificate(folder, tls)) : RunStrictDevice(url, "");
-        EXPECT_EQ(device.status, 0) << device.output;
-        ASSERT_TRUE(harness->waitFinished());
-        const auto log = harness->operationLogMessages();
-        EXPECT_EQ(std::count_if(log.begin(), log.end(),
-                                [&](const std::string& line) {
-                                    return line.find(told) != std::string::npos;
-                                }),
-                  1);
+    ListenerHarness harness(tls);
+    harness.start(MakeCategoryRequest("InternetGatewayDevice.DeviceInfo"));
+    for (int i = 0; i < 2; ++i) {
+        RawClient plain("127.0.0.1", harness.queue().port(), 2000);
+        ASSERT_TRUE(plain.send("POST /acs HTTP/1.1\r\nHost: a\r\nContent-Length: 0\r\n\r\n"));
+        EXPECT_EQ(plain.readStatus(), 0) << "closed without an HTTP answer";
     }
+    const std::string told = "A plain HTTP request came from 127.0.0.1 to the HTTPS port";
+    ASSERT_TRUE(WaitFor([&] { return Contains(harness.observer().messages(), told); }));
+    const DeviceRun device = RunStrictDevice(harness.url(), WriteCertificate(folder, tls));
+    EXPECT_EQ(device.status, 0) << device.output;
+    ASSERT_TRUE(harness.waitFinished());
+    const auto log = harness.operationLogMessages();
+    EXPECT_EQ(std::count_if(
+                  log.begin(), log.end(),
+                  [&](const std::string& line) { return line.find(told) != std::string::npos; }),
+              1);
 }
 
 // A hundred hosts that start a handshake and stall keep the device out of

@@ -309,16 +309,14 @@ TEST(HostileLan, IdleConnectionsFromAHundredHostsLeaveRoomForTheDevice) {
                 std::make_unique<RawClient>("127.0.1." + std::to_string(10 + host), queue.port()));
         }
     }
-    // The device's connection comes last, and speaks at once.
+    // Connections are taken in the order they came: the device's comes last.
     RawClient device("127.0.0.1", queue.port());
     ASSERT_TRUE(device.send(PostHead("x", 2) + "ok"));
     EXPECT_EQ(device.readStatus(), 200);
-    // All from one network: past its share the network's strangers are refused too,
-    // once the silent ones have waited out their look at the first bytes.
-    const std::size_t refused = kHosts * (HttpRequestQueue::kPerAddressConnectionLimit + 1) -
-                                HttpRequestQueue::kPerNetworkConnectionLimit;
-    EXPECT_TRUE(WaitFor([&] { return queue.connectionsRefused() >= refused; }));
-    EXPECT_EQ(queue.connectionsRefused(), refused);
+    // All from one network: past its share the network's strangers are refused too.
+    EXPECT_EQ(queue.connectionsRefused(),
+              std::size_t{kHosts * (HttpRequestQueue::kPerAddressConnectionLimit + 1) -
+                          HttpRequestQueue::kPerNetworkConnectionLimit});
 }
 
 // 130 hosts holding 4 connections each (520, more than the 512 in all) with

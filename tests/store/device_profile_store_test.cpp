@@ -41,7 +41,8 @@ DeviceProfile NumberedProfile(const std::string& tag) {
             "Device.",
             "60",
             "00A0C5-HG2200-" + tag,
-            "basic"};
+            "basic",
+            "https"};
 }
 
 std::vector<std::string> NamesOf(const DeviceList& devices) {
@@ -83,7 +84,8 @@ TEST_F(DeviceProfileStoreTest, AllFieldsRoundTripExactly) {
                                 "Device." + longText,
                                 "3600",
                                 "00D09E-VDSLGateway-" + longText,
-                                "digest"};
+                                "digest",
+                                "https"};
     const std::string name = "Living room \xc3\xbc " + std::string(400, 'n');
     {
         SettingsRegistry registry(file());
@@ -106,7 +108,7 @@ TEST_F(DeviceProfileStoreTest, ValuesAreStoredUnderTheirRegistryNamesInWriteOrde
                          "ACSPort", "ACSPath", "ACSUsername", "ACSPassword", "CPEPort", "CPEPath",
                          "CPEProxy", "CPEAddress", "CPEUsername", "CPEPassword", "ValuesByName",
                          "ReportedConnectionRequestURL", "DataModel", "DataModelRoot",
-                         "SessionTimeLimit", "DeviceIdentity", "ACSAuthentication"}));
+                         "SessionTimeLimit", "DeviceIdentity", "ACSAuthentication", "ACSScheme"}));
     EXPECT_EQ(registry.value("SOFTWARE\\halyard\\devices\\gW", "cpeaddress"), "g-address");
     EXPECT_EQ(registry.value("Software\\Halyard\\Devices\\Gw", "valuesbyname"), "1");
     EXPECT_EQ(registry.value("Software\\Halyard\\Devices\\Gw", "ReportedConnectionRequestUrl"),
@@ -114,9 +116,10 @@ TEST_F(DeviceProfileStoreTest, ValuesAreStoredUnderTheirRegistryNamesInWriteOrde
 }
 
 // A device stored before ValuesByName, the reported URL, the data model values,
-// the time limit, the device identity and the ACS authentication existed holds
-// ten values: it reads as before, the newer ones empty (Basic, for the ACS
-// authentication; nothing pinned, for the identity), and a change keeps it whole.
+// the time limit, the device identity, the ACS authentication and the ACS
+// scheme existed holds ten values: it reads as before, the newer ones empty
+// (Basic, for the ACS authentication; nothing pinned, for the identity; plain
+// HTTP, for the scheme), and a change keeps it whole.
 TEST_F(DeviceProfileStoreTest, DeviceStoredWithTheTenOlderValuesStillLoads) {
     SettingsRegistry registry(file());
     const DeviceProfile full = NumberedProfile("old");
@@ -128,7 +131,8 @@ TEST_F(DeviceProfileStoreTest, DeviceStoredWithTheTenOlderValuesStillLoads) {
                 field.member == &DeviceProfile::DataModelRoot ||
                 field.member == &DeviceProfile::SessionTimeLimit ||
                 field.member == &DeviceProfile::DeviceIdentity ||
-                field.member == &DeviceProfile::ACSAuthentication) {
+                field.member == &DeviceProfile::ACSAuthentication ||
+                field.member == &DeviceProfile::ACSScheme) {
                 continue;
             }
             w.setValue("Software\\Halyard\\Devices\\Old", field.name, full.*field.member);
@@ -144,6 +148,7 @@ TEST_F(DeviceProfileStoreTest, DeviceStoredWithTheTenOlderValuesStillLoads) {
     expected.SessionTimeLimit.clear();
     expected.DeviceIdentity.clear();
     expected.ACSAuthentication.clear();
+    expected.ACSScheme.clear();
     EXPECT_EQ(store.readDeviceProfile("Old"), expected);
 
     store.saveReportedConnectionRequestUrl("old", "http://192.0.2.1:7547/cr");
