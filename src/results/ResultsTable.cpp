@@ -18,19 +18,52 @@ std::uint32_t TextSize(std::string_view text) {
     if (text.size() > UINT32_MAX) throw std::length_error("text too long for a results row");
     return static_cast<std::uint32_t>(text.size());
 }
+
+// The longest key WriteSortKey makes of a text: a one-digit number takes two bytes.
+constexpr std::size_t kSortKeyLength = 2 * kSortCompareLength;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Writes the key of the first kSortCompareLength bytes of `text` at `out` and
+// returns its length; keys compared byte by byte (unsigned) give the list's
+// order. Letters are folded to small ones. Each run of digits becomes its
+// count of significant digits, then those digits, so Host.2 comes before
+// Host.10: the value 0 is "0", 1 to 8 digits are that count as a digit, more
+// are '9' then the count less 9 as a byte. The key of a number starts with a
+// digit, so a number sorts against other characters where its digits would.
+std::size_t WriteSortKey(std::string_view text, char* out) {
+    text = text.substr(0, std::min(text.size(), kSortCompareLength));
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (!IsDigit(text[i])) {
+            out[length++] = static_cast<char>(FoldAsciiByte(static_cast<unsigned char>(text[i])));
+            ++i;
+            continue;
+        }
+        while (i < text.size() && text[i] == '0') ++i;
+        const std::size_t first = i;
+        while (i < text.size() && IsDigit(text[i])) ++i;
+        const std::size_t digits = i - first;
+        if (digits < 9) {
+            out[length++] = static_cast<char>('0' + digits);
+        } else {
+            out[length++] = '9';
+            out[length++] = static_cast<char>(static_cast<unsigned char>(digits - 9));
+        }
+        std::memcpy(out + length, text.data() + first, digits);
+        length += digits;
+    }
+    return length;
+}
+
 }  // namespace
 
 int SortCompare(std::string_view a, std::string_view b) {
-    a = a.substr(0, std::min(a.size(), kSortCompareLength));
-    b = b.substr(0, std::min(b.size(), kSortCompareLength));
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const int ca = FoldAsciiByte(static_cast<unsigned char>(a[i]));
-        const int cb = FoldAsciiByte(static_cast<unsigned char>(b[i]));
-        if (ca != cb) return ca - cb;
-    }
-    if (a.size() == b.size()) return 0;
-    return a.size() < b.size() ? -1 : 1;
+    char keyA[kSortKeyLength];
+    char keyB[kSortKeyLength];
+    const std::string_view ka(keyA, WriteSortKey(a, keyA));
+    const std::string_view kb(keyB, WriteSortKey(b, keyB));
+    return ka.compare(kb);
 }
 
 std::size_t ResultsTable::rowCount() const {
@@ -94,6 +127,7 @@ void ResultsTable::clear() {
     texts_.clear();
     unusedTextBytes_ = 0;
     indexed_.clear();
+    arrival_.clear();
     nextGuess_ = 0;
     accessLists_.resize(1);
     accessListNumbers_.clear();
@@ -102,10 +136,9 @@ void ResultsTable::clear() {
 
 void ResultsTable::sort(int column, bool ascending) {
     std::lock_guard lock(mutex_);
-    // Each text is folded once, to the length SortCompare looks at, into one
-    // buffer, so every comparison is a plain byte comparison (the order
-    // SortCompare gives) with no allocation; the row index breaks ties, so
-    // equal texts keep their order.
+    // Each text's key is made once into one buffer, so every comparison is a
+    // plain byte comparison (the order SortCompare gives) with no allocation;
+    // the row index breaks ties, so equal texts keep their order.
     struct Key {
         std::size_t offset;
         std::size_t length;
@@ -117,26 +150,45 @@ void ResultsTable::sort(int column, bool ascending) {
     };
     std::size_t total = 0;
     for (const StoredRow& r : rows_) total += textOf(r).size();
-    std::string folded(total, '\0');
+    std::string keyTexts(2 * total, '\0');
     std::vector<Key> keys;
     keys.reserve(rows_.size());
     std::size_t offset = 0;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-        const std::string_view text = textOf(rows_[i]);
-        keys.push_back({offset, text.size(), i});
-        for (char c : text)
-            folded[offset++] = static_cast<char>(FoldAsciiByte(static_cast<unsigned char>(c)));
+        const std::size_t length = WriteSortKey(textOf(rows_[i]), keyTexts.data() + offset);
+        keys.push_back({offset, length, i});
+        offset += length;
     }
-    const std::string_view all(folded);
+    const std::string_view all(keyTexts);
     std::sort(keys.begin(), keys.end(), [&all, ascending](const Key& a, const Key& b) {
         const int c = all.substr(a.offset, a.length).compare(all.substr(b.offset, b.length));
         if (c != 0) return ascending ? c < 0 : c > 0;
         return a.index < b.index;
     });
+    std::vector<std::size_t> order;
+    order.reserve(keys.size());
+    for (const Key& key : keys) order.push_back(key.index);
+    reorderLocked(order);
+}
+
+void ResultsTable::sortInDeviceOrder() {
+    std::lock_guard lock(mutex_);
+    std::vector<std::size_t> order(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i) order[arrival_[i]] = i;
+    reorderLocked(order);
+}
+
+void ResultsTable::reorderLocked(const std::vector<std::size_t>& order) {
     std::vector<StoredRow> sorted;
     sorted.reserve(rows_.size());
-    for (const Key& key : keys) sorted.push_back(rows_[key.index]);
+    std::vector<std::uint32_t> arrival;
+    arrival.reserve(rows_.size());
+    for (std::size_t index : order) {
+        sorted.push_back(rows_[index]);
+        arrival.push_back(arrival_[index]);
+    }
     rows_ = std::move(sorted);
+    arrival_ = std::move(arrival);
     rebuildIndexLocked();
     ++version_;
     ++reorders_;
@@ -203,11 +255,20 @@ void ResultsTable::pushRowLocked(std::string_view name, std::string_view value,
     // A name an earlier row already has stays indexed at that earlier row,
     // the one a scan from the top would find. Each step that fails undoes the
     // ones before it: a row the index cannot find would break lookups.
-    indexed_.push_back(probe.row ? 0 : 1);
+    // Rows are never taken out one by one, so the count so far numbers the
+    // row in the order it came.
+    arrival_.push_back(static_cast<std::uint32_t>(rows_.size()));
+    try {
+        indexed_.push_back(probe.row ? 0 : 1);
+    } catch (...) {
+        arrival_.pop_back();
+        throw;
+    }
     try {
         rows_.push_back(row);
     } catch (...) {
         indexed_.pop_back();
+        arrival_.pop_back();
         throw;
     }
     if (!probe.row) {
@@ -216,6 +277,7 @@ void ResultsTable::pushRowLocked(std::string_view name, std::string_view value,
         } catch (...) {
             rows_.pop_back();
             indexed_.pop_back();
+            arrival_.pop_back();
             throw;
         }
     }
@@ -310,6 +372,7 @@ ResultRow ResultsTable::toRowLocked(const StoredRow& row) const {
 void ResultsTable::reserveLocked(std::size_t more) {
     rows_.reserve(rows_.size() + more);
     indexed_.reserve(rows_.size() + more);
+    arrival_.reserve(rows_.size() + more);
     firstRowByName_.reserve(rows_.size() + more);
 }
 

@@ -54,9 +54,12 @@ class ResultsTable {
     void setAttributes(std::size_t index, int notification, std::string_view accessList);
     void clear();
 
-    // Sorts by column 0 (name) or 1 (value) with the case-insensitive
-    // comparison of SortCompare; equal texts keep their order.
+    // Sorts by column 0 (name) or 1 (value) in the order of SortCompare;
+    // equal texts keep their order.
     void sort(int column, bool ascending);
+    // Puts the rows back in the order they were added, whatever sorts came
+    // since.
+    void sortInDeviceOrder();
 
     // Grows with every change, so a view can tell cheaply whether to refresh.
     std::uint64_t version() const;
@@ -101,6 +104,8 @@ class ResultsTable {
     ResultRow toRowLocked(const StoredRow& row) const;
     std::string notificationTextLocked(const StoredRow& row) const;
     void rebuildIndexLocked();
+    // Puts the row at order[i] in place i (a permutation of the rows).
+    void reorderLocked(const std::vector<std::size_t>& order);
     void reserveLocked(std::size_t more);
 
     mutable std::mutex mutex_;
@@ -116,6 +121,8 @@ class ResultsTable {
     // name matches, which is the common case of a values reply that lists
     // the names in the order the names reply gave them.
     std::vector<std::uint8_t> indexed_;
+    // Per row: its place in the order the rows were added.
+    std::vector<std::uint32_t> arrival_;
     std::size_t nextGuess_ = 0;
     // The row with `name` when it is the one at nextGuess_, or just past an
     // object there; none found this way says nothing.
@@ -219,9 +226,10 @@ void ResultsTable::edit(Change&& change) {
     std::forward<Change>(change)(editor);
 }
 
-// Case-insensitive comparison of the first 259 bytes, as the C library's
-// strcasecmp does: ASCII capitals taken as small letters, other bytes by their
-// unsigned value, a prefix before the longer text. <0, 0 or >0.
+// The results list's order, over the first 259 bytes: ASCII capitals taken
+// as small letters, other bytes by their unsigned value, a prefix before the
+// longer text, and each run of digits by its value (Host.2 before Host.10;
+// leading zeros do not count, so 007 and 7 tie). <0, 0 or >0.
 int SortCompare(std::string_view a, std::string_view b);
 
 }  // namespace halyard

@@ -1,6 +1,7 @@
 // Sorting a large results list: the table's own sort beside std::stable_sort
 // of the same texts, once with SortCompare and once with plain operator<.
-// Each figure is the total of four sorts: both columns, both directions.
+// Each figure is the total of four sorts: both columns, both directions;
+// the last is the table put back in the device's order once.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -127,12 +128,15 @@ int main() {
             tableMs += Milliseconds([&] { table.sort(column, ascending); });
         }
     }
+    const double deviceOrderMs = Milliseconds([&] { table.sortInDeviceOrder(); });
     const double sortCompareMs = StableSortBoth(
         texts, [](const std::string& a, const std::string& b) { return SortCompare(a, b) < 0; });
     const double plainMs =
         StableSortBoth(texts, [](const std::string& a, const std::string& b) { return a < b; });
 
-    std::printf("rows=%zu table_sort_ms=%.1f stable_sort_ms=%.1f sortcompare_stable_sort_ms=%.1f\n",
-                kRows, tableMs, plainMs, sortCompareMs);
+    std::printf(
+        "rows=%zu table_sort_ms=%.1f stable_sort_ms=%.1f sortcompare_stable_sort_ms=%.1f "
+        "device_order_ms=%.1f\n",
+        kRows, tableMs, plainMs, sortCompareMs, deviceOrderMs);
     return 0;
 }

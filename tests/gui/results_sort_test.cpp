@@ -1,4 +1,6 @@
 #include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QTreeWidget>
 #include <QtTest>
@@ -60,7 +62,7 @@ class ResultsSortTest : public QObject {
         app_ = std::make_unique<HalyardApplication>();
     }
 
-    // The direction is one flag for the whole run: each test starts afresh.
+    // Directions last as long as the window: each test starts afresh.
     void init() {
         window_ = std::make_unique<MainWindow>(*app_);
         window_->setRunOperationHook([](const OperationRequest&) {});
@@ -77,23 +79,61 @@ class ResultsSortTest : public QObject {
         QCOMPARE(column(1), (QStringList{"3", "2", "1"}));
         QCOMPARE(arrowColumn(), 0);
         QVERIFY(arrowUp());
-        QVERIFY(window_->sortAscending());
+        QVERIFY(window_->sortAscending(0));
         QCOMPARE(window_->sortColumn(), 0);
         window_->grab().save(QStringLiteral("/tmp/halyard-sorted.png"));
     }
 
-    // The direction is shared: the second click reverses it, whatever column.
-    void nameThenValueSortsValueDescending() {
+    // Each column keeps its own direction; numbers compare by their value.
+    void eachColumnKeepsItsDirection() {
         fill({{"b", "2"}, {"c", "10"}, {"a", "9"}});
         clickHeader(0);
         clickHeader(1);
-        // Digits compare as characters: "9" before "2" before "10" descending.
-        QCOMPARE(column(1), (QStringList{"9", "2", "10"}));
+        QCOMPARE(column(1), (QStringList{"2", "9", "10"}));
         QCOMPARE(arrowColumn(), 1);
-        QVERIFY(!arrowUp());
-        clickHeader(1);
-        QCOMPARE(column(1), (QStringList{"10", "2", "9"}));
         QVERIFY(arrowUp());
+        clickHeader(1);
+        QCOMPARE(column(1), (QStringList{"10", "9", "2"}));
+        QVERIFY(!arrowUp());
+        clickHeader(0);
+        QCOMPARE(column(0), (QStringList{"a", "b", "c"}));
+        QVERIFY(arrowUp());
+        clickHeader(1);  // back to the value column: still down
+        QCOMPARE(column(1), (QStringList{"10", "9", "2"}));
+        QVERIFY(!arrowUp());
+        QVERIFY(window_->sortAscending(0));
+        QVERIFY(!window_->sortAscending(1));
+    }
+
+    // The third click on a column, or View > Device Order, shows the rows as
+    // the device gave them, with no arrow; the next click sorts again.
+    void deviceOrderComesBack() {
+        const QStringList reported{"Host.10", "Host.2", "Host.1", "Host.9"};
+        fill({{"Host.10", ""}, {"Host.2", ""}, {"Host.1", ""}, {"Host.9", ""}});
+        clickHeader(0);
+        QCOMPARE(column(0), (QStringList{"Host.1", "Host.2", "Host.9", "Host.10"}));
+        clickHeader(0);
+        QCOMPARE(column(0), (QStringList{"Host.10", "Host.9", "Host.2", "Host.1"}));
+        clickHeader(0);
+        QCOMPARE(column(0), reported);
+        QCOMPARE(arrowColumn(), -1);
+        QCOMPARE(window_->sortColumn(), -1);
+        clickHeader(0);  // the column kept its last direction
+        QCOMPARE(column(0), (QStringList{"Host.10", "Host.9", "Host.2", "Host.1"}));
+        QCOMPARE(arrowColumn(), 0);
+
+        QAction* deviceOrder = nullptr;
+        for (QAction* action :
+             window_->findChild<QMenuBar*>(QStringLiteral("menuBar"))->actions()) {
+            if (!action->menu()) continue;
+            for (QAction* entry : action->menu()->actions()) {
+                if (entry->text() == QStringLiteral("&Device Order")) deviceOrder = entry;
+            }
+        }
+        QVERIFY(deviceOrder);
+        deviceOrder->trigger();
+        QCOMPARE(column(0), reported);
+        QCOMPARE(arrowColumn(), -1);
     }
 
     void letterCaseTiesKeepTheirOrder() {
@@ -122,13 +162,16 @@ class ResultsSortTest : public QObject {
         QVERIFY(arrowUp());
         clickHeader(1);
         QVERIFY(!arrowUp());
-        QVERIFY(!window_->sortAscending());
+        QVERIFY(!window_->sortAscending(1));
+        clickHeader(1);
+        QCOMPARE(arrowColumn(), -1);
     }
 
     // A run started from the tree empties the list and takes the arrow away;
-    // the direction stays, so the next header click reverses it.
+    // the column keeps its direction for the next header click.
     void treeClickClearsTheArrowButKeepsTheDirection() {
         fill({{"b", ""}, {"a", ""}});
+        clickHeader(0);
         clickHeader(0);
         QCOMPARE(arrowColumn(), 0);
 
@@ -137,7 +180,7 @@ class ResultsSortTest : public QObject {
                           tree->visualItemRect(window_->parametersRoot()->child(0)).center());
         QCOMPARE(arrowColumn(), -1);
         QCOMPARE(window_->resultsModel()->rowCount(), 0);
-        QVERIFY(window_->sortAscending());
+        QVERIFY(!window_->sortAscending(0));
 
         fill({{"a", ""}, {"c", ""}, {"b", ""}});
         QCOMPARE(column(0), (QStringList{"a", "c", "b"}));  // as reported, no arrow
@@ -167,7 +210,7 @@ class ResultsSortTest : public QObject {
         QCOMPARE(layouts.count(), 0);
         QCOMPARE(window_->resultsModel()->rowCount(), 100000);
         QCOMPARE(window_->resultsModel()->index(0, 1).data().toString(), QStringLiteral("1"));
-        QCOMPARE(window_->resultsModel()->index(1, 1).data().toString(), QStringLiteral("10"));
+        QCOMPARE(window_->resultsModel()->index(1, 1).data().toString(), QStringLiteral("2"));
     }
 };
 

@@ -72,9 +72,52 @@ TEST(ResultsTableSort, UniqueNamesFollowTheirRows) {
     EXPECT_EQ(table.findRow("D"), 3u);
 }
 
+TEST(ResultsTableSort, InstancesInTheirNumbersOrder) {
+    ResultsTable table;
+    for (const char* n : {"10", "2", "1", "9", "11", "100"}) {
+        table.appendRow(std::string("InternetGatewayDevice.LANDevice.1.Hosts.Host.") + n +
+                        ".IPAddress");
+    }
+    table.sort(0, true);
+    std::vector<std::string> instances;
+    for (const ResultRow& row : table.rows()) {
+        instances.push_back(row.name.substr(45, row.name.size() - 45 - 10));
+    }
+    EXPECT_EQ(instances, (std::vector<std::string>{"1", "2", "9", "10", "11", "100"}));
+}
+
+// Device order is the order the rows came in, whatever sorts came between;
+// rows that come after a sort follow the ones before them.
+TEST(ResultsTableSort, DeviceOrderComesBackAfterSorts) {
+    ResultsTable table;
+    std::vector<ResultRow> arrived = MixedRows();
+    for (std::size_t i = 0; i < arrived.size() / 2; ++i) {
+        table.appendRow(arrived[i].name, arrived[i].value);
+    }
+    table.sort(1, false);
+    for (std::size_t i = arrived.size() / 2; i < arrived.size(); ++i) {
+        table.appendRow(arrived[i].name, arrived[i].value);
+    }
+    table.sort(0, true);
+    const std::uint64_t reorders = table.changeCounts().reorders;
+    table.sortInDeviceOrder();
+    EXPECT_EQ(table.rows(), arrived);
+    EXPECT_EQ(table.changeCounts().reorders, reorders + 1);
+    for (const auto& r : arrived) {
+        EXPECT_EQ(table.findRow(r.name), ScanFor(arrived, r.name)) << r.name;
+    }
+    table.clear();
+    table.appendRow("b");
+    table.appendRow("a");
+    table.sort(0, true);
+    table.sortInDeviceOrder();
+    EXPECT_EQ(table.row(0).name, "b");
+}
+
 TEST(ResultsTableSort, EmptyTableSortsWithoutEffect) {
     ResultsTable table;
     table.sort(0, true);
+    table.sortInDeviceOrder();
     EXPECT_EQ(table.rowCount(), 0u);
 }
 

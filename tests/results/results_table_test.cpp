@@ -84,14 +84,14 @@ TEST(ResultsTable, SortFollowsTheCaseInsensitiveComparison) {
     table.sort(0, true);
     std::vector<std::string> names;
     for (const ResultRow& row : table.rows()) names.push_back(row.name);
-    // Digits as characters; "_" (0x5F) before every letter because capitals
+    // Numbers by their value; "_" (0x5F) before every letter because capitals
     // compare as small letters; "A" and "a" tie and keep their order.
-    EXPECT_EQ(names, (std::vector<std::string>{"10", "9", "_z", "A", "a", "b", "B_"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"9", "10", "_z", "A", "a", "b", "B_"}));
 
     table.sort(0, false);
     names.clear();
     for (const ResultRow& row : table.rows()) names.push_back(row.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"B_", "b", "A", "a", "_z", "9", "10"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"B_", "b", "A", "a", "_z", "10", "9"}));
     EXPECT_EQ(table.findRow("a"), 2u);  // the index follows the rows
 }
 
@@ -160,12 +160,36 @@ TEST(SortCompare, Table) {
         int sign;
     };
     const Case cases[] = {
-        {"abc", "ABC", 0}, {"a", "b", -1},
-        {"B", "a", 1},     {"_", "a", -1},
-        {"_", "A", -1},    {"ab", "abc", -1},
-        {"", "", 0},       {"", "a", -1},
-        {"10", "9", -1},   {"\xe9", "\xc9", 1},
-        {"\x80", "z", 1},  {std::string(300, 'a') + "x", std::string(300, 'A') + "y", 0},
+        {"abc", "ABC", 0},
+        {"a", "b", -1},
+        {"B", "a", 1},
+        {"_", "a", -1},
+        {"_", "A", -1},
+        {"ab", "abc", -1},
+        {"", "", 0},
+        {"", "a", -1},
+        {"10", "9", 1},
+        {"\xe9", "\xc9", 1},
+        {"\x80", "z", 1},
+        {std::string(300, 'a') + "x", std::string(300, 'A') + "y", 0},
+        // Runs of digits compare as numbers, wherever they stand.
+        {"Host.2", "Host.10", -1},
+        {"LANDevice.1.Hosts.Host.10.IPAddress", "LANDevice.1.Hosts.Host.9.MACAddress", 1},
+        {"192.168.1.9", "192.168.1.10", -1},
+        {"a007", "a7", 0},
+        {"a0", "a00", 0},
+        {"a0", "a1", -1},
+        {"99999999", "100000000", -1},
+        {"123456789", "1234567890", -1},
+        {"12345678901", "12345678902", -1},
+        {std::string(40, '9'), "1" + std::string(40, '0'), -1},
+        {"x10y", "x10z", -1},
+        {"x10", "x10a", -1},
+        // A number sorts against other characters where its digits would.
+        {"/", "0", -1},
+        {"10", ":", -1},
+        {"123456789012", "A", -1},
+        {"Host.", "Host.1", -1},
     };
     for (const Case& c : cases) {
         const int r = SortCompare(c.a, c.b);

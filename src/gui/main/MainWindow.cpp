@@ -367,6 +367,8 @@ QMenuBar* MainWindow::buildMenuBar() {
     QMenu* view = bar->addMenu(tr("&View"));
     add(view, tr("&Run Again"), QKeySequence::Refresh, &MainWindow::runCurrentEntry);
     add(view, tr("&Find"), QKeySequence::Find, &MainWindow::focusSearch);
+    view->addSeparator();
+    add(view, tr("&Device Order"), QKeySequence(), &MainWindow::showDeviceOrder);
 
     QMenu* help = bar->addMenu(tr("&Help"));
     add(help, tr("Halyard &Help"), QKeySequence::HelpContents, &MainWindow::openHelp);
@@ -492,7 +494,9 @@ void MainWindow::clearResults() {
     setOutcome({});
     resultsModel_->clearResults();
     resultsView_->resetColumnWidths();
-    resultsView_->setSortArrow(-1, sortAscending_);
+    sortColumn_ = -1;
+    sortClicks_ = 0;
+    resultsView_->setSortArrow(-1, true);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -913,14 +917,39 @@ int MainWindow::findRow(const QString& needle, int from) const {
     return -1;
 }
 
+bool MainWindow::sortAscending(int column) const {
+    return column < 0 || column >= static_cast<int>(columnAscending_.size())
+               ? true
+               : columnAscending_[static_cast<std::size_t>(column)];
+}
+
 void MainWindow::sortByColumn(int column) {
-    sortColumn_ = column;
-    sortAscending_ = !sortAscending_;
+    if (column < 0 || column >= static_cast<int>(columnAscending_.size())) return;
+    bool& ascending = columnAscending_[static_cast<std::size_t>(column)];
+    if (column != sortColumn_) {
+        sortColumn_ = column;
+        sortClicks_ = 1;
+    } else if (++sortClicks_ == 2) {
+        ascending = !ascending;
+    } else {
+        showDeviceOrder();
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    resultsModel_->sortResults(sortColumn_, sortAscending_);
+    resultsModel_->sortResults(sortColumn_, ascending);
     QApplication::restoreOverrideCursor();
     applyFilter();
-    resultsView_->setSortArrow(sortColumn_, sortAscending_);
+    resultsView_->setSortArrow(sortColumn_, ascending);
+}
+
+void MainWindow::showDeviceOrder() {
+    sortColumn_ = -1;
+    sortClicks_ = 0;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    resultsModel_->showDeviceOrder();
+    QApplication::restoreOverrideCursor();
+    applyFilter();
+    resultsView_->setSortArrow(-1, true);
 }
 
 void MainWindow::openParameterEditor() {

@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QSize>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -142,9 +143,16 @@ class MainWindow : public QDialog {
     void runCurrentEntry();
     // A click on the results list's header: sorts by that column, the
     // direction reversed from the last sort whatever its column.
+    // A header click: a column not sorted by sorts in the direction it had
+    // last; the sorted column's second click reverses it, the third goes
+    // back to the device's order.
     void sortByColumn(int column);
+    // The rows as the device gave them, with no arrow.
+    void showDeviceOrder();
+    // The column the rows are sorted by, -1 in the device's order.
     int sortColumn() const { return sortColumn_; }
-    bool sortAscending() const { return sortAscending_; }
+    // The direction `column` sorts in.
+    bool sortAscending(int column) const;
 
     QTreeWidget* tree() const { return tree_; }
     QTreeWidgetItem* parametersRoot() const { return parametersRoot_; }
@@ -220,9 +228,11 @@ class MainWindow : public QDialog {
     bool operationRunning_ = false;
     std::optional<OperationRequest> lastRead_;  // the last read, to read again after a change
     RunResult lastResult_;
-    // One sort state for the whole run; a fresh list keeps it (no arrow).
+    // Each column keeps its direction for the whole run; a fresh list comes
+    // in the device's order (no arrow).
     int sortColumn_ = -1;
-    bool sortAscending_ = false;
+    std::array<bool, 2> columnAscending_{true, true};
+    int sortClicks_ = 0;  // clicks on sortColumn_ since it was first sorted by
 
     MainBanner* banner_ = nullptr;
     QLabel* scanPicture_ = nullptr;

@@ -115,6 +115,11 @@ void ResultsModel::sortResults(int column, bool ascending) {
     resetTo(table_.changeCounts());
 }
 
+void ResultsModel::showDeviceOrder() {
+    table_.sortInDeviceOrder();
+    resetTo(table_.changeCounts());
+}
+
 void ResultsModel::startPolling(int intervalMs) { timer_.start(intervalMs); }
 
 void ResultsModel::stopPolling() { timer_.stop(); }

@@ -45,6 +45,8 @@ class ResultsModel : public QAbstractTableModel {
     // Sorts the table (ResultsTable::sort) and shows the new order with one
     // reset, however many rows there are.
     void sortResults(int column, bool ascending);
+    // Back to the order the rows came in.
+    void showDeviceOrder();
     void startPolling(int intervalMs = 100);
     void stopPolling();
     bool polling() const { return timer_.isActive(); }
