@@ -92,6 +92,7 @@ void ConnectionRequester::log(const std::string& message) { logs_.writeConnectio
 
 bool ConnectionRequester::run(const std::function<void()>& handOver) {
     lastStatus_ = 0;
+    transferCode_ = CURLE_OK;
     // A Stop before the first step leaves nothing after its own log line.
     if (stopped()) return false;
     ConnectionTarget target = SplitCpeAddress(settings_.cpeAddress, settings_.cpePath);
@@ -109,6 +110,7 @@ bool ConnectionRequester::run(const std::function<void()>& handOver) {
             return outcome(handOver);
         }
     }
+    address_ = HostAndPort(target, settings_.cpePort);
     log("Connecting to " + DisplayUrl(target, settings_.cpePort));
     log(settings_.cpeProxy.empty()
             ? "Openning request"
@@ -162,7 +164,7 @@ void ConnectionRequester::attempt(CURL* easy, const std::string& host) {
         log("Sending connection request");
         // A reused handle keeps the method of its last transfer; make it a GET again.
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-        session_.perform(easy);
+        transferCode_ = session_.perform(easy);
         if (stopped()) return;
         const int status = ResponseStatus(easy);
         if (status == 0) return;  // nothing came back: the send failed
@@ -217,6 +219,25 @@ std::string ConnectionRequester::failureText() const {
     return failure_.empty() ? StatusText(lastStatus_) : failure_;
 }
 
+ConnectionProblem ConnectionRequester::problem() const {
+    if (Accepted(lastStatus_) || lastStatus_ != 0 || !failure_.empty() ||
+        !settings_.cpeProxy.empty() || address_.empty()) {
+        return ConnectionProblem::None;
+    }
+    switch (transferCode_) {
+        case CURLE_COULDNT_CONNECT:  // refused, or no route to the host
+            return ConnectionProblem::Refused;
+        case CURLE_OPERATION_TIMEDOUT:
+        case CURLE_GOT_NOTHING:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_WEIRD_SERVER_REPLY:
+            return ConnectionProblem::NoReply;
+        default:
+            return ConnectionProblem::None;
+    }
+}
+
 bool ConnectionRequester::outcome(const std::function<void()>& handOver) {
     if (stopped()) return false;
     if (Accepted(lastStatus_)) {
@@ -227,7 +248,11 @@ bool ConnectionRequester::outcome(const std::function<void()>& handOver) {
     const std::string text = failureText();
     if (const auto observer = waitDialog_.get()) {
         observer->closeWaitDialog();
-        observer->showMessage("Error: " + text);
+        if (const ConnectionProblem kind = problem(); kind != ConnectionProblem::None) {
+            observer->connectionFailed(kind, address_, "Error: " + text);
+        } else {
+            observer->showMessage("Error: " + text);
+        }
         log("Connection failed, " + text + ".");
     }
     return false;

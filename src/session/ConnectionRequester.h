@@ -9,6 +9,7 @@
 
 #include "session/CurlSession.h"
 #include "session/PublicAddressLookup.h"
+#include "session/RunResult.h"
 #include "session/SessionLogs.h"
 #include "session/SessionObserver.h"
 #include "session/StatusText.h"
@@ -46,6 +47,12 @@ class ConnectionRequester {
     int lastStatus() const { return lastStatus_; }
     // Why the request failed, as the operator is told after "Error: ".
     std::string failureText() const;
+    // How it failed, from what libcurl reported: None when it was accepted,
+    // when an HTTP status or a missing address tells why, or when a proxy
+    // stood between (its failures are not the device's).
+    ConnectionProblem problem() const;
+    // Where the request went ("192.0.2.1:7547"); empty before it is known.
+    const std::string& address() const { return address_; }
 
   private:
     using EasyHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
@@ -64,6 +71,8 @@ class ConnectionRequester {
     CurlSession session_;
     HeaderList headers_{nullptr, curl_slist_free_all};  // outlives the request's handle
     int lastStatus_ = 0;
+    CURLcode transferCode_ = CURLE_OK;  // of the last transfer
+    std::string address_;
     std::string failure_;             // a failure before any request; else the status tells
     bool serverCredentials_ = false;  // the handle carries server credentials
     bool basicOffered_ = false;       // a response challenged for Basic alone

@@ -75,6 +75,12 @@ std::string DisplayUrl(const ConnectionTarget& target, const std::string& cpePor
            UrlHost(target.host.substr(hostBegin)) + ":" + cpePort + target.requestPath;
 }
 
+std::string HostAndPort(const ConnectionTarget& target, const std::string& cpePort) {
+    const auto at = target.host.rfind('@');
+    const std::string host = UrlHost(target.host.substr(at == std::string::npos ? 0 : at + 1));
+    return cpePort.empty() ? host : host + ":" + cpePort;
+}
+
 std::string RequestUrl(const ConnectionTarget& target, const std::string& cpePort) {
     const long port = PortNumber(cpePort);
     if (!IsPlainHost(target.host) || port < 0) return {};

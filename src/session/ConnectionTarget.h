@@ -20,6 +20,10 @@ ConnectionTarget SplitCpeAddress(const std::string& cpeAddress, const std::strin
 // written into the address is shown as MaskUrlPassword shows it.
 std::string DisplayUrl(const ConnectionTarget& target, const std::string& cpePort);
 
+// The host and port alone, as an operator reads an address: "192.0.2.1:7547",
+// "[fe80::1]:7547"; user-info written into the address is left out.
+std::string HostAndPort(const ConnectionTarget& target, const std::string& cpePort);
+
 // The URL actually requested, or "" when the host or port cannot make one
 // (which then ends as no reply). Bytes that cannot stand in a request line
 // are percent-encoded; "?" and "%" pass as the operator wrote them.

@@ -265,7 +265,10 @@ void OperationRun::work(OperationRequest request, DeviceProfile profile,
         showStage("Waiting for the device at " + acsAddress(profile));
         settle(listen(request, profile));
     } else if (!connect(request, profile)) {
-        settle(ErrorResult(RunOutcome::ConnectionFailed, connectionError_));
+        RunResult failed = ErrorResult(RunOutcome::ConnectionFailed, connectionError_);
+        failed.connectionProblem = connectionProblem_;
+        failed.connectionAddress = connectionAddress_;
+        settle(std::move(failed));
     } else {
         settle(listen(request, profile));
     }
@@ -315,6 +318,11 @@ void OperationRun::settle(RunResult result) {
             const unsigned seconds = timeLimitSeconds_;
             stopped.message = "Error: No answer within " + std::to_string(seconds) +
                               (seconds == 1 ? " second" : " seconds") + ". " + wrongSchemeNote_;
+        } else if (stoppedForTimeout_ && requestAccepted_ && !servedDevice_) {
+            // The device took the request and stayed silent: told apart from
+            // one that refused it; the message stays as it was.
+            stopped.connectionProblem = ConnectionProblem::NoSession;
+            stopped.connectionAddress = connectionAddress_;
         }
         stopped.dataModelRoot = std::move(result.dataModelRoot);
         stopped.deviceIdentity = std::move(result.deviceIdentity);
@@ -403,6 +411,9 @@ bool OperationRun::connect(const OperationRequest& request, const DeviceProfile&
         env_.logs.writeConnectionLog(hint);
         if (auto observer = waitDialog_.get()) observer->showMessage(hint);
     }
+    requestAccepted_ = accepted;
+    connectionProblem_ = accepted ? ConnectionProblem::None : connection.problem();
+    connectionAddress_ = connection.address();
     std::lock_guard lock(mutex_);
     connection_ = nullptr;
     if (!accepted) connectionError_ = "Error: " + connection.failureText();

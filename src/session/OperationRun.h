@@ -110,6 +110,9 @@ class OperationRun : public OperationRunner {
     std::string cutBodyNote_;                // set by the worker
     std::string wrongSchemeNote_;            // set by the worker
     bool servedDevice_ = false;              // set by the worker
+    bool requestAccepted_ = false;           // set by the worker
+    ConnectionProblem connectionProblem_ = ConnectionProblem::None;  // set by the worker
+    std::string connectionAddress_;                                  // set by the worker
     std::string listenUrl_;
     std::string publicAddressUrl_;
     std::string deviceName_;

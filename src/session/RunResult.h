@@ -28,6 +28,14 @@ enum class RunKind {
     Incomplete,  // ended, nothing said, with what was asked still undone; or still running
 };
 
+// Why a run reached no device, as the connection request tells it.
+enum class ConnectionProblem {
+    None,
+    Refused,    // nothing took the connection: refused, or no route to the host
+    NoReply,    // no HTTP answer came (the connection timed out or closed)
+    NoSession,  // the request was accepted, but the device opened no session
+};
+
 // How a run ended, read once it has.
 struct RunResult {
     RunOutcome outcome = RunOutcome::Running;
@@ -54,6 +62,10 @@ struct RunResult {
     std::string deviceIdentity;
     // Other devices that informed during the run and were left alone.
     std::vector<LeftAloneDevice> leftAlone;
+    // A connection request that reached no device, and the address it went
+    // to ("192.0.2.1:7547").
+    ConnectionProblem connectionProblem = ConnectionProblem::None;
+    std::string connectionAddress;
 };
 
 // "BETA-ID from 192.0.2.9, GAMMA-ID from 192.0.2.10"

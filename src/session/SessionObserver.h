@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "session/RunResult.h"
 #include "store/HeardDeviceStore.h"
 
 namespace halyard {
@@ -35,6 +36,13 @@ class SessionObserver {
     virtual void closeWaitDialog() = 0;
     // A message box titled "Halyard" with the information icon.
     virtual void showMessage(const std::string& text) = 0;
+    // A connection request that reached no device, by how it failed and the
+    // address it went to. `message` is the "Error: ..." text, shown by
+    // default as any other message.
+    virtual void connectionFailed(ConnectionProblem /*problem*/, const std::string& /*address*/,
+                                  const std::string& message) {
+        showMessage(message);
+    }
     // The credential prompt; nullopt when the operator cancels.
     virtual std::optional<Credentials> askCredentials(const std::string& message) = 0;
     // A device informed (served or not), as the devices heard record it.

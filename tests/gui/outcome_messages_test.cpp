@@ -102,6 +102,34 @@ class OutcomeMessagesTest : public QObject {
             QVERIFY2(box.text.startsWith(QString::fromLatin1(c.shown)), qPrintable(box.text));
         }
     }
+
+    // A refused request and a silent device read differently, both warnings
+    // naming the device and its address.
+    void connectionProblems() {
+        const struct {
+            ConnectionProblem problem;
+            unsigned seconds;
+            const char* shown;
+        } cases[] = {
+            {ConnectionProblem::Refused, 0,
+             "\"Lab gateway\" at 192.0.2.1:7547 refused the connection request"},
+            {ConnectionProblem::NoReply, 0,
+             "\"Lab gateway\" at 192.0.2.1:7547 gave no answer to the connection request"},
+            {ConnectionProblem::NoSession, 90,
+             "\"Lab gateway\" at 192.0.2.1:7547 accepted the connection request but opened no "
+             "session with Halyard within 90 seconds."},
+            {ConnectionProblem::NoSession, 0,
+             "\"Lab gateway\" at 192.0.2.1:7547 accepted the connection request but opened no "
+             "session with Halyard. It may"},
+        };
+        for (const auto& c : cases) {
+            const MessageBoxes::Box box =
+                WaitDialog::ConnectionProblemBox(c.problem, QStringLiteral("Lab gateway"),
+                                                 QStringLiteral("192.0.2.1:7547"), c.seconds);
+            QCOMPARE(box.icon, QMessageBox::Warning);
+            QVERIFY2(box.text.startsWith(QString::fromLatin1(c.shown)), qPrintable(box.text));
+        }
+    }
 };
 
 QTEST_MAIN(OutcomeMessagesTest)

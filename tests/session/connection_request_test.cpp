@@ -412,6 +412,88 @@ TEST_F(ConnectionRequestTest, NoAnswerEndsWithNoReply) {
                                  "Connection failed, No Reply From CPE."}));
 }
 
+// What libcurl reported comes up as a kind with the address, so a front end
+// can tell a refusal from other failures; the message stays the same.
+TEST_F(ConnectionRequestTest, FailureKindAndAddressFollowWhatCameBack) {
+    struct KindObserver : SessionObserver {
+        std::vector<std::string> calls;
+        void setStatusLine(const std::string&) override {}
+        void closeWaitDialog() override {}
+        void showMessage(const std::string& text) override { calls.push_back("message " + text); }
+        void connectionFailed(ConnectionProblem problem, const std::string& address,
+                              const std::string& message) override {
+            calls.push_back("failed " + std::to_string(static_cast<int>(problem)) + " " + address +
+                            " " + message);
+        }
+        std::optional<Credentials> askCredentials(const std::string&) override {
+            return std::nullopt;
+        }
+    };
+    LoopbackHttpServer missing([](MHD_Connection* connection, const SeenRequest&) {
+        return LoopbackHttpServer::Reply(connection, 404);
+    });
+    LoopbackHttpServer accepting([](MHD_Connection* connection, const SeenRequest&) {
+        return LoopbackHttpServer::Reply(connection, 204);
+    });
+    const std::string refusedPort = std::to_string(test::FreeLoopbackPort());
+    const std::string missingPort = std::to_string(missing.port());
+    const std::string acceptingPort = std::to_string(accepting.port());
+    const struct {
+        std::string port;
+        std::string proxy;
+        bool accepted;
+        ConnectionProblem problem;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {refusedPort,
+         "",
+         false,
+         ConnectionProblem::Refused,
+         {"failed 1 127.0.0.1:" + refusedPort + " Error: No Reply From CPE"}},
+        // A proxy's failure is not the device's: told as before.
+        {refusedPort,
+         "http://127.0.0.1:" + refusedPort,
+         false,
+         ConnectionProblem::None,
+         {"message Error: No Reply From CPE"}},
+        {missingPort, "", false, ConnectionProblem::None, {"message Error: Not Found (404)"}},
+        {acceptingPort, "", true, ConnectionProblem::None, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.port + " " + c.proxy);
+        auto observer = std::make_shared<KindObserver>();
+        ObserverLink link(observer);
+        ConnectionRequestSettings settings;
+        settings.cpeAddress = "127.0.0.1";
+        settings.cpePort = c.port;
+        settings.cpePath = "/cr";
+        settings.cpeProxy = c.proxy;
+        ConnectionRequester request(settings, link, logs_);
+        EXPECT_EQ(request.run([] {}), c.accepted);
+        EXPECT_EQ(request.problem(), c.problem);
+        EXPECT_EQ(request.address(), "127.0.0.1:" + c.port);
+        EXPECT_EQ(observer->calls, c.calls);
+    }
+}
+
+TEST(HostAndPort, LeavesOutUserInfoAndBracketsIpv6) {
+    const struct {
+        std::string address;
+        std::string port;
+        std::string shown;
+    } cases[] = {
+        {"192.0.2.1", "7547", "192.0.2.1:7547"},
+        {"admin:pw@192.0.2.1", "7547", "192.0.2.1:7547"},
+        {"http://admin:p@ss:pw@gw.example/base", "30005", "gw.example:30005"},
+        {"fe80::1", "7547", "[fe80::1]:7547"},
+        {"admin:pw@fe80::1", "7547", "[fe80::1]:7547"},
+        {"192.0.2.1", "", "192.0.2.1"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(HostAndPort(SplitCpeAddress(c.address, ""), c.port), c.shown) << c.address;
+    }
+}
+
 TEST_F(ConnectionRequestTest, AddressFormsGiveHostAndRequestPath) {
     LoopbackHttpServer gateway([](MHD_Connection* connection, const SeenRequest&) {
         return LoopbackHttpServer::Reply(connection, 200);

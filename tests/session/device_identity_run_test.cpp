@@ -105,6 +105,25 @@ TEST_F(DeviceIdentityRun, PinnedDeviceWithAnotherPrefixIsServed) {
     EXPECT_TRUE(identities_.empty());  // pinned already
 }
 
+// A device that accepts the connection request and never opens a session
+// is told apart from one that refused it; the message stays as it was.
+TEST_F(DeviceIdentityRun, SilentDeviceAfterAnAcceptedRequest) {
+    const auto cpe = acceptConnectionRequests();
+    auto observer = std::make_shared<RecordingObserver>();
+    auto run = makeRun(false);
+    readSerial(*run, observer);
+    ASSERT_TRUE(WaitFor([&] {
+        return test::ReadFileBytes(logs_->connectionLogPath()).find("Connection established.") !=
+               std::string::npos;
+    }));
+    run->stopForTimeout(5);
+    run->wait();
+    EXPECT_EQ(run->result().kind, RunKind::TimedOut);
+    EXPECT_EQ(run->result().message, "");
+    EXPECT_EQ(run->result().connectionProblem, ConnectionProblem::NoSession);
+    EXPECT_EQ(run->result().connectionAddress, "127.0.0.1:" + profile_.CPEPort);
+}
+
 // After a connection request, with nothing pinned, an Inform that does not
 // answer it is left alone: its session ends cleanly with nothing asked, and
 // a run that then times out names it.
@@ -130,6 +149,7 @@ TEST_F(DeviceIdentityRun, InformWithoutConnectionRequestEventIsLeftAlone) {
     EXPECT_EQ(run->result().message,
               "Error: No answer from \"dev\" within 5 seconds; another device informed and was "
               "left alone: 00D09E-VDSLGateway-BETA002 from 127.0.0.1.");
+    EXPECT_EQ(run->result().connectionProblem, ConnectionProblem::None);
     EXPECT_NE(operationLog().find(
                   "Left alone: another device informed: 00D09E-VDSLGateway-BETA002 from 127.0.0.1"),
               std::string::npos);

@@ -434,6 +434,8 @@ TEST_F(OperationRunTest, RefusedConnectionRequestEndsWithNoReply) {
     EXPECT_EQ(run->outcome(), RunOutcome::ConnectionFailed);
     EXPECT_EQ(run->result().kind, RunKind::Error);
     EXPECT_EQ(run->result().message, "Error: No Reply From CPE");
+    EXPECT_EQ(run->result().connectionProblem, ConnectionProblem::Refused);
+    EXPECT_EQ(run->result().connectionAddress, "127.0.0.1:" + profile_.CPEPort);
     const auto log = test::ReadFileBytes(logs_->connectionLogPath());
     EXPECT_NE(log.find("Connection failed, No Reply From CPE."), std::string::npos);
     EXPECT_EQ(test::ReadFileBytes(logs_->operationLogPath()), "");

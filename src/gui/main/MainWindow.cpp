@@ -742,6 +742,14 @@ void MainWindow::runOperation(const OperationRequest& request) {
         RunSummaryText(request, wait.result(), rows, wait.elapsedSeconds(), state)));
     showIdentity();
     operationRunning_ = false;
+    // A device that took the connection request and stayed silent: a stopped
+    // run shows no message of its own, so this one says what happened.
+    if (lastResult_.connectionProblem == ConnectionProblem::NoSession) {
+        MessageBoxes::show(this, WaitDialog::ConnectionProblemBox(
+                                     lastResult_.connectionProblem, selectedDeviceName(),
+                                     QString::fromStdString(lastResult_.connectionAddress),
+                                     lastResult_.timeLimitSeconds));
+    }
     if (const std::string failed = DiagnosticsFailureText(request, state); !failed.empty()) {
         MessageBoxes::show(
             this, {QMessageBox::Warning, tr("Halyard"),

@@ -40,6 +40,41 @@ MessageBoxes::Box WaitDialog::OutcomeBox(const QString& text, const QString& dev
     return box;
 }
 
+MessageBoxes::Box WaitDialog::ConnectionProblemBox(ConnectionProblem problem, const QString& device,
+                                                   const QString& address, unsigned seconds) {
+    MessageBoxes::Box box{QMessageBox::Warning, tr("Halyard"), QString(), QMessageBox::Ok};
+    switch (problem) {
+        case ConnectionProblem::Refused:
+            box.text = tr("\"%1\" at %2 refused the connection request: nothing takes "
+                          "connections there, or the address cannot be reached. Check the "
+                          "device's address and port, and that it is on.")
+                           .arg(device, address);
+            break;
+        case ConnectionProblem::NoReply:
+            box.text = tr("\"%1\" at %2 gave no answer to the connection request. Check the "
+                          "device's address, port and path.")
+                           .arg(device, address);
+            break;
+        case ConnectionProblem::NoSession:
+            box.text =
+                seconds == 0 ? tr("\"%1\" at %2 accepted the connection request but opened no "
+                                  "session with Halyard.")
+                                   .arg(device, address)
+                : seconds == 1 ? tr("\"%1\" at %2 accepted the connection request but opened no "
+                                    "session with Halyard within 1 second.")
+                                     .arg(device, address)
+                               : tr("\"%1\" at %2 accepted the connection request but opened no "
+                                    "session with Halyard within %3 seconds.")
+                                     .arg(device, address, QString::number(seconds));
+            box.text += QLatin1Char(' ') +
+                        tr("It may not reach this computer at the ACS URL it was given.");
+            break;
+        case ConnectionProblem::None:
+            break;
+    }
+    return box;
+}
+
 WaitDialog::WaitDialog(std::shared_ptr<OperationRunner> runner, OperationRequest request,
                        std::string deviceName, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint),
@@ -82,6 +117,12 @@ WaitDialog::WaitDialog(std::shared_ptr<OperationRunner> runner, OperationRequest
         } else {
             MessageBoxes::show(boxOwner, box);
         }
+    };
+    target.connectionFailed = [self](ConnectionProblem problem, const QString& address,
+                                     const QString&) {
+        QWidget* boxOwner = self ? self->owner_.data() : nullptr;
+        const QString device = self ? QString::fromStdString(self->deviceName_) : QString();
+        MessageBoxes::show(boxOwner, ConnectionProblemBox(problem, device, address));
     };
     target.askCredentials = [self](const QString& message) -> std::optional<Credentials> {
         QWidget* parent = self && self->isVisible() ? static_cast<QWidget*>(self.data()) : nullptr;

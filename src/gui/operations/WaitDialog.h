@@ -44,6 +44,11 @@ class WaitDialog : public QDialog {
     // How a message of the run is shown: a failure with the warning icon,
     // naming the device, a refused ACS login explained.
     static MessageBoxes::Box OutcomeBox(const QString& text, const QString& device);
+    // How a connection request that reached no device is shown: a warning
+    // naming the device and its address, saying a refusal apart from a
+    // silent device. `seconds` is how long a silent one was given (0: unknown).
+    static MessageBoxes::Box ConnectionProblemBox(ConnectionProblem problem, const QString& device,
+                                                  const QString& address, unsigned seconds = 0);
 
     // Starts the run and shows the box; returns at once.
     void begin();

@@ -132,6 +132,19 @@ void WaitObserver::showMessage(const std::string& text) {
     });
 }
 
+void WaitObserver::connectionFailed(ConnectionProblem problem, const std::string& address,
+                                    const std::string& message) {
+    callAndWait<bool>([problem, address = QString::fromStdString(address),
+                       message = QString::fromStdString(message)](Target& t) {
+        if (t.connectionFailed) {
+            t.connectionFailed(problem, address, message);
+        } else if (t.showMessage) {
+            t.showMessage(message);
+        }
+        return true;
+    });
+}
+
 std::optional<Credentials> WaitObserver::askCredentials(const std::string& message) {
     auto answer = callAndWait<std::optional<Credentials>>(
         [message = QString::fromStdString(message)](Target& t) -> std::optional<Credentials> {

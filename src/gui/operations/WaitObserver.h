@@ -28,6 +28,9 @@ class WaitObserver : public SessionObserver, public std::enable_shared_from_this
         std::function<void()> closeWaitDialog;
         std::function<void()> fitResultColumns;
         std::function<void(const QString&)> showMessage;
+        // Unset: told through showMessage.
+        std::function<void(ConnectionProblem, const QString& address, const QString& message)>
+            connectionFailed;
         std::function<std::optional<Credentials>(const QString&)> askCredentials;
         std::function<void()> runFinished;
         std::function<void(const HeardDevice&)> deviceHeard;
@@ -45,6 +48,8 @@ class WaitObserver : public SessionObserver, public std::enable_shared_from_this
     void runStarted() override;
     void closeWaitDialog() override;
     void showMessage(const std::string& text) override;
+    void connectionFailed(ConnectionProblem problem, const std::string& address,
+                          const std::string& message) override;
     std::optional<Credentials> askCredentials(const std::string& message) override;
     void fitResultColumns() override;
     void deviceHeard(const HeardDevice& device) override;
