@@ -316,6 +316,38 @@ class RowDeviceTest : public QObject {
                  qPrintable(test::Child<QLabel>(*window_, "statusOutcome")->text()));
     }
 
+    // Device > Devices Heard... shows once there is a table of devices heard
+    // to open, and opens it; the status bar gives the device's stored address.
+    void devicesHeardEntryAndAddress() {
+        auto* bar = test::Child<QMenuBar>(*window_, "menuBar");
+        QAction* heard = nullptr;
+        for (QAction* action : bar->actions().at(1)->menu()->actions()) {
+            if (action->text() == QLatin1String("Devices &Heard...")) heard = action;
+        }
+        QVERIFY(heard);
+        QVERIFY(!heard->isVisible());
+        int opened = 0;
+        window_->setHeardDevicesHook([&opened] { ++opened; });
+        QVERIFY(heard->isVisible());
+        heard->trigger();
+        QCOMPARE(opened, 1);
+        window_->setHeardDevicesHook({});
+        QVERIFY(!heard->isVisible());
+
+        window_->setStoredAddressLookup([](const QString& device) {
+            return device == kLab ? QStringLiteral("192.0.2.1:7547") : QString();
+        });
+        QVERIFY(window_->selectDevice(kBig));
+        QCOMPARE(test::Child<QLabel>(*window_, "statusDevice")->text(), "Device: " + kBig);
+        QVERIFY(window_->selectDevice(kLab));
+        QCOMPARE(test::Child<QLabel>(*window_, "statusDevice")->text(),
+                 QStringLiteral("Device: Lab gateway at 192.0.2.1:7547"));
+        window_->setStoredAddressLookup({});
+        window_->refreshDeviceIdentity();
+        QCOMPARE(test::Child<QLabel>(*window_, "statusDevice")->text(),
+                 QStringLiteral("Device: Lab gateway"));
+    }
+
     // The list is emptied only when a run really starts: a dialog cancelled,
     // a No to Reboot and a run refused at start (the run lock held by another
     // run) leave the rows and their device as they were.

@@ -357,6 +357,11 @@ QMenuBar* MainWindow::buildMenuBar() {
 
     QMenu* device = bar->addMenu(tr("&Device"));
     add(device, tr("&Devices..."), QKeySequence(), &MainWindow::openDevicesDialog);
+    // Shown once there is a table of devices heard to open.
+    heardDevicesAction_ = add(device, tr("Devices &Heard..."), QKeySequence(), [this] {
+        if (heardDevicesHook_) heardDevicesHook_();
+    });
+    heardDevicesAction_->setVisible(static_cast<bool>(heardDevicesHook_));
     add(device, tr("&Logs..."), QKeySequence(Qt::CTRL | Qt::Key_L), &MainWindow::openLogsDialog);
 
     // The tree's entries, so every operation is reachable from the keyboard.
@@ -841,6 +846,11 @@ QString MainWindow::deviceIdentity() const {
 
 void MainWindow::refreshDeviceIdentity() { showIdentity(); }
 
+void MainWindow::setHeardDevicesHook(Hook hook) {
+    heardDevicesHook_ = std::move(hook);
+    if (heardDevicesAction_) heardDevicesAction_->setVisible(static_cast<bool>(heardDevicesHook_));
+}
+
 void MainWindow::showIdentity() {
     const QString identity = deviceIdentity();
     QString tip;
@@ -854,9 +864,13 @@ void MainWindow::showIdentity() {
     deviceSelector_->setToolTip(tip);
     if (statusDevice_) {
         const QString device = selectedDeviceName();
-        statusDevice_->setText(device.isEmpty()     ? tr("No device")
-                               : identity.isEmpty() ? tr("Device: %1").arg(device)
-                                                    : tr("Device: %1 (%2)").arg(device, identity));
+        const QString address =
+            device.isEmpty() || !addressLookup_ ? QString() : addressLookup_(device);
+        QString text = device.isEmpty()     ? tr("No device")
+                       : identity.isEmpty() ? tr("Device: %1").arg(device)
+                                            : tr("Device: %1 (%2)").arg(device, identity);
+        if (!address.isEmpty()) text = tr("%1 at %2").arg(text, address);
+        statusDevice_->setText(text);
     }
 }
 

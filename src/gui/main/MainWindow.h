@@ -86,6 +86,9 @@ class MainWindow : public QDialog {
     // Where the stored identity of a device is read; without one only what
     // a run reports is known.
     void setStoredIdentityLookup(IdentityLookup lookup) { identityLookup_ = std::move(lookup); }
+    // Where a device's stored address ("192.0.2.1:7547") is read for the
+    // status bar; without one, or for an empty address, none is shown.
+    void setStoredAddressLookup(IdentityLookup lookup) { addressLookup_ = std::move(lookup); }
     // Reads the selected device's stored identity again (after the devices
     // dialog's OK) into the tooltips.
     void refreshDeviceIdentity();
@@ -102,6 +105,8 @@ class MainWindow : public QDialog {
         operationDialogHook_ = std::move(hook);
     }
     void setDevicesDialogHook(Hook hook) { devicesDialogHook_ = std::move(hook); }
+    // Shows Device > Devices Heard..., which runs the hook.
+    void setHeardDevicesHook(Hook hook);
     void setLogsDialogHook(Hook hook) { logsDialogHook_ = std::move(hook); }
     // A double click on a selected row opens the value editor on it.
     void setParameterEditorHook(RowHook hook) { parameterEditorHook_ = std::move(hook); }
@@ -219,6 +224,9 @@ class MainWindow : public QDialog {
     Hook logsDialogHook_;
     RowHook parameterEditorHook_;
     IdentityLookup identityLookup_;
+    IdentityLookup addressLookup_;
+    Hook heardDevicesHook_;
+    QAction* heardDevicesAction_ = nullptr;
     HistoryKeeper* history_ = nullptr;
     // The identity the last run acted on, and the device it was run for.
     QString runIdentity_;
