@@ -85,7 +85,7 @@ TEST(FormatExport, SpreadsheetSafeNeutralizesFormulaStarts) {
         EXPECT_EQ(FormatExport(kHeaders, {{"X.Y", c.value}}, ExportFormat::Csv, true),
                   "Name,Value\r\nX.Y," + c.csv + "\r\n");
         EXPECT_EQ(FormatExport(kHeaders, {{"X.Y", c.value}}, ExportFormat::Tsv, true),
-                  "Name\tValue\nX.Y\t" + c.tsv + "\n");
+                  "Name\tValue\r\nX.Y\t" + c.tsv + "\r\n");
         // Without it the value is written exactly.
         std::string exact;
         AppendDelimitedField(exact, c.value, ',');
