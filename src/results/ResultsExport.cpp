@@ -15,9 +15,9 @@ namespace {
 
 char SeparatorOf(ExportFormat format) { return format == ExportFormat::Csv ? ',' : '\t'; }
 
-// CSV ends its records with CRLF, as its own rules say; a tab-separated text
-// file has this system's line ends.
-const char* LineEndOf(ExportFormat format) { return format == ExportFormat::Csv ? "\r\n" : "\n"; }
+const char* LineEndOf(ExportFormat format, TsvLineEnd tsvLineEnd) {
+    return format == ExportFormat::Tsv && tsvLineEnd == TsvLineEnd::Lf ? "\n" : "\r\n";
+}
 
 void AppendLine(std::string& out, const std::vector<std::string>& fields, char separator,
                 bool spreadsheetSafe, const char* lineEnd) {
@@ -43,9 +43,9 @@ ExportFormat ExportFormatFor(const std::filesystem::path& file, int chosenFilter
 
 std::string FormatExport(const std::vector<std::string>& headers,
                          const std::vector<std::vector<std::string>>& rows, ExportFormat format,
-                         bool spreadsheetSafe) {
+                         bool spreadsheetSafe, TsvLineEnd tsvLineEnd) {
     const char separator = SeparatorOf(format);
-    const char* lineEnd = LineEndOf(format);
+    const char* lineEnd = LineEndOf(format, tsvLineEnd);
     std::string out;
     AppendLine(out, headers, separator, spreadsheetSafe, lineEnd);
     for (const auto& row : rows) AppendLine(out, row, separator, spreadsheetSafe, lineEnd);

@@ -24,9 +24,14 @@ ExportFormat ExportFormatFor(const std::filesystem::path& file, int chosenFilter
 // reader gets back the texts it was given. Every other byte is written as is,
 // unless `spreadsheetSafe`: then a field that starts like a formula ("=",
 // "+", "-", "@", tab, CR) gets a leading "'" (AppendSpreadsheetSafeField).
+// How a tab-separated text ends its lines: CR LF, as halyard-cli has always
+// written it, or this system's LF, as the window's export writes a file.
+// CSV always ends its records with CR LF, as its own rules say.
+enum class TsvLineEnd { CrLf, Lf };
+
 std::string FormatExport(const std::vector<std::string>& headers,
                          const std::vector<std::vector<std::string>>& rows, ExportFormat format,
-                         bool spreadsheetSafe = false);
+                         bool spreadsheetSafe = false, TsvLineEnd tsvLineEnd = TsvLineEnd::CrLf);
 
 // Replaces `file` with `content` as a whole: on any failure (the folder
 // missing, a full disk) it returns false with a reason naming the file, and

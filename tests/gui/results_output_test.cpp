@@ -160,12 +160,12 @@ class ResultsOutputTest : public QObject {
                                     "X.Plus,'+1\r\n");
         QTest::newRow("tab separated") << "formulas.txt"
                                        << QByteArray(
-                                              "Name\tValue\r\n"
-                                              "X.At\t'@SUM(1)\r\n"
-                                              "X.Formula\t\"'=HYPERLINK(\"\"http://x\"\")\"\r\n"
-                                              "X.Minus\t'-2\r\n"
-                                              "X.Plain\ta=b\r\n"
-                                              "X.Plus\t'+1\r\n");
+                                              "Name\tValue\n"
+                                              "X.At\t'@SUM(1)\n"
+                                              "X.Formula\t\"'=HYPERLINK(\"\"http://x\"\")\"\n"
+                                              "X.Minus\t'-2\n"
+                                              "X.Plain\ta=b\n"
+                                              "X.Plus\t'+1\n");
     }
 
     void exportNeutralizesFormulasAndSaysSo() {

@@ -106,7 +106,7 @@ TEST(FormatExport, LinesFieldsAndQuoting) {
     };
     const Case cases[] = {
         {"empty list: header only", {}, ExportFormat::Csv, "Name,Value\r\n"},
-        {"empty list, tabs", {}, ExportFormat::Tsv, "Name\tValue\n"},
+        {"empty list, tabs", {}, ExportFormat::Tsv, "Name\tValue\r\n"},
         {"rows in the order given",
          {{"B.x", "2"}, {"A.y", "1"}},
          ExportFormat::Csv,
@@ -115,10 +115,10 @@ TEST(FormatExport, LinesFieldsAndQuoting) {
          {{"", "v"}},
          ExportFormat::Csv,
          "Name,Value\r\n,v\r\n"},
-        {"empty cells", {{"", ""}}, ExportFormat::Tsv, "Name\tValue\n\t\n"},
+        {"empty cells", {{"", ""}}, ExportFormat::Tsv, "Name\tValue\r\n\t\r\n"},
         {"comma quoted in CSV", {{"A", "1,2"}}, ExportFormat::Csv, "Name,Value\r\nA,\"1,2\"\r\n"},
-        {"comma plain in TSV", {{"A", "1,2"}}, ExportFormat::Tsv, "Name\tValue\nA\t1,2\n"},
-        {"tab quoted in TSV", {{"A", "1\t2"}}, ExportFormat::Tsv, "Name\tValue\nA\t\"1\t2\"\n"},
+        {"comma plain in TSV", {{"A", "1,2"}}, ExportFormat::Tsv, "Name\tValue\r\nA\t1,2\r\n"},
+        {"tab quoted in TSV", {{"A", "1\t2"}}, ExportFormat::Tsv, "Name\tValue\r\nA\t\"1\t2\"\r\n"},
         {"tab plain in CSV", {{"A", "1\t2"}}, ExportFormat::Csv, "Name,Value\r\nA,1\t2\r\n"},
         {"quotes doubled",
          {{"A", "say \"hi\""}},
@@ -127,7 +127,7 @@ TEST(FormatExport, LinesFieldsAndQuoting) {
         {"line breaks quoted",
          {{"A", "1\r\n2\n3\r4"}},
          ExportFormat::Tsv,
-         "Name\tValue\nA\t\"1\r\n2\n3\r4\"\n"},
+         "Name\tValue\r\nA\t\"1\r\n2\n3\r4\"\r\n"},
         {"other bytes unchanged",
          {{"Ü \xff;", " x "}},
          ExportFormat::Csv,
@@ -136,6 +136,16 @@ TEST(FormatExport, LinesFieldsAndQuoting) {
     for (const auto& c : cases) {
         EXPECT_EQ(FormatExport(kHeaders, c.rows, c.format), c.expected) << c.what;
     }
+}
+
+// The window writes tab-separated files with this system's line ends; CSV
+// keeps CR LF whatever is asked, as its rules say.
+TEST(FormatExport, TabSeparatedFilesCanEndTheirLinesWithLf) {
+    const Rows rows = {{"A", "1\r\n2"}};
+    EXPECT_EQ(FormatExport(kHeaders, rows, ExportFormat::Tsv, false, TsvLineEnd::Lf),
+              "Name\tValue\nA\t\"1\r\n2\"\n");
+    EXPECT_EQ(FormatExport(kHeaders, rows, ExportFormat::Csv, false, TsvLineEnd::Lf),
+              "Name,Value\r\nA,\"1\r\n2\"\r\n");
 }
 
 // Reads an export back with Python's csv module, the way a spreadsheet user's

@@ -46,7 +46,7 @@ ResultsExporter::Outcome ResultsExporter::run(QWidget* owner,
     // Values a device chose must not run as formulas where the file is opened:
     // the dialog tells the operator they get a leading "'".
     const std::string content =
-        FormatExport(headers, rows, ExportFormatFor(file, choice->filter), true);
+        FormatExport(headers, rows, ExportFormatFor(file, choice->filter), true, TsvLineEnd::Lf);
     std::string error;
     if (!WriteExport(file, content, &error)) {
         MessageBoxes::show(owner, {QMessageBox::Warning, QStringLiteral("Halyard"),
