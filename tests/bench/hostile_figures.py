@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
 """Figures for a run of halyard-cli under a hostile device or LAN, on loopback.
+The device presents Basic credentials, so it is stored with --acs-auth basic.
 
     tests/bench/hostile_figures.py BUILD_DIR
 
@@ -41,8 +42,8 @@ class Run:
                         XDG_STATE_HOME=self.home.name + "/state", HALYARD_LOOPBACK_ONLY="1")
         self.port = free_port()
         subprocess.run([cli, "device", "set", "dev", "--acs-port", str(self.port), "--acs-path",
-                        "/acs", "--acs-username", "acs", "--acs-password", "pw", "--cpe-port",
-                        "1"], env=self.env, check=True)
+                        "/acs", "--acs-username", "acs", "--acs-password", "pw", "--acs-auth",
+                        "basic", "--cpe-port", "1"], env=self.env, check=True)
         self.process = subprocess.Popen(
             [cli, "get", "dev", "InternetGatewayDevice.", "--listen-only", "--timeout",
              str(timeout)], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)

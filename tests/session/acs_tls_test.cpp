@@ -1,9 +1,7 @@
 // The ACS port over TLS: the certificate Halyard makes and the operator's own,
-// a device speaking the other scheme told apart, and stalled handshakes that
+// a device speaking plain HTTP to it told apart, and stalled handshakes that
 // keep nobody out.
 #include <gtest/gtest.h>
-#include <stdio.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,7 +12,7 @@
 
 #include "../support/ListenerHarness.h"
 #include "../support/RawClient.h"
-#include "../support/ScriptedDevice.h"
+#include "../support/StrictDevice.h"
 #include "../support/TempFolder.h"
 #include "../support/WaitFor.h"
 #include "session/AcsCertificateFiles.h"
@@ -115,30 +113,6 @@ TEST(TlsConnectionWatch, RequestLinesAreToldFromHandshakes) {
     }
 }
 
-struct DeviceRun {
-    int status = -1;
-    std::string output;
-};
-
-// The strict device (Python's ssl and XML stacks) against `url`, checking
-// the certificate in `caFile`.
-DeviceRun RunStrictDevice(const std::string& url, const std::string& caFile) {
-    const auto script =
-        std::filesystem::path(HALYARD_FIXTURES).parent_path() / "support" / "strict_device.py";
-    const std::string command =
-        "python3 '" + script.string() + "' '" + url + "' '" + caFile + "' 2>&1";
-    DeviceRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    for (std::size_t n; (n = ::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        run.output.append(buffer, n);
-    }
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
 std::string WriteCertificate(const TempFolder& folder, const TlsCredentials& tls) {
     const auto file = folder.path() / "acs.pem";
     std::ofstream(file) << tls.certificatePem;
@@ -159,7 +133,7 @@ TEST(AcsTlsRun, AStrictTlsDeviceCompletesARead) {
     const TlsCredentials tls = Made("acs.example");
     ListenerHarness harness(tls);
     harness.start(MakeCategoryRequest("InternetGatewayDevice.DeviceInfo"));
-    const DeviceRun device = RunStrictDevice(harness.url(), WriteCertificate(folder, tls));
+    const StrictDeviceRun device = RunStrictDevice(harness.url(), WriteCertificate(folder, tls));
     EXPECT_EQ(device.status, 0) << device.output;
     EXPECT_EQ(device.output, "InformResponse\nGetParameterNames\nGetParameterValues\nclosed\n");
     ASSERT_TRUE(harness.waitFinished());
@@ -181,7 +155,7 @@ TEST(AcsTlsRun, PlainHttpOnTheHttpsPortIsToldAndTheRunGoesOn) {
     }
     const std::string told = "A plain HTTP request came from 127.0.0.1 to the HTTPS port";
     ASSERT_TRUE(WaitFor([&] { return Contains(harness.observer().messages(), told); }));
-    const DeviceRun device = RunStrictDevice(harness.url(), WriteCertificate(folder, tls));
+    const StrictDeviceRun device = RunStrictDevice(harness.url(), WriteCertificate(folder, tls));
     EXPECT_EQ(device.status, 0) << device.output;
     ASSERT_TRUE(harness.waitFinished());
     const auto log = harness.operationLogMessages();
@@ -208,7 +182,7 @@ TEST(AcsTlsRun, StalledHandshakesFromAHundredHostsLeaveRoomForTheDevice) {
         }
     }
     const auto started = std::chrono::steady_clock::now();
-    const DeviceRun device = RunStrictDevice(harness.url(), WriteCertificate(folder, tls));
+    const StrictDeviceRun device = RunStrictDevice(harness.url(), WriteCertificate(folder, tls));
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("  device served after %.3f s beside 400 stalled handshakes\n", seconds);

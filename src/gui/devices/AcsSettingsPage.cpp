@@ -60,7 +60,7 @@ AcsSettingsPage::AcsSettingsPage(std::string localAddress, std::string certifica
     url_->setObjectName(QStringLiteral("acsUrlEdit"));
     url_->setReadOnly(true);
     url_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    url_->setFixedHeight(url_->fontMetrics().lineSpacing() * 3 + 12);
+    url_->setFixedHeight(url_->fontMetrics().lineSpacing() * 5 + 12);
     grid->addWidget(url_, 7, 0, 1, 2);
 
     connect(port_, &QLineEdit::textChanged, this, &AcsSettingsPage::refreshAcsUrl);
