@@ -12,6 +12,7 @@
 #include "cli/ExitCodes.h"
 #include "cli/JsonText.h"
 #include "cli/TerminalText.h"
+#include "cli/TimeText.h"
 #include "cwmp/ParameterTypes.h"
 #include "cwmp/SecretMask.h"
 #include "results/ResultsTable.h"
@@ -29,19 +30,6 @@ namespace {
 
 constexpr const char* kDefaultAcsPort = "8080";
 
-// Local time for people, UTC in ISO 8601 for programs.
-std::string TimeText(std::int64_t seconds, bool utc) {
-    const std::time_t time = static_cast<std::time_t>(seconds);
-    std::tm parts{};
-    if (utc) {
-        gmtime_r(&time, &parts);
-    } else {
-        localtime_r(&time, &parts);
-    }
-    char text[32];
-    std::strftime(text, sizeof text, utc ? "%Y-%m-%dT%H:%M:%SZ" : "%Y-%m-%d %H:%M:%S", &parts);
-    return text;
-}
 std::string LocalTime(std::int64_t seconds) { return TimeText(seconds, false); }
 std::string UtcTime(std::int64_t seconds) { return TimeText(seconds, true); }
 

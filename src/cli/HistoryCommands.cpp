@@ -12,6 +12,7 @@
 #include "cli/ExitCodes.h"
 #include "cli/JsonText.h"
 #include "cli/TerminalText.h"
+#include "cli/TimeText.h"
 #include "results/ResultsExport.h"
 #include "store/HistorySettings.h"
 #include "store/ReadComparison.h"
@@ -25,19 +26,6 @@ namespace {
 // An export larger than this is no export of ours (the rows of one run are
 // capped well below it), and is not read into memory.
 constexpr std::uintmax_t kMostExportBytes = 2ull * 1024 * 1024 * 1024;
-
-std::string TimeText(std::int64_t ms, bool utc) {
-    const auto time = static_cast<std::time_t>(ms / 1000);
-    std::tm parts{};
-    if (utc) {
-        gmtime_r(&time, &parts);
-    } else {
-        localtime_r(&time, &parts);
-    }
-    char text[32];
-    std::strftime(text, sizeof text, utc ? "%Y-%m-%dT%H:%M:%SZ" : "%Y-%m-%d %H:%M:%S", &parts);
-    return text;
-}
 
 void WriteAligned(std::ostream& out, const std::vector<std::vector<std::string>>& cells) {
     if (cells.empty()) return;
@@ -94,8 +82,8 @@ std::string State(const KeptReadInfo& info) { return info.complete ? "complete" 
 
 // "read 12 of 2026-12-14 19:01:02 (InternetGatewayDevice.Time.)"
 std::string Describe(const KeptReadInfo& info) {
-    return "read " + std::to_string(info.id) + " of " + TimeText(info.takenMs, false) + " (" +
-           info.path + (info.complete ? "" : ", incomplete") + ")";
+    return "read " + std::to_string(info.id) + " of " + TimeText(info.takenMs / 1000, false) +
+           " (" + info.path + (info.complete ? "" : ", incomplete") + ")";
 }
 
 std::string ShownValue(const std::optional<KeptRow>& row) {
@@ -252,7 +240,7 @@ int HistoryCommands::history(const HistoryOptions& options) {
             const KeptReadInfo& read = reads[i];
             if (i > 0) text += ",";
             text += "{\"id\":" + std::to_string(read.id) + ",\"taken\":";
-            AppendJsonString(text, TimeText(read.takenMs, true));
+            AppendJsonString(text, TimeText(read.takenMs / 1000, true));
             text += ",\"identity\":";
             AppendJsonString(text, read.identity);
             text += ",\"device\":";
@@ -271,8 +259,8 @@ int HistoryCommands::history(const HistoryOptions& options) {
         WriteDelimited(context_.out, {"ID", "Taken", "Operation", "Path", "Rows", "State"}, ',');
         for (const KeptReadInfo& read : reads) {
             WriteDelimited(context_.out,
-                           {std::to_string(read.id), TimeText(read.takenMs, true), read.operation,
-                            read.path, std::to_string(read.rowCount), State(read)},
+                           {std::to_string(read.id), TimeText(read.takenMs / 1000, true),
+                            read.operation, read.path, std::to_string(read.rowCount), State(read)},
                            ',');
         }
     } else {
